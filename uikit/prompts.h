@@ -1,0 +1,84 @@
+// The prompts a program shows the user: message boxes, the file Open and Save As
+// choosers and the colour chooser. Everything goes through one replaceable
+// interface so that tests can script the answers and see what was shown.
+//
+// This header and prompts.cpp use no Qt, so code without a user interface of its
+// own (the printer tests, for example) can show messages through it. The Qt
+// implementation lives in the uikit library and is installed by the programs.
+//
+// Texts are UTF-8. Callers convert configuration texts (Windows-1252) first.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <string>
+#include <vector>
+
+namespace uikit {
+
+enum class Icon { None, Information, Exclamation, Error };  // Exclamation is the warning icon
+enum class Buttons { Ok, YesNo };
+enum class Answer { Ok, Yes, No, Cancel };
+
+// A file chooser request. Filters use the "description|pattern|description|pattern||" form.
+struct FileRequest {
+  bool open = true;              // Open (true) or Save As (false)
+  std::string filter;
+  std::string defaultExtension;  // without the dot; added when the chosen name has none
+  std::string initialName;       // proposed file name or full path
+  std::string title;             // empty: the chooser's own title
+  bool fileMustExist = false;
+  bool overwritePrompt = false;
+};
+
+class Prompts {
+ public:
+  virtual ~Prompts() = default;
+  // Shows a message box with the program's name as its title.
+  virtual Answer MessageBox(const std::string& text, Icon icon, Buttons buttons) = 0;
+  // Returns true and the chosen full path, or false when the user cancelled.
+  virtual bool ChooseFile(const FileRequest& request, std::string& path) = 0;
+  // Colours are 0x00BBGGRR. Returns true and the chosen colour, or false when cancelled.
+  virtual bool ChooseColor(uint32_t& color) = 0;
+};
+
+// The prompts in force. Without an installed implementation, messages go to
+// standard error and every question is answered No / Cancel.
+Prompts& CurrentPrompts();
+// Installs an implementation (not owned); nullptr restores the fallback.
+void SetPrompts(Prompts* prompts);
+
+// Shortcuts through CurrentPrompts().
+Answer MessageBox(const std::string& text, Icon icon = Icon::None, Buttons buttons = Buttons::Ok);
+
+// A scripted implementation for tests: records everything shown and answers
+// from queues. An empty answer queue gives Ok for OK boxes and No for Yes/No
+// boxes, and cancels choosers.
+class ScriptedPrompts : public Prompts {
+ public:
+  struct Shown {
+    std::string text;
+    Icon icon;
+    Buttons buttons;
+  };
+
+  ScriptedPrompts();   // installs itself
+  ~ScriptedPrompts() override;  // restores what was installed before
+
+  Answer MessageBox(const std::string& text, Icon icon, Buttons buttons) override;
+  bool ChooseFile(const FileRequest& request, std::string& path) override;
+  bool ChooseColor(uint32_t& color) override;
+
+  std::deque<Answer> answers;            // next message box answers
+  std::deque<std::string> files;         // next chosen paths; "" cancels
+  std::deque<int64_t> colors;            // next colours; -1 cancels
+
+  std::vector<Shown> messages;           // every message box shown, in order
+  std::vector<FileRequest> fileRequests; // every file chooser shown, in order
+  int colorRequests = 0;
+
+ private:
+  Prompts* previous_;
+};
+
+}  // namespace uikit
