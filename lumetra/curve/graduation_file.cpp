@@ -1,0 +1,208 @@
+// Graduation file (Part 5.2).
+#include "lumetra/curve/graduation_file.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr std::string_view kLineEnd = "\r\n";
+
+// The leading-integer rule: skip leading white space, take an optional sign, then the
+// digits that follow; no digits gives 0. Values beyond the int64 range saturate (they are
+// out of 0..255 either way).
+int64_t LeadingInteger(std::string_view text) {
+  size_t i = 0;
+  while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\v' ||
+                             text[i] == '\f' || text[i] == '\r')) {
+    ++i;
+  }
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  constexpr int64_t kLimit = INT64_MAX / 10 - 10;
+  int64_t value = 0;
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    if (value < kLimit) {
+      value = value * 10 + (text[i] - '0');
+    }
+    ++i;
+  }
+  return negative ? -value : value;
+}
+
+bool IsLevel(int64_t v) { return v >= 0 && v <= 255; }
+
+void AppendNumber(std::string& out, int64_t value) { out += std::to_string(value); }
+
+std::string FormatTable(const CCurve& curve) {
+  std::string out;
+  out.reserve(256 * 5);
+  for (const CurvePoint& entry : curve.Table) {
+    AppendNumber(out, 255 - static_cast<int64_t>(entry.y));
+    out += kLineEnd;
+  }
+  return out;
+}
+
+std::string FormatKeyPoints(const CCurve& curve) {
+  std::string out = kGraduationMarker;
+  out += kLineEnd;
+  for (const CurvePoint& p : curve.KeyPoints) {
+    AppendNumber(out, p.x);
+    out += ',';
+    AppendNumber(out, 255 - static_cast<int64_t>(p.y));
+    out += kLineEnd;
+  }
+  return out;
+}
+
+bool WriteAll(int fd, std::string_view data) {
+  while (!data.empty()) {
+    const ssize_t n = ::write(fd, data.data(), data.size());
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      return false;
+    }
+    data.remove_prefix(static_cast<size_t>(n));
+  }
+  return true;
+}
+
+bool ValidPath(const std::string& path) { return !path.empty() && path.find('\0') == std::string::npos; }
+
+}  // namespace
+
+std::string FormatGraduationText(const CCurve& curve) {
+  std::string out;
+  if (curve.Table.size() == static_cast<size_t>(kCurveTableSize)) {
+    out = FormatTable(curve);
+  }
+  out += FormatKeyPoints(curve);
+  return out;
+}
+
+bool SaveGraduationFile(const CCurve& curve, const std::string& path) {
+  if (!ValidPath(path)) {
+    return false;
+  }
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) {
+    return false;
+  }
+  bool tableWritten = false;
+  bool ok = true;
+  if (curve.Table.size() == static_cast<size_t>(kCurveTableSize)) {
+    ok = WriteAll(fd, FormatTable(curve));
+    tableWritten = ok;
+  }
+  if (ok) {
+    WriteAll(fd, FormatKeyPoints(curve));
+  }
+  // Writes are unbuffered, so a failing close loses nothing that was reported written.
+  ::close(fd);
+  return tableWritten;
+}
+
+bool ParseGraduationText(CCurve& curve, std::string_view text) {
+  std::vector<int32_t> values;
+  values.reserve(kCurveTableSize);
+  std::vector<CurvePoint> keyPoints;
+  bool inKeyPoints = false;
+
+  size_t pos = 0;
+  while (pos < text.size()) {
+    const size_t lf = text.find('\n', pos);
+    std::string_view line;
+    if (lf == std::string_view::npos) {
+      line = text.substr(pos);  // a last line without LF still counts
+      pos = text.size();
+    } else {
+      line = text.substr(pos, lf - pos);
+      pos = lf + 1;
+      if (!line.empty() && line.back() == '\r') {
+        line.remove_suffix(1);  // the CR just before the LF
+      }
+    }
+    if (line.empty()) {
+      continue;
+    }
+    if (line.front() == '#') {
+      inKeyPoints = true;
+      continue;
+    }
+    if (!inKeyPoints) {
+      const int64_t value = LeadingInteger(line);
+      if (IsLevel(value) && values.size() < static_cast<size_t>(kCurveTableSize)) {
+        values.push_back(static_cast<int32_t>(value));
+      }
+      continue;
+    }
+    const size_t comma = line.find(',');
+    if (comma == std::string_view::npos) {
+      continue;
+    }
+    const int64_t x = LeadingInteger(line.substr(0, comma));
+    const int64_t level = LeadingInteger(line.substr(comma + 1));
+    if (IsLevel(x) && IsLevel(level)) {
+      keyPoints.push_back(CurvePoint{static_cast<int32_t>(x), static_cast<int32_t>(255 - level)});
+    }
+  }
+
+  if (values.size() != static_cast<size_t>(kCurveTableSize)) {
+    return false;
+  }
+  std::vector<CurvePoint> table(static_cast<size_t>(kCurveTableSize));
+  for (int32_t i = 0; i < kCurveTableSize; ++i) {
+    table[static_cast<size_t>(i)] = CurvePoint{i, 255 - values[static_cast<size_t>(i)]};
+  }
+  if (keyPoints.empty()) {
+    keyPoints.push_back(CurvePoint{0, table.front().y});
+    keyPoints.push_back(CurvePoint{255, table.back().y});
+  }
+  curve.Table = std::move(table);
+  curve.KeyPoints = std::move(keyPoints);
+  return true;
+}
+
+bool LoadGraduationFile(CCurve& curve, const std::string& path) {
+  if (!ValidPath(path)) {
+    return false;
+  }
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    return false;
+  }
+  std::string text;
+  char buffer[65536];
+  bool readError = false;
+  for (;;) {
+    const ssize_t n = ::read(fd, buffer, sizeof buffer);
+    if (n < 0) {
+      if (errno == EINTR) {
+        continue;
+      }
+      readError = true;
+      break;
+    }
+    if (n == 0) {
+      break;
+    }
+    text.append(buffer, static_cast<size_t>(n));
+  }
+  ::close(fd);
+  if (readError) {
+    return false;
+  }
+  return ParseGraduationText(curve, text);
+}
