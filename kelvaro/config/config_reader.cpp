@@ -1,0 +1,492 @@
+// The configuration file reader (Part 1.3): tolerant, line by line, merging into the model.
+//
+// Cost is linear in the size of the file: the section a heading names is classified once per
+// heading, not per entry; paper sizes and header bitmaps are found by name through an index that
+// keeps the first entry of each name (the lists' first-match rule) and grows as entries are added.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <charconv>
+#include <cfloat>
+#include <climits>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
+
+#include "kelvaro/config/config_text.h"
+#include "kelvaro/config/configuration.h"
+
+namespace kelvaro::config {
+
+namespace {
+
+char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+std::string ToUpper(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = Upper(c);
+  return out;
+}
+
+// An optional sign and digits at the start; anything else gives 0. Clamped to the int range.
+int ParseNumber(std::string_view text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  // Accumulate the magnitude, saturating just past the largest magnitude an int can take.
+  constexpr long long kLimit = static_cast<long long>(INT_MAX) + 1;
+  long long magnitude = 0;
+  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
+    magnitude = magnitude * 10 + (text[i] - '0');
+    if (magnitude > kLimit) magnitude = kLimit;
+  }
+  if (negative) return static_cast<int>(-magnitude);  // -(INT_MAX + 1) is INT_MIN
+  return magnitude > INT_MAX ? INT_MAX : static_cast<int>(magnitude);
+}
+
+// The longest leading decimal floating-point number (sign, digits, point, digits, exponent);
+// otherwise 0. Values beyond the double range clamp to the largest finite double; values too small
+// for it give 0. Independent of the process locale.
+double ParseReal(std::string_view text) {
+  std::size_t i = 0;
+  bool negative = false;
+  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
+    negative = text[i] == '-';
+    ++i;
+  }
+  const std::size_t mantissaStart = i;
+  std::size_t intDigits = 0;
+  std::size_t significantIntDigits = 0;  // integer digits from the first non-zero one
+  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
+    if (significantIntDigits > 0 || text[i] != '0') ++significantIntDigits;
+    ++intDigits;
+    ++i;
+  }
+  std::size_t fracDigits = 0;
+  std::size_t leadingFracZeros = 0;
+  bool fracNonZeroSeen = false;
+  if (i < text.size() && text[i] == '.') {
+    std::size_t k = i + 1;
+    while (k < text.size() && text[k] >= '0' && text[k] <= '9') {
+      if (text[k] != '0') fracNonZeroSeen = true;
+      if (!fracNonZeroSeen) ++leadingFracZeros;
+      ++fracDigits;
+      ++k;
+    }
+    if (intDigits > 0 || fracDigits > 0) i = k;
+  }
+  if (intDigits == 0 && fracDigits == 0) return 0.0;
+  long long exponent = 0;
+  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+    std::size_t k = i + 1;
+    bool expNegative = false;
+    if (k < text.size() && (text[k] == '+' || text[k] == '-')) {
+      expNegative = text[k] == '-';
+      ++k;
+    }
+    if (k < text.size() && text[k] >= '0' && text[k] <= '9') {
+      while (k < text.size() && text[k] >= '0' && text[k] <= '9') {
+        if (exponent < 1000000) exponent = exponent * 10 + (text[k] - '0');
+        ++k;
+      }
+      if (expNegative) exponent = -exponent;
+      i = k;
+    }
+  }
+  double value = 0.0;
+  const auto result = std::from_chars(text.data() + mantissaStart, text.data() + i, value);
+  if (result.ec == std::errc::result_out_of_range) {
+    // Decimal magnitude of the number: positive means too large, otherwise too small.
+    const long long magnitude =
+        significantIntDigits > 0 ? static_cast<long long>(significantIntDigits) + exponent
+                                 : exponent - static_cast<long long>(leadingFracZeros);
+    value = magnitude > 0 ? DBL_MAX : 0.0;
+  } else if (result.ec != std::errc()) {
+    value = 0.0;
+  }
+  return negative ? -value : value;
+}
+
+// Removes every space, tab and line feed (switches and the printer count).
+std::string_view Squeeze(std::string_view value, std::string& scratch) {
+  if (value.find_first_of(" \t\n") == std::string_view::npos) return value;
+  scratch.clear();
+  for (char c : value) {
+    if (c != ' ' && c != '\t' && c != '\n') scratch += c;
+  }
+  return scratch;
+}
+
+bool EqualsUpper(std::string_view value, const char* word) {
+  const std::size_t length = std::strlen(word);
+  if (value.size() != length) return false;
+  for (std::size_t k = 0; k < length; ++k) {
+    if (Upper(value[k]) != word[k]) return false;
+  }
+  return true;
+}
+
+// "1", YES or TRUE set; "0", NO or FALSE clear; anything else gives the fallback.
+bool ParseSwitch(std::string_view value, bool fallback, std::string& scratch) {
+  const std::string_view v = Squeeze(value, scratch);
+  if (v == "1" || EqualsUpper(v, "YES") || EqualsUpper(v, "TRUE")) return true;
+  if (v == "0" || EqualsUpper(v, "NO") || EqualsUpper(v, "FALSE")) return false;
+  return fallback;
+}
+
+enum class Section {
+  None,
+  General,         // PRINTER / SETTINGS / GENERAL
+  PrinterEntry,    // PRINTER / SETTINGS / *PRINTER-*
+  Paper,           // CONFIGURATION / PAGE SIZE / any
+  Header,          // HEADER / STANDARD / any
+  DicomGeneral,    // DICOM / PRINTER / GENERAL
+  DicomLabel,      // DICOM / PRINTER / LABEL
+  DicomPostScript, // DICOM / PRINTER / POSTSCRIPT
+  ServiceClasses,  // DICOM / DIMSE / SERVICE CLASSES
+  Compatibility,   // DICOM / DIMSE / COMPATIBILITY
+  Session,         // DICOM / SESSION / GENERAL
+  Tcpip,           // DICOM / TCPIP / SERVER
+  LayoutGeneral,   // LAYOUTS / STANDARD / GENERAL
+  LayoutDefaults,  // LAYOUTS / STANDARD / DEFAULTS
+};
+
+}  // namespace
+
+class ConfigTextReader::Parser {
+ public:
+  explicit Parser(sConfiguration& config) : config_(config) {}
+
+  // One line without its line break (a CR before the LF already dropped).
+  void Line(const char* begin, const char* end) {
+    while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
+    if (begin == end || *begin == ';') return;
+    if (*begin == '[') {
+      Heading(begin, end);
+    } else {
+      Entry(begin, end);
+    }
+  }
+
+ private:
+  void Heading(const char* begin, const char* end) {
+    int brackets = 0;
+    while (begin < end && *begin == '[') {
+      ++brackets;
+      ++begin;
+    }
+    if (brackets > 3) return;
+    const char* close = static_cast<const char*>(std::memchr(begin, ']', static_cast<std::size_t>(end - begin)));
+    const std::string_view text(begin, static_cast<std::size_t>((close ? close : end) - begin));
+    if (brackets == 1) {
+      level3_.assign(text);
+    } else if (brackets == 2) {
+      level2_.assign(text);
+    } else {
+      level1_.assign(text);
+    }
+    sectionKnown_ = false;
+  }
+
+  void Classify() {
+    sectionKnown_ = true;
+    section_ = Section::None;
+    target_ = -1;
+    const std::string l1 = ToUpper(level1_);
+    const std::string l2 = ToUpper(level2_);
+    const std::string l3 = ToUpper(level3_);
+    if (l1 == "PRINTER" && l2 == "SETTINGS") {
+      if (l3 == "GENERAL") {
+        section_ = Section::General;
+      } else if (l3.find("PRINTER-") != std::string::npos) {
+        section_ = Section::PrinterEntry;
+        const std::string::size_type dash = level3_.find('-');
+        printerPosition_ = static_cast<long long>(ParseNumber(std::string_view(level3_).substr(dash + 1))) - 1;
+      }
+    } else if (l1 == "CONFIGURATION" && l2 == "PAGE SIZE") {
+      section_ = Section::Paper;
+    } else if (l1 == "HEADER" && l2 == "STANDARD") {
+      section_ = Section::Header;
+    } else if (l1 == "DICOM") {
+      if (l2 == "PRINTER") {
+        if (l3 == "GENERAL") section_ = Section::DicomGeneral;
+        else if (l3 == "LABEL") section_ = Section::DicomLabel;
+        else if (l3 == "POSTSCRIPT") section_ = Section::DicomPostScript;
+      } else if (l2 == "DIMSE") {
+        if (l3 == "SERVICE CLASSES") section_ = Section::ServiceClasses;
+        else if (l3 == "COMPATIBILITY") section_ = Section::Compatibility;
+      } else if (l2 == "SESSION") {
+        if (l3 == "GENERAL") section_ = Section::Session;
+      } else if (l2 == "TCPIP") {
+        if (l3 == "SERVER") section_ = Section::Tcpip;
+      }
+    } else if (l1 == "LAYOUTS" && l2 == "STANDARD") {
+      if (l3 == "GENERAL") section_ = Section::LayoutGeneral;
+      else if (l3 == "DEFAULTS") section_ = Section::LayoutDefaults;
+    }
+  }
+
+  void Entry(const char* begin, const char* end) {
+    // Every tab and CR goes, wherever it stands (an LF cannot be inside a line).
+    std::string_view line(begin, static_cast<std::size_t>(end - begin));
+    if (line.find_first_of("\t\r") != std::string_view::npos) {
+      cleaned_.clear();
+      for (char c : line) {
+        if (c != '\t' && c != '\r' && c != '\n') cleaned_ += c;
+      }
+      line = cleaned_;
+    }
+    const std::string_view::size_type equals = line.find('=');
+    if (equals == std::string_view::npos) return;
+    std::string_view key = Trim(line.substr(0, equals));
+    const std::string_view value = Trim(line.substr(equals + 1));
+    // A line without a key ("=5") has no effect at all.
+    if (key.empty()) return;
+    // No known key is longer than this; a longer one matches nothing but still counts as an entry.
+    if (key.size() <= sizeof keyBuffer_) {
+      for (std::size_t k = 0; k < key.size(); ++k) keyBuffer_[k] = Upper(key[k]);
+      key = std::string_view(keyBuffer_, key.size());
+    } else {
+      key = std::string_view();
+    }
+    if (!sectionKnown_) Classify();
+    Apply(key, value);
+  }
+
+  static std::string_view Trim(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    return text;
+  }
+
+  bool Switch(std::string_view value, bool fallback) { return ParseSwitch(value, fallback, scratch_); }
+
+  void Apply(std::string_view key, std::string_view value) {
+    sConfiguration& c = config_;
+    switch (section_) {
+      case Section::None:
+        return;
+      case Section::General:
+        if (key == "DELETEJOBFILE") c.DeleteJobFile = Switch(value, true);
+        else if (key == "SUPPRESSPRINTING" || key == "SURPRESSPRINTING") c.SuppressPrinting = Switch(value, false);
+        else if (key == "ASYNCHRONOUS") c.Asynchronous = Switch(value, true);
+        else if (key == "PRINTER") c.Printer = ParseNumber(Squeeze(value, scratch_));
+        return;
+      case Section::PrinterEntry:
+        ApplyPrinter(key, value);
+        return;
+      case Section::Paper:
+        ApplyPaper(key, value);
+        return;
+      case Section::Header:
+        ApplyHeader(key, value);
+        return;
+      case Section::DicomGeneral:
+        if (key == "PRINTERNAME") c.PrinterName.assign(value);
+        else if (key == "MANUFACTURER") c.Manufacturer.assign(value);
+        return;
+      case Section::DicomLabel:
+        if (key == "INCLUDELABEL") c.IncludeLabel = Switch(value, false);
+        else if (key == "LABELSIZE") c.LabelSize = ParseNumber(value);
+        else if (key == "POSITIONX") c.PositionX = ParseNumber(value);
+        else if (key == "POSITIONY") c.PositionY = ParseNumber(value);
+        else if (key == "TEXT") c.Text.assign(value);
+        return;
+      case Section::DicomPostScript:
+        if (key == "SUPPORTSCOLORIMAGE") c.SupportsColorImage = Switch(value, true);
+        else if (key == "USECMYK") c.UseCMYK = Switch(value, true);
+        return;
+      case Section::ServiceClasses:
+        if (key == "BASICGRAYSCALEMETASOPCLASS") c.BasicGrayscaleMetaSOPClass = Switch(value, true);
+        else if (key == "BASICCOLORMETASOPCLASS") c.BasicColorMetaSOPClass = Switch(value, true);
+        else if (key == "ANNOTATION") c.Annotation = Switch(value, false);
+        else if (key == "PRINTJOB") c.PrintJob = Switch(value, false);
+        return;
+      case Section::Compatibility:
+        if (key == "LENIENTMODE") c.LenientMode = Switch(value, true);
+        else if (key == "IGNOREMAGNIFICATIONTYPE") c.IgnoreMagnificationType = Switch(value, true);
+        else if (key == "IGNORECONFIGURATIONINFORMATION") c.IgnoreConfigurationInformation = Switch(value, true);
+        else if (key == "IGNOREANNOTATIONFORMAT") c.IgnoreAnnotationFormat = Switch(value, true);
+        else if (key == "SKIPIMAGEPIXEL") c.SkipImagePixel = Switch(value, true);
+        return;
+      case Section::Session:
+        if (key == "COPIES") {
+          c.Copies = ParseNumber(value);
+        } else if (key == "PRIORITY") {
+          c.Priority = EqualsUpper(value, "LOW") ? 0 : EqualsUpper(value, "HIGH") ? 2 : 1;
+        } else if (key == "MEDIUMTYPE") {
+          c.MediumType = EqualsUpper(value, "FILM") ? 1 : 0;
+        } else if (key == "DESTINATION") {
+          c.Destination = EqualsUpper(value, "PROCESSOR") ? 1 : 0;
+        } else if (key == "LABEL") {
+          c.Label.assign(value);
+        }
+        return;
+      case Section::Tcpip:
+        if (key == "PORT") c.Port = ParseNumber(value);
+        else if (key == "SERVERAETITLE") c.ServerAETitle.assign(value);
+        else if (key == "CHECKAETITLES") c.CheckAETitles = Switch(value, false);
+        return;
+      case Section::LayoutGeneral:
+        if (key == "DESCRIPTION") c.Layout.Description.assign(value);
+        else if (key == "IMAGEDISTANCE") c.Layout.ImageDistance = ParseReal(value);
+        else if (key == "TRIMWIDTH") c.Layout.TrimWidth = ParseReal(value);
+        return;
+      case Section::LayoutDefaults:
+        if (key == "ORIENTATION") c.Layout.Orientation = EqualsUpper(value, "LANDSCAPE") ? 1 : 0;
+        else if (key == "TRIM") c.Layout.Trim = Switch(value, false);
+        else if (key == "BORDERDENSITY") c.Layout.BorderDensity.assign(value);
+        else if (key == "EMPTYIMAGEDENSITY") c.Layout.EmptyImageDensity.assign(value);
+        else if (key == "PAGESIZE") c.Layout.PageSize.assign(value);
+        return;
+    }
+  }
+
+  void ApplyPrinter(std::string_view key, std::string_view value) {
+    CPrinterList& printers = config_.Printers;
+    if (printerPosition_ >= printers.GetCount()) {
+      sPrinter placeholder;
+      placeholder.PrinterAETitle = "SAMPLE";
+      placeholder.PrinterAddress = "localhost";
+      placeholder.PrinterQueue = "queue";
+      printers.AddTail(placeholder);
+    }
+    if (printerPosition_ < 0 || printerPosition_ >= printers.GetCount()) return;
+    sPrinter& p = printers.GetAt(static_cast<int>(printerPosition_));
+    if (key == "DESCRIPTION") p.Description.assign(value);
+    else if (key == "PRINTERAETITLE") p.PrinterAETitle.assign(value);
+    else if (key == "PRINTERADDRESS") p.PrinterAddress.assign(value);
+    else if (key == "PRINTERQUEUE") p.PrinterQueue.assign(value);
+    else if (key == "GRAYGRADUATIONFILE") p.GrayGraduationFile.assign(value);
+    else if (key == "COLORGRADUATIONFILE") p.ColorGraduationFile.assign(value);
+    else if (key == "REDGRADUATIONFILE") p.RedGraduationFile.assign(value);
+    else if (key == "GREENGRADUATIONFILE") p.GreenGraduationFile.assign(value);
+    else if (key == "BLUEGRADUATIONFILE") p.BlueGraduationFile.assign(value);
+    else if (key == "USEGRAYGRADUATION") p.UseGrayGraduation = Switch(value, false);
+    else if (key == "USECOLORGRADUATION") p.UseColorGraduation = Switch(value, false);
+    else if (key == "USEREDGRADUATION") p.UseRedGraduation = Switch(value, false);
+    else if (key == "USEGREENGRADUATION") p.UseGreenGraduation = Switch(value, false);
+    else if (key == "USEBLUEGRADUATION") p.UseBlueGraduation = Switch(value, false);
+  }
+
+  // The first entry with the section's name, appended when there is none; cached per section.
+  template <typename List, typename Record>
+  Record& Target(List& list, std::unordered_map<std::string, int>& index, bool& indexBuilt) {
+    if (target_ < 0) {
+      if (!indexBuilt) {
+        indexBuilt = true;
+        int position = 0;
+        for (const Record& record : list) index.emplace(record.Name, position++);  // keeps the first
+      }
+      const auto found = index.find(level3_);
+      if (found != index.end()) {
+        target_ = found->second;
+      } else {
+        Record record;
+        record.Name = level3_;
+        target_ = list.AddTail(record);
+        index.emplace(level3_, target_);
+      }
+    }
+    return list.GetAt(target_);
+  }
+
+  void ApplyPaper(std::string_view key, std::string_view value) {
+    sPaper& p = Target<CPaperList, sPaper>(config_.PaperSizes, paperIndex_, paperIndexBuilt_);
+    if (key == "DESCRIPTION") p.Description.assign(value);
+    else if (key == "PAPERLABEL") p.PaperLabel.assign(value);
+    else if (key == "HEADERNAME") p.HeaderName.assign(value);
+    else if (key == "SIZEX") p.SizeX = ParseNumber(value);
+    else if (key == "SIZEY") p.SizeY = ParseNumber(value);
+    else if (key == "SKIPX") p.SkipX = ParseNumber(value);
+    else if (key == "SKIPY") p.SkipY = ParseNumber(value);
+    else if (key == "OFFSETX") p.OffsetX = ParseNumber(value);
+    else if (key == "OFFSETY") p.OffsetY = ParseNumber(value);
+  }
+
+  void ApplyHeader(std::string_view key, std::string_view value) {
+    sHeader& h = Target<CHeaderList, sHeader>(config_.Headers, headerIndex_, headerIndexBuilt_);
+    if (key == "INCLUDEFILE") h.IncludeFile.assign(value);
+  }
+
+  sConfiguration& config_;
+  std::string level1_, level2_, level3_;
+  bool sectionKnown_ = false;
+  Section section_ = Section::None;
+  long long printerPosition_ = -1;
+  int target_ = -1;  // paper or header entry of the current section, once found
+  std::unordered_map<std::string, int> paperIndex_, headerIndex_;
+  bool paperIndexBuilt_ = false, headerIndexBuilt_ = false;
+  std::string cleaned_, scratch_;
+  char keyBuffer_[40];
+};
+
+ConfigTextReader::ConfigTextReader(sConfiguration& config) : parser_(std::make_unique<Parser>(config)) {}
+ConfigTextReader::~ConfigTextReader() = default;
+
+void ConfigTextReader::Feed(const char* data, std::size_t size) {
+  const char* end = data + size;
+  while (data < end) {
+    const char* lf = static_cast<const char*>(std::memchr(data, '\n', static_cast<std::size_t>(end - data)));
+    if (lf == nullptr) {
+      pending_.append(data, end);
+      return;
+    }
+    const char* lineBegin = data;
+    const char* lineEnd = lf;
+    if (!pending_.empty()) {
+      pending_.append(data, lf);
+      lineBegin = pending_.data();
+      lineEnd = lineBegin + pending_.size();
+    }
+    if (lineEnd > lineBegin && lineEnd[-1] == '\r') --lineEnd;  // text mode: CR LF is one break
+    parser_->Line(lineBegin, lineEnd);
+    pending_.clear();
+    data = lf + 1;
+  }
+}
+
+void ConfigTextReader::Finish() {
+  if (!pending_.empty()) {
+    parser_->Line(pending_.data(), pending_.data() + pending_.size());
+    pending_.clear();
+  }
+}
+
+void ReadConfigText(sConfiguration& config, const char* data, std::size_t size) {
+  ConfigTextReader reader(config);
+  reader.Feed(data, size);
+  reader.Finish();
+}
+
+}  // namespace kelvaro::config
+
+bool sConfiguration::ReadConfigFile(const std::string& path, std::string& message) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    message = kelvaro::config::FileOpenFailureReport(errno, path);
+    return false;
+  }
+  kelvaro::config::ConfigTextReader reader(*this);
+  std::string buffer(1 << 16, '\0');
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;  // a directory gives EISDIR here
+      ::close(fd);
+      message = kelvaro::config::FileOpenFailureReport(error, path);
+      return false;
+    }
+    if (got == 0) break;
+    reader.Feed(buffer.data(), static_cast<std::size_t>(got));
+  }
+  reader.Finish();
+  ::close(fd);
+  return true;
+}

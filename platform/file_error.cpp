@@ -1,0 +1,88 @@
+#include "platform/file_error.h"
+
+#include <cerrno>
+
+#include "platform/path.h"
+
+namespace platform {
+
+FileErrorCause FileErrorCauseFromErrno(int error) {
+  switch (error) {
+    case ENOENT:
+      return FileErrorCause::NotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case EINVAL:
+    case ELOOP:
+    case EISDIR:
+      return FileErrorCause::BadPath;
+    case EMFILE:
+    case ENFILE:
+      return FileErrorCause::TooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return FileErrorCause::AccessDenied;
+    case ETXTBSY:
+    case EBUSY:
+      return FileErrorCause::SharingViolation;
+    case ENOLCK:
+    case EDEADLK:
+      return FileErrorCause::LockingViolation;
+    case ENOSPC:
+    case EDQUOT:
+      return FileErrorCause::DiskFull;
+    case EIO:
+      return FileErrorCause::HardwareError;
+    default:
+      return FileErrorCause::Unknown;
+  }
+}
+
+const char* FileErrorText(FileErrorCause cause) {
+  switch (cause) {
+    case FileErrorCause::NotFound:
+      return "%1 was not found.";
+    case FileErrorCause::BadPath:
+      return "%1 contains an invalid path.";
+    case FileErrorCause::TooManyOpenFiles:
+      return "%1 could not be opened because there are too many open files.";
+    case FileErrorCause::AccessDenied:
+      return "Access to %1 was denied.";
+    case FileErrorCause::SharingViolation:
+      return "A sharing violation occurred while accessing %1.";
+    case FileErrorCause::LockingViolation:
+      return "A locking violation occurred while accessing %1.";
+    case FileErrorCause::DirectoryFull:
+      return "%1 could not be created because the directory is full.";
+    case FileErrorCause::DiskFull:
+      return "Disk full while accessing %1.";
+    case FileErrorCause::HardwareError:
+      return "A hardware I/O error was reported while accessing %1.";
+    case FileErrorCause::Unknown:
+      break;
+  }
+  return "An unknown error occurred while accessing %1.";
+}
+
+std::string FileErrorDescription(FileErrorCause cause, const std::string& path) {
+  const std::string text = FileErrorText(cause);
+  const std::string full = FullPath(path);
+  std::string result;
+  result.reserve(text.size() + full.size());
+  for (std::string::size_type i = 0; i < text.size(); ++i) {
+    if (text[i] == '%' && i + 1 < text.size() && text[i + 1] == '1') {
+      result += full;
+      ++i;
+    } else {
+      result += text[i];
+    }
+  }
+  return result;
+}
+
+std::string FileErrorDescriptionFromErrno(int error, const std::string& path) {
+  return FileErrorDescription(FileErrorCauseFromErrno(error), path);
+}
+
+}  // namespace platform

@@ -1,0 +1,34 @@
+// File-error causes and their descriptions (the texts of the design's file exceptions).
+// errno maps to a cause as platform.md lists; the description is the cause's text with "%1"
+// replaced by the file's full path.
+#pragma once
+
+#include <string>
+
+namespace platform {
+
+enum class FileErrorCause {
+  Unknown,           // any other cause
+  NotFound,          // ENOENT
+  BadPath,           // ENOTDIR, ENAMETOOLONG, EINVAL, ELOOP, EISDIR
+  TooManyOpenFiles,  // EMFILE, ENFILE
+  AccessDenied,      // EACCES, EPERM, EROFS
+  SharingViolation,  // ETXTBSY, EBUSY
+  LockingViolation,  // ENOLCK, EDEADLK
+  DirectoryFull,     // no errno maps here; kept for completeness of the design's causes
+  DiskFull,          // ENOSPC, EDQUOT
+  HardwareError,     // EIO
+};
+
+FileErrorCause FileErrorCauseFromErrno(int error);
+
+// The cause's text with the "%1" placeholder, e.g. "%1 was not found."
+const char* FileErrorText(FileErrorCause cause);
+
+// The cause's text with "%1" replaced by FullPath(path).
+std::string FileErrorDescription(FileErrorCause cause, const std::string& path);
+
+// FileErrorDescription(FileErrorCauseFromErrno(error), path).
+std::string FileErrorDescriptionFromErrno(int error, const std::string& path);
+
+}  // namespace platform
