@@ -1,0 +1,26 @@
+#include "kelvaro/server/save_report.h"
+
+#include "platform/process.h"
+
+bool IsServerConfigFileName(const std::string& path) {
+  size_t slash = path.find_last_of('/');
+  std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  return platform::NamesEqualNoCase(name, "config.cfg");
+}
+
+std::string BuildSaveReport(bool written, const std::string& status, const std::string& path) {
+  std::string report = "Saving status:\t";
+  report += written ? "SUCCESS\n\n" : "FAILED\n\n";
+  report += status;
+  report += "\n\n";
+  report += "Information:\n\n";
+  if (!IsServerConfigFileName(path)) {
+    report +=
+        "!!! The new configuration file was not saved as 'config.cfg'. !!!\n"
+        "'config.cfg' is the default filename used by the server start script. You have to "
+        "rename the file manually or change the start script 'MORVIDA.bat'.\n";
+    report += "'Start or restart the print server' was disabled.\n\n";
+  }
+  report += "Restart the DICOM MORVIDA application to take effect of any changes in the configuration.";
+  return report;
+}

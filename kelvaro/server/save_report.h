@@ -1,0 +1,12 @@
+// The report shown after a configuration file has been written (or has failed to be).
+#pragma once
+
+#include <string>
+
+// True when the name part of path (after the last '/') is "config.cfg", in any
+// letter case: the name the server's start script reads.
+bool IsServerConfigFileName(const std::string& path);
+
+// The report text: the outcome, the writer's status text and the information
+// block, with the warning about the file name when path is not "config.cfg".
+std::string BuildSaveReport(bool written, const std::string& status, const std::string& path);

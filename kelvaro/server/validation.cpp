@@ -1,0 +1,31 @@
+#include "kelvaro/server/validation.h"
+
+sValidationResult ValidateConfiguration(const sConfiguration& configuration) {
+  sValidationResult result;
+  auto fail = [&result](const char* line, int page) {
+    result.Errors.emplace_back(line);
+    if (result.FirstErrorPage < 0) result.FirstErrorPage = page;
+  };
+
+  if (configuration.Printers.IsEmpty()) fail("No printer configured.\n", kPagePrinter);
+  if (configuration.PaperSizes.IsEmpty()) fail("No paper size configured.\n", kPagePaper);
+  if (!configuration.BasicColorMetaSOPClass && !configuration.BasicGrayscaleMetaSOPClass) {
+    fail("No print class (BasicColorMetaSOP or BasicGrayscaleMetaSOP) configured.\n", kPageDicom);
+  }
+  if (configuration.ServerAETitle.empty()) fail("No server AE title defined.\n", kPageDicom);
+  // The default page size must name a paper size exactly (case-sensitive, untrimmed).
+  const std::string& pageSize = configuration.Layout.PageSize;
+  if (pageSize.empty() || !configuration.PaperSizes.ContainsName(pageSize)) {
+    fail("No valid paper size defined for [STANDARD] layout.\n", kPageExtra);
+  }
+  return result;
+}
+
+std::string ValidationQuestion(const sValidationResult& result) {
+  std::string text =
+      "There are errors in the configuration. The server will not work properly.\n\n"
+      "ERRORS:\n\n";
+  for (const std::string& line : result.Errors) text += line;
+  text += "\n\nDo you want to save and exit without any correction?";
+  return text;
+}
