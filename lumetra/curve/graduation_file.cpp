@@ -100,18 +100,21 @@ bool SaveGraduationFile(const CCurve& curve, const std::string& path) {
   if (fd < 0) {
     return false;
   }
+  // The table is what the server applies; the key points are what a later load
+  // rebuilds the curve from. A file missing either is not a saved curve, so any
+  // failed write (a full disk, say) makes the save fail.
   bool tableWritten = false;
   bool ok = true;
   if (curve.Table.size() == static_cast<size_t>(kCurveTableSize)) {
     ok = WriteAll(fd, FormatTable(curve));
     tableWritten = ok;
   }
+  bool keyPointsWritten = false;
   if (ok) {
-    WriteAll(fd, FormatKeyPoints(curve));
+    keyPointsWritten = WriteAll(fd, FormatKeyPoints(curve));
   }
-  // Writes are unbuffered, so a failing close loses nothing that was reported written.
-  ::close(fd);
-  return tableWritten;
+  const bool closed = ::close(fd) == 0;
+  return tableWritten && keyPointsWritten && closed;
 }
 
 bool ParseGraduationText(CCurve& curve, std::string_view text) {

@@ -3,7 +3,10 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "curve_print.h"
@@ -185,6 +188,28 @@ TEST_F(GraduationFileTest, SaveWithoutKeyPoints) {
 TEST_F(GraduationFileTest, SaveToAFullDiskFails) {
   if (!fs::exists("/dev/full")) GTEST_SKIP() << "no /dev/full";
   EXPECT_FALSE(SaveGraduationFile(CCurve(), "/dev/full"));
+}
+
+// The disk fills up after the table but before the key points: the file could not be
+// loaded back into the same curve, so the save must not report success.
+TEST_F(GraduationFileTest, SaveFailsWhenTheKeyPointsCannotBeWritten) {
+  CCurve c;
+  const std::string path = Path("limited.grd");
+  const size_t tableBytes = TableLines(Ramp(256)).size();
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // A file size limit just above the table makes every later write fail with EFBIG.
+    signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limit = {static_cast<rlim_t>(tableBytes + 4), static_cast<rlim_t>(tableBytes + 4)};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    _exit(SaveGraduationFile(c, path) ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a save whose key points were cut off reported success";
+  EXPECT_EQ(fs::file_size(path), tableBytes + 4);
 }
 
 // ---------------------------------------------------------------------------------------
