@@ -1,0 +1,395 @@
+#include "uikit/controls.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyle>
+#include <QStyleOptionFrame>
+#include <QTextOption>
+
+#include <algorithm>
+#include <stdexcept>
+
+#include "uikit/dialog.h"
+#include "uikit/modal.h"
+#include "uikit/text.h"
+
+namespace uikit {
+
+// ---------------------------------------------------------------- StaticText
+
+StaticText::StaticText(QWidget* parent) : QWidget(parent) {
+  setAttribute(Qt::WA_TranslucentBackground, false);
+}
+
+void StaticText::setText(const QString& text) {
+  QString t = text;
+  t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+  t.replace(QChar('\r'), QChar('\n'));
+  if (t == text_) return;
+  text_ = t;
+  update();
+}
+
+void StaticText::setAlignment(Qt::Alignment a) {
+  align_ = a;
+  update();
+}
+
+void StaticText::setWordWrap(bool wrap) {
+  wrap_ = wrap;
+  update();
+}
+
+void StaticText::setBorder(bool border) {
+  border_ = border;
+  update();
+}
+
+int StaticText::DrawFlags() const {
+  int flags = static_cast<int>(align_) | Qt::TextExpandTabs | Qt::TextShowMnemonic;
+  if (wrap_) flags |= Qt::TextWordWrap;
+  return flags;
+}
+
+QSize StaticText::sizeHint() const {
+  QFontMetrics fm(font());
+  return fm.size(DrawFlags() & ~Qt::TextWordWrap, text_);
+}
+
+void StaticText::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  QRect r = rect();
+  if (border_) {
+    QStyleOptionFrame opt;
+    opt.initFrom(this);
+    opt.frameShape = QFrame::Box;
+    opt.lineWidth = 1;
+    opt.state |= QStyle::State_Sunken;
+    style()->drawPrimitive(QStyle::PE_Frame, &opt, &p, this);
+    r.adjust(2, 1, -2, -1);
+  }
+  p.setFont(font());
+  QPalette::ColorRole role = QPalette::WindowText;
+  p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, role));
+  // Windows clips a static's text at its rectangle.
+  p.setClipRect(rect());
+  p.drawText(r, DrawFlags(), text_);
+}
+
+void StaticText::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit clicked();
+  QWidget::mouseReleaseEvent(e);
+}
+
+void StaticText::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) emit doubleClicked();
+  QWidget::mouseDoubleClickEvent(e);
+}
+
+// ---------------------------------------------------------------- PictureBox
+
+PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {}
+
+void PictureBox::setImage(const QImage& image) {
+  image_ = image;
+  if (!image_.isNull()) {
+    QSize logical = image_.size() / image_.devicePixelRatio();
+    resize(logical);
+  }
+  update();
+}
+
+void PictureBox::paintEvent(QPaintEvent*) {
+  if (image_.isNull()) return;
+  QPainter p(this);
+  p.drawImage(QPoint(0, 0), image_);
+}
+
+void PictureBox::mouseReleaseEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton && rect().contains(e->position().toPoint())) emit clicked();
+  QWidget::mouseReleaseEvent(e);
+}
+
+void PictureBox::mouseDoubleClickEvent(QMouseEvent* e) {
+  if (e->button() == Qt::LeftButton) emit doubleClicked();
+  QWidget::mouseDoubleClickEvent(e);
+}
+
+// ---------------------------------------------------------------- DropDownList
+
+DropDownList::DropDownList(QWidget* parent) : QComboBox(parent) {
+  setEditable(false);
+  setInsertPolicy(QComboBox::NoInsert);
+  setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+}
+
+int DropDownList::AddString(const QString& text) {
+  int selected = currentIndex();
+  int index = count();
+  if (sorted_) {
+    index = 0;
+    while (index < count() && QString::compare(itemText(index), text, Qt::CaseInsensitive) <= 0)
+      ++index;
+  }
+  {
+    QSignalBlocker block(this);
+    insertItem(index, text);
+    // QComboBox selects the first item added to an empty list; the original does not.
+    if (selected < 0) {
+      setCurrentIndex(-1);
+    } else if (index <= selected) {
+      setCurrentIndex(selected + 1);
+    }
+  }
+  return index;
+}
+
+int DropDownList::AddString(const std::string& cp1252) { return AddString(FromCp1252(cp1252)); }
+
+void DropDownList::ResetContent() {
+  QSignalBlocker block(this);
+  clear();
+  setCurrentIndex(-1);
+}
+
+void DropDownList::SetCurSel(int index) {
+  QSignalBlocker block(this);
+  setCurrentIndex(index >= 0 && index < count() ? index : -1);
+}
+
+int DropDownList::FindStringExact(const QString& text, bool caseSensitive) const {
+  for (int i = 0; i < count(); ++i)
+    if (QString::compare(itemText(i), text, caseSensitive ? Qt::CaseSensitive : Qt::CaseInsensitive) == 0)
+      return i;
+  return -1;
+}
+
+// ---------------------------------------------------------------- ListView
+
+ListView::ListView(QWidget* parent) : QTableWidget(parent) {
+  setColumnCount(0);
+  setRowCount(0);
+  verticalHeader()->hide();
+  horizontalHeader()->setSectionsClickable(false);
+  horizontalHeader()->setHighlightSections(false);
+  horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+  horizontalHeader()->setStretchLastSection(false);
+  horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+  horizontalHeader()->setMinimumSectionSize(0);
+  setSortingEnabled(false);
+  setEditTriggers(QAbstractItemView::NoEditTriggers);
+  setSelectionBehavior(QAbstractItemView::SelectItems);
+  setSelectionMode(QAbstractItemView::SingleSelection);
+  setShowGrid(false);
+  setWordWrap(false);
+  setTextElideMode(Qt::ElideRight);
+  setHorizontalScrollMode(QAbstractItemView::ScrollPerPixel);
+  setTabKeyNavigation(false);
+  int rowHeight = QFontMetrics(font()).height() + 4;
+  verticalHeader()->setMinimumSectionSize(1);
+  verticalHeader()->setDefaultSectionSize(rowHeight);
+  verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+}
+
+void ListView::SetGridLines(bool on) { setShowGrid(on); }
+
+void ListView::SetFullRowSelect(bool on) {
+  setSelectionBehavior(on ? QAbstractItemView::SelectRows : QAbstractItemView::SelectItems);
+}
+
+void ListView::SetMultiSelect(bool on) {
+  setSelectionMode(on ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);
+}
+
+int ListView::InsertColumn(int index, const QString& title, int widthPx, Qt::Alignment align) {
+  index = std::clamp(index, 0, columnCount());
+  insertColumn(index);
+  auto* header = new QTableWidgetItem(title);
+  header->setTextAlignment(align | Qt::AlignVCenter);
+  setHorizontalHeaderItem(index, header);
+  setColumnWidth(index, widthPx);
+  return index;
+}
+
+void ListView::DeleteAllItems() {
+  clearSelection();
+  setRowCount(0);
+}
+
+int ListView::InsertItem(int row, const QString& text) {
+  row = std::clamp(row, 0, rowCount());
+  insertRow(row);
+  SetItemText(row, 0, text);
+  return row;
+}
+
+void ListView::SetItemText(int row, int column, const QString& text) {
+  if (row < 0 || row >= rowCount() || column < 0 || column >= std::max(1, columnCount())) return;
+  if (columnCount() == 0) insertColumn(0);
+  QTableWidgetItem* it = item(row, column);
+  if (!it) {
+    it = new QTableWidgetItem;
+    it->setFlags(Qt::ItemIsSelectable | Qt::ItemIsEnabled);
+    QTableWidgetItem* head = horizontalHeaderItem(column);
+    if (head) it->setTextAlignment(Qt::Alignment(head->textAlignment()));
+    setItem(row, column, it);
+  }
+  it->setText(text);
+}
+
+void ListView::SetItemText(int row, int column, const std::string& cp1252) {
+  SetItemText(row, column, FromCp1252(cp1252));
+}
+
+QString ListView::ItemText(int row, int column) const {
+  QTableWidgetItem* it = item(row, column);
+  return it ? it->text() : QString();
+}
+
+std::string ListView::ItemTextCp1252(int row, int column) const {
+  return ToCp1252(ItemText(row, column));
+}
+
+std::vector<int> ListView::SelectedRows() const {
+  std::vector<int> rows;
+  QItemSelectionModel* sel = selectionModel();
+  if (!sel) return rows;
+  for (int r = 0; r < rowCount(); ++r) {
+    bool any = false;
+    for (int c = 0; c < std::max(1, columnCount()) && !any; ++c)
+      any = sel->isSelected(model()->index(r, c));
+    if (any) rows.push_back(r);
+  }
+  return rows;
+}
+
+int ListView::SelectedCount() const { return static_cast<int>(SelectedRows().size()); }
+
+int ListView::FirstSelected() const {
+  std::vector<int> rows = SelectedRows();
+  return rows.empty() ? -1 : rows.front();
+}
+
+void ListView::SetSelected(int row, bool selected) {
+  if (row < 0 || row >= rowCount() || columnCount() == 0) return;
+  QItemSelection s(model()->index(row, 0), model()->index(row, columnCount() - 1));
+  selectionModel()->select(s, selected ? QItemSelectionModel::Select : QItemSelectionModel::Deselect);
+}
+
+void ListView::mouseDoubleClickEvent(QMouseEvent* e) {
+  QTableWidget::mouseDoubleClickEvent(e);
+  if (e->button() == Qt::LeftButton) emit listDoubleClicked();
+}
+
+// ---------------------------------------------------------------- UpDown
+
+UpDown::UpDown(QWidget* parent) : QWidget(parent) {
+  up_ = new QToolButton(this);
+  down_ = new QToolButton(this);
+  for (QToolButton* b : {up_, down_}) {
+    b->setFocusPolicy(Qt::NoFocus);
+    b->setAutoRepeat(true);
+    b->setAutoRepeatDelay(400);
+    b->setAutoRepeatInterval(80);
+    b->setToolButtonStyle(Qt::ToolButtonIconOnly);
+  }
+  up_->setArrowType(Qt::UpArrow);
+  down_->setArrowType(Qt::DownArrow);
+  up_->setObjectName(QStringLiteral("up"));
+  down_->setObjectName(QStringLiteral("down"));
+  connect(up_, &QToolButton::clicked, this, [this] { emit deltaRequested(-1); });
+  connect(down_, &QToolButton::clicked, this, [this] { emit deltaRequested(1); });
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void UpDown::SetArrowKeys(bool on) { setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus); }
+
+void UpDown::keyPressEvent(QKeyEvent* e) {
+  if (focusPolicy() != Qt::NoFocus && e->modifiers() == Qt::NoModifier) {
+    if (e->key() == Qt::Key_Up) {
+      emit deltaRequested(-1);
+      return;
+    }
+    if (e->key() == Qt::Key_Down) {
+      emit deltaRequested(1);
+      return;
+    }
+  }
+  QWidget::keyPressEvent(e);
+}
+
+void UpDown::resizeEvent(QResizeEvent*) {
+  int h = height();
+  int top = h / 2;
+  up_->setGeometry(0, 0, width(), top);
+  down_->setGeometry(0, top, width(), h - top);
+  int arrow = std::max(4, std::min(width() - 4, top - 2));
+  up_->setIconSize(QSize(arrow, arrow));
+  down_->setIconSize(QSize(arrow, arrow));
+}
+
+// ---------------------------------------------------------------- PopupMenu
+
+PopupMenu::PopupMenu(std::vector<MenuItem> items)
+    : items_(std::move(items)), enabled_(items_.size(), true) {}
+
+PopupMenu PopupMenu::Load(int menuId, int popupIndex) {
+  const MenuTemplate* m = CurrentModule().Menu(menuId);
+  if (!m) throw std::runtime_error("menu " + std::to_string(menuId) + " not found");
+  if (popupIndex < 0 || popupIndex >= static_cast<int>(m->items.size()) ||
+      m->items[popupIndex].popup.empty())
+    throw std::runtime_error("menu " + std::to_string(menuId) + " has no popup " +
+                             std::to_string(popupIndex));
+  return PopupMenu(m->items[popupIndex].popup);
+}
+
+void PopupMenu::EnableByPosition(int position, bool enabled) {
+  if (position >= 0 && position < static_cast<int>(enabled_.size())) enabled_[position] = enabled;
+}
+
+bool PopupMenu::EnabledAt(int position) const {
+  return position >= 0 && position < static_cast<int>(enabled_.size()) && enabled_[position];
+}
+
+namespace {
+void AddItems(QMenu* menu, const std::vector<MenuItem>& items, const std::vector<bool>* enabled) {
+  for (size_t i = 0; i < items.size(); ++i) {
+    const MenuItem& it = items[i];
+    QAction* a = nullptr;
+    if (it.separator) {
+      a = menu->addSeparator();
+    } else if (!it.popup.empty()) {
+      QMenu* sub = menu->addMenu(QString::fromStdString(it.text));
+      AddItems(sub, it.popup, nullptr);
+      a = sub->menuAction();
+    } else {
+      a = menu->addAction(QString::fromStdString(it.text));
+      a->setData(it.command);
+      a->setObjectName(QString::number(it.command));
+    }
+    if (enabled && i < enabled->size()) a->setEnabled((*enabled)[i]);
+  }
+}
+}  // namespace
+
+QMenu* PopupMenu::MakeQMenu(QWidget* parent) const {
+  auto* menu = new QMenu(parent);
+  AddItems(menu, items_, &enabled_);
+  return menu;
+}
+
+int PopupMenu::Track(const QPoint& globalPos, Dialog* target) const {
+  int command = RunMenu(*this, globalPos);
+  if (command != 0 && target) target->Dispatch(Notify::MenuCommand, command);
+  return command;
+}
+
+// ---------------------------------------------------------------- WaitCursor
+
+WaitCursor::WaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+WaitCursor::~WaitCursor() { QApplication::restoreOverrideCursor(); }
+
+}  // namespace uikit

@@ -1,0 +1,193 @@
+// The controls a template makes, where Qt has no widget that behaves like the original.
+//
+//   Kind::Static    -> uikit::StaticText       Kind::Edit      -> QLineEdit, or QPlainTextEdit
+//   Kind::Picture   -> uikit::PictureBox                           with kMultiLine
+//   Kind::Button    -> QPushButton             Kind::DropDown  -> uikit::DropDownList
+//   Kind::CheckBox  -> QCheckBox               Kind::ListView  -> uikit::ListView
+//   Kind::Radio     -> QRadioButton            Kind::UpDown    -> uikit::UpDown
+//   Kind::GroupBox  -> QGroupBox               Kind::Custom    -> Dialog::CreateCustomControl
+//
+// Radio buttons of one template group form one exclusive QButtonGroup (not Qt's sibling
+// auto-exclusivity, which would join every radio button of a dialog).
+#pragma once
+
+#include <QComboBox>
+#include <QImage>
+#include <QMenu>
+#include <QPoint>
+#include <QString>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QWidget>
+
+#include <string>
+#include <vector>
+
+#include "uikit/templates.h"
+
+namespace uikit {
+
+class Dialog;
+
+// Static text: word-wrapped (unless kNoWrap), tabs expanded, "&&" shows "&".
+class StaticText : public QWidget {
+  Q_OBJECT
+ public:
+  explicit StaticText(QWidget* parent = nullptr);
+  QString text() const { return text_; }
+  void setText(const QString& text);  // "\r\n" and "\n" both break lines
+  void setAlignment(Qt::Alignment a);
+  void setWordWrap(bool wrap);
+  bool wordWrap() const { return wrap_; }
+  Qt::Alignment alignment() const { return align_; }
+  void setBorder(bool border);
+  // The flags and text option this control draws with (used by the text-fit check).
+  int DrawFlags() const;
+  QSize sizeHint() const override;
+
+ signals:
+  void clicked();
+  void doubleClicked();
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+  void mouseDoubleClickEvent(QMouseEvent*) override;
+
+ private:
+  QString text_;
+  Qt::Alignment align_ = Qt::AlignLeft | Qt::AlignTop;
+  bool wrap_ = true;
+  bool border_ = false;
+};
+
+// Picture (bitmap) at its natural size at the template's top-left corner; empty without an image.
+class PictureBox : public QWidget {
+  Q_OBJECT
+ public:
+  explicit PictureBox(QWidget* parent = nullptr);
+  void setImage(const QImage& image);  // resizes the control to the image, like the original
+  const QImage& image() const { return image_; }
+
+ signals:
+  void clicked();
+  void doubleClicked();
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
+  void mouseReleaseEvent(QMouseEvent*) override;
+  void mouseDoubleClickEvent(QMouseEvent*) override;
+
+ private:
+  QImage image_;
+};
+
+// Drop-down list (not editable). Adding items never changes the selection, so a new list has
+// none (-1), as in the original; sorted lists insert case-insensitively in order.
+// Its selection-change notification is `activated` (user actions only).
+class DropDownList : public QComboBox {
+  Q_OBJECT
+ public:
+  explicit DropDownList(QWidget* parent = nullptr);
+  void SetSorted(bool sorted) { sorted_ = sorted; }
+  bool Sorted() const { return sorted_; }
+  int AddString(const QString& text);       // returns the new item's index
+  int AddString(const std::string& cp1252);  // Windows-1252 text
+  void ResetContent();                       // removes every item; no selection
+  int GetCurSel() const { return currentIndex(); }
+  void SetCurSel(int index);                 // -1 or out of range: no selection
+  int FindStringExact(const QString& text, bool caseSensitive = false) const;  // -1: none
+  QString ItemText(int index) const { return itemText(index); }
+
+ private:
+  bool sorted_ = false;
+};
+
+// Report-style list view: columns with pixel widths, optional grid lines and full-row selection,
+// one or several rows selectable, no sorting. Double clicks anywhere in it are reported.
+class ListView : public QTableWidget {
+  Q_OBJECT
+ public:
+  explicit ListView(QWidget* parent = nullptr);
+  void SetGridLines(bool on);
+  void SetFullRowSelect(bool on);
+  void SetMultiSelect(bool on);
+  int InsertColumn(int index, const QString& title, int widthPx,
+                   Qt::Alignment align = Qt::AlignLeft);
+  void DeleteAllItems();
+  int ItemCount() const { return rowCount(); }
+  int InsertItem(int row, const QString& text);        // row > count appends; returns the row
+  int AppendItem(const QString& text) { return InsertItem(rowCount(), text); }
+  void SetItemText(int row, int column, const QString& text);
+  void SetItemText(int row, int column, const std::string& cp1252);
+  QString ItemText(int row, int column) const;
+  std::string ItemTextCp1252(int row, int column) const;
+  int SelectedCount() const;
+  std::vector<int> SelectedRows() const;                // ascending
+  int FirstSelected() const;                            // -1 when none
+  void SetSelected(int row, bool selected);
+
+ signals:
+  void listDoubleClicked();
+
+ protected:
+  void mouseDoubleClickEvent(QMouseEvent* e) override;
+};
+
+// Up-down arrows that are not attached to an edit: each click (repeated while held) or, with
+// arrow keys on and the focus on it, each Up/Down key reports a delta: -1 for the up arrow,
+// +1 for the down arrow, as the original's "position is about to change" notification.
+class UpDown : public QWidget {
+  Q_OBJECT
+ public:
+  explicit UpDown(QWidget* parent = nullptr);
+  void SetArrowKeys(bool on);
+  void Step(int delta) { emit deltaRequested(delta); }  // as if an arrow was used
+
+ signals:
+  void deltaRequested(int delta);
+
+ protected:
+  void keyPressEvent(QKeyEvent* e) override;
+  void resizeEvent(QResizeEvent* e) override;
+
+ private:
+  QToolButton* up_;
+  QToolButton* down_;
+};
+
+// A context menu made from a popup of a menu resource. Items are grayed by position.
+class PopupMenu {
+ public:
+  explicit PopupMenu(std::vector<MenuItem> items);
+  // Popup `popupIndex` of menu resource `menuId` of the current module (throws when absent).
+  static PopupMenu Load(int menuId, int popupIndex = 0);
+
+  int ItemCount() const { return static_cast<int>(items_.size()); }
+  const std::vector<MenuItem>& Items() const { return items_; }
+  void EnableByPosition(int position, bool enabled);
+  bool EnabledAt(int position) const;
+
+  // Shows the menu at a screen point (through the modal seam, see modal.h) and returns the
+  // chosen command id, 0 when none was chosen. With a target, the command is dispatched to it
+  // as Notify::MenuCommand.
+  int Track(const QPoint& globalPos, Dialog* target = nullptr) const;
+
+  // The QMenu the real run shows (the caller owns it).
+  QMenu* MakeQMenu(QWidget* parent) const;
+
+ private:
+  std::vector<MenuItem> items_;
+  std::vector<bool> enabled_;
+};
+
+// The wait cursor for the life of the object.
+class WaitCursor {
+ public:
+  WaitCursor();
+  ~WaitCursor();
+  WaitCursor(const WaitCursor&) = delete;
+  WaitCursor& operator=(const WaitCursor&) = delete;
+};
+
+}  // namespace uikit

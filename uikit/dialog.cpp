@@ -1,0 +1,726 @@
+#include "uikit/dialog.h"
+
+#include <QAbstractButton>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QContextMenuEvent>
+#include <QFontMetrics>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
+#include <QScrollBar>
+
+#include <stdexcept>
+
+#include "uikit/controls.h"
+#include "uikit/modal.h"
+#include "uikit/prompts.h"
+#include "uikit/text.h"
+#include "uikit/units.h"
+
+namespace uikit {
+
+namespace {
+
+const char* const kTextProperty = "uikitText";  // a multi-line button's unwrapped text
+
+// Breaks a button text into lines that fit the width (BS_MULTILINE).
+QString WrapForButton(const QString& text, const QFont& font, int width) {
+  QFontMetrics fm(font);
+  QStringList words = text.split(QChar(' '), Qt::SkipEmptyParts);
+  QString out, line;
+  for (const QString& w : words) {
+    QString candidate = line.isEmpty() ? w : line + QChar(' ') + w;
+    if (!line.isEmpty() && fm.horizontalAdvance(candidate) > width) {
+      out += (out.isEmpty() ? QString() : QStringLiteral("\n")) + line;
+      line = w;
+    } else {
+      line = candidate;
+    }
+  }
+  if (!line.isEmpty()) out += (out.isEmpty() ? QString() : QStringLiteral("\n")) + line;
+  return out;
+}
+
+int NotifyKey(Notify n) { return static_cast<int>(n); }
+
+bool IsMultiLineEdit(QWidget* w) { return qobject_cast<QPlainTextEdit*>(w) != nullptr; }
+
+}  // namespace
+
+Dialog::Dialog(int templateId, QWidget* parent)
+    : Dialog(TemplateOf(templateId), parent) {}
+
+Dialog::Dialog(const DialogTemplate& t, QWidget* parent)
+    : QDialog(parent), template_(t), module_(&CurrentModule()) {
+  setObjectName(QString::number(t.id));
+  setWindowTitle(QString::fromStdString(t.caption));
+  setFont(DialogFont(t.pointSize));
+  setSizeGripEnabled(false);
+}
+
+Dialog::~Dialog() = default;
+
+void Dialog::DestroyControls() {
+  for (QButtonGroup* g : radioGroups_) delete g;
+  radioGroups_.clear();
+  radioGroupOf_.clear();
+  for (QWidget* w : controls_) delete w;
+  controls_.clear();
+  byId_.clear();
+  created_ = false;
+}
+
+QWidget* Dialog::MakeControl(const ControlTemplate& c) {
+  QWidget* w = CreateCustomControl(c);
+  if (w) {
+    w->setParent(this);
+    return w;
+  }
+  const uint32_t s = c.styles;
+  const QString text = QString::fromStdString(c.text);
+  switch (c.kind) {
+    case Kind::Static: {
+      auto* st = new StaticText(this);
+      st->setText(text);
+      Qt::Alignment a = (s & kCenter)  ? Qt::AlignHCenter
+                        : (s & kRight) ? Qt::AlignRight
+                                       : Qt::AlignLeft;
+      st->setAlignment(a | Qt::AlignTop);
+      st->setWordWrap(!(s & kNoWrap));
+      st->setBorder(s & kBorder);
+      return st;
+    }
+    case Kind::Picture: {
+      auto* p = new PictureBox(this);
+      if (c.image != 0) {
+        if (!module_->HasBitmap(c.image))
+          throw std::runtime_error("dialog " + std::to_string(template_.id) + ": bitmap " +
+                                   std::to_string(c.image) + " not found in module '" +
+                                   module_->Name() + "'");
+        QImage img = module_->Bitmap(c.image);
+        if (img.isNull())
+          throw std::runtime_error("dialog " + std::to_string(template_.id) + ": bitmap " +
+                                   std::to_string(c.image) + " is empty");
+        p->setProperty("uikitImage", c.image);
+        p->setImage(img);
+      }
+      return p;
+    }
+    case Kind::Button: {
+      auto* b = new QPushButton(this);
+      b->setAutoDefault(true);
+      b->setDefault(s & kDefault);
+      b->setProperty(kTextProperty, text);
+      b->setText(text);
+      return b;
+    }
+    case Kind::CheckBox: {
+      auto* b = new QCheckBox(text, this);
+      b->setTristate(s & kTriState);
+      return b;
+    }
+    case Kind::Radio: {
+      auto* b = new QRadioButton(text, this);
+      b->setAutoExclusive(false);
+      return b;
+    }
+    case Kind::GroupBox: {
+      auto* g = new QGroupBox(text, this);
+      g->setAttribute(Qt::WA_TransparentForMouseEvents);
+      g->setFocusPolicy(Qt::NoFocus);
+      return g;
+    }
+    case Kind::Edit: {
+      if (s & kMultiLine) {
+        auto* e = new QPlainTextEdit(this);
+        e->setReadOnly(s & kReadOnly);
+        e->setTabChangesFocus(true);
+        e->setLineWrapMode((s & (kHScroll | kAutoHScroll)) ? QPlainTextEdit::NoWrap
+                                                           : QPlainTextEdit::WidgetWidth);
+        e->setHorizontalScrollBarPolicy((s & kHScroll) ? Qt::ScrollBarAlwaysOn
+                                                       : Qt::ScrollBarAlwaysOff);
+        e->setVerticalScrollBarPolicy((s & kVScroll) ? Qt::ScrollBarAlwaysOn
+                                                     : Qt::ScrollBarAlwaysOff);
+        if (s & kReadOnly) {
+          QPalette pal = e->palette();
+          pal.setColor(QPalette::Base, pal.color(QPalette::Window));
+          e->setPalette(pal);
+        }
+        return e;
+      }
+      auto* e = new QLineEdit(this);
+      e->setReadOnly(s & kReadOnly);
+      if (s & kDigitsOnly)
+        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
+      if (s & kReadOnly) {
+        QPalette pal = e->palette();
+        pal.setColor(QPalette::Base, pal.color(QPalette::Window));
+        e->setPalette(pal);
+      }
+      e->setTextMargins(0, 0, 0, 0);
+      return e;
+    }
+    case Kind::DropDown: {
+      auto* d = new DropDownList(this);
+      d->SetSorted(s & kSorted);
+      for (const std::string& item : c.items) d->AddString(QString::fromStdString(item));
+      return d;
+    }
+    case Kind::ListView: {
+      auto* l = new ListView(this);
+      l->SetMultiSelect(s & kMultiSelect);
+      l->SetGridLines(s & kGridLines);
+      l->SetFullRowSelect(s & kFullRowSelect);
+      return l;
+    }
+    case Kind::UpDown: {
+      auto* u = new UpDown(this);
+      u->SetArrowKeys(s & kArrowKeys);
+      return u;
+    }
+    case Kind::Custom:
+      return new QWidget(this);
+  }
+  return new QWidget(this);
+}
+
+void Dialog::Connect(QWidget* w, const ControlTemplate& c) {
+  const int id = c.id;
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    connect(b, &QAbstractButton::clicked, this, [this, id] { Dispatch(Notify::Clicked, id); });
+  } else if (auto* st = qobject_cast<StaticText*>(w)) {
+    connect(st, &StaticText::clicked, this, [this, id] { Dispatch(Notify::Clicked, id); });
+    connect(st, &StaticText::doubleClicked, this, [this, id] { Dispatch(Notify::DoubleClicked, id); });
+  } else if (auto* p = qobject_cast<PictureBox*>(w)) {
+    connect(p, &PictureBox::clicked, this, [this, id] { Dispatch(Notify::Clicked, id); });
+    connect(p, &PictureBox::doubleClicked, this, [this, id] { Dispatch(Notify::DoubleClicked, id); });
+  } else if (auto* d = qobject_cast<DropDownList*>(w)) {
+    connect(d, QOverload<int>::of(&QComboBox::activated), this,
+            [this, id](int) { Dispatch(Notify::SelectionChanged, id); });
+  } else if (auto* l = qobject_cast<ListView*>(w)) {
+    connect(l, &QTableWidget::itemSelectionChanged, this,
+            [this, id] { Dispatch(Notify::SelectionChanged, id); });
+    connect(l, &ListView::listDoubleClicked, this, [this, id] { Dispatch(Notify::DoubleClicked, id); });
+  } else if (auto* u = qobject_cast<UpDown*>(w)) {
+    connect(u, &UpDown::deltaRequested, this,
+            [this, id](int delta) { Dispatch(Notify::UpDownDelta, id, delta); });
+  } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    connect(e, &QLineEdit::textEdited, this, [this, id] { Dispatch(Notify::EditChanged, id); });
+  } else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
+    connect(e, &QPlainTextEdit::textChanged, this, [this, id] {
+      if (created_) Dispatch(Notify::EditChanged, id);
+    });
+  }
+}
+
+void Dialog::BuildControls() {
+  DestroyControls();
+  setFont(DialogFont(template_.pointSize));
+  setFixedSize(DuSize(template_.w, template_.h));
+  QButtonGroup* group = nullptr;
+  bool first = true;
+  for (const ControlTemplate& c : template_.controls) {
+    if (c.w < 0 || c.h < 0)
+      throw std::runtime_error("dialog " + std::to_string(template_.id) + ": control " +
+                               std::to_string(c.id) + " has a negative size");
+    if ((c.styles & kGroup) || first) group = nullptr;
+    first = false;
+    QWidget* w = MakeControl(c);
+    w->setObjectName(QString::number(c.id));
+    w->setFont(font());
+    QRect r = DuRect(c.x, c.y, c.w, c.h);
+    if (c.kind == Kind::DropDown) {
+      // The template's height includes the dropped list; the closed box is one line high.
+      auto* d = qobject_cast<QComboBox*>(w);
+      int closed = std::min(r.height(), std::max(DuToPxY(12), d ? d->sizeHint().height() : 0));
+      if (d) {
+        int item = QFontMetrics(font()).height() + 4;
+        d->setMaxVisibleItems(std::max(1, (r.height() - closed) / item));
+      }
+      r.setHeight(closed);
+    }
+    if (c.kind == Kind::Picture && qobject_cast<PictureBox*>(w) &&
+        !qobject_cast<PictureBox*>(w)->image().isNull()) {
+      w->move(r.topLeft());  // natural size, as the original
+    } else {
+      w->setGeometry(r);
+    }
+    if (auto* b = qobject_cast<QPushButton*>(w)) {
+      if (c.styles & kMultiLineText)
+        b->setText(WrapForButton(QString::fromStdString(c.text), font(), r.width() - 6));
+    }
+    // Focus: template order is the tab order.
+    const bool tabStop = !(c.styles & kNoTabStop) &&
+                         (c.kind == Kind::Button || c.kind == Kind::CheckBox ||
+                          c.kind == Kind::Radio || c.kind == Kind::Edit ||
+                          c.kind == Kind::DropDown || c.kind == Kind::ListView ||
+                          (c.kind == Kind::UpDown && (c.styles & kArrowKeys)));
+    if (c.kind == Kind::Static || c.kind == Kind::Picture || c.kind == Kind::GroupBox) {
+      w->setFocusPolicy(Qt::NoFocus);
+    } else if (!tabStop && c.kind != Kind::Custom && w->focusPolicy() != Qt::NoFocus) {
+      w->setFocusPolicy(Qt::ClickFocus);
+    }
+    if (c.kind == Kind::Radio) {
+      if (!group) {
+        group = new QButtonGroup(this);
+        group->setExclusive(true);
+        radioGroups_.push_back(group);
+      }
+      group->addButton(qobject_cast<QAbstractButton*>(w), c.id);
+      radioGroupOf_[c.id] = group;
+    }
+    if (c.styles & kDisabled) w->setEnabled(false);
+    if (c.styles & kHidden) w->hide();
+    else w->show();
+    controls_.push_back(w);
+    if (!byId_.count(c.id)) byId_[c.id] = w;
+    Connect(w, c);
+  }
+  // Group boxes lie beneath the controls they frame, whatever their place in the template.
+  for (QWidget* w : controls_)
+    if (qobject_cast<QGroupBox*>(w)) w->lower();
+  for (const auto& [id, text] : tooltips_)
+    if (QWidget* w = Control(id)) w->setToolTip(text);
+  created_ = true;
+}
+
+bool Dialog::OnInitDialog() {
+  UpdateData(false);
+  return true;
+}
+
+void Dialog::OnOK() {
+  if (!UpdateData(true)) return;
+  EndDialog(kIdOk);
+}
+
+void Dialog::OnCancel() { EndDialog(kIdCancel); }
+
+int Dialog::DoModal() {
+  BuildControls();
+  OnInitDialog();
+  setResult(0);
+  return RunModal(*this);
+}
+
+void Dialog::Create() {
+  BuildControls();
+  OnInitDialog();
+  show();
+}
+
+void Dialog::EndDialog(int result) {
+  done(result);
+}
+
+bool Dialog::UpdateData(bool saveAndValidate) {
+  DataExchange dx(*this, saveAndValidate);
+  DoDataExchange(dx);
+  return !dx.Failed();
+}
+
+// ---------------------------------------------------------------- routing
+
+void Dialog::OnClicked(int id, std::function<void()> h) {
+  handlers_[{NotifyKey(Notify::Clicked), id}] = [h](int) { h(); };
+}
+void Dialog::OnDoubleClicked(int id, std::function<void()> h) {
+  handlers_[{NotifyKey(Notify::DoubleClicked), id}] = [h](int) { h(); };
+}
+void Dialog::OnSelectionChanged(int id, std::function<void()> h) {
+  handlers_[{NotifyKey(Notify::SelectionChanged), id}] = [h](int) { h(); };
+}
+void Dialog::OnUpDown(int id, std::function<void(int)> h) {
+  handlers_[{NotifyKey(Notify::UpDownDelta), id}] = std::move(h);
+}
+void Dialog::OnMenuCommand(int commandId, std::function<void()> h) {
+  handlers_[{NotifyKey(Notify::MenuCommand), commandId}] = [h](int) { h(); };
+}
+void Dialog::OnEditChanged(int id, std::function<void()> h) {
+  handlers_[{NotifyKey(Notify::EditChanged), id}] = [h](int) { h(); };
+}
+void Dialog::OnContextMenu(std::function<void(int, const QPoint&)> h) { contextMenu_ = std::move(h); }
+
+bool Dialog::Dispatch(Notify what, int id, int arg, const QPoint& point) {
+  if (what == Notify::ContextMenu) {
+    if (contextMenu_) {
+      contextMenu_(id, point);
+      return true;
+    }
+    return OnNotify(what, id, arg, point);
+  }
+  auto it = handlers_.find({NotifyKey(what), id});
+  if (it != handlers_.end()) {
+    auto handler = it->second;  // the handler may register others
+    handler(arg);
+    return true;
+  }
+  if (OnNotify(what, id, arg, point)) return true;
+  if (what == Notify::Clicked || what == Notify::MenuCommand) {
+    if (id == kIdOk) {
+      OnOK();
+      return true;
+    }
+    if (id == kIdCancel) {
+      OnCancel();
+      return true;
+    }
+  }
+  return false;
+}
+
+void Dialog::HandleContextMenu(QWidget* source, const QPoint& globalPos, bool keyboard) {
+  QWidget* control = nullptr;
+  for (QWidget* w = keyboard ? focusWidget() : source; w && w != this; w = w->parentWidget()) {
+    if (std::find(controls_.begin(), controls_.end(), w) != controls_.end()) {
+      control = w;
+      break;
+    }
+  }
+  int id = kNoId;
+  if (control) id = control->objectName().toInt();
+  Dispatch(Notify::ContextMenu, id, 0, keyboard ? QPoint(-1, -1) : globalPos);
+}
+
+bool Dialog::event(QEvent* e) {
+  if (e->type() == QEvent::ContextMenu && (contextMenu_ || true)) {
+    auto* ce = static_cast<QContextMenuEvent*>(e);
+    const bool keyboard = ce->reason() == QContextMenuEvent::Keyboard;
+    QWidget* source = childAt(ce->pos());
+    HandleContextMenu(source, ce->globalPos(), keyboard);
+    e->accept();
+    return true;
+  }
+  return QDialog::event(e);
+}
+
+bool Dialog::eventFilter(QObject* watched, QEvent* e) { return QDialog::eventFilter(watched, e); }
+
+void Dialog::reject() { Dispatch(Notify::Clicked, kIdCancel); }
+
+void Dialog::accept() { Dispatch(Notify::Clicked, kIdOk); }
+
+void Dialog::keyPressEvent(QKeyEvent* e) {
+  const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+  if (enter && (e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier)) {
+    if (auto* fb = qobject_cast<QPushButton*>(focusWidget())) {
+      if (fb->isEnabled() && fb->isVisible()) fb->click();
+      return;
+    }
+    for (QWidget* w : controls_) {
+      auto* b = qobject_cast<QPushButton*>(w);
+      if (b && b->isDefault() && b->isVisible()) {
+        if (b->isEnabled()) b->click();
+        return;
+      }
+    }
+    Dispatch(Notify::Clicked, kIdOk);
+    return;
+  }
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+    reject();
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
+// ---------------------------------------------------------------- control access
+
+QWidget* Dialog::Control(int id) const {
+  auto it = byId_.find(id);
+  return it == byId_.end() ? nullptr : it->second;
+}
+DropDownList* Dialog::Combo(int id) const { return ControlAs<DropDownList>(id); }
+ListView* Dialog::List(int id) const { return ControlAs<ListView>(id); }
+UpDown* Dialog::Spin(int id) const { return ControlAs<UpDown>(id); }
+std::vector<QWidget*> Dialog::Controls() const { return controls_; }
+
+QString Dialog::ControlText(int id) const {
+  QWidget* w = Control(id);
+  if (!w) return QString();
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
+  if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText();
+  if (auto* s = qobject_cast<StaticText*>(w)) return s->text();
+  if (auto* b = qobject_cast<QPushButton*>(w)) {
+    QVariant v = b->property(kTextProperty);
+    return v.isValid() ? v.toString() : b->text();
+  }
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
+  if (auto* g = qobject_cast<QGroupBox*>(w)) return g->title();
+  if (auto* d = qobject_cast<QComboBox*>(w)) return d->currentIndex() >= 0 ? d->currentText() : QString();
+  return w->windowTitle();
+}
+
+void Dialog::SetControlText(int id, const QString& text) {
+  QWidget* w = Control(id);
+  if (!w) return;
+  if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    e->setText(text);
+    e->setCursorPosition(0);
+  } else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
+    QString t = text;
+    t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    e->setPlainText(t);
+  } else if (auto* s = qobject_cast<StaticText*>(w)) {
+    s->setText(text);
+  } else if (auto* b = qobject_cast<QPushButton*>(w)) {
+    b->setProperty(kTextProperty, text);
+    const ControlTemplate* c = template_.Find(id);
+    if (c && (c->styles & kMultiLineText))
+      b->setText(WrapForButton(text, font(), b->width() - 6));
+    else
+      b->setText(text);
+  } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    b->setText(text);
+  } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+    g->setTitle(text);
+  } else if (auto* d = qobject_cast<DropDownList*>(w)) {
+    d->SetCurSel(d->FindStringExact(text));
+  }
+}
+
+std::string Dialog::ControlTextCp1252(int id) const { return ToCp1252(ControlText(id)); }
+
+void Dialog::SetControlText(int id, const std::string& cp1252) { SetControlText(id, FromCp1252(cp1252)); }
+
+int Dialog::IsChecked(int id) const {
+  QWidget* w = Control(id);
+  if (auto* c = qobject_cast<QCheckBox*>(w)) {
+    switch (c->checkState()) {
+      case Qt::Checked: return 1;
+      case Qt::PartiallyChecked: return 2;
+      default: return 0;
+    }
+  }
+  if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->isChecked() ? 1 : 0;
+  return 0;
+}
+
+void Dialog::CheckButton(int id, int state) {
+  QWidget* w = Control(id);
+  if (auto* c = qobject_cast<QCheckBox*>(w)) {
+    c->setCheckState(state == 1 ? Qt::Checked : state == 2 ? Qt::PartiallyChecked : Qt::Unchecked);
+  } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+    QButtonGroup* g = RadioGroup(id);
+    bool exclusive = g && g->exclusive();
+    if (exclusive && !state) g->setExclusive(false);
+    b->setChecked(state != 0);
+    if (exclusive && !state) g->setExclusive(true);
+  }
+}
+
+void Dialog::CheckRadioButton(int firstId, int lastId, int checkId) {
+  for (QWidget* w : controls_) {
+    int id = w->objectName().toInt();
+    if (id < firstId || id > lastId || !qobject_cast<QRadioButton*>(w)) continue;
+    CheckButton(id, id == checkId ? 1 : 0);
+  }
+}
+
+void Dialog::EnableControl(int id, bool enable) {
+  if (QWidget* w = Control(id)) w->setEnabled(enable);
+}
+bool Dialog::IsControlEnabled(int id) const {
+  QWidget* w = Control(id);
+  return w && w->isEnabled();
+}
+void Dialog::ShowControl(int id, bool show) {
+  if (QWidget* w = Control(id)) w->setVisible(show);
+}
+bool Dialog::IsControlVisible(int id) const {
+  QWidget* w = Control(id);
+  return w && !w->isHidden();
+}
+void Dialog::FocusControl(int id) {
+  QWidget* w = Control(id);
+  if (!w) return;
+  w->setFocus(Qt::OtherFocusReason);
+  if (auto* e = qobject_cast<QLineEdit*>(w)) e->selectAll();
+  if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->selectAll();
+}
+
+bool Dialog::ControlContainsScreenPoint(int id, const QPoint& globalPos) const {
+  QWidget* w = Control(id);
+  if (!w || !w->isVisible()) return false;
+  return QRect(w->mapToGlobal(QPoint(0, 0)), w->size()).contains(globalPos);
+}
+
+void Dialog::AddTooltip(int id, const QString& text) {
+  tooltips_[id] = text;
+  if (QWidget* w = Control(id)) w->setToolTip(text);
+}
+
+void Dialog::AddTooltip(std::initializer_list<int> ids, const std::string& utf8) {
+  for (int id : ids) AddTooltip(id, QString::fromStdString(utf8));
+}
+
+QString Dialog::Tooltip(int id) const {
+  if (QWidget* w = Control(id)) return w->toolTip();
+  auto it = tooltips_.find(id);
+  return it == tooltips_.end() ? QString() : it->second;
+}
+
+QButtonGroup* Dialog::RadioGroup(int radioId) const {
+  auto it = radioGroupOf_.find(radioId);
+  return it == radioGroupOf_.end() ? nullptr : it->second;
+}
+
+std::vector<int> Dialog::RadioGroupIds(int firstId) const {
+  std::vector<int> ids;
+  bool inGroup = false;
+  for (const ControlTemplate& c : template_.controls) {
+    if (!inGroup) {
+      if (c.id == firstId) inGroup = true;
+      else continue;
+    } else if (c.styles & kGroup) {
+      break;
+    }
+    if (c.kind == Kind::Radio) ids.push_back(c.id);
+  }
+  return ids;
+}
+
+// ---------------------------------------------------------------- DataExchange
+
+DataExchange::DataExchange(Dialog& dialog, bool saveAndValidate)
+    : dialog_(dialog), save_(saveAndValidate) {}
+
+void DataExchange::Fail(int id, const std::string& utf8Message) {
+  if (failed_) return;
+  failed_ = true;
+  uikit::MessageBox(utf8Message, Icon::Exclamation, Buttons::Ok);
+  dialog_.FocusControl(id);
+}
+
+void DataExchange::Text(int id, QString& value) {
+  if (!Active()) return;
+  lastId_ = id;
+  if (save_) {
+    value = dialog_.ControlText(id);
+    if (IsMultiLineEdit(dialog_.Control(id))) value.replace(QStringLiteral("\n"), QStringLiteral("\r\n"));
+  } else {
+    dialog_.SetControlText(id, value);
+  }
+}
+
+void DataExchange::Text(int id, std::string& cp1252) {
+  if (!Active()) return;
+  QString q = save_ ? QString() : FromCp1252(cp1252);
+  Text(id, q);
+  if (save_) cp1252 = ToCp1252(q);
+}
+
+void DataExchange::Int(int id, int& value) {
+  if (!Active()) return;
+  lastId_ = id;
+  if (save_) {
+    int v = 0;
+    if (!ParseInt(dialog_.ControlText(id), v)) {
+      Fail(id, "Please enter an integer.");
+      return;
+    }
+    value = v;
+  } else {
+    dialog_.SetControlText(id, QString::number(value));
+  }
+}
+
+void DataExchange::Int(int id, int& value, int min, int max) {
+  Int(id, value);
+  MinMax(value, min, max);
+}
+
+void DataExchange::Real(int id, double& value) {
+  if (!Active()) return;
+  lastId_ = id;
+  if (save_) {
+    double v = 0;
+    if (!ParseReal(dialog_.ControlText(id), v)) {
+      Fail(id, "Please enter a number.");
+      return;
+    }
+    value = v;
+  } else {
+    dialog_.SetControlText(id, FormatReal(value));
+  }
+}
+
+void DataExchange::Real(int id, double& value, double min, double max) {
+  Real(id, value);
+  MinMax(value, min, max);
+}
+
+void DataExchange::MinMax(int value, int min, int max) {
+  if (!Active() || !save_) return;
+  if (value < min || value > max)
+    Fail(lastId_, QStringLiteral("Please enter an integer between %1 and %2.")
+                      .arg(min)
+                      .arg(max)
+                      .toStdString());
+}
+
+void DataExchange::MinMax(double value, double min, double max) {
+  if (!Active() || !save_) return;
+  if (value < min || value > max)
+    Fail(lastId_, QStringLiteral("Please enter a number between %1 and %2.")
+                      .arg(FormatReal(min))
+                      .arg(FormatReal(max))
+                      .toStdString());
+}
+
+void DataExchange::Check(int id, int& state) {
+  if (!Active()) return;
+  lastId_ = id;
+  if (save_) state = dialog_.IsChecked(id);
+  else dialog_.CheckButton(id, state < 0 || state > 2 ? 0 : state);
+}
+
+void DataExchange::Radio(int firstId, int& index) {
+  if (!Active()) return;
+  lastId_ = firstId;
+  std::vector<int> ids = dialog_.RadioGroupIds(firstId);
+  if (save_) {
+    index = -1;
+    for (size_t i = 0; i < ids.size(); ++i)
+      if (dialog_.IsChecked(ids[i])) {
+        index = static_cast<int>(i);
+        break;
+      }
+  } else {
+    for (size_t i = 0; i < ids.size(); ++i)
+      if (static_cast<int>(i) != index) dialog_.CheckButton(ids[i], 0);
+    if (index >= 0 && index < static_cast<int>(ids.size())) dialog_.CheckButton(ids[index], 1);
+  }
+}
+
+void DataExchange::ComboIndex(int id, int& index) {
+  if (!Active()) return;
+  lastId_ = id;
+  auto* d = dialog_.ControlAs<QComboBox>(id);
+  if (!d) return;
+  if (save_) {
+    index = d->currentIndex();
+  } else {
+    QSignalBlocker block(d);
+    d->setCurrentIndex(index >= 0 && index < d->count() ? index : -1);
+  }
+}
+
+void DataExchange::ComboText(int id, std::string& cp1252) {
+  if (!Active()) return;
+  lastId_ = id;
+  auto* d = dialog_.Combo(id);
+  if (!d) return;
+  if (save_) {
+    cp1252 = d->currentIndex() >= 0 ? ToCp1252(d->currentText()) : std::string();
+  } else {
+    d->SetCurSel(d->FindStringExact(FromCp1252(cp1252)));
+  }
+}
+
+}  // namespace uikit

@@ -1,0 +1,227 @@
+// The dialog base: a QDialog built from a template, with control access by id, command routing
+// by id and one virtual data-exchange routine.
+//
+//   class CManualStartDialog : public uikit::Dialog {
+//    public:
+//     CManualStartDialog() : Dialog(148) {}      // template 148 of the current module
+//   };
+//   class CPrinterDialog : public uikit::Dialog {
+//    public:
+//     CPrinterDialog() : Dialog(135) {
+//       OnClicked(1001, &CPrinterDialog::OnPing);  // routed by control id
+//     }
+//     void DoDataExchange(uikit::DataExchange& dx) override {
+//       dx.Text(1007, description);              // std::string, Windows-1252
+//       dx.Check(1018, useGray);
+//       dx.Int(1009, copies, 1, 1000);           // with the range message
+//     }
+//     ...
+//   };
+//
+// Life cycle (as the original class library): DoModal() (or Create() for a modeless window)
+// builds the controls from the template, calls OnInitDialog() (default: UpdateData(false)) and
+// runs the dialog modally through the modal seam (modal.h). Each DoModal builds the controls
+// afresh. The members outlive the window.
+//
+// Object names: the dialog's is its template id ("148"); every control's is its decimal id
+// ("1007"; "-1" for controls without an id).
+//
+// Commands: button 1 (OK) and the Enter key on the default button call OnOK() (default:
+// UpdateData(true), then EndDialog(1)); button 2, Esc and the close box call OnCancel()
+// (default: EndDialog(2)), unless a handler is registered for id 1 or 2.
+#pragma once
+
+#include <QDialog>
+#include <QPoint>
+#include <QString>
+
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "uikit/templates.h"
+
+class QButtonGroup;
+
+namespace uikit {
+
+class DataExchange;
+class DropDownList;
+class ListView;
+class UpDown;
+
+// What a control reports.
+enum class Notify {
+  Clicked,           // button, check box, radio button, clickable static; menu-less commands
+  DoubleClicked,     // list view (anywhere in it), static, button
+  SelectionChanged,  // drop-down list (by the user), list view selection
+  UpDownDelta,       // up-down: arg = delta, negative for the up arrow
+  ContextMenu,       // context-menu request: id = control under the point, point = screen point
+                     //   (keyboard requests give (-1, -1), outside every control)
+  MenuCommand,       // a command from a popup menu: id = command id
+  EditChanged,       // the text of an edit was changed by the user
+};
+
+class Dialog : public QDialog {
+  Q_OBJECT
+ public:
+  explicit Dialog(int templateId, QWidget* parent = nullptr);  // from CurrentModule()
+  explicit Dialog(const DialogTemplate& t, QWidget* parent = nullptr);  // copied
+  ~Dialog() override;
+
+  const DialogTemplate& Template() const { return template_; }
+  int TemplateId() const { return template_.id; }
+
+  // Runs the dialog modally through the seam; returns the EndDialog code (1 OK, 2 Cancel, ...).
+  int DoModal();
+  // Builds the window, calls OnInitDialog and shows it without a modal loop (gallery, tests).
+  void Create();
+  bool IsCreated() const { return created_; }
+  // Ends a modal or modeless run with the given result.
+  void EndDialog(int result);
+
+  // Virtual operations, as in the original class library.
+  virtual bool OnInitDialog();                 // default: UpdateData(false); true
+  virtual void DoDataExchange(DataExchange&) {}
+  virtual void OnOK();                         // default: UpdateData(true) and EndDialog(1)
+  virtual void OnCancel();                     // default: EndDialog(2)
+  // Makes the widget of a Kind::Custom control (or of any control, to replace the standard one);
+  // nullptr: the standard widget (an empty placeholder for Custom).
+  virtual QWidget* CreateCustomControl(const ControlTemplate&) { return nullptr; }
+  // Fallback for notifications without a registered handler; true when handled.
+  virtual bool OnNotify(Notify, int /*id*/, int /*arg*/, const QPoint& /*point*/) { return false; }
+
+  // Runs DoDataExchange: false reads the members into the controls, true reads the controls into
+  // the members with their checks. Returns false when a check failed (the message has been
+  // shown and the focus is on the control).
+  bool UpdateData(bool saveAndValidate = true);
+
+  // Command routing. Handlers are kept for the dialog's life, across DoModal runs.
+  void OnClicked(int id, std::function<void()> handler);
+  void OnDoubleClicked(int id, std::function<void()> handler);
+  void OnSelectionChanged(int id, std::function<void()> handler);
+  void OnUpDown(int id, std::function<void(int delta)> handler);
+  void OnMenuCommand(int commandId, std::function<void()> handler);
+  void OnEditChanged(int id, std::function<void()> handler);
+  void OnContextMenu(std::function<void(int controlId, const QPoint& globalPos)> handler);
+  template <class T> void OnClicked(int id, void (T::*fn)()) { OnClicked(id, Bind(fn)); }
+  template <class T> void OnDoubleClicked(int id, void (T::*fn)()) { OnDoubleClicked(id, Bind(fn)); }
+  template <class T> void OnSelectionChanged(int id, void (T::*fn)()) { OnSelectionChanged(id, Bind(fn)); }
+  template <class T> void OnMenuCommand(int id, void (T::*fn)()) { OnMenuCommand(id, Bind(fn)); }
+  template <class T> void OnEditChanged(int id, void (T::*fn)()) { OnEditChanged(id, Bind(fn)); }
+  template <class T> void OnUpDown(int id, void (T::*fn)(int)) {
+    OnUpDown(id, [this, fn](int d) { (static_cast<T*>(this)->*fn)(d); });
+  }
+  template <class T> void OnContextMenu(void (T::*fn)(int, const QPoint&)) {
+    OnContextMenu([this, fn](int id, const QPoint& p) { (static_cast<T*>(this)->*fn)(id, p); });
+  }
+  // Delivers a notification as a control would (tests use it too). True when something handled it.
+  bool Dispatch(Notify what, int id, int arg = 0, const QPoint& point = QPoint());
+
+  // Control access (nullptr before the window is built or for an unknown id).
+  QWidget* Control(int id) const;
+  template <class W> W* ControlAs(int id) const { return qobject_cast<W*>(Control(id)); }
+  DropDownList* Combo(int id) const;
+  ListView* List(int id) const;
+  UpDown* Spin(int id) const;
+  std::vector<QWidget*> Controls() const;  // in template order
+
+  QString ControlText(int id) const;                 // edits, statics, buttons, combos
+  void SetControlText(int id, const QString& text);
+  std::string ControlTextCp1252(int id) const;
+  void SetControlText(int id, const std::string& cp1252);
+  int IsChecked(int id) const;                       // 0, 1, 2 (indeterminate)
+  void CheckButton(int id, int state);
+  void CheckRadioButton(int firstId, int lastId, int checkId);  // clears the others in the range
+  void EnableControl(int id, bool enable);
+  bool IsControlEnabled(int id) const;
+  void ShowControl(int id, bool show);
+  bool IsControlVisible(int id) const;               // its own hide/show state
+  void FocusControl(int id);
+  // The control's window rectangle on screen contains the point (context-menu requests).
+  bool ControlContainsScreenPoint(int id, const QPoint& globalPos) const;
+
+  // Tooltips: each text is attached to every control named.
+  void AddTooltip(int id, const QString& text);
+  void AddTooltip(std::initializer_list<int> ids, const std::string& utf8);
+  void AddTooltip(int id, const std::string& utf8) { AddTooltip({id}, utf8); }
+  QString Tooltip(int id) const;
+
+  // The radio group (template group) a radio button belongs to.
+  QButtonGroup* RadioGroup(int radioId) const;
+  std::vector<int> RadioGroupIds(int firstId) const;  // radio ids of the group starting there
+
+  // Builds the controls (DoModal/Create do it); exposed for the sheet and the gallery.
+  void BuildControls();
+
+ protected:
+  bool event(QEvent* e) override;
+  bool eventFilter(QObject* watched, QEvent* e) override;
+  void reject() override;        // Esc and the close box: command 2
+  void accept() override;        // command 1
+  void keyPressEvent(QKeyEvent* e) override;
+
+ private:
+  template <class T> std::function<void()> Bind(void (T::*fn)()) {
+    return [this, fn] { (static_cast<T*>(this)->*fn)(); };
+  }
+  void DestroyControls();
+  QWidget* MakeControl(const ControlTemplate& c);
+  void Connect(QWidget* w, const ControlTemplate& c);
+  void HandleContextMenu(QWidget* source, const QPoint& globalPos, bool keyboard);
+
+  DialogTemplate template_;
+  Module* module_ = nullptr;                    // where the template's bitmaps come from
+  bool created_ = false;
+  std::vector<QWidget*> controls_;              // template order
+  std::map<int, QWidget*> byId_;                // first control of each id
+  std::vector<QButtonGroup*> radioGroups_;
+  std::map<int, QButtonGroup*> radioGroupOf_;
+  std::map<std::pair<int, int>, std::function<void(int)>> handlers_;  // (Notify, id)
+  std::function<void(int, const QPoint&)> contextMenu_;
+  std::map<int, QString> tooltips_;             // survive rebuilding
+ public:
+  // Reentrancy guard for the sheet (not for general use).
+  bool inEndDialog_ = false;
+};
+
+// The data exchange between the controls and the members, in one direction. A failing read shows
+// the standard message (exclamation icon), puts the focus on the control and ends the exchange:
+// the calls after it do nothing, so the members after it keep their values.
+class DataExchange {
+ public:
+  DataExchange(Dialog& dialog, bool saveAndValidate);
+  bool Saving() const { return save_; }          // controls -> members
+  bool Failed() const { return failed_; }
+  Dialog& dialog() const { return dialog_; }
+
+  void Text(int id, std::string& cp1252);        // Windows-1252 member
+  void Text(int id, QString& value);
+  void Int(int id, int& value);                  // "Please enter an integer."
+  // Int, then (when saving) the range check: "Please enter an integer between %1 and %2."
+  void Int(int id, int& value, int min, int max);
+  void Real(int id, double& value);              // "%.15g"; "Please enter a number."
+  void Real(int id, double& value, double min, double max);  // "Please enter a number between %1 and %2."
+  void Check(int id, int& state);                // 0, 1, 2
+  void Radio(int firstId, int& index);           // index in the group starting at firstId, -1: none
+  void ComboIndex(int id, int& index);           // selected item, -1: none
+  // Reading: the selected item's text, empty when none. Writing: selects the first item whose
+  // text equals the value ignoring case, or none (the spec's pages that must not change the
+  // selection simply do not exchange the combo when writing).
+  void ComboText(int id, std::string& cp1252);
+  // The range checks on their own (when saving), for the last control exchanged.
+  void MinMax(int value, int min, int max);
+  void MinMax(double value, double min, double max);
+  // Fails the exchange with a message (exclamation icon) and the focus on control id.
+  void Fail(int id, const std::string& utf8Message);
+
+ private:
+  bool Active() const { return !failed_; }
+  Dialog& dialog_;
+  bool save_;
+  bool failed_ = false;
+  int lastId_ = kNoId;
+};
+
+}  // namespace uikit

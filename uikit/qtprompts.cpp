@@ -1,0 +1,145 @@
+#include "uikit/qtprompts.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+#include <QStyleFactory>
+
+#include <memory>
+
+#include "uikit/units.h"
+
+namespace uikit {
+
+namespace {
+std::string programName;
+
+QString CaseInsensitivePattern(const QString& pattern) {
+  QString out;
+  for (QChar c : pattern) {
+    if (c.isLetter() && c.toLower() != c.toUpper())
+      out += QStringLiteral("[") + c.toLower() + c.toUpper() + QStringLiteral("]");
+    else
+      out += c;
+  }
+  return out;
+}
+}  // namespace
+
+const std::string& ProgramName() { return programName; }
+
+std::string QtNameFilters(const std::string& filter) {
+  // "desc|pattern|desc|pattern||" -> "desc (patterns);;desc (patterns)"; the description is shown
+  // as it is (HideNameFilterDetails hides the added pattern list).
+  QStringList parts = QString::fromStdString(filter).split(QChar('|'));
+  QStringList filters;
+  for (int i = 0; i + 1 < parts.size(); i += 2) {
+    const QString desc = parts[i];
+    const QString patterns = parts[i + 1];
+    if (desc.isEmpty() && patterns.isEmpty()) break;
+    QStringList qt;
+    for (QString p : patterns.split(QChar(';'), Qt::SkipEmptyParts)) {
+      p = p.trimmed();
+      if (p == QStringLiteral("*.*")) p = QStringLiteral("*");
+      qt << CaseInsensitivePattern(p);
+    }
+    if (qt.isEmpty()) qt << QStringLiteral("*");
+    filters << desc + QStringLiteral(" (") + qt.join(QChar(' ')) + QStringLiteral(")");
+  }
+  return filters.join(QStringLiteral(";;")).toStdString();
+}
+
+uint32_t ColorRefFromRgb(int r, int g, int b) {
+  return static_cast<uint32_t>(r & 0xFF) | (static_cast<uint32_t>(g & 0xFF) << 8) |
+         (static_cast<uint32_t>(b & 0xFF) << 16);
+}
+
+void RgbFromColorRef(uint32_t color, int& r, int& g, int& b) {
+  r = static_cast<int>(color & 0xFF);
+  g = static_cast<int>((color >> 8) & 0xFF);
+  b = static_cast<int>((color >> 16) & 0xFF);
+}
+
+QtPrompts::QtPrompts(std::string name) : name_(std::move(name)) {}
+
+Answer QtPrompts::MessageBox(const std::string& text, Icon icon, Buttons buttons) {
+  QMessageBox box(QApplication::activeWindow());
+  box.setWindowTitle(QString::fromStdString(name_));
+  box.setText(QString::fromStdString(text));
+  box.setTextFormat(Qt::PlainText);
+  switch (icon) {
+    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
+    case Icon::Information: box.setIcon(QMessageBox::Information); break;
+    case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
+    case Icon::Error: box.setIcon(QMessageBox::Critical); break;
+  }
+  if (buttons == Buttons::YesNo) {
+    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box.setDefaultButton(QMessageBox::Yes);
+  } else {
+    box.setStandardButtons(QMessageBox::Ok);
+    box.setDefaultButton(QMessageBox::Ok);
+  }
+  int r = box.exec();
+  if (buttons == Buttons::YesNo) return r == QMessageBox::Yes ? Answer::Yes : Answer::No;
+  return Answer::Ok;
+}
+
+bool QtPrompts::ChooseFile(const FileRequest& request, std::string& path) {
+  QFileDialog dialog(QApplication::activeWindow());
+  dialog.setOption(QFileDialog::DontUseNativeDialog, true);
+  dialog.setOption(QFileDialog::HideNameFilterDetails, true);
+  dialog.setAcceptMode(request.open ? QFileDialog::AcceptOpen : QFileDialog::AcceptSave);
+  dialog.setFileMode(request.open && request.fileMustExist ? QFileDialog::ExistingFile
+                                                           : QFileDialog::AnyFile);
+  if (!request.open) dialog.setOption(QFileDialog::DontConfirmOverwrite, !request.overwritePrompt);
+  QString title = QString::fromStdString(request.title);
+  if (title.isEmpty()) title = request.open ? QStringLiteral("Open") : QStringLiteral("Save As");
+  dialog.setWindowTitle(title);
+  const QString filters = QString::fromStdString(QtNameFilters(request.filter));
+  if (!filters.isEmpty()) dialog.setNameFilters(filters.split(QStringLiteral(";;")));
+  QString ext = QString::fromStdString(request.defaultExtension);
+  while (ext.startsWith(QChar('.'))) ext.remove(0, 1);
+  dialog.setDefaultSuffix(ext);
+  dialog.setDirectory(QDir::currentPath());
+  const QString initial = QString::fromStdString(request.initialName);
+  if (!initial.isEmpty()) {
+    QFileInfo info(initial);
+    if (initial.contains(QChar('/'))) dialog.setDirectory(info.absolutePath());
+    dialog.selectFile(info.fileName());
+  }
+  if (dialog.exec() != QDialog::Accepted) return false;
+  const QStringList files = dialog.selectedFiles();
+  if (files.isEmpty()) return false;
+  path = QDir::toNativeSeparators(QFileInfo(files.first()).absoluteFilePath()).toStdString();
+  return true;
+}
+
+bool QtPrompts::ChooseColor(uint32_t& color) {
+  int r, g, b;
+  RgbFromColorRef(color, r, g, b);
+  QColor chosen = QColorDialog::getColor(QColor(r, g, b), QApplication::activeWindow());
+  if (!chosen.isValid()) return false;
+  color = ColorRefFromRgb(chosen.red(), chosen.green(), chosen.blue());
+  return true;
+}
+
+QtPrompts& InstallQtPrompts(const std::string& name) {
+  static std::unique_ptr<QtPrompts> prompts;
+  prompts = std::make_unique<QtPrompts>(name);
+  programName = name;
+  SetPrompts(prompts.get());
+  return *prompts;
+}
+
+void InitApplication(QApplication& app, const std::string& name) {
+  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);
+  app.setFont(DialogFont());
+  app.setApplicationName(QString::fromStdString(name));
+  InstallQtPrompts(name);
+}
+
+}  // namespace uikit

@@ -1,0 +1,423 @@
+#include "uikit/sheet.h"
+
+#include <QFrame>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+
+#include <algorithm>
+
+#include "uikit/modal.h"
+#include "uikit/units.h"
+
+namespace uikit {
+
+// ---------------------------------------------------------------- PropertyPage
+
+PropertyPage::PropertyPage(int templateId) : PropertyPage(TemplateOf(templateId)) {}
+
+PropertyPage::PropertyPage(const DialogTemplate& t) : Dialog(t, nullptr) {
+  setWindowFlags(Qt::Widget);
+  setFixedSize(DuSize(t.w, t.h));
+}
+
+QString PropertyPage::Caption() const {
+  return hasCaption_ ? caption_ : QString::fromStdString(Template().caption);
+}
+
+void PropertyPage::SetCaption(const QString& caption) {
+  caption_ = caption;
+  hasCaption_ = true;
+  if (sheet_ && sheet_->TabBar()) {
+    int i = sheet_->PageIndex(this);
+    if (i >= 0) sheet_->TabBar()->setTabText(i, caption);
+  }
+}
+
+bool PropertyPage::OnSetActive() {
+  if (firstSetActive_) firstSetActive_ = false;
+  else UpdateData(false);
+  return true;
+}
+
+bool PropertyPage::OnKillActive() { return UpdateData(true); }
+
+bool PropertyPage::OnApply() {
+  OnOK();
+  return true;
+}
+
+void PropertyPage::keyPressEvent(QKeyEvent* e) {
+  const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+  if (enter) {
+    if (auto* fb = qobject_cast<QPushButton*>(focusWidget())) {
+      if (isAncestorOf(fb)) {
+        if (fb->isEnabled()) fb->click();
+        return;
+      }
+    }
+  }
+  if (enter || e->key() == Qt::Key_Escape) {
+    e->ignore();  // to the sheet
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
+void PropertyPage::reject() {
+  if (sheet_) sheet_->PressCancel();
+}
+
+// ---------------------------------------------------------------- PropertySheet
+
+PropertySheet::PropertySheet(const QString& caption, QWidget* parent, int startPage)
+    : QDialog(parent), caption_(caption), start_(startPage) {
+  setObjectName(caption);
+  setWindowTitle(caption);
+  setFont(DialogFont());
+  setSizeGripEnabled(false);
+}
+
+PropertySheet::PropertySheet(const std::string& utf8Caption, QWidget* parent, int startPage)
+    : PropertySheet(QString::fromStdString(utf8Caption), parent, startPage) {}
+
+PropertySheet::~PropertySheet() {
+  // The pages are not ours: take them out before Qt deletes the children.
+  for (PropertyPage* p : pages_) {
+    if (p && p->parent()) {
+      p->hide();
+      p->setParent(nullptr);
+    }
+    if (p) p->sheet_ = nullptr;
+  }
+}
+
+QTabBar* PropertySheet::TabBar() const { return tabs_ ? tabs_->tabBar() : nullptr; }
+
+void PropertySheet::AddPage(PropertyPage* page) {
+  if (!page || PageIndex(page) >= 0) return;
+  page->sheet_ = this;
+  pages_.push_back(page);
+  if (created_) {
+    if (tabs_) {
+      QSignalBlocker block(tabs_);
+      tabs_->addTab(page, page->Caption());
+    } else if (stack_) {
+      stack_->addWidget(page);
+    }
+    Relayout();
+  }
+}
+
+PropertyPage* PropertySheet::Page(int index) const {
+  return index >= 0 && index < PageCount() ? pages_[index] : nullptr;
+}
+
+int PropertySheet::PageIndex(const PropertyPage* page) const {
+  auto it = std::find(pages_.begin(), pages_.end(), page);
+  return it == pages_.end() ? -1 : static_cast<int>(it - pages_.begin());
+}
+
+int PropertySheet::IndexOfTemplate(int templateId) const {
+  for (int i = 0; i < PageCount(); ++i)
+    if (pages_[i]->TemplateId() == templateId) return i;
+  return -1;
+}
+
+void PropertySheet::SetWizardMode() { wizard_ = true; }
+
+void PropertySheet::Build() {
+  if (created_) return;
+  created_ = true;
+  ended_ = false;
+  auto makeButton = [this](int id, const QString& text) {
+    auto* b = new QPushButton(text, this);
+    b->setObjectName(QString::number(id));
+    b->setAutoDefault(false);
+    b->setFont(font());
+    return b;
+  };
+  if (wizard_) {
+    stack_ = new QStackedWidget(this);
+    for (PropertyPage* p : pages_) stack_->addWidget(p);
+    line_ = new QFrame(this);
+    line_->setFrameShape(QFrame::HLine);
+    line_->setFrameShadow(QFrame::Sunken);
+    back_ = makeButton(kIdBack, QStringLiteral("< &Back"));
+    next_ = makeButton(kIdNext, QStringLiteral("&Next >"));
+    finish_ = makeButton(kIdFinish, QStringLiteral("Finish"));
+    cancel_ = makeButton(kIdCancel, QStringLiteral("Cancel"));
+    connect(back_, &QPushButton::clicked, this, [this] { PressBack(); });
+    connect(next_, &QPushButton::clicked, this, [this] { PressNext(); });
+    connect(finish_, &QPushButton::clicked, this, [this] { PressFinish(); });
+    if (finishTextSet_) finish_->setText(property("uikitFinishText").toString());
+    UpdateWizardButtons();
+  } else {
+    tabs_ = new QTabWidget(this);
+    tabs_->setUsesScrollButtons(true);
+    tabs_->setFont(font());
+    for (PropertyPage* p : pages_) tabs_->addTab(p, p->Caption());
+    connect(tabs_, &QTabWidget::currentChanged, this, [this](int i) { OnTabChanged(i); });
+    ok_ = makeButton(kIdOk, QStringLiteral("OK"));
+    ok_->setDefault(true);
+    cancel_ = makeButton(kIdCancel, QStringLiteral("Cancel"));
+    connect(ok_, &QPushButton::clicked, this, [this] { PressOk(); });
+  }
+  connect(cancel_, &QPushButton::clicked, this, [this] { PressCancel(); });
+  Relayout();
+}
+
+void PropertySheet::Relayout() {
+  if (!created_) return;
+  const int margin = DuToPxX(4);
+  const int gap = DuToPxX(4);
+  const QSize button = DuSize(50, 14);
+  QSize page(0, 0);
+  for (PropertyPage* p : pages_)
+    page = page.expandedTo(DuSize(p->Template().w, p->Template().h));
+  int contentBottom = 0;
+  int width = 0;
+  if (tabs_) {
+    const int tabHeight = tabs_->tabBar()->sizeHint().height();
+    const int frame = 2;  // the pane's frame on each side
+    QSize area(page.width() + 2 * frame, page.height() + tabHeight + 2 * frame);
+    tabs_->setGeometry(margin, margin, area.width(), area.height());
+    contentBottom = margin + area.height();
+    width = area.width() + 2 * margin;
+    int x = width - margin - button.width();
+    int y = contentBottom + gap;
+    for (QPushButton* b : {cancel_, ok_}) {
+      b->setGeometry(x, y, button.width(), button.height());
+      x -= button.width() + gap;
+    }
+    setFixedSize(width, y + button.height() + margin);
+  } else {
+    stack_->setGeometry(0, 0, page.width(), page.height());
+    width = page.width();
+    line_->setGeometry(margin, page.height() + 1, width - 2 * margin, 2);
+    int y = page.height() + gap + 4;
+    int x = width - margin - button.width();
+    cancel_->setGeometry(x, y, button.width(), button.height());
+    x -= button.width() + gap;
+    next_->setGeometry(x, y, button.width(), button.height());
+    finish_->setGeometry(x, y, button.width(), button.height());
+    x -= button.width();
+    back_->setGeometry(x, y, button.width(), button.height());
+    setFixedSize(width, y + button.height() + margin);
+  }
+}
+
+bool PropertySheet::Activate(int index) {
+  PropertyPage* page = Page(index);
+  if (!page) return false;
+  if (!page->IsCreated()) {
+    page->BuildControls();
+    page->firstSetActive_ = true;
+    page->OnInitDialog();
+  }
+  active_ = index;
+  {
+    switching_ = true;
+    if (tabs_) {
+      QSignalBlocker block(tabs_);
+      tabs_->setCurrentIndex(index);
+    }
+    if (stack_) stack_->setCurrentIndex(index);
+    switching_ = false;
+  }
+  page->OnSetActive();
+  if (wizard_) UpdateWizardButtons();
+  return true;
+}
+
+bool PropertySheet::Leave() {
+  PropertyPage* page = ActivePage();
+  if (!page) return true;
+  return page->OnKillActive();
+}
+
+bool PropertySheet::SetActivePage(int index) {
+  if (!Page(index)) return false;
+  if (!created_) {  // before the run: only the start page changes
+    start_ = index;
+    return true;
+  }
+  if (!Leave()) {
+    if (tabs_) {
+      QSignalBlocker block(tabs_);
+      tabs_->setCurrentIndex(active_);
+    }
+    return false;
+  }
+  return Activate(index);
+}
+
+void PropertySheet::OnTabChanged(int index) {
+  if (switching_) return;
+  // Undo Qt's switch; the life cycle decides.
+  {
+    QSignalBlocker block(tabs_);
+    tabs_->setCurrentIndex(active_);
+  }
+  if (index != active_) SetActivePage(index);
+}
+
+bool PropertySheet::OnInitDialog() {
+  int start = Page(start_) ? start_ : 0;
+  if (Page(start)) Activate(start);
+  return true;
+}
+
+void PropertySheet::Create() {
+  Build();
+  OnInitDialog();
+  show();
+}
+
+int PropertySheet::DoModal() {
+  Build();
+  OnInitDialog();
+  setResult(0);
+  return RunModal(*this);
+}
+
+void PropertySheet::EndDialog(int result) {
+  ended_ = true;
+  done(result);
+}
+
+bool PropertySheet::PressOk() {
+  if (ended_ && !isVisible()) return false;
+  if (!Leave()) return false;
+  for (int i = 0; i < PageCount(); ++i) {
+    PropertyPage* p = pages_[i];
+    if (p->IsCreated() && !p->OnApply()) return false;
+  }
+  EndDialog(kIdOk);
+  return true;
+}
+
+bool PropertySheet::PressCancel() {
+  PropertyPage* page = ActivePage();
+  if (page && !page->OnQueryCancel()) return false;
+  for (PropertyPage* p : pages_)
+    if (p->IsCreated()) p->OnReset();
+  EndDialog(kIdCancel);
+  return true;
+}
+
+bool PropertySheet::PressNext() {
+  PropertyPage* page = ActivePage();
+  if (!page) return false;
+  int r = page->OnWizardNext();
+  if (r == -1) return false;
+  int target = r == 0 ? active_ + 1 : IndexOfTemplate(r);
+  if (!Page(target)) return false;
+  return SetActivePage(target);
+}
+
+bool PropertySheet::PressBack() {
+  PropertyPage* page = ActivePage();
+  if (!page) return false;
+  int r = page->OnWizardBack();
+  if (r == -1) return false;
+  int target = r == 0 ? active_ - 1 : IndexOfTemplate(r);
+  if (!Page(target)) return false;
+  return SetActivePage(target);
+}
+
+bool PropertySheet::PressFinish() {
+  PropertyPage* page = ActivePage();
+  if (page && !page->OnWizardFinish()) return false;
+  EndDialog(kIdFinish);
+  return true;
+}
+
+bool PropertySheet::PressButton(int id) {
+  switch (id) {
+    case kIdOk: return PressOk();
+    case kIdCancel: return PressCancel();
+    case kIdBack: return PressBack();
+    case kIdNext: return PressNext();
+    case kIdFinish: return PressFinish();
+    default: return false;
+  }
+}
+
+void PropertySheet::SetWizardButtons(unsigned flags) {
+  wizardFlags_ = flags;
+  UpdateWizardButtons();
+}
+
+void PropertySheet::UpdateWizardButtons() {
+  if (!wizard_ || !back_) return;
+  const bool finish = wizardFlags_ & (kWizFinish | kWizDisabledFinish);
+  back_->setEnabled(wizardFlags_ & kWizBack);
+  next_->setEnabled(wizardFlags_ & kWizNext);
+  next_->setVisible(!finish);
+  finish_->setVisible(finish);
+  finish_->setEnabled(wizardFlags_ & kWizFinish);
+  next_->setDefault(!finish);
+  finish_->setDefault(finish);
+}
+
+void PropertySheet::SetFinishText(const QString& text) {
+  // As the original: shows and enables Finish with that text, hides Back and Next.
+  wizardFlags_ = kWizFinish;
+  finishTextSet_ = true;
+  if (finish_) {
+    finish_->setText(text);
+    UpdateWizardButtons();
+    back_->setVisible(false);
+    next_->setVisible(false);
+  } else {
+    setProperty("uikitFinishText", text);
+  }
+}
+
+QPushButton* PropertySheet::Button(int id) const {
+  switch (id) {
+    case kIdOk: return ok_;
+    case kIdCancel: return cancel_;
+    case kIdBack: return back_;
+    case kIdNext: return next_;
+    case kIdFinish: return finish_;
+    default: return nullptr;
+  }
+}
+
+void PropertySheet::SetButtonText(int id, const QString& text) {
+  if (QPushButton* b = Button(id)) b->setText(text);
+}
+
+void PropertySheet::reject() { PressCancel(); }
+
+void PropertySheet::accept() {
+  if (wizard_) {
+    if (finish_ && finish_->isVisible()) PressFinish();
+    else PressNext();
+  } else {
+    PressOk();
+  }
+}
+
+void PropertySheet::keyPressEvent(QKeyEvent* e) {
+  const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
+  if (enter && (e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier)) {
+    QPushButton* def = nullptr;
+    if (wizard_) def = (finish_ && finish_->isVisible()) ? finish_ : next_;
+    else def = ok_;
+    if (def && def->isEnabled() && def->isVisible()) def->click();
+    return;
+  }
+  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
+    reject();
+    return;
+  }
+  QDialog::keyPressEvent(e);
+}
+
+}  // namespace uikit

@@ -1,0 +1,190 @@
+#include "uikit/templates.h"
+
+#include <stdexcept>
+#include <utility>
+
+namespace uikit {
+
+const ControlTemplate* DialogTemplate::Find(int controlId) const {
+  for (const ControlTemplate& c : controls)
+    if (c.id == controlId) return &c;
+  return nullptr;
+}
+
+namespace {
+ControlTemplate Make(int id, Kind kind, std::string text, int x, int y, int w, int h,
+                     uint32_t styles) {
+  ControlTemplate c;
+  c.id = id;
+  c.kind = kind;
+  c.text = std::move(text);
+  c.x = x;
+  c.y = y;
+  c.w = w;
+  c.h = h;
+  c.styles = styles;
+  return c;
+}
+}  // namespace
+
+ControlTemplate Static(int id, std::string text, int x, int y, int w, int h, uint32_t styles) {
+  return Make(id, Kind::Static, std::move(text), x, y, w, h, styles);
+}
+ControlTemplate Picture(int id, int image, int x, int y, int w, int h, uint32_t styles) {
+  ControlTemplate c = Make(id, Kind::Picture, "", x, y, w, h, styles);
+  c.image = image;
+  return c;
+}
+ControlTemplate PushButton(int id, std::string text, int x, int y, int w, int h, uint32_t styles) {
+  return Make(id, Kind::Button, std::move(text), x, y, w, h, styles);
+}
+ControlTemplate DefPushButton(int id, std::string text, int x, int y, int w, int h, uint32_t styles) {
+  return Make(id, Kind::Button, std::move(text), x, y, w, h, styles | kDefault);
+}
+ControlTemplate CheckBox(int id, std::string text, int x, int y, int w, int h, uint32_t styles) {
+  return Make(id, Kind::CheckBox, std::move(text), x, y, w, h, styles | kAuto);
+}
+ControlTemplate Radio(int id, std::string text, int x, int y, int w, int h, uint32_t styles) {
+  return Make(id, Kind::Radio, std::move(text), x, y, w, h, styles | kAuto);
+}
+ControlTemplate GroupBox(int id, std::string text, int x, int y, int w, int h, uint32_t styles) {
+  return Make(id, Kind::GroupBox, std::move(text), x, y, w, h, styles);
+}
+ControlTemplate Edit(int id, int x, int y, int w, int h, uint32_t styles) {
+  return Make(id, Kind::Edit, "", x, y, w, h, styles);
+}
+ControlTemplate DropDown(int id, int x, int y, int w, int h, uint32_t styles,
+                         std::vector<std::string> items) {
+  ControlTemplate c = Make(id, Kind::DropDown, "", x, y, w, h, styles);
+  c.items = std::move(items);
+  return c;
+}
+ControlTemplate ReportListView(int id, int x, int y, int w, int h, uint32_t styles) {
+  return Make(id, Kind::ListView, "", x, y, w, h, styles);
+}
+ControlTemplate UpDownArrows(int id, int x, int y, int w, int h, uint32_t styles) {
+  return Make(id, Kind::UpDown, "", x, y, w, h, styles);
+}
+ControlTemplate Custom(int id, std::string className, int x, int y, int w, int h, uint32_t styles) {
+  return Make(id, Kind::Custom, std::move(className), x, y, w, h, styles);
+}
+
+MenuItem MenuCommand(std::string text, int command) {
+  MenuItem m;
+  m.text = std::move(text);
+  m.command = command;
+  return m;
+}
+MenuItem MenuSeparator() {
+  MenuItem m;
+  m.separator = true;
+  return m;
+}
+MenuItem MenuPopup(std::string text, std::vector<MenuItem> items) {
+  MenuItem m;
+  m.text = std::move(text);
+  m.popup = std::move(items);
+  return m;
+}
+
+Module::Module(std::string name) : name_(std::move(name)) {}
+
+void Module::AddDialog(DialogTemplate t) {
+  int id = t.id;
+  dialogs_[id] = std::move(t);
+}
+void Module::AddDialog(DialogTemplate t, TemplateKind kind) {
+  t.kind = kind;
+  AddDialog(std::move(t));
+}
+void Module::AddBitmap(int id, std::function<QImage()> make) {
+  bitmaps_[id] = std::move(make);
+  bitmapCache_.erase(id);
+}
+void Module::AddBitmap(int id, QImage image) {
+  AddBitmap(id, std::function<QImage()>([image] { return image; }));
+}
+void Module::AddIcon(int id, std::function<QIcon()> make) { icons_[id] = std::move(make); }
+void Module::AddMenu(MenuTemplate menu) {
+  int id = menu.id;
+  menus_[id] = std::move(menu);
+}
+void Module::AddString(int id, std::string text) { strings_[id] = std::move(text); }
+void Module::AddFactory(int templateId, GalleryFactory factory) {
+  factories_[templateId] = std::move(factory);
+}
+
+const DialogTemplate* Module::Dialog(int id) const {
+  auto it = dialogs_.find(id);
+  return it == dialogs_.end() ? nullptr : &it->second;
+}
+QImage Module::Bitmap(int id) const {
+  auto cached = bitmapCache_.find(id);
+  if (cached != bitmapCache_.end()) return cached->second;
+  auto it = bitmaps_.find(id);
+  if (it == bitmaps_.end() || !it->second) return QImage();
+  QImage image = it->second();
+  bitmapCache_[id] = image;
+  return image;
+}
+bool Module::HasBitmap(int id) const { return bitmaps_.count(id) != 0; }
+QIcon Module::Icon(int id) const {
+  auto it = icons_.find(id);
+  if (it == icons_.end() || !it->second) return QIcon();
+  return it->second();
+}
+const MenuTemplate* Module::Menu(int id) const {
+  auto it = menus_.find(id);
+  return it == menus_.end() ? nullptr : &it->second;
+}
+std::string Module::String(int id) const {
+  auto it = strings_.find(id);
+  return it == strings_.end() ? std::string() : it->second;
+}
+const GalleryFactory* Module::Factory(int templateId) const {
+  auto it = factories_.find(templateId);
+  return it == factories_.end() ? nullptr : &it->second;
+}
+std::vector<const DialogTemplate*> Module::Dialogs() const {
+  std::vector<const DialogTemplate*> all;
+  for (const auto& [id, t] : dialogs_) all.push_back(&t);
+  return all;
+}
+
+namespace {
+std::vector<std::unique_ptr<Module>>& Registry() {
+  static std::vector<std::unique_ptr<Module>> modules;
+  return modules;
+}
+Module* current = nullptr;
+}  // namespace
+
+Module& GetModule(const std::string& name) {
+  for (auto& m : Registry())
+    if (m->Name() == name) return *m;
+  Registry().push_back(std::make_unique<Module>(name));
+  return *Registry().back();
+}
+
+std::vector<Module*> Modules() {
+  std::vector<Module*> all;
+  for (auto& m : Registry())
+    if (!m->Name().empty()) all.push_back(m.get());
+  return all;
+}
+
+void SetCurrentModule(Module& module) { current = &module; }
+
+Module& CurrentModule() { return current ? *current : GetModule(""); }
+
+const DialogTemplate& TemplateOf(int id) {
+  const DialogTemplate* t = CurrentModule().Dialog(id);
+  if (!t)
+    throw std::runtime_error("dialog template " + std::to_string(id) + " not found in module '" +
+                             CurrentModule().Name() + "'");
+  return *t;
+}
+
+std::string LoadString(int id) { return CurrentModule().String(id); }
+
+}  // namespace uikit

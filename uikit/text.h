@@ -1,0 +1,23 @@
+// Conversions between the models' Windows-1252 texts and Qt strings (through platform/encoding.h).
+#pragma once
+
+#include <QString>
+
+#include <string>
+
+namespace uikit {
+
+QString FromCp1252(const std::string& text);   // every byte becomes its character
+std::string ToCp1252(const QString& text);     // characters Windows-1252 cannot hold become '?'
+QString FromUtf8(const std::string& text);
+std::string ToUtf8(const QString& text);
+
+// Reals as the data exchange shows them: up to 15 significant digits in the shortest form
+// (printf "%.15g"), independent of the locale: 14.17 -> "14.17", 5.0 -> "5", 1e-20 -> "1e-20".
+QString FormatReal(double value);
+// The data exchange's readers: leading and trailing blanks/tabs allowed, a sign allowed, nothing
+// else after the number. Integers must fit into int. Return false when the text is not one.
+bool ParseInt(const QString& text, int& value);
+bool ParseReal(const QString& text, double& value);
+
+}  // namespace uikit

@@ -1,0 +1,32 @@
+#include "uikit/units.h"
+
+namespace uikit {
+namespace {
+// MulDiv: a * b / c rounded half away from zero.
+int MulDiv(int a, int b, int c) {
+  long long p = static_cast<long long>(a) * b;
+  long long q = p >= 0 ? (p + c / 2) / c : -((-p + c / 2) / c);
+  return static_cast<int>(q);
+}
+}  // namespace
+
+int DuToPxX(int du) { return MulDiv(du, 6, 4); }
+int DuToPxY(int du) { return MulDiv(du, 13, 8); }
+
+QRect DuRect(int x, int y, int w, int h) {
+  int left = DuToPxX(x), top = DuToPxY(y);
+  return QRect(left, top, DuToPxX(x + w) - left, DuToPxY(y + h) - top);
+}
+
+QSize DuSize(int w, int h) { return QSize(DuToPxX(w), DuToPxY(h)); }
+
+QFont DialogFont(int pointSize) {
+  QFont f(QStringLiteral("Liberation Sans"));
+  f.setStyleHint(QFont::SansSerif);
+  // pointSize at 96 DPI, as the original's -MulDiv(pt, 96, 72).
+  f.setPixelSize(MulDiv(pointSize, 96, 72));
+  f.setWeight(QFont::Normal);
+  return f;
+}
+
+}  // namespace uikit
