@@ -15,6 +15,7 @@
 #include "uikit/dialog.h"
 #include "uikit/modal.h"
 #include "uikit/text.h"
+#include "uikit/units.h"
 
 namespace uikit {
 
@@ -87,6 +88,38 @@ void StaticText::mouseReleaseEvent(QMouseEvent* e) {
 void StaticText::mouseDoubleClickEvent(QMouseEvent* e) {
   if (e->button() == Qt::LeftButton) emit doubleClicked();
   QWidget::mouseDoubleClickEvent(e);
+}
+
+// ---------------------------------------------------------------- GroupFrame
+
+GroupFrame::GroupFrame(const QString& title, QWidget* parent) : QGroupBox(title, parent) {
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setFocusPolicy(Qt::NoFocus);
+}
+
+void GroupFrame::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  const QFontMetrics fm(font());
+  const QString title = this->title();
+  const int top = title.isEmpty() ? 0 : fm.height() / 2;
+  const QColor dark = palette().color(QPalette::Mid);
+  const QColor light = palette().color(QPalette::Light);
+  QRect r = rect().adjusted(0, top, -1, -1);
+  // Etched: a dark rectangle with a light one one pixel to the right and below.
+  p.setPen(light);
+  p.drawRect(r.adjusted(1, 1, 0, 0));
+  p.setPen(dark);
+  p.drawRect(r.adjusted(0, 0, -1, -1));
+  if (!title.isEmpty()) {
+    const int x = DuToPxX(4) + 1;
+    QRect tr = fm.boundingRect(QRect(x, 0, width() - x - 2, fm.height()),
+                               Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic, title);
+    tr.adjust(-2, 0, 2, 0);
+    p.fillRect(tr, palette().color(QPalette::Window));
+    p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, QPalette::WindowText));
+    p.drawText(QRect(x, 0, width() - x - 2, fm.height()),
+               Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic, title);
+  }
 }
 
 // ---------------------------------------------------------------- PictureBox

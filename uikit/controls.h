@@ -5,13 +5,14 @@
 //   Kind::Button    -> QPushButton             Kind::DropDown  -> uikit::DropDownList
 //   Kind::CheckBox  -> QCheckBox               Kind::ListView  -> uikit::ListView
 //   Kind::Radio     -> QRadioButton            Kind::UpDown    -> uikit::UpDown
-//   Kind::GroupBox  -> QGroupBox               Kind::Custom    -> Dialog::CreateCustomControl
+//   Kind::GroupBox  -> uikit::GroupFrame           Kind::Custom    -> Dialog::CreateCustomControl
 //
 // Radio buttons of one template group form one exclusive QButtonGroup (not Qt's sibling
 // auto-exclusivity, which would join every radio button of a dialog).
 #pragma once
 
 #include <QComboBox>
+#include <QGroupBox>
 #include <QImage>
 #include <QMenu>
 #include <QPoint>
@@ -59,6 +60,17 @@ class StaticText : public QWidget {
   Qt::Alignment align_ = Qt::AlignLeft | Qt::AlignTop;
   bool wrap_ = true;
   bool border_ = false;
+};
+
+// Group box drawn as the original: an etched frame whose top line runs through the middle of
+// the title. It lies beneath the other controls and takes no mouse input.
+class GroupFrame : public QGroupBox {
+  Q_OBJECT
+ public:
+  explicit GroupFrame(const QString& title, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent*) override;
 };
 
 // Picture (bitmap) at its natural size at the template's top-left corner; empty without an image.

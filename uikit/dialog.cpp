@@ -130,10 +130,7 @@ QWidget* Dialog::MakeControl(const ControlTemplate& c) {
       return b;
     }
     case Kind::GroupBox: {
-      auto* g = new QGroupBox(text, this);
-      g->setAttribute(Qt::WA_TransparentForMouseEvents);
-      g->setFocusPolicy(Qt::NoFocus);
-      return g;
+      return new GroupFrame(text, this);
     }
     case Kind::Edit: {
       if (s & kMultiLine) {

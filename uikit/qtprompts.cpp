@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QProxyStyle>
 #include <QStyleFactory>
 
 #include <memory>
@@ -135,8 +136,31 @@ QtPrompts& InstallQtPrompts(const std::string& name) {
   return *prompts;
 }
 
+namespace {
+// Fusion with the original's 13-pixel check box and radio button indicators, so that they fit
+// the template's 8-unit (13-pixel) high check boxes.
+class DialogStyle : public QProxyStyle {
+ public:
+  DialogStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Fusion"))) {}
+  int pixelMetric(PixelMetric metric, const QStyleOption* option, const QWidget* widget) const override {
+    switch (metric) {
+      case PM_IndicatorWidth:
+      case PM_IndicatorHeight:
+      case PM_ExclusiveIndicatorWidth:
+      case PM_ExclusiveIndicatorHeight:
+        return 13;
+      case PM_CheckBoxLabelSpacing:
+      case PM_RadioButtonLabelSpacing:
+        return 4;
+      default:
+        return QProxyStyle::pixelMetric(metric, option, widget);
+    }
+  }
+};
+}  // namespace
+
 void InitApplication(QApplication& app, const std::string& name) {
-  if (QStyle* fusion = QStyleFactory::create(QStringLiteral("Fusion"))) app.setStyle(fusion);
+  app.setStyle(new DialogStyle);
   app.setFont(DialogFont());
   app.setApplicationName(QString::fromStdString(name));
   InstallQtPrompts(name);

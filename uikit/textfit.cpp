@@ -98,7 +98,7 @@ std::vector<TextFitProblem> CheckTextFit(QWidget& dialog) {
             "needs " + Size(need.width() + 6, need.height() + 4) + " px, has " + Size(r.width(), r.height()));
     } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
       if (g->title().isEmpty()) continue;
-      const int need = fm.horizontalAdvance(Displayed(g->title())) + 16;
+      const int need = fm.horizontalAdvance(Displayed(g->title())) + 2 * (9 + 2);
       if (need > r.width())
         Add(out, w, g->title(), "title needs " + std::to_string(need) + " px, has " + std::to_string(r.width()));
     } else if (auto* c = qobject_cast<QComboBox*>(w)) {

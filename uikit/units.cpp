@@ -26,6 +26,11 @@ QFont DialogFont(int pointSize) {
   // pointSize at 96 DPI, as the original's -MulDiv(pt, 96, 72).
   f.setPixelSize(MulDiv(pointSize, 96, 72));
   f.setWeight(QFont::Normal);
+  // Liberation Sans is about 7% wider than the original dialog font, whose average character
+  // width was the horizontal base unit (6 px): narrowed to that width, every text of the
+  // original templates fits its rectangle again.
+  f.setStretch(94);
+  f.setHintingPreference(QFont::PreferNoHinting);
   return f;
 }
 

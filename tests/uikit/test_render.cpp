@@ -1,0 +1,100 @@
+// Renders the test templates to PNG files (look at them) and checks that every text fits.
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QLineEdit>
+#include <QPixmap>
+#include <QRegularExpression>
+
+#include "test_app.h"
+#include "test_templates.h"
+#include "uikit/controls.h"
+#include "uikit/dialog.h"
+#include "uikit/sheet.h"
+#include "uikit/textfit.h"
+
+namespace {
+
+QString ShotPath(const QString& name) {
+  QDir().mkpath(QStringLiteral(KV_UIKIT_SHOTS_DIR));
+  return QStringLiteral(KV_UIKIT_SHOTS_DIR "/") + name + QStringLiteral(".png");
+}
+
+class RenderTest : public ::testing::TestWithParam<int> {
+ protected:
+  void SetUp() override {
+    uikit_test::App();
+    uikit_test::TestModule();
+  }
+};
+
+TEST_P(RenderTest, EveryTextFitsAndTheShotIsWritten) {
+  const int id = GetParam();
+  const uikit::DialogTemplate& t = uikit::TemplateOf(id);
+  uikit::Dialog dlg(t);
+  dlg.Create();
+  if (auto* l = dlg.List(1020)) {
+    l->InsertColumn(0, "Name", 100);
+    l->InsertColumn(1, "Value", 150);
+    for (int i = 0; i < 5; ++i) {
+      int r = l->AppendItem(QStringLiteral("Row %1").arg(i));
+      l->SetItemText(r, 1, QStringLiteral("Value of row %1").arg(i));
+    }
+    l->SetSelected(1, true);
+  }
+  if (auto* l = dlg.List(1004)) {
+    l->InsertColumn(0, "AETitle", 100);
+    l->InsertColumn(1, "Description", 150);
+    l->InsertColumn(2, "Address", 100);
+    l->InsertColumn(3, "Queue", 80);
+    int r = l->AppendItem("PRINTER1");
+    l->SetItemText(r, 1, QStringLiteral("Laser printer, second floor"));
+    l->SetItemText(r, 2, QStringLiteral("192.168.1.20"));
+    l->SetItemText(r, 3, QStringLiteral("queue"));
+  }
+  if (id == uikit_test::kAllControls) dlg.SetControlText(1024, QStringLiteral("Line one\r\nLine two, a longer line of text\r\nLine three"));
+  if (id == uikit_test::kAllControls) dlg.SetControlText(1001, QStringLiteral("Text"));
+  QPixmap shot = dlg.grab();
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_EQ(shot.size(), dlg.size());
+  const QString name = QStringLiteral("uikit-test-%1-%2").arg(id).arg(QString::fromStdString(t.caption).replace(QRegularExpression("[^A-Za-z0-9._-]"), "_"));
+  EXPECT_TRUE(shot.save(ShotPath(name)));
+  const auto problems = uikit::CheckTextFit(dlg);
+  EXPECT_TRUE(problems.empty()) << uikit::Describe(problems);
+}
+
+INSTANTIATE_TEST_SUITE_P(Templates, RenderTest,
+                         ::testing::Values(uikit_test::kAllControls, uikit_test::kExchange,
+                                           uikit_test::kDicomCopy, uikit_test::kPaperSizeCopy,
+                                           uikit_test::kExtraCopy, uikit_test::kPrinterCopy,
+                                           uikit_test::kOptionsCopy));
+
+TEST(RenderSheet, SheetAndWizardShots) {
+  uikit_test::App();
+  uikit_test::TestModule();
+  {
+    uikit::PropertyPage a(uikit_test::kDicomCopy), b(uikit_test::kExtraCopy), c(uikit_test::kPrinterCopy);
+    uikit::PropertySheet sheet(QStringLiteral("Kelvaro 1.3"));
+    sheet.AddPage(&a);
+    sheet.AddPage(&b);
+    sheet.AddPage(&c);
+    sheet.Create();
+    sheet.SetButtonText(uikit::kIdOk, QStringLiteral("Save and Exit"));
+    sheet.SetButtonText(uikit::kIdCancel, QStringLiteral("Exit"));
+    EXPECT_TRUE(sheet.grab().save(ShotPath("uikit-test-sheet")));
+    const auto problems = uikit::CheckTextFit(sheet);
+    EXPECT_TRUE(problems.empty()) << uikit::Describe(problems);
+  }
+  {
+    uikit::PropertyPage a(uikit_test::kWizard1), b(uikit_test::kWizard2);
+    uikit::PropertySheet sheet(QStringLiteral("Test Wizard"));
+    sheet.AddPage(&a);
+    sheet.AddPage(&b);
+    sheet.SetWizardMode();
+    sheet.Create();
+    sheet.SetWizardButtons(uikit::kWizNext);
+    EXPECT_TRUE(sheet.grab().save(ShotPath("uikit-test-wizard")));
+  }
+}
+
+}  // namespace
