@@ -1,0 +1,337 @@
+// The ICMP echo test of Part 2.3 on the real network stack. Every test that sends
+// runs in a private network namespace of its own (only lo, no routes), so that
+// nothing leaves the machine, no other program's echo traffic reaches our socket,
+// and the namespace's ICMP counters tell what was sent.
+#include <arpa/inet.h>
+#include <errno.h>
+#include <linux/capability.h>
+#include <sched.h>
+#include <sys/socket.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstring>
+#include <memory>
+#include <regex>
+#include <string>
+
+#include "kelvaro/server/icmp_echo.h"
+#include "kelvaro/server/ping.h"
+#include "platform/clock.h"
+#include "platform/icmp_socket.h"
+#include "tests/printer/net_namespace.h"
+
+using printer_test::IcmpCounter;
+using printer_test::PrivateNetwork;
+
+namespace {
+
+#define ENTER_PRIVATE_NETWORK(net)                     \
+  do {                                                 \
+    std::string why_;                                  \
+    if (!(net).Enter(why_)) GTEST_SKIP() << why_;      \
+  } while (0)
+
+#define REQUIRE_ICMP_SOCKET()                                   \
+  do {                                                          \
+    std::string why_;                                           \
+    if (!printer_test::CanOpenIcmpSocket(why_)) GTEST_SKIP() << why_; \
+  } while (0)
+
+int64_t ElapsedMs(std::chrono::steady_clock::time_point since) {
+  return std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - since).count();
+}
+
+// A "small" round trip: loopback answers within microseconds, but a loaded machine
+// (parallel tests under the sanitizers) may not schedule us for a while; anything
+// far below the 5-second timeout shows the reply was not waited for.
+constexpr int kSmallRoundTripMs = 1000;
+
+const std::regex kSuccessText(R"(SUCCESS!\n\n'([^']*)' successfully pinged\.\nResponse time was (\d+)ms\.)");
+
+uint32_t Loopback() { return htonl(INADDR_LOOPBACK); }
+
+TEST(PingHost, LoopbackAddressAnswersWithSmallRoundTrip) {
+  PrivateNetwork net;
+  ENTER_PRIVATE_NETWORK(net);
+  REQUIRE_ICMP_SOCKET();
+  const int64_t sentBefore = IcmpCounter("OutEchos");
+  PingResult result;
+  result.RoundTripMs = -1;
+  ASSERT_TRUE(PingHost("127.0.0.1", result, kPingTimeoutMs, kPingDataSize)) << "last error " << PingLastError();
+  EXPECT_EQ(result.ReplyAddress, Loopback());
+  EXPECT_GE(result.RoundTripMs, 0);
+  EXPECT_LT(result.RoundTripMs, kSmallRoundTripMs);
+  EXPECT_EQ(IcmpCounter("OutEchos"), sentBefore + 1) << "exactly one echo request";
+
+  const EchoSession& session = CurrentEchoSession();
+  EXPECT_TRUE(session.initialised);
+  EXPECT_TRUE(session.ready);
+  EXPECT_EQ(session.counterFrequency, 1000000000u);  // steady_clock ticks in nanoseconds
+}
+
+TEST(PingHost, SendsTheEchoRequestOfTheDataModel) {
+  // A second raw socket without a filter sees every ICMP message of the namespace,
+  // among them the request PingHost sends.
+  PrivateNetwork net;
+  ENTER_PRIVATE_NETWORK(net);
+  const int watcher = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+  if (watcher < 0) GTEST_SKIP() << "a raw ICMP socket needs root or CAP_NET_RAW (" << std::strerror(errno) << ")";
+  const uint32_t before = platform::TickCountMs();
+  PingResult result;
+  const bool ok = PingHost("127.0.0.1", result, kPingTimeoutMs, kPingDataSize);
+  const uint32_t after = platform::TickCountMs();
+  EXPECT_TRUE(ok) << "last error " << PingLastError();
+  bool sawRequest = false;
+  uint8_t buffer[1024];
+  ssize_t n;
+  while ((n = recv(watcher, buffer, sizeof buffer, MSG_DONTWAIT)) > 0) {
+    const size_t header = (buffer[0] & 0x0F) * 4u;
+    if (buffer[header] != 8) continue;  // the reply
+    sawRequest = true;
+    ASSERT_EQ(static_cast<size_t>(n), header + 44) << "32 data bytes + 12";
+    const uint8_t* icmp = buffer + header;
+    EXPECT_EQ(icmp[1], 0);
+    EXPECT_EQ(InternetChecksum(icmp, 44), 0) << "a valid checksum";
+    EXPECT_EQ(ReadIdentifier(icmp), static_cast<uint16_t>(getpid() & 0xFFFF));
+    EXPECT_EQ(icmp[6], 0);
+    EXPECT_EQ(icmp[7], 0);
+    uint32_t timestamp;
+    std::memcpy(&timestamp, icmp + 8, 4);
+    EXPECT_GE(timestamp, before);
+    EXPECT_LE(timestamp, after);
+    for (size_t i = 12; i < 44; ++i) EXPECT_EQ(icmp[i], 'E');
+  }
+  close(watcher);
+  EXPECT_TRUE(sawRequest);
+}
+
+TEST(PingPrinter, LoopbackAddressGivesTheSuccessText) {
+  PrivateNetwork net;
+  ENTER_PRIVATE_NETWORK(net);
+  REQUIRE_ICMP_SOCKET();
+  std::string message;
+  ASSERT_TRUE(PingPrinter("127.0.0.1", message)) << message;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(message, m, kSuccessText)) << message;
+  EXPECT_EQ(m[1].str(), "127.0.0.1");
+  EXPECT_LT(std::stoi(m[2].str()), kSmallRoundTripMs);
+  EXPECT_EQ(message, "SUCCESS!\n\n'127.0.0.1' successfully pinged.\nResponse time was " + m[2].str() + "ms.");
+}
+
+TEST(PingPrinter, LocalhostResolvesAndAnswers) {
+  PrivateNetwork net;
+  ENTER_PRIVATE_NETWORK(net);
+  REQUIRE_ICMP_SOCKET();
+  PingResult result;
+  ASSERT_TRUE(PingHost("localhost", result, kPingTimeoutMs, kPingDataSize)) << "last error " << PingLastError();
+  EXPECT_EQ(result.ReplyAddress, Loopback());
+  EXPECT_LT(result.RoundTripMs, kSmallRoundTripMs);
+
+  std::string message;
+  ASSERT_TRUE(PingPrinter("localhost", message)) << message;
+  std::smatch m;
+  ASSERT_TRUE(std::regex_match(message, m, kSuccessText)) << message;
+  EXPECT_EQ(m[1].str(), "localhost");  // the host as typed, not its address
+  EXPECT_LT(std::stoi(m[2].str()), kSmallRoundTripMs);
+}
+
+TEST(PingPrinter, NameThatDoesNotResolveFailsAtOnce) {
+  // In the private namespace there is no route to any name server: the resolver's
+  // query cannot be sent and it gives up at once. No query leaves the machine.
+  PrivateNetwork net;
+  ENTER_PRIVATE_NETWORK(net);
+  REQUIRE_ICMP_SOCKET();
+  const int64_t sentBefore = IcmpCounter("OutEchos");
+  const auto start = std::chrono::steady_clock::now();
+  std::string message;
+  SetPingLastError(0);
+  EXPECT_FALSE(PingPrinter("kelvaro-test-no-such-host.invalid", message));
+  EXPECT_LT(ElapsedMs(start), 2000) << "no waiting for an answer";
+  EXPECT_EQ(message, "FAILED!\n\nPing to 'kelvaro-test-no-such-host.invalid' failed.");
+  EXPECT_NE(PingLastError(), 0);
+  EXPECT_NE(PingLastError(), kPingErrorTimedOut);
+  EXPECT_NE(PingLastError(), kPingErrorUnexpected);
+  EXPECT_EQ(IcmpCounter("OutEchos"), sentBefore) << "nothing may be sent";
+}
+
+TEST(PingHost, DataSizeBelow8FailsWithoutSending) {
+  PrivateNetwork net;
+  ENTER_PRIVATE_NETWORK(net);
+  REQUIRE_ICMP_SOCKET();
+  const int64_t sentBefore = IcmpCounter("OutEchos");
+  ASSERT_GE(sentBefore, 0);
+  PingResult result;
+  SetPingLastError(0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(PingHost("127.0.0.1", result, 2000, 7));
+  EXPECT_LT(ElapsedMs(start), 1000);
+  EXPECT_EQ(PingLastError(), kPingErrorNoBufferSpace);
+  EXPECT_EQ(IcmpCounter("OutEchos"), sentBefore) << "nothing may be sent";
+
+  // 8 is the smallest size that is sent.
+  EXPECT_TRUE(PingHost("127.0.0.1", result, kPingTimeoutMs, 8)) << "last error " << PingLastError();
+  EXPECT_EQ(IcmpCounter("OutEchos"), sentBefore + 1);
+}
+
+// A host that does not answer: 127.0.0.1 in a namespace that ignores echo requests.
+class SilentHost : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    outsideSetting_ = printer_test::ReadSysctl("net/ipv4/icmp_echo_ignore_all");
+    std::string why;
+    if (!net_->Enter(why)) GTEST_SKIP() << why;
+    if (!printer_test::CanOpenIcmpSocket(why)) GTEST_SKIP() << why;
+    ASSERT_TRUE(net_->SetSysctl("net/ipv4/icmp_echo_ignore_all", "1", why)) << why;
+  }
+  void TearDown() override {
+    net_.reset();  // back in the machine's namespace
+    // The machine's own setting is untouched.
+    EXPECT_EQ(printer_test::ReadSysctl("net/ipv4/icmp_echo_ignore_all"), outsideSetting_);
+  }
+  std::unique_ptr<PrivateNetwork> net_ = std::make_unique<PrivateNetwork>();
+  std::string outsideSetting_;
+};
+
+TEST_F(SilentHost, FailsAfterTheTimeoutNamingTheAddressAsTyped) {
+  const int64_t sentBefore = IcmpCounter("OutEchos");
+  std::string message;
+  SetPingLastError(0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(PingPrinter("127.0.0.1", message, 400));
+  const int64_t elapsed = ElapsedMs(start);
+  EXPECT_GE(elapsed, 400);
+  EXPECT_LT(elapsed, 400 + 2000);
+  EXPECT_EQ(message, "FAILED!\n\nPing to '127.0.0.1' failed.");
+  EXPECT_EQ(PingLastError(), kPingErrorTimedOut);
+  EXPECT_EQ(IcmpCounter("OutEchos"), sentBefore + 1) << "the request was sent";
+  EXPECT_EQ(IcmpCounter("OutEchoReps"), 0) << "and not answered";
+}
+
+TEST_F(SilentHost, EveryCallerWaitsFiveSeconds) {
+  EXPECT_EQ(kPingTimeoutMs, 5000);
+  std::string message;
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(PingPrinter("127.0.0.1", message));  // the default timeout
+  const int64_t elapsed = ElapsedMs(start);
+  EXPECT_GE(elapsed, 5000);
+  EXPECT_LT(elapsed, 5000 + 2000);
+  EXPECT_EQ(message, "FAILED!\n\nPing to '127.0.0.1' failed.");
+  EXPECT_EQ(PingLastError(), kPingErrorTimedOut);
+}
+
+TEST(PingHost, FailedFirstInitialisationIsNotRetried) {
+  PrivateNetwork net;
+  ENTER_PRIVATE_NETWORK(net);
+  REQUIRE_ICMP_SOCKET();
+  EchoSession& session = CurrentEchoSession();
+  const EchoSession saved = session;
+  session.initialised = true;
+  session.ready = false;
+  const int64_t sentBefore = IcmpCounter("OutEchos");
+  PingResult result;
+  EXPECT_FALSE(PingHost("127.0.0.1", result, 1000, kPingDataSize));
+  EXPECT_FALSE(PingHost("127.0.0.1", result, 1000, kPingDataSize));
+  EXPECT_TRUE(session.initialised);
+  EXPECT_FALSE(session.ready);
+  EXPECT_EQ(IcmpCounter("OutEchos"), sentBefore);
+  session = saved;
+}
+
+TEST(IcmpSocket, RawSocketPassesEchoRepliesOnly) {
+  // A Linux raw ICMP socket also receives the echo request it sends to a loopback
+  // address; the filter must keep it out, so the first datagram read is the reply.
+  PrivateNetwork net;
+  ENTER_PRIVATE_NETWORK(net);
+  platform::IcmpSocket socket;
+  int error = 0;
+  if (!socket.Open(error, platform::IcmpSocket::Mode::RawOnly)) {
+    GTEST_SKIP() << "a raw ICMP socket needs root or CAP_NET_RAW (" << std::strerror(error) << ")";
+  }
+  ASSERT_EQ(socket.kind(), platform::IcmpSocket::Kind::Raw);
+  const uint8_t request[] = {8, 0, 0xF7, 0xFF, 0, 0, 0, 0};  // type 8, checksum of the rest
+  for (int i = 0; i < 2; ++i) {
+    ASSERT_TRUE(socket.SendTo(request, sizeof request, Loopback(), error)) << std::strerror(error);
+    ASSERT_EQ(socket.WaitReadable(1000, error), platform::IcmpSocket::WaitResult::Readable);
+    uint8_t buffer[1024];
+    size_t received = 0;
+    uint32_t from = 0;
+    ASSERT_TRUE(socket.Receive(buffer, sizeof buffer, received, from, error));
+    ASSERT_GE(received, 28u);
+    const size_t header = (buffer[0] & 0x0F) * 4u;
+    EXPECT_EQ(buffer[header], 0) << "an echo reply, never our own request";
+    EXPECT_EQ(from, Loopback());
+  }
+  EXPECT_EQ(socket.WaitReadable(100, error), platform::IcmpSocket::WaitResult::TimedOut);
+}
+
+// Drops CAP_NET_RAW from the calling process (effective, permitted, inheritable).
+bool DropNetRaw() {
+  __user_cap_header_struct header{};
+  header.version = _LINUX_CAPABILITY_VERSION_3;
+  header.pid = 0;
+  __user_cap_data_struct data[2] = {};
+  if (syscall(SYS_capget, &header, data) != 0) return false;
+  const unsigned index = CAP_NET_RAW / 32;
+  const uint32_t bit = 1u << (CAP_NET_RAW % 32);
+  data[index].effective &= ~bit;
+  data[index].permitted &= ~bit;
+  data[index].inheritable &= ~bit;
+  return syscall(SYS_capset, &header, data) == 0;
+}
+
+TEST(PingHost, DatagramSocketServesWithoutTheRawRight) {
+  // A child process in its own namespace gives up CAP_NET_RAW and allows its groups
+  // the datagram ICMP socket (net.ipv4.ping_group_range of that namespace only).
+  int pipeFds[2];
+  ASSERT_EQ(pipe(pipeFds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(pipeFds[0]);
+    auto report = [&](int code, const std::string& text) {
+      (void)!write(pipeFds[1], text.data(), text.size());
+      _exit(code);
+    };
+    PrivateNetwork net;
+    std::string why;
+    if (!net.Enter(why)) report(77, why);
+    if (!net.SetSysctl("net/ipv4/ping_group_range", "0\t2147483647", why)) report(77, why);
+    if (!DropNetRaw()) report(77, std::string("cannot drop CAP_NET_RAW: ") + std::strerror(errno));
+    const int raw = socket(AF_INET, SOCK_RAW, IPPROTO_ICMP);
+    if (raw >= 0) report(1, "a raw socket could still be opened without CAP_NET_RAW");
+    platform::IcmpSocket probe;
+    int error = 0;
+    if (!probe.Open(error)) report(1, std::string("no ICMP socket at all: ") + std::strerror(error));
+    if (probe.kind() != platform::IcmpSocket::Kind::Datagram) report(1, "not the datagram socket");
+    probe.Close();
+    PingResult result;
+    if (!PingHost("127.0.0.1", result, kPingTimeoutMs, kPingDataSize)) {
+      report(1, "PingHost failed with " + std::to_string(PingLastError()));
+    }
+    if (result.ReplyAddress != Loopback() || result.RoundTripMs < 0 || result.RoundTripMs >= kSmallRoundTripMs) {
+      report(1, "unexpected result " + std::to_string(result.RoundTripMs) + "ms");
+    }
+    std::string message;
+    if (!PingPrinter("localhost", message)) report(1, message);
+    report(0, message);
+  }
+  close(pipeFds[1]);
+  std::string text;
+  char buffer[512];
+  ssize_t n;
+  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(n));
+  close(pipeFds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status)) << "child ended by a signal";
+  if (WEXITSTATUS(status) == 77) GTEST_SKIP() << text;
+  ASSERT_EQ(WEXITSTATUS(status), 0) << text;
+  EXPECT_TRUE(std::regex_match(text, kSuccessText)) << text;
+}
+
+}  // namespace
