@@ -146,6 +146,7 @@ class Dialog : public QDialog {
   void AddTooltip(int id, const QString& text);
   void AddTooltip(std::initializer_list<int> ids, const std::string& utf8);
   void AddTooltip(int id, const std::string& utf8) { AddTooltip({id}, utf8); }
+  void AddTooltip(int id, const char* utf8) { AddTooltip({id}, std::string(utf8)); }
   QString Tooltip(int id) const;
 
   // The radio group (template group) a radio button belongs to.

@@ -1,0 +1,517 @@
+// The dialog base: data exchange with the standard messages, command routing, OK and Cancel,
+// and the modal seam.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QRadioButton>
+
+#include "test_app.h"
+#include "test_templates.h"
+#include "uikit/controls.h"
+#include "uikit/dialog.h"
+#include "uikit/modal.h"
+#include "uikit/prompts.h"
+
+using namespace uikit;
+
+namespace {
+
+class ExchangeDialog : public Dialog {
+ public:
+  ExchangeDialog() : Dialog(uikit_test::kExchange) {}
+  void DoDataExchange(DataExchange& dx) override {
+    ++exchanges;
+    dx.Text(1001, text);
+    dx.Int(1002, number);
+    dx.Int(1003, bounded, 1, 1000);
+    dx.Real(1004, real);
+    dx.Text(1005, after);
+    dx.Check(1010, check);
+    dx.Radio(1011, radio);
+    dx.Radio(1015, radio2);
+    dx.ComboIndex(1020, orientation);
+    dx.ComboText(1021, sortedText);
+    dx.Text(1022, multi);
+  }
+  std::string text = "caf\xe9 \x80";  // Windows-1252: "café €"
+  int number = 42;
+  int bounded = 500;
+  double real = 14.17;
+  std::string after = "after";
+  int check = 1;
+  int radio = 2;
+  int radio2 = -1;
+  int orientation = 1;
+  std::string sortedText = "b";
+  std::string multi = "one\r\ntwo";
+  int exchanges = 0;
+};
+
+struct Fixture : ::testing::Test {
+  void SetUp() override {
+    uikit_test::App();
+    uikit_test::TestModule();
+  }
+};
+
+using DataExchangeTest = Fixture;
+using RoutingTest = Fixture;
+using ModalTest = Fixture;
+
+TEST_F(DataExchangeTest, MembersToControls) {
+  ExchangeDialog d;
+  d.Create();  // OnInitDialog: UpdateData(false)
+  EXPECT_EQ(d.exchanges, 1);
+  EXPECT_EQ(d.ControlText(1001), QString::fromUtf8("café €"));
+  EXPECT_EQ(d.ControlText(1002), QStringLiteral("42"));
+  EXPECT_EQ(d.ControlText(1004), QStringLiteral("14.17"));
+  EXPECT_EQ(d.IsChecked(1010), 1);
+  EXPECT_EQ(d.IsChecked(1011), 0);
+  EXPECT_EQ(d.IsChecked(1013), 1);
+  EXPECT_EQ(d.IsChecked(1015), 0);
+  EXPECT_EQ(d.IsChecked(1016), 0);
+  EXPECT_EQ(d.Combo(1020)->currentIndex(), 1);
+  EXPECT_EQ(d.Combo(1021)->itemText(0), QStringLiteral("a"));
+  EXPECT_EQ(d.Combo(1021)->itemText(1), QStringLiteral("b"));
+  EXPECT_EQ(d.Combo(1021)->itemText(2), QStringLiteral("C"));
+  EXPECT_EQ(d.Combo(1021)->currentIndex(), 1);
+  EXPECT_EQ(d.ControlAs<QPlainTextEdit>(1022)->toPlainText(), QStringLiteral("one\ntwo"));
+}
+
+TEST_F(DataExchangeTest, ControlsToMembers) {
+  ScriptedPrompts prompts;
+  ExchangeDialog d;
+  d.Create();
+  d.SetControlText(1001, QString::fromUtf8("Straße Ω"));
+  d.SetControlText(1002, QStringLiteral("  -17 "));
+  d.SetControlText(1003, QStringLiteral("1000"));
+  d.SetControlText(1004, QStringLiteral("1e3"));
+  d.CheckButton(1010, 0);
+  ClickRadio(d, 1012);
+  ClickRadio(d, 1016);
+  ChooseItem(d, 1020, 0);
+  ChooseItem(d, 1021, 2);
+  d.SetControlText(1022, QStringLiteral("x\ny"));
+  ASSERT_TRUE(d.UpdateData(true));
+  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_EQ(d.text, "Stra\xdf" "e ?");  // Ω is not in Windows-1252
+  EXPECT_EQ(d.number, -17);
+  EXPECT_EQ(d.bounded, 1000);
+  EXPECT_EQ(d.real, 1000.0);
+  EXPECT_EQ(d.check, 0);
+  EXPECT_EQ(d.radio, 1);
+  EXPECT_EQ(d.radio2, 1);
+  EXPECT_EQ(d.orientation, 0);
+  EXPECT_EQ(d.sortedText, "C");
+  EXPECT_EQ(d.multi, "x\r\ny");
+}
+
+TEST_F(DataExchangeTest, RealsAreShownWithFifteenSignificantDigits) {
+  ExchangeDialog d;
+  d.Create();
+  struct { double v; const char* shown; } cases[] = {
+      {14.17, "14.17"}, {5.0, "5"}, {0.0, "0"}, {-2.5, "-2.5"}, {1e-20, "1e-20"},
+      {123456789012345678.0, "1.23456789012346e+17"}, {0.1 + 0.2, "0.3"}, {14.17 + 0.01, "14.18"},
+      {10000.000000000002, "10000"}, {1.0 / 3, "0.333333333333333"}};
+  for (auto& c : cases) {
+    d.real = c.v;
+    d.UpdateData(false);
+    EXPECT_EQ(d.ControlText(1004).toStdString(), c.shown) << c.v;
+  }
+}
+
+TEST_F(DataExchangeTest, NotAnIntegerStopsTheExchangeAndFocusesTheControl) {
+  ScriptedPrompts prompts;
+  ExchangeDialog d;
+  d.Create();
+  d.SetControlText(1001, QStringLiteral("new text"));
+  d.SetControlText(1002, QStringLiteral("12a"));
+  d.SetControlText(1004, QStringLiteral("99"));
+  d.SetControlText(1005, QStringLiteral("changed"));
+  EXPECT_FALSE(d.UpdateData(true));
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text, "Please enter an integer.");
+  EXPECT_EQ(prompts.messages[0].icon, Icon::Exclamation);
+  EXPECT_EQ(prompts.messages[0].buttons, Buttons::Ok);
+  EXPECT_EQ(d.focusWidget(), d.Control(1002));
+  EXPECT_EQ(d.text, "new text");   // before the failure: read
+  EXPECT_EQ(d.number, 42);         // the failing member keeps its value
+  EXPECT_EQ(d.real, 14.17);        // after it: untouched
+  EXPECT_EQ(d.after, "after");
+  EXPECT_EQ(d.check, 1);
+}
+
+TEST_F(DataExchangeTest, IntegerReading) {
+  ScriptedPrompts prompts;
+  ExchangeDialog d;
+  d.Create();
+  for (const char* bad : {"", " ", "abc", "1.5", "1 2", "--1", "+", "99999999999", "0x10"}) {
+    d.SetControlText(1002, QString::fromLatin1(bad));
+    EXPECT_FALSE(d.UpdateData(true)) << bad;
+  }
+  EXPECT_EQ(prompts.messages.size(), 9u);
+  for (auto& m : prompts.messages) EXPECT_EQ(m.text, "Please enter an integer.");
+  for (auto [text, value] : std::vector<std::pair<const char*, int>>{{"0", 0}, {"+7", 7}, {"\t-2147483648 ", INT_MIN}, {"2147483647", INT_MAX}, {"007", 7}}) {
+    d.SetControlText(1002, QString::fromLatin1(text));
+    EXPECT_TRUE(d.UpdateData(true)) << text;
+    EXPECT_EQ(d.number, value);
+  }
+}
+
+TEST_F(DataExchangeTest, RangeMessageHasTheBoundsFilledIn) {
+  ScriptedPrompts prompts;
+  ExchangeDialog d;
+  d.Create();
+  d.SetControlText(1003, QStringLiteral("1001"));
+  d.SetControlText(1004, QStringLiteral("1"));
+  EXPECT_FALSE(d.UpdateData(true));
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text, "Please enter an integer between 1 and 1000.");
+  EXPECT_EQ(prompts.messages[0].icon, Icon::Exclamation);
+  EXPECT_EQ(d.focusWidget(), d.Control(1003));
+  EXPECT_EQ(d.bounded, 1001);  // read, then refused (as the original)
+  EXPECT_EQ(d.real, 14.17);    // after it: untouched
+  d.SetControlText(1003, QStringLiteral("0"));
+  EXPECT_FALSE(d.UpdateData(true));
+  d.SetControlText(1003, QStringLiteral("1"));
+  EXPECT_TRUE(d.UpdateData(true));
+  EXPECT_EQ(d.real, 1.0);
+  // Writing out-of-range values tests nothing.
+  d.bounded = 5000;
+  prompts.messages.clear();
+  EXPECT_TRUE(d.UpdateData(false));
+  EXPECT_EQ(d.ControlText(1003), QStringLiteral("5000"));
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(DataExchangeTest, NotANumber) {
+  ScriptedPrompts prompts;
+  ExchangeDialog d;
+  d.Create();
+  for (const char* bad : {"", "x", "1,5", "1.5.", "nan", "inf", "1e"}) {
+    d.SetControlText(1004, QString::fromLatin1(bad));
+    EXPECT_FALSE(d.UpdateData(true)) << bad;
+    EXPECT_EQ(prompts.messages.back().text, "Please enter a number.");
+    EXPECT_EQ(d.focusWidget(), d.Control(1004));
+  }
+  for (auto [text, value] : std::vector<std::pair<const char*, double>>{{"14.17", 14.17}, {" -0.5 ", -0.5}, {".25", 0.25}, {"+3", 3.0}, {"1E2", 100.0}}) {
+    d.SetControlText(1004, QString::fromLatin1(text));
+    EXPECT_TRUE(d.UpdateData(true)) << text;
+    EXPECT_EQ(d.real, value);
+  }
+}
+
+TEST_F(DataExchangeTest, RadioGroupsFollowTheTemplateGroups) {
+  ExchangeDialog d;
+  d.Create();
+  // Two groups: 1011-1013 and 1015-1016; choosing in one leaves the other.
+  ClickRadio(d, 1011);
+  ClickRadio(d, 1016);
+  EXPECT_EQ(d.IsChecked(1011), 1);
+  EXPECT_EQ(d.IsChecked(1016), 1);
+  ClickRadio(d, 1013);
+  EXPECT_EQ(d.IsChecked(1011), 0);
+  EXPECT_EQ(d.IsChecked(1013), 1);
+  EXPECT_EQ(d.IsChecked(1016), 1);
+  EXPECT_EQ(d.RadioGroupIds(1011), (std::vector<int>{1011, 1012, 1013}));
+  EXPECT_EQ(d.RadioGroupIds(1015), (std::vector<int>{1015, 1016}));
+  EXPECT_NE(d.RadioGroup(1011), d.RadioGroup(1015));
+  // Writing -1 clears the whole group.
+  d.radio = -1;
+  d.UpdateData(false);
+  EXPECT_EQ(d.IsChecked(1011) + d.IsChecked(1012) + d.IsChecked(1013), 0);
+  d.UpdateData(true);
+  EXPECT_EQ(d.radio, -1);
+  d.CheckRadioButton(1011, 1013, 1012);
+  EXPECT_EQ(d.IsChecked(1012), 1);
+}
+
+TEST_F(DataExchangeTest, ComboWithoutSelection) {
+  ExchangeDialog d;
+  d.orientation = -1;
+  d.sortedText = "nothing like it";
+  d.Create();
+  EXPECT_EQ(d.Combo(1020)->currentIndex(), -1);
+  EXPECT_EQ(d.Combo(1021)->currentIndex(), -1);
+  d.orientation = 5;
+  d.UpdateData(true);
+  EXPECT_EQ(d.orientation, -1);
+  EXPECT_EQ(d.sortedText, "");
+}
+
+class RoutingDialog : public Dialog {
+ public:
+  RoutingDialog() : Dialog(uikit_test::kAllControls) {
+    OnClicked(1021, &RoutingDialog::OnAdd);
+    OnClicked(1010, [this] { log.push_back("check " + std::to_string(IsChecked(1010))); });
+    OnDoubleClicked(1020, [this] { log.push_back("double 1020"); });
+    OnSelectionChanged(1013, [this] { log.push_back("select 1013 " + std::to_string(Combo(1013)->currentIndex())); });
+    OnSelectionChanged(1020, [this] { log.push_back("rows " + std::to_string(List(1020)->SelectedCount())); });
+    OnUpDown(1022, &RoutingDialog::OnArrows);
+    OnEditChanged(1001, [this] { log.push_back("edit " + ControlText(1001).toStdString()); });
+    OnMenuCommand(32778, [this] { log.push_back("menu edit"); });
+    OnContextMenu(&RoutingDialog::OnContext);
+  }
+  void OnAdd() { log.push_back("add"); }
+  void OnArrows(int delta) { log.push_back("delta " + std::to_string(delta)); }
+  void OnContext(int id, const QPoint& p) {
+    log.push_back("context " + std::to_string(id) + (ControlContainsScreenPoint(1020, p) ? " inside" : " outside"));
+  }
+  bool OnNotify(Notify what, int id, int, const QPoint&) override {
+    if (what == Notify::Clicked && id == 1025) {
+      log.push_back("fallback 1025");
+      return true;
+    }
+    return false;
+  }
+  std::vector<std::string> log;
+};
+
+TEST_F(RoutingTest, CommandsReachTheirHandlersById) {
+  RoutingDialog d;
+  d.Create();
+  d.List(1020)->InsertColumn(0, "A", 50);
+  d.List(1020)->AppendItem(QStringLiteral("row"));
+  d.List(1020)->AppendItem(QStringLiteral("row 2"));
+  EXPECT_TRUE(Press(d, 1021));
+  ClickCheck(d, 1010, true);
+  ChooseItem(d, 1013, 2);
+  DoubleClickList(d, 1020);
+  SelectRows(d, 1020, {0, 1});
+  ClickUpDown(d, 1022, -1);
+  ClickUpDown(d, 1022, 1);
+  TypeText(d, 1001, QStringLiteral("abc"));
+  EXPECT_TRUE(Press(d, 1025));
+  EXPECT_TRUE(d.Dispatch(Notify::MenuCommand, 32778));
+  EXPECT_FALSE(d.Dispatch(Notify::MenuCommand, 32779));
+  std::vector<std::string> expected{"add", "check 1", "select 1013 2", "double 1020"};
+  ASSERT_GE(d.log.size(), 4u);
+  EXPECT_EQ(std::vector<std::string>(d.log.begin(), d.log.begin() + 4), expected);
+  auto has = [&](const std::string& s) { return std::find(d.log.begin(), d.log.end(), s) != d.log.end(); };
+  EXPECT_TRUE(has("rows 2"));
+  EXPECT_TRUE(has("delta -1"));
+  EXPECT_TRUE(has("delta 1"));
+  EXPECT_TRUE(has("edit abc"));
+  EXPECT_TRUE(has("fallback 1025"));
+  EXPECT_TRUE(has("menu edit"));
+}
+
+TEST_F(RoutingTest, DisabledButtonsCannotBePressed) {
+  RoutingDialog d;
+  d.Create();
+  d.EnableControl(1021, false);
+  EXPECT_FALSE(d.IsControlEnabled(1021));
+  EXPECT_FALSE(Press(d, 1021));
+  EXPECT_TRUE(d.log.empty());
+}
+
+TEST_F(RoutingTest, ContextMenuRequestsCarryTheControlAndThePoint) {
+  RoutingDialog d;
+  d.Create();
+  RightClick(d, 1020);
+  ASSERT_EQ(d.log.size(), 1u);
+  EXPECT_EQ(d.log[0], "context 1020 inside");
+  RightClick(d, 1050);  // the label: outside the list
+  ASSERT_EQ(d.log.size(), 2u);
+  EXPECT_EQ(d.log[1], "context 1050 outside");
+  // From the keyboard the point is (-1, -1): outside the list.
+  d.Control(1020)->setFocus();
+  QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), d.Control(1020)->mapToGlobal(QPoint(5, 5)));
+  QApplication::sendEvent(d.ControlAs<ListView>(1020)->viewport(), &key);
+  ASSERT_EQ(d.log.size(), 3u);
+  EXPECT_EQ(d.log[2], "context 1020 outside");
+}
+
+TEST_F(RoutingTest, UpDownArrowKeysWhenFocused) {
+  RoutingDialog d;
+  d.Create();
+  UpDown* u = d.Spin(1022);
+  ASSERT_NE(u, nullptr);
+  EXPECT_NE(u->focusPolicy(), Qt::NoFocus);
+  QKeyEvent up(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier);
+  QApplication::sendEvent(u, &up);
+  QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+  QApplication::sendEvent(u, &down);
+  EXPECT_EQ(d.log, (std::vector<std::string>{"delta -1", "delta 1"}));
+  // The arrow buttons themselves.
+  d.log.clear();
+  u->findChild<QToolButton*>(QStringLiteral("up"))->click();
+  u->findChild<QToolButton*>(QStringLiteral("down"))->click();
+  EXPECT_EQ(d.log, (std::vector<std::string>{"delta -1", "delta 1"}));
+}
+
+TEST_F(RoutingTest, ControlAccessHelpers) {
+  RoutingDialog d;
+  d.Create();
+  EXPECT_EQ(d.Control(4711), nullptr);
+  EXPECT_NE(d.ControlAs<QLineEdit>(1001), nullptr);
+  EXPECT_EQ(d.ControlAs<QCheckBox>(1001), nullptr);
+  d.SetControlText(1021, QStringLiteral("Remove"));
+  EXPECT_EQ(d.ControlText(1021), QStringLiteral("Remove"));
+  EXPECT_EQ(d.ControlText(1025), QStringLiteral("Get Standard Values"));  // wrapped on screen only
+  d.ShowControl(1021, false);
+  EXPECT_FALSE(d.IsControlVisible(1021));
+  d.ShowControl(1021, true);
+  EXPECT_TRUE(d.IsControlVisible(1021));
+  d.SetControlText(1001, std::string("\x80"));
+  EXPECT_EQ(d.ControlText(1001), QString::fromUtf8("€"));
+  EXPECT_EQ(d.ControlTextCp1252(1001), "\x80");
+  d.AddTooltip({1050, 1001}, "Help text.");
+  EXPECT_EQ(d.Tooltip(1050), QStringLiteral("Help text."));
+  EXPECT_EQ(d.Control(1001)->toolTip(), QStringLiteral("Help text."));
+}
+
+TEST_F(RoutingTest, TooltipsSurviveARebuild) {
+  RoutingDialog d;
+  d.AddTooltip(1001, "Before creation.");
+  d.Create();
+  EXPECT_EQ(d.Control(1001)->toolTip(), QStringLiteral("Before creation."));
+  d.Create();
+  EXPECT_EQ(d.Control(1001)->toolTip(), QStringLiteral("Before creation."));
+}
+
+// ---------------------------------------------------------------- OK, Cancel, the seam
+
+TEST_F(ModalTest, OkReadsTheControlsAndEndsWithOne) {
+  ScriptedPrompts prompts;
+  ScriptedModals modals;
+  ExchangeDialog d;
+  modals.actions.push_back([](QDialog& dlg) {
+    TypeText(dlg, 1002, QStringLiteral("7"));
+    Press(dlg, kIdOk);
+  });
+  EXPECT_EQ(d.DoModal(), kIdOk);
+  EXPECT_EQ(d.number, 7);
+  EXPECT_EQ(modals.opened, (std::vector<std::string>{"901"}));
+  EXPECT_EQ(modals.unscripted, 0);
+  EXPECT_EQ(modals.leftOpen, 0);
+}
+
+TEST_F(ModalTest, OkWithABadValueKeepsTheDialogOpen) {
+  ScriptedPrompts prompts;
+  ScriptedModals modals;
+  ExchangeDialog d;
+  bool stillOpen = false;
+  modals.actions.push_back([&](QDialog& dlg) {
+    TypeText(dlg, 1003, QStringLiteral("0"));
+    Press(dlg, kIdOk);
+    stillOpen = dlg.isVisible();
+    TypeText(dlg, 1003, QStringLiteral("3"));
+    PressEnter(dlg);  // the default button
+  });
+  EXPECT_EQ(d.DoModal(), kIdOk);
+  EXPECT_TRUE(stillOpen);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text, "Please enter an integer between 1 and 1000.");
+  EXPECT_EQ(d.bounded, 3);
+}
+
+TEST_F(ModalTest, CancelEscapeAndCloseEndWithTwoWithoutReading) {
+  ScriptedModals modals;
+  ExchangeDialog d;
+  modals.actions.push_back([](QDialog& dlg) {
+    TypeText(dlg, 1002, QStringLiteral("8"));
+    Press(dlg, kIdCancel);
+  });
+  modals.actions.push_back([](QDialog& dlg) {
+    TypeText(dlg, 1002, QStringLiteral("9"));
+    PressEscape(dlg);
+  });
+  modals.actions.push_back([](QDialog& dlg) { dlg.close(); });
+  EXPECT_EQ(d.DoModal(), kIdCancel);
+  EXPECT_EQ(d.DoModal(), kIdCancel);
+  EXPECT_EQ(d.DoModal(), kIdCancel);
+  EXPECT_EQ(d.number, 42);
+  EXPECT_EQ(modals.leftOpen, 0);
+}
+
+class CancelRefusingDialog : public Dialog {
+ public:
+  CancelRefusingDialog() : Dialog(uikit_test::kExchange) {}
+  void OnCancel() override {
+    ++asked;
+    if (allow) Dialog::OnCancel();
+  }
+  int asked = 0;
+  bool allow = false;
+};
+
+TEST_F(ModalTest, EscapeGoesThroughOnCancel) {
+  ScriptedModals modals;
+  CancelRefusingDialog d;
+  bool open = false;
+  modals.actions.push_back([&](QDialog& dlg) {
+    PressEscape(dlg);
+    dlg.close();
+    open = dlg.isVisible();
+    d.allow = true;
+    PressEscape(dlg);
+  });
+  EXPECT_EQ(d.DoModal(), kIdCancel);
+  EXPECT_TRUE(open);
+  EXPECT_EQ(d.asked, 3);
+}
+
+TEST_F(ModalTest, UnscriptedAndLeftOpenDialogsEndWithCancel) {
+  ScriptedModals modals;
+  ExchangeDialog d;
+  EXPECT_EQ(d.DoModal(), kIdCancel);
+  EXPECT_EQ(modals.unscripted, 1);
+  modals.actions.push_back([](QDialog&) {});
+  EXPECT_EQ(d.DoModal(), kIdCancel);
+  EXPECT_EQ(modals.leftOpen, 1);
+}
+
+class OuterDialog : public Dialog {
+ public:
+  OuterDialog() : Dialog(uikit_test::kAllControls) {
+    OnClicked(1021, [this] {
+      ExchangeDialog inner;
+      innerResult = inner.DoModal();
+      innerNumber = inner.number;
+    });
+  }
+  int innerResult = 0;
+  int innerNumber = 0;
+};
+
+TEST_F(ModalTest, NestedDialogsTakeTheNextActions) {
+  ScriptedModals modals;
+  OuterDialog outer;
+  modals.actions.push_back([](QDialog& dlg) {
+    Press(dlg, 1021);  // opens the inner dialog, which takes the next action
+    Press(dlg, kIdOk);
+  });
+  modals.actions.push_back([](QDialog& dlg) {
+    TypeText(dlg, 1002, QStringLiteral("5"));
+    Press(dlg, kIdOk);
+  });
+  EXPECT_EQ(outer.DoModal(), kIdOk);
+  EXPECT_EQ(outer.innerResult, kIdOk);
+  EXPECT_EQ(outer.innerNumber, 5);
+  EXPECT_EQ(modals.opened, (std::vector<std::string>{"900", "901"}));
+}
+
+TEST_F(ModalTest, EachRunBuildsTheControlsAfresh) {
+  ScriptedModals modals;
+  ExchangeDialog d;
+  modals.actions.push_back([](QDialog& dlg) {
+    auto& x = static_cast<Dialog&>(dlg);
+    x.EnableControl(1001, false);
+    Press(dlg, kIdCancel);
+  });
+  modals.actions.push_back([](QDialog& dlg) {
+    EXPECT_TRUE(static_cast<Dialog&>(dlg).IsControlEnabled(1001));
+    Press(dlg, kIdCancel);
+  });
+  d.DoModal();
+  d.DoModal();
+  EXPECT_EQ(modals.opened.size(), 2u);
+}
+
+}  // namespace

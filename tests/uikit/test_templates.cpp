@@ -1,0 +1,178 @@
+// Templates, the module registry, dialog units, object names and geometry.
+#include <gtest/gtest.h>
+
+#include <QPushButton>
+
+#include "test_app.h"
+#include "test_templates.h"
+#include "uikit/controls.h"
+#include "uikit/dialog.h"
+#include "uikit/units.h"
+
+using namespace uikit;
+
+TEST(DialogUnits, HorizontalAndVerticalBaseUnits) {
+  EXPECT_EQ(DuToPxX(4), 6);
+  EXPECT_EQ(DuToPxY(8), 13);
+  EXPECT_EQ(DuToPxX(332), 498);
+  EXPECT_EQ(DuToPxY(226), 367);   // 367.25
+  EXPECT_EQ(DuToPxX(1), 2);       // 1.5 rounds half away from zero
+  EXPECT_EQ(DuToPxY(1), 2);       // 1.625
+  EXPECT_EQ(DuToPxY(3), 5);       // 4.875
+  EXPECT_EQ(DuToPxX(0), 0);
+  EXPECT_EQ(DuToPxX(-1), -2);
+}
+
+TEST(DialogUnits, EdgesAreConvertedSeparatelySoNeighboursStayAdjacent) {
+  QRect a = DuRect(7, 3, 1, 1);
+  QRect b = DuRect(8, 4, 1, 1);
+  EXPECT_EQ(a.x() + a.width(), b.x());
+  EXPECT_EQ(a.y() + a.height(), b.y());
+  EXPECT_EQ(DuRect(36, 57, 119, 33), QRect(54, 93, 233 - 54, 146 - 93));  // 232.5 rounds up
+  EXPECT_EQ(DuSize(332, 226), QSize(498, 367));
+}
+
+TEST(DialogUnits, TheDialogFontIsLiberationSansEightPoint) {
+  uikit_test::App();
+  QFont f = DialogFont();
+  EXPECT_EQ(f.family(), QStringLiteral("Liberation Sans"));
+  EXPECT_EQ(f.pixelSize(), 11);  // 8 pt at 96 DPI
+  QFontInfo info(f);
+  EXPECT_EQ(info.family(), QStringLiteral("Liberation Sans"));
+  // Its average character width is the horizontal base unit of the original (6 px).
+  QFontMetricsF fm(f);
+  double avg = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52;
+  EXPECT_NEAR(avg, 6.0, 0.1);
+}
+
+TEST(Modules, RegistryKeepsOneModulePerNameAndReplacesResources) {
+  Module& a = GetModule("registry-test");
+  Module& b = GetModule("registry-test");
+  EXPECT_EQ(&a, &b);
+  a.AddDialog(DialogTemplate{7, "First", 10, 10});
+  a.AddDialog(DialogTemplate{5, "Five", 10, 10}, TemplateKind::Page);
+  a.AddDialog(DialogTemplate{7, "Second", 10, 10});
+  ASSERT_NE(a.Dialog(7), nullptr);
+  EXPECT_EQ(a.Dialog(7)->caption, "Second");
+  EXPECT_EQ(a.Dialog(5)->kind, TemplateKind::Page);
+  EXPECT_EQ(a.Dialog(6), nullptr);
+  auto all = a.Dialogs();
+  ASSERT_EQ(all.size(), 2u);
+  EXPECT_EQ(all[0]->id, 5);
+  EXPECT_EQ(all[1]->id, 7);
+  a.AddString(1, "one");
+  EXPECT_EQ(a.String(1), "one");
+  EXPECT_EQ(a.String(2), "");
+  bool found = false;
+  for (Module* m : Modules()) found |= m == &a;
+  EXPECT_TRUE(found);
+}
+
+TEST(Modules, TemplateOfUsesTheCurrentModuleAndThrowsWhenAbsent) {
+  uikit_test::TestModule();
+  EXPECT_EQ(TemplateOf(uikit_test::kExchange).caption, "Exchange");
+  EXPECT_THROW(TemplateOf(4711), std::runtime_error);
+  EXPECT_EQ(LoadString(103), "Fehler beim Initialisieren der Windows-Sockets.");
+}
+
+TEST(Modules, BitmapsAreMadeOnFirstUseOnce) {
+  Module& m = GetModule("bitmap-test");
+  int made = 0;
+  m.AddBitmap(1, std::function<QImage()>([&made] {
+    ++made;
+    QImage i(3, 2, QImage::Format_RGB32);
+    i.fill(Qt::red);
+    return i;
+  }));
+  EXPECT_EQ(made, 0);
+  EXPECT_EQ(m.Bitmap(1).size(), QSize(3, 2));
+  EXPECT_EQ(m.Bitmap(1).size(), QSize(3, 2));
+  EXPECT_EQ(made, 1);
+  EXPECT_TRUE(m.Bitmap(2).isNull());
+}
+
+TEST(Builders, SetKindsAndStyles) {
+  ControlTemplate c = CheckBox(1010, "x", 1, 2, 3, 4);
+  EXPECT_EQ(c.kind, Kind::CheckBox);
+  EXPECT_TRUE(c.styles & kAuto);
+  EXPECT_EQ(DefPushButton(1, "OK", 0, 0, 50, 14).styles & kDefault, kDefault);
+  ControlTemplate d = DropDown(1029, 0, 0, 10, 10, kSorted, {"a", "b"});
+  EXPECT_EQ(d.items.size(), 2u);
+  EXPECT_EQ(Picture(kNoId, 131, 0, 0, 1, 1).image, 131);
+  EXPECT_EQ(UpDownArrows(1031, 0, 0, 1, 1).styles, kArrowKeys);
+  DialogTemplate t{1, "t", 1, 1};
+  t.controls = {c, d};
+  ASSERT_NE(t.Find(1029), nullptr);
+  EXPECT_EQ(t.Find(1029)->kind, Kind::DropDown);
+  EXPECT_EQ(t.Find(1), nullptr);
+}
+
+TEST(Dialogs, ObjectNamesAreTheIds) {
+  uikit_test::App();
+  uikit_test::TestModule();
+  Dialog dlg(uikit_test::kAllControls);
+  EXPECT_EQ(dlg.objectName(), QStringLiteral("900"));
+  dlg.Create();
+  for (const ControlTemplate& c : dlg.Template().controls) {
+    QWidget* w = dlg.findChild<QWidget*>(QString::number(c.id));
+    ASSERT_NE(w, nullptr) << c.id;
+  }
+  EXPECT_EQ(dlg.Control(1001)->objectName(), QStringLiteral("1001"));
+  EXPECT_EQ(dlg.Control(kIdOk)->objectName(), QStringLiteral("1"));
+  EXPECT_EQ(dlg.Control(kNoId)->objectName(), QStringLiteral("-1"));
+  EXPECT_EQ(dlg.Controls().size(), dlg.Template().controls.size());
+  EXPECT_EQ(dlg.windowTitle(), QStringLiteral("All controls"));
+}
+
+TEST(Dialogs, GeometryFollowsTheDialogUnits) {
+  uikit_test::App();
+  uikit_test::TestModule();
+  Dialog dlg(uikit_test::kDicomCopy);
+  dlg.Create();
+  EXPECT_EQ(dlg.size(), QSize(498, 367));
+  EXPECT_EQ(dlg.Control(1007)->geometry(), DuRect(27, 29, 123, 14));
+  EXPECT_EQ(dlg.Control(1012)->geometry(), DuRect(17, 66, 141, 10));
+  EXPECT_EQ(dlg.Control(1031)->geometry(), DuRect(99, 138, 11, 12));
+  // A drop-down list is one line high; the template's height is that of the open list.
+  QRect combo = dlg.Control(1029)->geometry();
+  EXPECT_EQ(combo.topLeft(), DuRect(75, 153, 77, 51).topLeft());
+  EXPECT_EQ(combo.width(), DuRect(75, 153, 77, 51).width());
+  EXPECT_LT(combo.height(), DuToPxY(16));  // does not reach the next list at y 169
+  EXPECT_GE(combo.height(), DuToPxY(12));
+}
+
+TEST(Dialogs, PictureShowsItsBitmapAtNaturalSize) {
+  uikit_test::App();
+  uikit_test::TestModule();
+  Dialog dlg(uikit_test::kAllControls);
+  dlg.Create();
+  PictureBox* p = nullptr;
+  for (QWidget* w : dlg.Controls())
+    if (auto* pb = qobject_cast<PictureBox*>(w)) p = pb;
+  ASSERT_NE(p, nullptr);
+  EXPECT_EQ(p->size(), QSize(115, 29));
+  EXPECT_EQ(p->pos(), DuRect(60, 144, 77, 18).topLeft());
+}
+
+TEST(Dialogs, AMissingBitmapFailsTheBuild) {
+  uikit_test::App();
+  DialogTemplate t{77, "Broken", 100, 50};
+  t.controls = {Picture(kNoId, 9999, 1, 1, 10, 10)};
+  Dialog dlg(t);
+  EXPECT_THROW(dlg.Create(), std::runtime_error);
+}
+
+TEST(Dialogs, TabOrderIsTemplateOrder) {
+  uikit_test::App();
+  uikit_test::TestModule();
+  Dialog dlg(uikit_test::kExchange);
+  dlg.Create();
+  std::vector<QString> order;
+  QWidget* w = dlg.Control(1001);
+  for (int i = 0; i < 5; ++i) {
+    order.push_back(w->objectName());
+    w = w->nextInFocusChain();
+  }
+  EXPECT_EQ(order, (std::vector<QString>{"1001", "1002", "1003", "1004", "1005"}));
+  EXPECT_EQ(dlg.Control(1010)->nextInFocusChain()->objectName(), QStringLiteral("1011"));
+}
