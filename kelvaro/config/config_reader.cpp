@@ -24,11 +24,6 @@ namespace {
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-std::string ToUpper(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = Upper(c);
-  return out;
-}
 
 // An optional sign and digits at the start; anything else gives 0. Clamped to the int range.
 int ParseNumber(std::string_view text) {
@@ -114,7 +109,9 @@ double ParseReal(std::string_view text) {
 
 // Removes every space, tab and line feed (switches and the printer count).
 std::string_view Squeeze(std::string_view value, std::string& scratch) {
-  if (value.find_first_of(" \t\n") == std::string_view::npos) return value;
+  bool blanks = false;
+  for (char c : value) blanks = blanks || c == ' ' || c == '\t' || c == '\n';
+  if (!blanks) return value;
   scratch.clear();
   for (char c : value) {
     if (c != ' ' && c != '\t' && c != '\n') scratch += c;
@@ -129,6 +126,15 @@ bool EqualsUpper(std::string_view value, const char* word) {
     if (Upper(value[k]) != word[k]) return false;
   }
   return true;
+}
+
+// True when text, in upper case, contains word (given in upper case).
+bool ContainsUpper(std::string_view text, const char* word) {
+  const std::size_t length = std::strlen(word);
+  for (std::size_t at = 0; at + length <= text.size(); ++at) {
+    if (EqualsUpper(text.substr(at, length), word)) return true;
+  }
+  return false;
 }
 
 // "1", YES or TRUE set; "0", NO or FALSE clear; anything else gives the fallback.
@@ -181,8 +187,8 @@ class ConfigTextReader::Parser {
       ++begin;
     }
     if (brackets > 3) return;
-    const char* close = static_cast<const char*>(std::memchr(begin, ']', static_cast<std::size_t>(end - begin)));
-    const std::string_view text(begin, static_cast<std::size_t>((close ? close : end) - begin));
+    std::string_view text(begin, static_cast<std::size_t>(end - begin));
+    text = text.substr(0, text.find(']'));
     if (brackets == 1) {
       level3_.assign(text);
     } else if (brackets == 2) {
@@ -197,54 +203,67 @@ class ConfigTextReader::Parser {
     sectionKnown_ = true;
     section_ = Section::None;
     target_ = -1;
-    const std::string l1 = ToUpper(level1_);
-    const std::string l2 = ToUpper(level2_);
-    const std::string l3 = ToUpper(level3_);
-    if (l1 == "PRINTER" && l2 == "SETTINGS") {
-      if (l3 == "GENERAL") {
+    const std::string_view l1 = level1_, l2 = level2_, l3 = level3_;
+    if (EqualsUpper(l1, "PRINTER") && EqualsUpper(l2, "SETTINGS")) {
+      if (EqualsUpper(l3, "GENERAL")) {
         section_ = Section::General;
-      } else if (l3.find("PRINTER-") != std::string::npos) {
+      } else if (ContainsUpper(l3, "PRINTER-")) {
         section_ = Section::PrinterEntry;
-        const std::string::size_type dash = level3_.find('-');
-        printerPosition_ = static_cast<long long>(ParseNumber(std::string_view(level3_).substr(dash + 1))) - 1;
+        const std::string_view::size_type dash = l3.find('-');
+        printerPosition_ = static_cast<long long>(ParseNumber(l3.substr(dash + 1))) - 1;
       }
-    } else if (l1 == "CONFIGURATION" && l2 == "PAGE SIZE") {
+    } else if (EqualsUpper(l1, "CONFIGURATION") && EqualsUpper(l2, "PAGE SIZE")) {
       section_ = Section::Paper;
-    } else if (l1 == "HEADER" && l2 == "STANDARD") {
+    } else if (EqualsUpper(l1, "HEADER") && EqualsUpper(l2, "STANDARD")) {
       section_ = Section::Header;
-    } else if (l1 == "DICOM") {
-      if (l2 == "PRINTER") {
-        if (l3 == "GENERAL") section_ = Section::DicomGeneral;
-        else if (l3 == "LABEL") section_ = Section::DicomLabel;
-        else if (l3 == "POSTSCRIPT") section_ = Section::DicomPostScript;
-      } else if (l2 == "DIMSE") {
-        if (l3 == "SERVICE CLASSES") section_ = Section::ServiceClasses;
-        else if (l3 == "COMPATIBILITY") section_ = Section::Compatibility;
-      } else if (l2 == "SESSION") {
-        if (l3 == "GENERAL") section_ = Section::Session;
-      } else if (l2 == "TCPIP") {
-        if (l3 == "SERVER") section_ = Section::Tcpip;
+    } else if (EqualsUpper(l1, "DICOM")) {
+      if (EqualsUpper(l2, "PRINTER")) {
+        if (EqualsUpper(l3, "GENERAL")) section_ = Section::DicomGeneral;
+        else if (EqualsUpper(l3, "LABEL")) section_ = Section::DicomLabel;
+        else if (EqualsUpper(l3, "POSTSCRIPT")) section_ = Section::DicomPostScript;
+      } else if (EqualsUpper(l2, "DIMSE")) {
+        if (EqualsUpper(l3, "SERVICE CLASSES")) section_ = Section::ServiceClasses;
+        else if (EqualsUpper(l3, "COMPATIBILITY")) section_ = Section::Compatibility;
+      } else if (EqualsUpper(l2, "SESSION")) {
+        if (EqualsUpper(l3, "GENERAL")) section_ = Section::Session;
+      } else if (EqualsUpper(l2, "TCPIP")) {
+        if (EqualsUpper(l3, "SERVER")) section_ = Section::Tcpip;
       }
-    } else if (l1 == "LAYOUTS" && l2 == "STANDARD") {
-      if (l3 == "GENERAL") section_ = Section::LayoutGeneral;
-      else if (l3 == "DEFAULTS") section_ = Section::LayoutDefaults;
+    } else if (EqualsUpper(l1, "LAYOUTS") && EqualsUpper(l2, "STANDARD")) {
+      if (EqualsUpper(l3, "GENERAL")) section_ = Section::LayoutGeneral;
+      else if (EqualsUpper(l3, "DEFAULTS")) section_ = Section::LayoutDefaults;
     }
   }
 
   void Entry(const char* begin, const char* end) {
-    // Every tab and CR goes, wherever it stands (an LF cannot be inside a line).
+    // One pass: find the first "=" and whether a tab or CR must go (an LF cannot be in a line).
+    const char* equals = nullptr;
+    bool dirty = false;
+    for (const char* p = begin; p < end; ++p) {
+      const char c = *p;
+      if (c == '=') {
+        if (equals == nullptr) equals = p;
+      } else if (c == '\t' || c == '\r') {
+        dirty = true;
+        break;
+      }
+    }
     std::string_view line(begin, static_cast<std::size_t>(end - begin));
-    if (line.find_first_of("\t\r") != std::string_view::npos) {
+    std::string_view::size_type at;
+    if (dirty) {
+      // Every tab and CR goes, wherever it stands.
       cleaned_.clear();
-      for (char c : line) {
-        if (c != '\t' && c != '\r' && c != '\n') cleaned_ += c;
+      for (const char* p = begin; p < end; ++p) {
+        if (*p != '\t' && *p != '\r') cleaned_ += *p;
       }
       line = cleaned_;
+      at = line.find('=');
+    } else {
+      at = equals == nullptr ? std::string_view::npos : static_cast<std::size_t>(equals - begin);
     }
-    const std::string_view::size_type equals = line.find('=');
-    if (equals == std::string_view::npos) return;
-    std::string_view key = Trim(line.substr(0, equals));
-    const std::string_view value = Trim(line.substr(equals + 1));
+    if (at == std::string_view::npos) return;
+    std::string_view key = Trim(line.substr(0, at));
+    const std::string_view value = Trim(line.substr(at + 1));
     // A line without a key ("=5") has no effect at all.
     if (key.empty()) return;
     // No known key is longer than this; a longer one matches nothing but still counts as an entry.
@@ -383,15 +402,14 @@ class ConfigTextReader::Parser {
         int position = 0;
         for (const Record& record : list) index.emplace(record.Name, position++);  // keeps the first
       }
-      const auto found = index.find(level3_);
-      if (found != index.end()) {
-        target_ = found->second;
-      } else {
+      // One hash lookup: an existing name gives its first entry, a new one is appended.
+      const auto [found, added] = index.try_emplace(level3_, list.GetCount());
+      if (added) {
         Record record;
         record.Name = level3_;
-        target_ = list.AddTail(record);
-        index.emplace(level3_, target_);
+        list.AddTail(record);
       }
+      target_ = found->second;
     }
     return list.GetAt(target_);
   }

@@ -153,7 +153,7 @@ TEST(ConfigWriter, PrintersAreNumberedByTheirPosition) {
 
 TEST(ConfigWriter, TextsAreWrittenUnchanged) {
   sConfiguration c;
-  c.Text = std::string("  tab\there, bytes \x80\x9F\xFF and = and ; ", 37);
+  c.Text = "  tab\there, bytes \x80\x9F\xFF and = and ; ";
   c.PrinterName = std::string("nul\0inside", 10);
   const std::string text = kelvaro::config::ConfigFileText(c);
   EXPECT_NE(text.find("\r\nText = " + c.Text + "\r\n"), std::string::npos);

@@ -1,0 +1,4 @@
+# Writing and reading configuration files of 10,000 printers, paper sizes and header bitmaps,
+# against a plain std::getline loop over the same file.
+add_executable(config_bench ${CMAKE_CURRENT_LIST_DIR}/config_bench.cpp)
+target_link_libraries(config_bench PRIVATE kelvaro_config platform benchmark::benchmark)
