@@ -24,7 +24,6 @@ namespace {
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-
 // An optional sign and digits at the start; anything else gives 0. Clamped to the int range.
 int ParseNumber(std::string_view text) {
   std::size_t i = 0;

@@ -37,6 +37,9 @@ TEST(ConfigWriterFailure, DiskFullKeepsTheOlderFileUnderItsBackupName) {
   if (!CommandWorks({"unshare", "-m", "--propagation", "private", "true"})) {
     GTEST_SKIP() << "unshare -m is not permitted here (no mount namespaces)";
   }
+  if (!CommandWorks({"sh", "-c", "command -v mount >/dev/null"})) {
+    GTEST_SKIP() << "the mount command is not installed";
+  }
   TempDir dir;  // the mount point; the tmpfs exists only inside the helper's namespace
   const kvtest::ProcessResult run = kvtest::Run(
       {"unshare", "-m", "--propagation", "private", "sh", "-c",
