@@ -24,6 +24,10 @@ PropertyPage::PropertyPage(const DialogTemplate& t) : Dialog(t, nullptr) {
   setFixedSize(DuSize(t.w, t.h));
 }
 
+PropertyPage::~PropertyPage() {
+  if (sheet_) sheet_->Forget(this);
+}
+
 QString PropertyPage::Caption() const {
   return hasCaption_ ? caption_ : QString::fromStdString(Template().caption);
 }
@@ -85,6 +89,7 @@ PropertySheet::PropertySheet(const std::string& utf8Caption, QWidget* parent, in
     : PropertySheet(QString::fromStdString(utf8Caption), parent, startPage) {}
 
 PropertySheet::~PropertySheet() {
+  closing_ = true;
   // The pages are not ours: take them out before Qt deletes the children.
   for (PropertyPage* p : pages_) {
     if (p && p->parent()) {
@@ -93,6 +98,16 @@ PropertySheet::~PropertySheet() {
     }
     if (p) p->sheet_ = nullptr;
   }
+}
+
+void PropertySheet::Forget(PropertyPage* page) {
+  int i = PageIndex(page);
+  if (i < 0) return;
+  closing_ = true;
+  pages_.erase(pages_.begin() + i);
+  if (active_ == i) active_ = -1;
+  else if (active_ > i) --active_;
+  // Qt takes the page out of the tab widget when it is destroyed.
 }
 
 QTabBar* PropertySheet::TabBar() const { return tabs_ ? tabs_->tabBar() : nullptr; }
@@ -256,7 +271,7 @@ bool PropertySheet::SetActivePage(int index) {
 }
 
 void PropertySheet::OnTabChanged(int index) {
-  if (switching_) return;
+  if (switching_ || closing_) return;
   // Undo Qt's switch; the life cycle decides.
   {
     QSignalBlocker block(tabs_);

@@ -45,6 +45,7 @@ class PropertyPage : public Dialog {
  public:
   explicit PropertyPage(int templateId);               // from CurrentModule()
   explicit PropertyPage(const DialogTemplate& t);
+  ~PropertyPage() override;   // leaves its sheet (pages may be members of a sheet subclass)
 
   PropertySheet* Sheet() const { return sheet_; }
   QString Caption() const;                              // tab caption: the template's caption
@@ -148,6 +149,7 @@ class PropertySheet : public QDialog {
   int IndexOfTemplate(int templateId) const;
   void UpdateWizardButtons();
   void OnTabChanged(int index);
+  void Forget(PropertyPage* page);    // a page being destroyed
 
   QString caption_;
   std::vector<PropertyPage*> pages_;
@@ -167,6 +169,8 @@ class PropertySheet : public QDialog {
   QPushButton* next_ = nullptr;
   QPushButton* finish_ = nullptr;
   bool switching_ = false;
+  bool closing_ = false;   // a page or the sheet is being destroyed: no more life cycle
+  friend class PropertyPage;
 };
 
 }  // namespace uikit
