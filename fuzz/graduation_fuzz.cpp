@@ -1,5 +1,5 @@
-// libFuzzer target: LoadGraduationFile's line parsing on memory (Part 5.2), then the curve
-// operations on what was loaded (Part 5.1). Any violated invariant aborts.
+// libFuzzer target: LoadGraduationFile's line parsing on memory, then the curve
+// operations on what was loaded. Any violated invariant aborts.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>

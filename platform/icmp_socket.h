@@ -1,4 +1,4 @@
-// The socket services of the ICMP echo test (Part 2.3): address parsing and name
+// The socket services of the ICMP echo test: address parsing and name
 // resolution, and an ICMP socket that sends one echo request and receives the
 // reply with a timeout.
 //

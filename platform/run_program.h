@@ -1,4 +1,4 @@
-// Running a command-line program and waiting for its exit code (Part 2.4's LPR
+// Running a command-line program and waiting for its exit code (the LPR
 // client). The program is started from an argument vector with posix_spawn, never
 // through a shell, so no character in any argument can change which program runs
 // or what it is given: every element reaches it as one argument, byte for byte.

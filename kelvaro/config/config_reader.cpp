@@ -1,4 +1,4 @@
-// The configuration file reader (Part 1.3): tolerant, line by line, merging into the model.
+// The configuration file reader: tolerant, line by line, merging into the model.
 //
 // Cost is linear in the size of the file: the section a heading names is classified once per
 // heading, not per entry; paper sizes and header bitmaps are found by name through an index that

@@ -11,7 +11,7 @@
 
 namespace kelvaro::config {
 
-// The complete file text of Part 1.2 for config, every line ending with CR LF.
+// The complete configuration file text for config, every line ending with CR LF.
 std::string ConfigFileText(const sConfiguration& config);
 
 // Reads a file's content chunk by chunk and merges it into a model, as ReadConfigFile does.

@@ -1,4 +1,4 @@
-// The configuration file writer and the backup naming (Part 1.2).
+// The configuration file writer and the backup naming.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,7 +1,7 @@
-// The Kelvaro configuration model (Part 1.1) with its file writer (Part 1.2) and reader (Part 1.3).
+// The Kelvaro configuration model with its file writer and reader.
 //
 // Texts are 8-bit Windows-1252 bytes, kept, written and read unchanged. Every field is named after
-// the configuration-file key that holds it; fields are in the order of Part 1.1's tables.
+// the configuration-file key that holds it; fields are in the order of the file.
 // No Qt here: the standard library only.
 #pragma once
 
@@ -132,7 +132,7 @@ class CHeaderList : public CRecordList<sHeader> {
   bool RemoveByName(const std::string& name);
 };
 
-// The whole configuration; construction gives the defaults of Part 1.1.
+// The whole configuration; construction gives the defaults.
 struct sConfiguration {
   bool SuppressPrinting = false;
   bool DeleteJobFile = true;
@@ -169,15 +169,15 @@ struct sConfiguration {
   std::string Text = "<your institution>";
   sLayout Layout;
 
-  // Part 1.2: renames an older file at path to a free backup name, then writes the model to path
+  // Renames an older file at path to a free backup name, then writes the model to path
   // with CR LF line ends. report receives the one-line outcome. True when completely written.
   bool WriteConfigFile(const std::string& path, std::string& report) const;
 
-  // Part 1.2: renames the file at path to the first free backup name (<dir>/<name>.bak, .bk2, ...).
+  // Renames the file at path to the first free backup name (<dir>/<name>.bak, .bk2, ...).
   // True and backupPath set on success; false and backupPath unchanged on failure.
   static bool RenameOldConfigFile(const std::string& path, std::string& backupPath);
 
-  // Part 1.3: merges the file at path into this model. True when the whole file was read (message
+  // Merges the file at path into this model. True when the whole file was read (message
   // untouched); false with message "File could not be opened: ..." when it could not be opened or
   // read (entries applied before a read error stay).
   bool ReadConfigFile(const std::string& path, std::string& message);

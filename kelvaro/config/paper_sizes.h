@@ -1,4 +1,4 @@
-// The 30 standard paper sizes (Part 1.4): width and height in pt, portrait except Ledger.
+// The 30 standard paper sizes: width and height in pt, portrait except Ledger.
 #pragma once
 
 #include <string>

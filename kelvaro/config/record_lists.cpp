@@ -1,4 +1,4 @@
-// The lookup operations the three lists add (Part 1.1). All are linear scans from the head;
+// The lookup operations the three lists add. All are linear scans from the head;
 // names and AE titles compare byte for byte, case-sensitively, without trimming.
 #include "kelvaro/config/configuration.h"
 

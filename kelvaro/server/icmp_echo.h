@@ -1,4 +1,4 @@
-// The ICMP echo message of Part 2.3 as plain functions: building the echo request,
+// The ICMP echo message as plain functions: building the echo request,
 // the Internet checksum (RFC 1071) and the check of a received datagram. No sockets
 // here; PingHost (ping.h) puts these together with the platform's ICMP socket.
 #pragma once

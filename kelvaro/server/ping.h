@@ -1,4 +1,4 @@
-// The ICMP echo test (Part 2.3): PingHost sends one echo request and waits for the
+// The ICMP echo test: PingHost sends one echo request and waits for the
 // matching reply; PingPrinter wraps it with the size and timeout every caller uses
 // and builds the text shown to the user.
 #pragma once

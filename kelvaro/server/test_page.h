@@ -1,4 +1,4 @@
-// The LPR test page (Part 2.4): sends testpage.ps from the current directory to a
+// The LPR test page: sends testpage.ps from the current directory to a
 // printer's LPD queue with the LPR client (rlpr) and reports the outcome in a
 // message box (uikit/prompts.h).
 #pragma once

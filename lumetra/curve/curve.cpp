@@ -1,4 +1,4 @@
-// Gradation curve (Part 5.1).
+// Gradation curve.
 #include "lumetra/curve/curve.h"
 
 #include <cmath>

@@ -1,4 +1,4 @@
-// Gradation curve: key points and the 256-entry table built from them (Part 5.1).
+// Gradation curve: key points and the 256-entry table built from them.
 // No Qt here.
 #pragma once
 

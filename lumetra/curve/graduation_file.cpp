@@ -1,4 +1,4 @@
-// Graduation file (Part 5.2).
+// Graduation file.
 #include "lumetra/curve/graduation_file.h"
 
 #include <fcntl.h>

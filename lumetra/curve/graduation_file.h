@@ -1,4 +1,4 @@
-// Graduation file: one curve's 256 table values followed by its key points (Part 5.2).
+// Graduation file: one curve's 256 table values followed by its key points.
 // No Qt here. Neither function shows a message; the caller reports failures.
 #pragma once
 

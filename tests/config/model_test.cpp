@@ -1,4 +1,4 @@
-// Part 1.1: defaults and list operations.
+// Configuration model: defaults and list operations.
 #include <gtest/gtest.h>
 
 #include <stdexcept>

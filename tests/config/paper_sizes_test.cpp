@@ -1,4 +1,4 @@
-// Part 1.4: the standard paper sizes and their two lookups.
+// The standard paper sizes and their two lookups.
 #include <gtest/gtest.h>
 
 #include <cstring>

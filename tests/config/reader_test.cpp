@@ -1,4 +1,4 @@
-// Part 1.3: the reader's rules, its edge cases and its robustness.
+// Configuration reader: the reader's rules, its edge cases and its robustness.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 

@@ -1,4 +1,4 @@
-// Parts 1.2 and 1.3 together: what the writer writes, the reader reads back.
+// Round trips: what the writer writes, the reader reads back.
 #include <gtest/gtest.h>
 
 #include <random>

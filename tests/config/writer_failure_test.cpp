@@ -1,4 +1,4 @@
-// Part 1.2: failure reports that need another user or a full disk. Both run the writer in a
+// Writer failure reports that need another user or a full disk. Both run the writer in a
 // helper process: a full disk on a small tmpfs mounted in a mount namespace of its own
 // (unshare -m, needs root), and a refused create as the unprivileged user 65534 (setpriv).
 #include <gtest/gtest.h>

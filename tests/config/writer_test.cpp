@@ -1,4 +1,4 @@
-// Part 1.2: the file writer, its reports and the backup naming.
+// The file writer, its reports and the backup naming.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-// Curve model (Part 5.1): arithmetic, hit testing, adding, removing and reordering.
+// Curve model: arithmetic, hit testing, adding, removing and reordering.
 #include "lumetra/curve/curve.h"
 
 #include <gtest/gtest.h>
@@ -101,7 +101,7 @@ TEST(Curve, SlotNamesAndConstants) {
 }
 
 // ---------------------------------------------------------------------------------------
-// Arithmetic: the worked examples of Part 5.1
+// Arithmetic: the worked examples
 
 TEST(CurveArithmetic, SingleSlopeRoundingAtTheLastKeyPoint) {
   // Output levels (0, 0), (252, 1), (255, 255): the slope -254/3 rounded to single

@@ -1,4 +1,4 @@
-// Graduation file (Part 5.2): writer, reader and the line parsing on memory.
+// Graduation file: writer, reader and the line parsing on memory.
 #include "lumetra/curve/graduation_file.h"
 
 #include <gtest/gtest.h>

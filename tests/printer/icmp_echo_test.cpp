@@ -1,4 +1,4 @@
-// The echo message of Part 2.3 without sockets: the request's layout, the Internet
+// The echo message without sockets: the request's layout, the Internet
 // checksum and the check of received datagrams.
 #include "kelvaro/server/icmp_echo.h"
 

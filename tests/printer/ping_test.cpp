@@ -1,4 +1,4 @@
-// The ICMP echo test of Part 2.3 on the real network stack. Every test that sends
+// The ICMP echo test on the real network stack. Every test that sends
 // runs in a private network namespace of its own (only lo, no routes), so that
 // nothing leaves the machine, no other program's echo traffic reaches our socket,
 // and the namespace's ICMP counters tell what was sent.

@@ -1,4 +1,4 @@
-// The LPR test page of Part 2.4 with the real parts: the real echo test, the real
+// The LPR test page with the real parts: the real echo test, the real
 // LPR client (rlpr) and an LPD receiver of the test's own on 127.0.0.1:515, all in
 // a private network namespace per test so that nothing leaves the machine and the
 // tests do not meet each other or any other program on port 515. The cases that

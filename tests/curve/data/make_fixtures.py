@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Independent reference for the curve arithmetic of Part 5.1, used to make the fixtures.
+"""Independent reference for the curve arithmetic, used to make the fixtures.
 
 Run from this folder: python3 make_fixtures.py. It rewrites the .grd files below.
 The slope is divided in double precision and rounded to IEEE binary32 with struct,
