@@ -1,0 +1,134 @@
+// gallery [--strict] [--program NAME] OUTPUT_DIRECTORY
+//
+// Renders every dialog, property page and wizard page that the programs register (see
+// uikit/templates.h) offscreen to OUTPUT_DIRECTORY/<program>-<id>-<caption>.png. A template
+// is rendered through its real class when its program registers a factory for it, otherwise
+// from the template alone. Each window is also checked with the text-fit check.
+//
+// Exit status: 0 when every window was built (and, with --strict, every text fits); 1 otherwise.
+#include <QApplication>
+#include <QDir>
+#include <QPixmap>
+#include <QRegularExpression>
+
+#include <cstdio>
+#include <exception>
+#include <memory>
+#include <string>
+
+#include "uikit/dialog.h"
+#include "uikit/qtprompts.h"
+#include "uikit/sheet.h"
+#include "uikit/templates.h"
+#include "uikit/textfit.h"
+
+namespace gallery {
+void RegisterAll();  // generated: calls each program's registration functions
+}
+
+namespace {
+
+QString FileName(const uikit::Module& m, const uikit::DialogTemplate& t) {
+  QString caption = QString::fromStdString(t.caption);
+  caption.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._-]+")), QStringLiteral("_"));
+  caption.remove(QRegularExpression(QStringLiteral("^_+|_+$")));
+  return QStringLiteral("%1-%2-%3.png").arg(QString::fromStdString(m.Name())).arg(t.id).arg(caption);
+}
+
+const char* KindName(uikit::TemplateKind k) {
+  switch (k) {
+    case uikit::TemplateKind::Dialog: return "dialog";
+    case uikit::TemplateKind::Page: return "page";
+    case uikit::TemplateKind::WizardPage: return "wizard page";
+  }
+  return "?";
+}
+
+// Makes the window of one template: the program's factory, or the template alone.
+std::unique_ptr<QWidget> Make(const uikit::Module& m, const uikit::DialogTemplate& t, bool& real) {
+  std::unique_ptr<QWidget> w;
+  if (const uikit::GalleryFactory* f = m.Factory(t.id)) {
+    w = (*f)();
+    if (!w) throw std::runtime_error("the factory returned nothing");
+    real = true;
+  } else {
+    w = std::make_unique<uikit::Dialog>(t);
+    real = false;
+  }
+  if (auto* sheet = qobject_cast<uikit::PropertySheet*>(w.get())) {
+    if (!sheet->IsCreated()) sheet->Create();
+  } else if (auto* d = qobject_cast<uikit::Dialog*>(w.get())) {
+    if (!d->IsCreated()) d->Create();
+  }
+  w->show();
+  QApplication::processEvents();
+  return w;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (!qEnvironmentVariableIsSet("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  uikit::InitApplication(app, "gallery");
+  uikit::ScriptedPrompts prompts;  // nothing a window shows while it is made may block
+
+  bool strict = false;
+  QString only;
+  QString out;
+  const QStringList args = app.arguments();
+  for (int i = 1; i < args.size(); ++i) {
+    if (args[i] == QStringLiteral("--strict")) strict = true;
+    else if (args[i] == QStringLiteral("--program") && i + 1 < args.size()) only = args[++i];
+    else out = args[i];
+  }
+  if (out.isEmpty()) {
+    std::fprintf(stderr, "usage: gallery [--strict] [--program NAME] OUTPUT_DIRECTORY\n");
+    return 2;
+  }
+  if (!QDir().mkpath(out)) {
+    std::fprintf(stderr, "gallery: cannot make %s\n", qPrintable(out));
+    return 1;
+  }
+
+  try {
+    gallery::RegisterAll();
+  } catch (const std::exception& e) {
+    std::fprintf(stderr, "gallery: registering the resources failed: %s\n", e.what());
+    return 1;
+  }
+
+  int written = 0, failed = 0, unfit = 0;
+  for (uikit::Module* m : uikit::Modules()) {
+    if (!only.isEmpty() && QString::fromStdString(m->Name()) != only) continue;
+    for (const uikit::DialogTemplate* t : m->Dialogs()) {
+      uikit::SetCurrentModule(*m);
+      const QString file = QDir(out).filePath(FileName(*m, *t));
+      try {
+        bool real = false;
+        std::unique_ptr<QWidget> w = Make(*m, *t, real);
+        const QPixmap shot = w->grab();
+        if (shot.isNull() || !shot.save(file)) throw std::runtime_error("cannot write " + file.toStdString());
+        ++written;
+        std::printf("%s  (%s %d \"%s\", %s)\n", qPrintable(file), KindName(t->kind), t->id,
+                    t->caption.c_str(), real ? "real class" : "template");
+        const auto problems = uikit::CheckTextFit(*w);
+        if (!problems.empty()) {
+          ++unfit;
+          std::fprintf(stderr, "%s: texts that do not fit:\n%s", qPrintable(file),
+                       uikit::Describe(problems).c_str());
+        }
+        w->hide();
+      } catch (const std::exception& e) {
+        ++failed;
+        std::fprintf(stderr, "gallery: %s %d \"%s\" of %s does not build: %s\n", KindName(t->kind), t->id,
+                     t->caption.c_str(), m->Name().c_str(), e.what());
+      }
+    }
+  }
+  std::printf("gallery: %d window(s) written to %s, %d failed, %d with texts that do not fit\n", written,
+              qPrintable(out), failed, unfit);
+  if (failed) return 1;
+  if (strict && unfit) return 1;
+  return 0;
+}
