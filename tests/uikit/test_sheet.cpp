@@ -68,12 +68,16 @@ class LogPage : public PropertyPage {
   int next = 0, back = 0;
 };
 
-struct SheetTest : ::testing::Test {
-  void SetUp() override {
+// Registers the test module before the pages (members) are made.
+struct ModuleReady {
+  ModuleReady() {
     uikit_test::App();
     uikit_test::TestModule();
     journal.clear();
   }
+};
+
+struct SheetTest : ModuleReady, ::testing::Test {
   LogPage a{uikit_test::kPageA, "A", 1007};
   LogPage b{uikit_test::kPageB, "B", 1008};
   LogPage c{uikit_test::kPageC, "C", 1009};
