@@ -1,0 +1,234 @@
+// The prompts: the scripted double, the fallback, and the Qt implementation driven by a timer.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+
+#include "test_app.h"
+#include "uikit/prompts.h"
+#include "uikit/qtprompts.h"
+
+using namespace uikit;
+
+namespace {
+
+TEST(ScriptedPromptsTest, RecordsAndAnswers) {
+  Prompts* before = &CurrentPrompts();
+  {
+    ScriptedPrompts p;
+    EXPECT_EQ(&CurrentPrompts(), &p);
+    p.answers = {Answer::Yes};
+    EXPECT_EQ(MessageBox("Question?", Icon::Exclamation, Buttons::YesNo), Answer::Yes);
+    EXPECT_EQ(MessageBox("Again?", Icon::Exclamation, Buttons::YesNo), Answer::No);  // empty queue
+    EXPECT_EQ(MessageBox("Done."), Answer::Ok);
+    ASSERT_EQ(p.messages.size(), 3u);
+    EXPECT_EQ(p.messages[0].text, "Question?");
+    EXPECT_EQ(p.messages[0].icon, Icon::Exclamation);
+    EXPECT_EQ(p.messages[0].buttons, Buttons::YesNo);
+    EXPECT_EQ(p.messages[2].icon, Icon::None);
+    EXPECT_EQ(p.messages[2].buttons, Buttons::Ok);
+
+    p.files = {"/tmp/a.cfg", ""};
+    FileRequest r;
+    r.filter = "Configuration files (*.cfg)|*.cfg||";
+    std::string path;
+    EXPECT_TRUE(CurrentPrompts().ChooseFile(r, path));
+    EXPECT_EQ(path, "/tmp/a.cfg");
+    EXPECT_FALSE(CurrentPrompts().ChooseFile(r, path));  // "" cancels
+    EXPECT_FALSE(CurrentPrompts().ChooseFile(r, path));  // empty queue cancels
+    EXPECT_EQ(p.fileRequests.size(), 3u);
+    EXPECT_EQ(p.fileRequests[0].filter, r.filter);
+
+    p.colors = {0x00112233, -1};
+    uint32_t c = 0;
+    EXPECT_TRUE(CurrentPrompts().ChooseColor(c));
+    EXPECT_EQ(c, 0x00112233u);
+    EXPECT_FALSE(CurrentPrompts().ChooseColor(c));
+    EXPECT_EQ(c, 0x00112233u);
+    EXPECT_EQ(p.colorRequests, 2);
+    {
+      ScriptedPrompts nested;
+      EXPECT_EQ(&CurrentPrompts(), &nested);
+    }
+    EXPECT_EQ(&CurrentPrompts(), &p);
+  }
+  EXPECT_EQ(&CurrentPrompts(), before);
+}
+
+TEST(QtPromptsTest, FilterTranslation) {
+  EXPECT_EQ(QtNameFilters("Configuration files (*.cfg)|*.cfg|All Files (*.*)|*.*||"),
+            "Configuration files (*.cfg) (*.[cC][fF][gG]);;All Files (*.*) (*)");
+  EXPECT_EQ(QtNameFilters("Bitmap Files (*.bmp)|*.bmp||"), "Bitmap Files (*.bmp) (*.[bB][mM][pP])");
+  EXPECT_EQ(QtNameFilters("Pictures|*.bmp;*.png||"), "Pictures (*.[bB][mM][pP] *.[pP][nN][gG])");
+  EXPECT_EQ(QtNameFilters(""), "");
+}
+
+TEST(QtPromptsTest, ColorRefs) {
+  EXPECT_EQ(ColorRefFromRgb(0x11, 0x22, 0x33), 0x00332211u);
+  int r, g, b;
+  RgbFromColorRef(0x00332211u, r, g, b);
+  EXPECT_EQ(r, 0x11);
+  EXPECT_EQ(g, 0x22);
+  EXPECT_EQ(b, 0x33);
+}
+
+// Acts on the modal window Qt opens (polling, since it appears inside exec()).
+void WhenModalOpens(std::function<void(QWidget*)> act) {
+  auto* timer = new QTimer;
+  timer->setInterval(10);
+  QObject::connect(timer, &QTimer::timeout, [timer, act] {
+    QWidget* w = QApplication::activeModalWidget();
+    if (!w || !w->isVisible()) return;
+    timer->stop();
+    timer->deleteLater();
+    act(w);
+  });
+  timer->start();
+}
+
+struct QtPromptsFixture : ::testing::Test {
+  void SetUp() override { uikit_test::App(); }
+  QtPrompts prompts{"Kelvaro"};
+};
+
+TEST_F(QtPromptsFixture, MessageBoxTitleIconAndButtons) {
+  QString title, text;
+  QMessageBox::Icon icon = QMessageBox::NoIcon;
+  int buttons = 0;
+  WhenModalOpens([&](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    ASSERT_NE(box, nullptr);
+    title = box->windowTitle();
+    text = box->text();
+    icon = box->icon();
+    buttons = box->standardButtons();
+    box->button(QMessageBox::No)->click();
+  });
+  EXPECT_EQ(prompts.MessageBox("Do you really want to close?\n", Icon::Exclamation, Buttons::YesNo), Answer::No);
+  EXPECT_EQ(title, QStringLiteral("Kelvaro"));
+  EXPECT_EQ(text, QStringLiteral("Do you really want to close?\n"));
+  EXPECT_EQ(icon, QMessageBox::Warning);
+  EXPECT_EQ(buttons, int(QMessageBox::Yes | QMessageBox::No));
+
+  WhenModalOpens([&](QWidget* w) {
+    auto* box = qobject_cast<QMessageBox*>(w);
+    icon = box->icon();
+    buttons = box->standardButtons();
+    box->button(QMessageBox::Ok)->click();
+  });
+  EXPECT_EQ(prompts.MessageBox("Failed.", Icon::Error, Buttons::Ok), Answer::Ok);
+  EXPECT_EQ(icon, QMessageBox::Critical);
+  EXPECT_EQ(buttons, int(QMessageBox::Ok));
+
+  for (auto [ours, theirs] : {std::pair{Icon::None, QMessageBox::NoIcon}, std::pair{Icon::Information, QMessageBox::Information}}) {
+    WhenModalOpens([&](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      icon = box->icon();
+      box->button(QMessageBox::Yes)->click();
+    });
+    EXPECT_EQ(prompts.MessageBox("?", ours, Buttons::YesNo), Answer::Yes);
+    EXPECT_EQ(icon, theirs);
+  }
+}
+
+TEST_F(QtPromptsFixture, SaveAsAddsTheDefaultExtension) {
+  QTemporaryDir dir;
+  QString filters, selectedFilter, title;
+  bool confirm = true;
+  WhenModalOpens([&](QWidget* w) {
+    auto* fd = qobject_cast<QFileDialog*>(w);
+    ASSERT_NE(fd, nullptr);
+    title = fd->windowTitle();
+    filters = fd->nameFilters().join(QStringLiteral(";;"));
+    confirm = !fd->testOption(QFileDialog::DontConfirmOverwrite);
+    EXPECT_EQ(fd->acceptMode(), QFileDialog::AcceptSave);
+    fd->selectFile(dir.filePath(QStringLiteral("myconfig")));
+    QMetaObject::invokeMethod(fd, "accept");
+  });
+  FileRequest r;
+  r.open = false;
+  r.filter = "Config files (*.cfg)|*.cfg|All files (*.*)|*.*||";
+  r.defaultExtension = "cfg";
+  r.initialName = "config";
+  std::string path;
+  ASSERT_TRUE(prompts.ChooseFile(r, path));
+  EXPECT_EQ(QString::fromStdString(path), dir.filePath(QStringLiteral("myconfig.cfg")));
+  EXPECT_EQ(title, QStringLiteral("Save As"));
+  EXPECT_EQ(filters, QStringLiteral("Config files (*.cfg) (*.[cC][fF][gG]);;All files (*.*) (*)"));
+  EXPECT_FALSE(confirm);  // no overwrite prompt unless asked
+}
+
+TEST_F(QtPromptsFixture, OpenWithAnInitialPathAndFileMustExist) {
+  QTemporaryDir dir;
+  QFile f(dir.filePath(QStringLiteral("CONFIG.CFG")));
+  ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+  f.close();
+  QString directory;
+  QFileDialog::FileMode mode = QFileDialog::AnyFile;
+  WhenModalOpens([&](QWidget* w) {
+    auto* fd = qobject_cast<QFileDialog*>(w);
+    directory = fd->directory().absolutePath();
+    mode = fd->fileMode();
+    fd->selectFile(dir.filePath(QStringLiteral("CONFIG.CFG")));
+    QMetaObject::invokeMethod(fd, "accept");
+  });
+  FileRequest r;
+  r.open = true;
+  r.filter = "Configuration files (*.cfg)|*.cfg|All Files (*.*)|*.*||";
+  r.defaultExtension = ".cfg";
+  r.initialName = dir.filePath(QStringLiteral("CONFIG.CFG")).toStdString();
+  r.fileMustExist = true;
+  std::string path;
+  ASSERT_TRUE(prompts.ChooseFile(r, path));
+  EXPECT_EQ(QString::fromStdString(path), dir.filePath(QStringLiteral("CONFIG.CFG")));
+  EXPECT_EQ(directory, QDir(dir.path()).absolutePath());
+  EXPECT_EQ(mode, QFileDialog::ExistingFile);
+}
+
+TEST_F(QtPromptsFixture, CancelledChooserGivesFalse) {
+  WhenModalOpens([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+  FileRequest r;
+  r.filter = "All Files (*.*)|*.*||";
+  std::string path = "unchanged";
+  EXPECT_FALSE(prompts.ChooseFile(r, path));
+  EXPECT_EQ(path, "unchanged");
+}
+
+TEST_F(QtPromptsFixture, ColorChooserUsesColorRefs) {
+  QColor initial;
+  WhenModalOpens([&](QWidget* w) {
+    auto* cd = qobject_cast<QColorDialog*>(w);
+    ASSERT_NE(cd, nullptr);
+    initial = cd->currentColor();
+    cd->setCurrentColor(QColor(0x10, 0x20, 0x30));
+    cd->accept();
+  });
+  uint32_t color = 0x00FF8000;  // blue 0xFF, green 0x80, red 0x00
+  ASSERT_TRUE(prompts.ChooseColor(color));
+  EXPECT_EQ(initial, QColor(0x00, 0x80, 0xFF));
+  EXPECT_EQ(color, 0x00302010u);
+  WhenModalOpens([](QWidget* w) { qobject_cast<QDialog*>(w)->reject(); });
+  EXPECT_FALSE(prompts.ChooseColor(color));
+  EXPECT_EQ(color, 0x00302010u);
+}
+
+TEST_F(QtPromptsFixture, InstallMakesThemCurrent) {
+  Prompts* before = &CurrentPrompts();
+  QtPrompts& installed = InstallQtPrompts("Lumetra");
+  EXPECT_EQ(&CurrentPrompts(), &installed);
+  EXPECT_EQ(ProgramName(), "Lumetra");
+  EXPECT_EQ(installed.ProgramName(), "Lumetra");
+  SetPrompts(before == &installed ? nullptr : before);
+}
+
+}  // namespace
