@@ -14,6 +14,7 @@
 #include <QRegularExpressionValidator>
 #include <QScrollBar>
 
+#include <limits>
 #include <stdexcept>
 
 #include "uikit/controls.h"
@@ -160,6 +161,7 @@ QWidget* Dialog::MakeControl(const ControlTemplate& c) {
         e->setPalette(pal);
       }
       e->setTextMargins(0, 0, 0, 0);
+      e->setMaxLength(std::numeric_limits<int>::max());  // no length limit (Qt's default is 32767)
       return e;
     }
     case Kind::DropDown: {
