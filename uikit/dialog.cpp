@@ -387,7 +387,7 @@ void Dialog::HandleContextMenu(QWidget* source, const QPoint& globalPos, bool ke
 }
 
 bool Dialog::event(QEvent* e) {
-  if (e->type() == QEvent::ContextMenu && (contextMenu_ || true)) {
+  if (e->type() == QEvent::ContextMenu) {
     auto* ce = static_cast<QContextMenuEvent*>(e);
     const bool keyboard = ce->reason() == QContextMenuEvent::Keyboard;
     QWidget* source = childAt(ce->pos());
