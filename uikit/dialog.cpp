@@ -114,7 +114,10 @@ QWidget* Dialog::MakeControl(const ControlTemplate& c) {
     }
     case Kind::Button: {
       auto* b = new QPushButton(this);
-      b->setAutoDefault(true);
+      // Not auto-default: Qt would otherwise make the first button the default of a dialog that
+      // has none, where the original sends OK on Enter. Enter on a focused button still presses
+      // it (keyPressEvent).
+      b->setAutoDefault(false);
       b->setDefault(s & kDefault);
       b->setProperty(kTextProperty, text);
       b->setText(text);

@@ -8,6 +8,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QRadioButton>
 
 #include "test_app.h"
@@ -512,6 +513,36 @@ TEST_F(ModalTest, EachRunBuildsTheControlsAfresh) {
   d.DoModal();
   d.DoModal();
   EXPECT_EQ(modals.opened.size(), 2u);
+}
+
+}  // namespace
+
+namespace {
+
+class EnterDialog : public Dialog {
+ public:
+  explicit EnterDialog(const DialogTemplate& t) : Dialog(t) {
+    OnClicked(1001, [this] { log.push_back("1001"); });
+  }
+  void OnOK() override { log.push_back("ok"); }
+  std::vector<std::string> log;
+};
+
+TEST_F(ModalTest, EnterWithoutADefaultButtonSendsOk) {
+  DialogTemplate t{995, "No default", 150, 60};
+  t.controls = {Edit(1007, 5, 5, 60, 12), PushButton(1001, "Add", 5, 25, 50, 14)};
+  EnterDialog d(t);
+  d.Create();
+  d.Control(1007)->setFocus();
+  QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(d.Control(1007), &enter);
+  EXPECT_EQ(d.log, (std::vector<std::string>{"ok"}));
+  EXPECT_FALSE(d.ControlAs<QPushButton>(1001)->isDefault());
+  // Enter on a focused button presses that button.
+  d.Control(1001)->setFocus();
+  QKeyEvent enter2(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+  QApplication::sendEvent(d.Control(1001), &enter2);
+  EXPECT_EQ(d.log, (std::vector<std::string>{"ok", "1001"}));
 }
 
 }  // namespace
