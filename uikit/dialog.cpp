@@ -49,6 +49,20 @@ QString WrapForButton(const QString& text, const QFont& font, int width) {
 
 int NotifyKey(Notify n) { return static_cast<int>(n); }
 
+// Check boxes and radio buttons without kAuto report clicks but leave their state to the dialog.
+class ManualCheckBox : public QCheckBox {
+ public:
+  using QCheckBox::QCheckBox;
+ protected:
+  void nextCheckState() override {}
+};
+class ManualRadioButton : public QRadioButton {
+ public:
+  using QRadioButton::QRadioButton;
+ protected:
+  void nextCheckState() override {}
+};
+
 bool IsMultiLineEdit(QWidget* w) { return qobject_cast<QPlainTextEdit*>(w) != nullptr; }
 
 }  // namespace
@@ -124,12 +138,12 @@ QWidget* Dialog::MakeControl(const ControlTemplate& c) {
       return b;
     }
     case Kind::CheckBox: {
-      auto* b = new QCheckBox(text, this);
+      QCheckBox* b = (s & kAuto) ? new QCheckBox(text, this) : new ManualCheckBox(text, this);
       b->setTristate(s & kTriState);
       return b;
     }
     case Kind::Radio: {
-      auto* b = new QRadioButton(text, this);
+      QRadioButton* b = (s & kAuto) ? new QRadioButton(text, this) : new ManualRadioButton(text, this);
       b->setAutoExclusive(false);
       return b;
     }

@@ -546,3 +546,30 @@ TEST_F(ModalTest, EnterWithoutADefaultButtonSendsOk) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RoutingTest, ManualCheckBoxesReportClicksButKeepTheirState) {
+  DialogTemplate t{996, "Manual", 150, 60};
+  ControlTemplate manual = CheckBox(1010, "Manual", 5, 5, 60, 10);
+  manual.styles &= ~kAuto;
+  ControlTemplate radio = Radio(1011, "Manual radio", 5, 20, 60, 10, kGroup);
+  radio.styles &= ~kAuto;
+  t.controls = {manual, radio, CheckBox(1012, "Auto", 5, 35, 60, 10)};
+  Dialog d(t);
+  int clicks = 0;
+  d.OnClicked(1010, [&] { ++clicks; });
+  d.OnClicked(1011, [&] { ++clicks; });
+  d.Create();
+  Press(d, 1010);
+  Press(d, 1011);
+  Press(d, 1012);
+  EXPECT_EQ(clicks, 2);
+  EXPECT_EQ(d.IsChecked(1010), 0);
+  EXPECT_EQ(d.IsChecked(1011), 0);
+  EXPECT_EQ(d.IsChecked(1012), 1);
+  d.CheckButton(1010, 1);
+  EXPECT_EQ(d.IsChecked(1010), 1);
+}
+
+}  // namespace
