@@ -606,6 +606,12 @@ std::vector<int> Dialog::RadioGroupIds(int firstId) const {
 DataExchange::DataExchange(Dialog& dialog, bool saveAndValidate)
     : dialog_(dialog), save_(saveAndValidate) {}
 
+bool DataExchange::Has(int id) {
+  if (dialog_.Control(id)) return true;
+  qWarning("uikit: dialog %d has no control %d to exchange", dialog_.TemplateId(), id);
+  return false;
+}
+
 void DataExchange::Fail(int id, const std::string& utf8Message) {
   if (failed_) return;
   failed_ = true;
@@ -614,7 +620,7 @@ void DataExchange::Fail(int id, const std::string& utf8Message) {
 }
 
 void DataExchange::Text(int id, QString& value) {
-  if (!Active()) return;
+  if (!Active() || !Has(id)) return;
   lastId_ = id;
   if (save_) {
     value = dialog_.ControlText(id);
@@ -625,14 +631,14 @@ void DataExchange::Text(int id, QString& value) {
 }
 
 void DataExchange::Text(int id, std::string& cp1252) {
-  if (!Active()) return;
+  if (!Active() || !Has(id)) return;
   QString q = save_ ? QString() : FromCp1252(cp1252);
   Text(id, q);
   if (save_) cp1252 = ToCp1252(q);
 }
 
 void DataExchange::Int(int id, int& value) {
-  if (!Active()) return;
+  if (!Active() || !Has(id)) return;
   lastId_ = id;
   if (save_) {
     int v = 0;
@@ -652,7 +658,7 @@ void DataExchange::Int(int id, int& value, int min, int max) {
 }
 
 void DataExchange::Real(int id, double& value) {
-  if (!Active()) return;
+  if (!Active() || !Has(id)) return;
   lastId_ = id;
   if (save_) {
     double v = 0;
@@ -690,14 +696,14 @@ void DataExchange::MinMax(double value, double min, double max) {
 }
 
 void DataExchange::Check(int id, int& state) {
-  if (!Active()) return;
+  if (!Active() || !Has(id)) return;
   lastId_ = id;
   if (save_) state = dialog_.IsChecked(id);
   else dialog_.CheckButton(id, state < 0 || state > 2 ? 0 : state);
 }
 
 void DataExchange::Radio(int firstId, int& index) {
-  if (!Active()) return;
+  if (!Active() || !Has(firstId)) return;
   lastId_ = firstId;
   std::vector<int> ids = dialog_.RadioGroupIds(firstId);
   if (save_) {
@@ -715,7 +721,7 @@ void DataExchange::Radio(int firstId, int& index) {
 }
 
 void DataExchange::ComboIndex(int id, int& index) {
-  if (!Active()) return;
+  if (!Active() || !Has(id)) return;
   lastId_ = id;
   auto* d = dialog_.ControlAs<QComboBox>(id);
   if (!d) return;
@@ -728,7 +734,7 @@ void DataExchange::ComboIndex(int id, int& index) {
 }
 
 void DataExchange::ComboText(int id, std::string& cp1252) {
-  if (!Active()) return;
+  if (!Active() || !Has(id)) return;
   lastId_ = id;
   auto* d = dialog_.Combo(id);
   if (!d) return;

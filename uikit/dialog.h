@@ -219,6 +219,7 @@ class DataExchange {
 
  private:
   bool Active() const { return !failed_; }
+  bool Has(int id);   // false (with a warning) when the dialog has no such control: skipped
   Dialog& dialog_;
   bool save_;
   bool failed_ = false;

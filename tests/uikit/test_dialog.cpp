@@ -573,3 +573,32 @@ TEST_F(RoutingTest, ManualCheckBoxesReportClicksButKeepTheirState) {
 }
 
 }  // namespace
+
+namespace {
+
+class MissingControlDialog : public Dialog {
+ public:
+  MissingControlDialog() : Dialog(uikit_test::kExchange) {}
+  void DoDataExchange(DataExchange& dx) override {
+    dx.Text(4711, text);
+    dx.Int(4712, number);
+    dx.Int(1002, after);
+  }
+  std::string text = "kept";
+  int number = 3;
+  int after = 0;
+};
+
+TEST_F(DataExchangeTest, AnIdWithoutAControlIsSkipped) {
+  ScriptedPrompts prompts;
+  MissingControlDialog d;
+  d.Create();
+  d.SetControlText(1002, QStringLiteral("9"));
+  EXPECT_TRUE(d.UpdateData(true));
+  EXPECT_EQ(d.text, "kept");
+  EXPECT_EQ(d.number, 3);
+  EXPECT_EQ(d.after, 9);
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+}  // namespace
