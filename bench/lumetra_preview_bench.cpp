@@ -1,0 +1,235 @@
+// The preview's speed, side by side in one run:
+//   - Memcpy: copying the 1 MiB of one 512 x 512 pattern at 32 bits (the floor);
+//   - Map/<slot>: mapping the same bytes through a curve, per curve slot, with the
+//     implementation the processor gets (AVX-512 VBMI or portable), and MapScalar/<slot>
+//     with the portable one; MapVsMemcpy reports the ratio measured in the same loop;
+//   - DragStep: one mouse move of a drag, offscreen: the move (recompute), the paint of the
+//     editor into its off-screen image and onto the window, the hand-off, the mapping of
+//     the 262,144 preview pixels and the drawing of the preview; and its parts.
+// "allocs" counts operator new calls per iteration (the mapping must allocate nothing).
+//
+//   build-dir/bench/lumetra_preview_bench [--benchmark_filter=...]
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QPainter>
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include "lumetra/app/preview_map.h"
+#include "lumetra/app/sample_box.h"
+#include "lumetra/app/test_patterns.h"
+#include "lumetra/curve/curve.h"
+#include "lumetra/curve/curve_ctrl.h"
+
+namespace {
+std::atomic<long> g_allocations{0};
+}
+
+void* operator new(std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void* operator new[](std::size_t size) {
+  g_allocations.fetch_add(1, std::memory_order_relaxed);
+  if (void* p = std::malloc(size == 0 ? 1 : size)) return p;
+  throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept { std::free(p); }
+void operator delete[](void* p) noexcept { std::free(p); }
+void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete[](void* p, std::size_t) noexcept { std::free(p); }
+
+namespace {
+
+constexpr size_t kPixels = 512 * 512;
+constexpr size_t kBytes = kPixels * 4;
+
+// The colour pattern at 32 bits per pixel, as it arrives in the preview.
+struct Pattern32 {
+  std::vector<uint8_t> source;
+  std::vector<uint8_t> target;
+  lumetra::OutputLut lut{};
+  Pattern32() : source(kBytes), target(kBytes) {
+    const std::unique_ptr<lumetra::DibBlock> dib = lumetra::MakeColorTestPattern();
+    for (size_t i = 0; i < kPixels; ++i) {
+      std::memcpy(&source[4 * i], dib->Bits() + 3 * i, 3);
+      source[4 * i + 3] = 0;
+    }
+    target = source;
+    CCurve curve;  // an S-shaped curve
+    curve.AddKeyPoint({64, 215});
+    curve.AddKeyPoint({192, 40});
+    curve.Recompute();
+    lumetra::MakeOutputLut(curve.Table, lut);
+  }
+};
+
+Pattern32& Data() {
+  static Pattern32 data;
+  return data;
+}
+
+void Memcpy(benchmark::State& state) {
+  Pattern32& d = Data();
+  for (auto _ : state) {
+    std::memcpy(d.target.data(), d.source.data(), kBytes);
+    benchmark::DoNotOptimize(d.target.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kBytes));
+}
+BENCHMARK(Memcpy);
+
+void Map(benchmark::State& state) {
+  Pattern32& d = Data();
+  const int slot = static_cast<int>(state.range(0));
+  long allocations = 0;
+  for (auto _ : state) {
+    const long before = g_allocations.load(std::memory_order_relaxed);
+    lumetra::MapPreviewPixels(slot, d.lut, d.source.data(), d.target.data(), kBytes, 32);
+    allocations += g_allocations.load(std::memory_order_relaxed) - before;
+    benchmark::DoNotOptimize(d.target.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kBytes));
+  state.counters["allocs"] = static_cast<double>(allocations);  // in all iterations together
+  state.SetLabel(lumetra::detail::HaveVbmiMapping() ? "avx512vbmi" : "portable");
+}
+BENCHMARK(Map)->DenseRange(0, 4);
+
+void MapScalar(benchmark::State& state) {
+  Pattern32& d = Data();
+  const int slot = static_cast<int>(state.range(0));
+  for (auto _ : state) {
+    lumetra::detail::MapPreviewPixelsScalar(slot, d.lut, d.source.data(), d.target.data(), kBytes, 32);
+    benchmark::DoNotOptimize(d.target.data());
+    benchmark::ClobberMemory();
+  }
+  state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kBytes));
+}
+BENCHMARK(MapScalar)->DenseRange(0, 4);
+
+// memcpy and the mapping (curve slot 1, the most work) timed alternately in one loop;
+// the counters give both times in microseconds and their ratio.
+void MapVsMemcpy(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  Pattern32& d = Data();
+  std::vector<uint8_t> copy(kBytes);
+  double copyTotal = 0, mapTotal = 0;
+  for (auto _ : state) {
+    const auto t0 = Clock::now();
+    std::memcpy(copy.data(), d.source.data(), kBytes);
+    benchmark::DoNotOptimize(copy.data());
+    benchmark::ClobberMemory();
+    const auto t1 = Clock::now();
+    lumetra::MapPreviewPixels(1, d.lut, d.source.data(), d.target.data(), kBytes, 32);
+    benchmark::DoNotOptimize(d.target.data());
+    benchmark::ClobberMemory();
+    const auto t2 = Clock::now();
+    copyTotal += std::chrono::duration<double, std::micro>(t1 - t0).count();
+    mapTotal += std::chrono::duration<double, std::micro>(t2 - t1).count();
+    state.SetIterationTime(std::chrono::duration<double>(t2 - t1).count());
+  }
+  const double n = static_cast<double>(state.iterations());
+  state.counters["memcpy_us"] = copyTotal / n;
+  state.counters["map_us"] = mapTotal / n;
+  state.counters["ratio"] = mapTotal / copyTotal;
+}
+BENCHMARK(MapVsMemcpy)->UseManualTime();
+
+// The main dialog's arrangement: editor at (38, 11), 513 x 513; the preview to its right.
+struct Window {
+  QWidget dialog;
+  CCurveCtrl* editor = nullptr;
+  CSampleBox* preview = nullptr;
+  Window() {
+    dialog.resize(1090, 540);
+    editor = new CCurveCtrl();
+    editor->Create(QRect(38, 11, 513, 513), &dialog);
+    preview = new CSampleBox(&dialog);
+    preview->setGeometry(560, 11, 512, 512);
+    editor->ActiveCurve = 1;
+    preview->LoadPatternResource(lumetra::kColorPatternResource);
+    // The hand-off; the benchmark paints the preview itself right after the editor.
+    QObject::connect(editor, &CCurveCtrl::CurvePainted, preview, &CSampleBox::SetCurveTable);
+    CCurve& curve = *editor->Curves[1];
+    curve.AddKeyPoint({64, 215});
+    curve.AddKeyPoint({128, 128});
+    curve.AddKeyPoint({192, 40});
+    curve.Recompute();
+    dialog.show();
+    QApplication::processEvents();
+    editor->repaint();
+  }
+};
+
+void DragStep(benchmark::State& state) {
+  Window w;
+  w.editor->OnLButtonDown(QPoint(256, 256));  // on the key point (128, 128)
+  int i = 0;
+  const long before = g_allocations.load();
+  for (auto _ : state) {
+    const int y = 100 + (i++ % 300);
+    w.editor->OnMouseMove(QPoint(256, y));  // move, recompute, invalidate
+    w.editor->repaint();                    // paint (off-screen image, copy), hand-off
+    w.preview->repaint();                   // map 262,144 pixels and draw
+  }
+  state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocations.load() - before),
+                                                benchmark::Counter::kAvgIterations);
+  w.editor->OnLButtonUp(QPoint(256, 256));
+  QApplication::processEvents();
+}
+BENCHMARK(DragStep)->Unit(benchmark::kMicrosecond);
+
+void DragStepEditorPaintOnly(benchmark::State& state) {
+  Window w;
+  for (auto _ : state) w.editor->RenderOffscreen();
+}
+BENCHMARK(DragStepEditorPaintOnly)->Unit(benchmark::kMicrosecond);
+
+// The preview's paint without the window system: the mapping (ApplyCurve, which must not
+// allocate) and CDIB::Draw into an image.
+void DragStepPreviewPaintOnly(benchmark::State& state) {
+  Window w;
+  QImage target(512, 512, QImage::Format_RGB32);
+  long mapAllocations = 0;
+  for (auto _ : state) {
+    const long before = g_allocations.load(std::memory_order_relaxed);
+    w.preview->ApplyCurve();
+    mapAllocations += g_allocations.load(std::memory_order_relaxed) - before;
+    QPainter painter(&target);
+    w.preview->Pattern.Draw(painter);
+  }
+  state.counters["map_allocs"] = static_cast<double>(mapAllocations);  // in all iterations together
+}
+BENCHMARK(DragStepPreviewPaintOnly)->Unit(benchmark::kMicrosecond);
+
+void DragStepPreviewDrawOnly(benchmark::State& state) {
+  Window w;
+  w.preview->ApplyCurve();
+  QImage target(512, 512, QImage::Format_RGB32);
+  for (auto _ : state) {
+    QPainter painter(&target);
+    w.preview->Pattern.Draw(painter);
+  }
+}
+BENCHMARK(DragStepPreviewDrawOnly)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,142 @@
+// CDIB.
+#include "lumetra/app/dib.h"
+
+#include <QPainter>
+#include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+CDIB::CDIB() = default;
+CDIB::~CDIB() = default;
+
+namespace {
+
+int BitsOf(QImage::Format format) {
+  switch (format) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+    case QImage::Format_Indexed8:
+      return 8;
+    case QImage::Format_RGB555:
+      return 16;
+    case QImage::Format_BGR888:
+    case QImage::Format_RGB888:
+      return 24;
+    default:
+      return 32;
+  }
+}
+
+// One row of 32-bit pixels (blue, green, red, reserved) as opaque Format_RGB32 pixels. At
+// the usual optimisation level the compiler keeps the plain loop scalar, which costs
+// four times a copy; SSE2 (always there on x86-64) does it at the speed of a copy.
+void OpaqueRow32(const uint8_t* in, uint32_t* out, int width) {
+  int x = 0;
+#if defined(__SSE2__)
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  for (; x + 4 <= width; x += 4) {
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 4 * x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(v, alpha));
+  }
+#endif
+  for (; x < width; ++x) {
+    uint32_t v;
+    std::memcpy(&v, in + 4 * x, 4);
+    out[x] = v | 0xFF000000u;
+  }
+}
+
+}  // namespace
+
+bool CDIB::CreateFromBitmap() {
+  if (Info || Bitmap.isNull()) return false;
+  const int bits = BitsOf(Bitmap.format());
+  QImage source = Bitmap;
+  switch (Bitmap.format()) {
+    case QImage::Format_Mono:
+    case QImage::Format_MonoLSB:
+      source = Bitmap.convertToFormat(QImage::Format_Indexed8);
+      break;
+    case QImage::Format_Indexed8:
+    case QImage::Format_RGB555:
+    case QImage::Format_BGR888:
+    case QImage::Format_RGB888:
+    case QImage::Format_RGB32:
+    case QImage::Format_ARGB32:
+    case QImage::Format_ARGB32_Premultiplied:
+      break;
+    default:
+      source = Bitmap.convertToFormat(QImage::Format_RGB32);
+      break;
+  }
+  if (source.isNull()) return false;
+  std::unique_ptr<lumetra::DibBlock> info = lumetra::DibBlock::Create(source.width(), source.height(), bits);
+  if (!info) return false;
+  QImage display(source.width(), source.height(), QImage::Format_RGB32);
+  if (display.isNull()) return false;
+
+  if (bits == 8) {
+    const QList<QRgb> table = source.colorTable();
+    for (int i = 0; i < table.size() && i < info->ColorCount(); ++i) {
+      info->Colors()[i] = table[i] & 0x00FFFFFFu;  // RGBQUAD: blue, green, red, 0
+    }
+  }
+  const size_t rowBytes = static_cast<size_t>(source.width()) * static_cast<size_t>(bits / 8);
+  for (int y = 0; y < source.height(); ++y) {
+    const uchar* in = source.constScanLine(y);
+    uint8_t* out = info->RowFromTop(y);
+    if (source.format() == QImage::Format_RGB888) {  // R G B in the image, B G R in the bitmap
+      for (int x = 0; x < source.width(); ++x) {
+        out[3 * x] = in[3 * x + 2];
+        out[3 * x + 1] = in[3 * x + 1];
+        out[3 * x + 2] = in[3 * x];
+      }
+    } else {
+      std::memcpy(out, in, rowBytes);
+    }
+  }
+  Info = std::move(info);
+  display_ = display;
+  return true;
+}
+
+bool CDIB::Draw(QPainter& painter) {
+  if (!Info || display_.isNull()) return false;
+  const lumetra::DibBlock& dib = *Info;
+  const int w = dib.Width(), h = dib.Height();
+  const uint32_t* colors = dib.Colors();
+  for (int y = 0; y < h; ++y) {
+    const uint8_t* in = dib.RowFromTop(y);
+    uint32_t* out = reinterpret_cast<uint32_t*>(display_.scanLine(y));
+    switch (dib.BitsPerPixel()) {
+      case 32:
+        OpaqueRow32(in, out, w);  // the reserved byte is not shown
+        break;
+      case 24:
+        for (int x = 0; x < w; ++x) {
+          out[x] = 0xFF000000u | (uint32_t{in[3 * x + 2]} << 16) | (uint32_t{in[3 * x + 1]} << 8) | in[3 * x];
+        }
+        break;
+      case 16:
+        for (int x = 0; x < w; ++x) {
+          const uint32_t v = static_cast<uint32_t>(in[2 * x] | (in[2 * x + 1] << 8));
+          const uint32_t r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
+          out[x] = 0xFF000000u | (((r << 3) | (r >> 2)) << 16) | (((g << 3) | (g >> 2)) << 8) | ((b << 3) | (b >> 2));
+        }
+        break;
+      default:  // 8 bits with the colour table
+        for (int x = 0; x < w; ++x) out[x] = 0xFF000000u | colors[in[x]];
+        break;
+    }
+  }
+  painter.drawImage(0, 0, display_);
+  return true;
+}
+
+void CDIB::Release() {
+  Bitmap = QImage();
+  Info.reset();
+  display_ = QImage();
+}

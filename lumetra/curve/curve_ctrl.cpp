@@ -1,0 +1,287 @@
+// CCurveCtrl.
+#include "lumetra/curve/curve_ctrl.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+#include <QPen>
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+QColor ToQColor(uint32_t bgr) {
+  return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
+                static_cast<int>((bgr >> 16) & 0xFF));
+}
+
+int Clamp255(int v) { return std::clamp(v, 0, 255); }
+
+// The Windows pen styles: 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 none,
+// 6 inside frame (drawn solid).
+Qt::PenStyle ToPenStyle(int32_t style) {
+  switch (style) {
+    case 1: return Qt::DashLine;
+    case 2: return Qt::DotLine;
+    case 3: return Qt::DashDotLine;
+    case 4: return Qt::DashDotDotLine;
+    case 5: return Qt::NoPen;
+    default: return Qt::SolidLine;
+  }
+}
+
+// The border of a thin-bordered window (the Windows frame colour).
+const QColor kBorderColor(100, 100, 100);
+
+}  // namespace
+
+CCurveCtrl::CCurveCtrl(QWidget* parent) : QWidget(parent) {
+  // All drawing goes through the off-screen image, which covers the whole control.
+  setAttribute(Qt::WA_OpaquePaintEvent);
+  setAttribute(Qt::WA_NoSystemBackground);
+  setMouseTracking(true);  // moves without a button pressed set the cursor
+  setCursor(Qt::ArrowCursor);
+}
+
+CCurveCtrl::~CCurveCtrl() = default;
+
+bool CCurveCtrl::Create(const QRect& rect, QWidget* parent) {
+  if (parent == nullptr) return false;
+  setParent(parent);
+  setGeometry(rect);
+  setFocusPolicy(Qt::TabFocus);
+  setProperty("controlId", kControlId);
+  // Found by its control id, like every control; the class name it was registered
+  // under stays readable as a property.
+  setObjectName(QString::number(kControlId));
+  setProperty("windowClass", QStringLiteral("MFCCurveCtrl"));
+  for (const char* name : kCurveSlotNames) AddCurve(name);
+  show();
+  return true;
+}
+
+int CCurveCtrl::AddCurve(const std::string& name) {
+  auto curve = std::make_unique<CCurve>();
+  curve->Name = name;
+  curve->Color = kCurveDefaultColor;
+  curve->PenStyle = 0;
+  curve->PenWidth = 1;
+  Curves.push_back(std::move(curve));
+  return static_cast<int>(Curves.size()) - 1;
+}
+
+QSize CCurveCtrl::sizeHint() const { return QSize(513, 513); }
+
+CCurve* CCurveCtrl::Active() const {
+  if (ActiveCurve < 0 || static_cast<size_t>(ActiveCurve) >= Curves.size()) return nullptr;
+  return Curves[static_cast<size_t>(ActiveCurve)].get();
+}
+
+CurvePoint CCurveCtrl::ToCurvePoint(QPoint client) {
+  // Truncation toward zero, also left of and above the control.
+  return CurvePoint{static_cast<int32_t>(client.x() * 0.5), static_cast<int32_t>(client.y() * 0.5)};
+}
+
+void CCurveCtrl::Repaint() { update(); }
+
+// Qt's setCursor allocates a cursor object each time; it is only called on a change.
+void CCurveCtrl::SetCursorShape(Qt::CursorShape shape) {
+  if (cursor().shape() != shape) setCursor(shape);
+}
+
+// ---------------------------------------------------------------------------------------
+// Painting
+
+void CCurveCtrl::DrawGrid(QPainter& painter, const QRect& client) const {
+  if (GridDistance <= 0) return;  // 0 cannot divide; a negative distance gives no lines
+  const int w = client.width(), h = client.height();
+  const int rows = h / GridDistance;
+  const int columns = w / GridDistance;
+  const QColor color = ToQColor(GridColor);
+  // Lines drawn as a one-pixel pen draws them: from the first point up to, but not
+  // including, the last. Horizontal: left edge to right edge. Vertical: bottom edge
+  // (outside the area) to the top edge, so the top row is not covered.
+  for (int i = 1; i < rows; ++i) {
+    const int y = client.top() + h * i / rows;
+    painter.fillRect(QRect(client.left(), y, w, 1), color);
+  }
+  for (int i = 1; i < columns; ++i) {
+    const int x = client.left() + w * i / columns;
+    painter.fillRect(QRect(x, client.top() + 1, 1, h - 1), color);
+  }
+}
+
+void CCurveCtrl::DrawCurve(QPainter& painter, const CCurve& curve) {
+  const QColor color = ToQColor(curve.Color);
+  QPen pen(color);
+  pen.setStyle(ToPenStyle(curve.PenStyle));
+  pen.setWidth(std::max(1, static_cast<int>(curve.PenWidth)));
+  pen.setCapStyle(Qt::RoundCap);
+  pen.setJoinStyle(Qt::RoundJoin);
+  painter.setPen(pen);
+  painter.setBrush(color);
+
+  std::array<QPoint, 256>& points = polyline_;
+  int count = 0;
+  for (const CurvePoint& e : curve.Table) {
+    if (e == kCurveNoPoint || count == static_cast<int>(points.size())) continue;
+    points[static_cast<size_t>(count++)] = QPoint(2 * e.x, 2 * e.y);
+  }
+  if (count > 1) painter.drawPolyline(points.data(), count);
+
+  const int r = curve.PenWidth + 1;
+  for (const CurvePoint& k : curve.KeyPoints) {
+    if (k == kCurveNoPoint) continue;
+    painter.drawEllipse(QRect(2 * k.x - r, 2 * k.y - r, 2 * r, 2 * r));
+  }
+}
+
+void CCurveCtrl::RenderOffscreen() {
+  // The client area lies inside the border; its origin is client pixel (0, 0).
+  const QSize size(std::max(1, width() - 2 * kBorder), std::max(1, height() - 2 * kBorder));
+  if (offscreen_.size() != size) offscreen_ = QImage(size, QImage::Format_RGB32);  // made once
+  ClientRect = QRect(QPoint(0, 0), size);
+
+  QPainter painter(&offscreen_);
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.fillRect(ClientRect, ToQColor(BackgroundColor));
+  DrawGrid(painter, ClientRect);
+  const CCurve* curve = Active();
+  if (curve != nullptr && ActiveCurve <= 4 && curve->KeyPoints.size() <= static_cast<size_t>(kCurveMaxKeyPoints)) {
+    DrawCurve(painter, *curve);
+  }
+}
+
+void CCurveCtrl::paintEvent(QPaintEvent* event) {
+  RenderOffscreen();
+  {
+    // One block copy of the off-screen image, then the border.
+    QPainter painter(this);
+    const QRect clip = event->rect();
+    const QRect target = clip & QRect(QPoint(kBorder, kBorder), offscreen_.size());
+    if (!target.isEmpty()) painter.drawImage(target, offscreen_, target.translated(-kBorder, -kBorder));
+    painter.setPen(kBorderColor);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+  }
+  // Paint step 4: the preview hand-off.
+  if (const CCurve* curve = Active()) emit CurvePainted(ActiveCurve, curve->Table);
+}
+
+// ---------------------------------------------------------------------------------------
+// Mouse input (the table)
+
+void CCurveCtrl::OnLButtonDown(QPoint client) {
+  CCurve* curve = Active();
+  if (curve == nullptr) return;
+  const CurvePoint p = ToCurvePoint(client);
+  int k = -1;
+  const bool hit = curve->HitTest(p, k);
+  if (MouseMode == Idle) {
+    if (hit) {
+      MouseMode = Dragging;
+      DragIndex = k;
+      SetCursorShape(Qt::SizeVerCursor);
+    } else {
+      MouseMode = PendingAdd;
+    }
+  } else if (hit) {  // PendingAdd or Dragging, pressed on a key point
+    MouseMode = Idle;
+    SetCursorShape(Qt::ArrowCursor);
+  }
+}
+
+void CCurveCtrl::OnMouseMove(QPoint client) {
+  CCurve* curve = Active();
+  if (curve == nullptr) return;
+  const CurvePoint p = ToCurvePoint(client);
+  // Each move first shows the control's own cursor, the arrow, unless a rule sets another.
+  Qt::CursorShape shape = Qt::ArrowCursor;
+  const int count = static_cast<int>(curve->KeyPoints.size());
+  if (MouseMode == Idle) {
+    int k = -1;
+    if (curve->HitTest(p, k)) shape = (k > 0 && k < count - 1) ? Qt::SizeAllCursor : Qt::SizeVerCursor;
+  } else if (MouseMode == Dragging && DragIndex >= 0 && DragIndex < count) {
+    CurvePoint& point = curve->KeyPoints[static_cast<size_t>(DragIndex)];
+    if (DragIndex == 0 || DragIndex == count - 1) {
+      shape = Qt::SizeVerCursor;
+      point.y = Clamp255(p.y);  // the first and the last key point move only vertically
+      curve->Recompute();
+      Repaint();
+    } else {
+      shape = Qt::SizeAllCursor;
+      const CurvePoint& left = curve->KeyPoints[static_cast<size_t>(DragIndex - 1)];
+      const CurvePoint& right = curve->KeyPoints[static_cast<size_t>(DragIndex + 1)];
+      if (left.x <= point.x && point.x <= right.x) {
+        point = CurvePoint{Clamp255(p.x), Clamp255(p.y)};
+        curve->ReorderKeyPoints(DragIndex);
+        curve->Recompute();
+        Repaint();
+      }
+    }
+  }
+  SetCursorShape(shape);
+}
+
+void CCurveCtrl::OnLButtonUp(QPoint client) {
+  CCurve* curve = Active();
+  if (curve == nullptr) return;
+  const CurvePoint p = ToCurvePoint(client);
+  if (MouseMode == PendingAdd) {
+    MouseMode = Idle;
+    SetCursorShape(Qt::ArrowCursor);
+    curve->AddKeyPoint(p);
+    curve->Recompute();
+    Repaint();
+  } else if (MouseMode == Dragging) {
+    MouseMode = Idle;
+    DragIndex = -1;
+    SetCursorShape(Qt::ArrowCursor);
+  }
+}
+
+void CCurveCtrl::OnRButtonUp(QPoint client) {
+  CCurve* curve = Active();
+  if (curve == nullptr || MouseMode != Idle) return;
+  int k = -1;
+  if (curve->HitTest(ToCurvePoint(client), k)) {
+    curve->RemoveKeyPoint(k);
+    Repaint();
+  }
+}
+
+QPoint CCurveCtrl::ClientPoint(const QMouseEvent* event) const {
+  const QPointF pos = event->position();
+  return QPoint(static_cast<int>(std::floor(pos.x())) - kBorder, static_cast<int>(std::floor(pos.y())) - kBorder);
+}
+
+// The events are accepted and not passed on: an ignored mouse event would travel on to
+// the parent dialog, which forwards drags back here.
+void CCurveCtrl::mousePressEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton) OnLButtonDown(ClientPoint(event));
+  event->accept();
+}
+
+void CCurveCtrl::mouseMoveEvent(QMouseEvent* event) {
+  OnMouseMove(ClientPoint(event));
+  event->accept();
+}
+
+// Qt grabs the mouse while a button is held, so a release may arrive from outside the
+// control, where the original never saw it (it does not capture the mouse). Such a
+// release ends a drag (which the main dialog's forwarding would also do), but does not add
+// a pending point there (it stays pending until a release over the control, as in the
+// original, so added points always lie in 0..255) and does not remove a key point.
+void CCurveCtrl::mouseReleaseEvent(QMouseEvent* event) {
+  const bool inside = rect().contains(event->position().toPoint());
+  if (event->button() == Qt::LeftButton && (inside || MouseMode == Dragging)) {
+    OnLButtonUp(ClientPoint(event));
+  } else if (event->button() == Qt::RightButton && inside) {
+    OnRButtonUp(ClientPoint(event));
+  }
+  event->accept();
+}
+
+// The control handles no double clicks. Qt delivers the second press of a double click
+// as a press and then as a double click, whose default handling would press again.
+void CCurveCtrl::mouseDoubleClickEvent(QMouseEvent* event) { event->accept(); }

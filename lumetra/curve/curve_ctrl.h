@@ -1,0 +1,99 @@
+// CCurveCtrl: the curve editor control. It owns the five curves, shows the
+// active one over a background and a grid at 2 pixels per curve unit, and turns mouse
+// clicks and drags into key-point operations. After every paint it hands the active
+// curve to the preview (signal CurvePainted).
+//
+// Coordinates: the control has a one-pixel border; the client area inside it is 511 x 511
+// pixels for the 513 x 513 window rectangle the main dialog gives it, and client pixel
+// (px, py) is curve point (trunc(px / 2), trunc(py / 2)). The mouse handlers On...() take
+// client coordinates, so that the main dialog can forward events to them.
+#pragma once
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
+#include <QWidget>
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "lumetra/curve/curve.h"
+
+class CCurveCtrl : public QWidget {
+  Q_OBJECT
+
+ public:
+  // MouseMode values.
+  enum { Idle = 0, PendingAdd = 1, Dragging = 2 };
+  static constexpr int kControlId = 9999;
+  static constexpr int kBorder = 1;  // the thin border around the client area
+
+  explicit CCurveCtrl(QWidget* parent = nullptr);
+  ~CCurveCtrl() override;  // deletes the curves
+
+  // Places the control in parent at rect (the window rectangle, border included, for
+  // example QRect(38, 11, 513, 513)), visible, with a tab stop and control id 9999 (the
+  // property "controlId"), and adds the curves "Gray", "RGB", "Red (RGB)", "Green (RGB)",
+  // "Blue (RGB)" as slots 0..4. False, with no curves created, without a parent.
+  bool Create(const QRect& rect, QWidget* parent);
+
+  // Appends a curve with this name (white, solid, width 1, identity) and returns its slot.
+  int AddCurve(const std::string& name);
+
+  // The control's fields. The main dialog and the Options dialog read and write them
+  // directly and then repaint the control (update()).
+  QRect ClientRect;                             // client rectangle, refreshed at each paint
+  uint32_t BackgroundColor = 0x000000;          // 0x00BBGGRR
+  uint32_t GridColor = 0x404040;                // 0x00BBGGRR
+  int32_t GridDistance = 25;                    // pixels; 0 or less: no grid
+  std::vector<std::unique_ptr<CCurve>> Curves;  // curve slots 0..4, owned
+  int32_t ActiveCurve = -1;
+  int32_t DragIndex = -1;
+  std::string ColorPatternPath;  // empty: built-in colour pattern (UTF-8 path)
+  std::string GrayPatternPath;   // empty: built-in black-and-white pattern (UTF-8 path)
+  int32_t MouseMode = Idle;
+
+  // The mouse table, positions in client pixels. With ActiveCurve not a
+  // valid slot they do nothing (the design raises an invalid-argument failure there).
+  void OnLButtonDown(QPoint client);
+  void OnMouseMove(QPoint client);
+  void OnLButtonUp(QPoint client);
+  void OnRButtonUp(QPoint client);
+
+  // The curve point of a client pixel: (trunc(px * 0.5), trunc(py * 0.5)).
+  static CurvePoint ToCurvePoint(QPoint client);
+
+  // Paint steps 1 to 3 into the off-screen image (client size, made once and reused),
+  // without the hand-off. paintEvent calls it, then copies the image to the screen.
+  void RenderOffscreen();
+  const QImage& OffscreenImage() const { return offscreen_; }
+
+  // The curve in slot ActiveCurve, or nullptr when ActiveCurve is not a valid slot.
+  CCurve* Active() const;
+
+  QSize sizeHint() const override;
+
+ signals:
+  // Paint step 4, the preview hand-off: emitted after every paint while the active curve
+  // exists. The main dialog passes it to its preview (CSampleBox::ShowCurve).
+  void CurvePainted(int slot, const std::vector<CurvePoint>& table);
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+  void mouseDoubleClickEvent(QMouseEvent* event) override;
+
+ private:
+  QPoint ClientPoint(const QMouseEvent* event) const;
+  void Repaint();  // invalidates the whole client area
+  void SetCursorShape(Qt::CursorShape shape);
+  void DrawGrid(QPainter& painter, const QRect& client) const;
+  void DrawCurve(QPainter& painter, const CCurve& curve);
+
+  QImage offscreen_;                      // the off-screen bitmap of paint
+  std::array<QPoint, 256> polyline_{};    // polyline points, kept to avoid allocating per paint
+};
