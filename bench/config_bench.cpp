@@ -1,4 +1,4 @@
-// Benchmark of the configuration file writer and reader (Parts 1.2, 1.3).
+// Benchmark of the configuration file writer and reader.
 //
 // For N = 1,000 ... 10,000 entries each of printers, paper sizes and header bitmaps:
 //   BM_WriteConfigFile  the whole WriteConfigFile (text, write, fsync, close)
