@@ -37,6 +37,7 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace uikit {
@@ -109,6 +110,10 @@ struct ControlTemplate {
 enum class TemplateKind { Dialog, Page, WizardPage };
 
 struct DialogTemplate {
+  DialogTemplate() = default;
+  DialogTemplate(int id_, std::string caption_, int w_, int h_)
+      : id(id_), caption(std::move(caption_)), w(w_), h(h_) {}
+
   int id = 0;
   std::string caption;             // UTF-8; a page's tab caption
   int w = 0, h = 0;                // dialog units (client area)
