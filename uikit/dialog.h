@@ -208,7 +208,7 @@ class DataExchange {
   void Radio(int firstId, int& index);           // index in the group starting at firstId, -1: none
   void ComboIndex(int id, int& index);           // selected item, -1: none
   // Reading: the selected item's text, empty when none. Writing: selects the first item whose
-  // text equals the value ignoring case, or none (the spec's pages that must not change the
+  // text equals the value ignoring case, or none (pages that must not change the
   // selection simply do not exchange the combo when writing).
   void ComboText(int id, std::string& cp1252);
   // The range checks on their own (when saving), for the last control exchanged.
