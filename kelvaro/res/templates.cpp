@@ -1,0 +1,214 @@
+#include "kelvaro/res/bitmaps.h"
+#include "kelvaro/res/resources.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace kelvaro {
+
+using namespace uikit;
+
+namespace {
+
+DialogTemplate Make(int id, std::string caption, int w, int h, TemplateKind kind,
+                    std::vector<ControlTemplate> controls) {
+  DialogTemplate t;
+  t.id = id;
+  t.caption = std::move(caption);
+  t.w = w;
+  t.h = h;
+  t.kind = kind;
+  t.controls = std::move(controls);
+  return t;
+}
+
+// Labels report mouse events so that tooltips work on them.
+ControlTemplate Label(int id, std::string text, int x, int y, int w, int h) {
+  return Static(id, std::move(text), x, y, w, h, kNotify);
+}
+
+}  // namespace
+
+DialogTemplate PrinterPageTemplate() {
+  return Make(IDD_PAGE1_PRINTER, "Printer", 332, 226, TemplateKind::Page,
+              {
+                  GroupBox(kNoId, "Printer List", 7, 3, 318, 163),
+                  ReportListView(1004, 19, 16, 293, 130, kMultiSelect | kBorder),
+                  PushButton(1001, "Add", 156, 148, 50, 13),
+                  PushButton(1002, "Edit", 209, 148, 50, 13),
+                  PushButton(1003, "Delete", 262, 148, 50, 13),
+                  GroupBox(kNoId, "General printer settings", 7, 167, 318, 52),
+                  CheckBox(1012, " Suppress printing - Do not send print job to printer but create output file",
+                           20, 178, 293, 10),
+                  CheckBox(1013, " Delete temporary PostScript output files after job is finished", 20, 191,
+                           293, 10),
+                  CheckBox(1099, " Asynchronous print command (faster)", 20, 204, 139, 10),
+              });
+}
+
+DialogTemplate PaperPageTemplate() {
+  return Make(IDD_PAGE2_PAPER, "Paper", 332, 226, TemplateKind::Page,
+              {
+                  GroupBox(kNoId, "Paper Layout", 7, 3, 318, 136),
+                  ReportListView(1004, 12, 15, 307, 103, kMultiSelect | kBorder),
+                  PushButton(1001, "Add", 163, 121, 50, 14),
+                  PushButton(1002, "Edit", 216, 121, 50, 14),
+                  PushButton(1003, "Delete", 269, 121, 50, 14),
+                  GroupBox(kNoId, "Header Bitmaps", 7, 142, 318, 76),
+                  ReportListView(1098, 12, 153, 307, 42, kMultiSelect | kBorder),
+                  PushButton(1005, "Add", 163, 200, 50, 14),
+                  PushButton(1006, "Edit", 216, 200, 50, 14),
+                  PushButton(1007, "Delete", 269, 200, 50, 14),
+              });
+}
+
+DialogTemplate DicomPageTemplate() {
+  return Make(IDD_PAGE3_DICOM, "DICOM", 332, 226, TemplateKind::Page,
+              {
+                  Edit(1007, 27, 29, 123, 14),
+                  CheckBox(1012, "Accept Grayscale Images", 17, 66, 141, 10),
+                  CheckBox(1013, "Accept Color Images", 17, 79, 141, 10),
+                  CheckBox(1022, "Support Annotations", 17, 93, 141, 10),
+                  CheckBox(1023, "Support Printjob", 17, 106, 141, 10),
+                  Edit(1009, 75, 138, 22, 12),
+                  UpDownArrows(1031, 99, 138, 11, 12, 0),
+                  DropDown(1029, 75, 153, 77, 51, 0, {"LOW", "MED", "HIGH"}),
+                  DropDown(1042, 75, 169, 77, 38, 0, {"PAPER", "FILM"}),
+                  DropDown(1045, 75, 185, 77, 43, 0, {"MAGAZINE", "PROCESSOR"}),
+                  Edit(1014, 75, 201, 83, 13),
+                  CheckBox(1019, "Use CMYK instead of RGB (for Color)", 176, 17, 146, 8),
+                  CheckBox(1018, "Print all in Grayscale", 176, 32, 146, 8),
+                  CheckBox(1024, "Lenient Mode", 176, 65, 146, 10),
+                  CheckBox(1025, "Ignore Magnification Type", 176, 76, 146, 10),
+                  CheckBox(1026, "Ignore Configuration Information", 176, 88, 146, 10),
+                  CheckBox(1027, "Skip ImagePixel [FASTER]", 176, 110, 146, 10),
+                  Edit(1017, 216, 139, 39, 12),
+                  GroupBox(kNoId, "General", 7, 3, 157, 47),
+                  Label(1059, "Printer Name:", 15, 15, 107, 8),
+                  GroupBox(kNoId, "DIMSE Classes", 7, 51, 157, 74),
+                  GroupBox(kNoId, "DIMSE Compatibility", 168, 51, 157, 73),
+                  GroupBox(kNoId, "TCP/IP Network", 168, 126, 157, 93),
+                  GroupBox(kNoId, "Session", 7, 126, 157, 93),
+                  Label(1061, "Copies:", 15, 140, 57, 8),
+                  Label(1062, "Priority:", 15, 156, 57, 8),
+                  Label(1063, "Medium:", 15, 172, 57, 8),
+                  Label(1064, "Destination:", 15, 188, 57, 8),
+                  Label(1065, "Label:", 15, 204, 57, 8),
+                  Label(1067, "Port:", 177, 141, 33, 8),
+                  GroupBox(kNoId, "PostScript", 168, 3, 157, 47),
+                  CheckBox(1028, "Ignore Annotation Format", 176, 99, 146, 10),
+              });
+}
+
+DialogTemplate ExtraPageTemplate() {
+  return Make(IDD_PAGE4_EXTRA, "Additional Settings", 332, 226, TemplateKind::Page,
+              {
+                  Edit(1007, 132, 15, 155, 12),
+                  Edit(1008, 132, 31, 39, 12),
+                  UpDownArrows(1034, 172, 31, 11, 12),
+                  Edit(1009, 132, 47, 39, 12),
+                  UpDownArrows(1032, 172, 47, 11, 12),
+                  DropDown(1042, 123, 82, 95, 30),
+                  DropDown(1029, 123, 98, 95, 36, 0, {"PORTRAIT", "LANDSCAPE"}),
+                  Radio(1035, "Black", 123, 115, 32, 10, kGroup),
+                  Radio(1036, "White", 169, 115, 35, 10),
+                  Radio(1037, "Custom:", 215, 115, 43, 10),
+                  Edit(1011, 259, 114, 31, 12),
+                  UpDownArrows(1031, 291, 114, 10, 12),
+                  Radio(1039, "Black", 123, 131, 32, 10, kGroup),
+                  Radio(1040, "White", 169, 131, 35, 10),
+                  Radio(1041, "Custom:", 215, 131, 43, 10),
+                  Edit(1012, 259, 130, 31, 12),
+                  UpDownArrows(1038, 291, 130, 10, 12),
+                  CheckBox(1018, "Trim Images", 34, 146, 84, 10),
+                  GroupBox(kNoId, "[STANDARD] Layout", 24, 3, 289, 63),
+                  Label(1069, "Description:", 36, 16, 91, 8),
+                  Label(1070, "Image Distance (in pt):", 36, 33, 91, 8),
+                  Label(1071, "Trim Width (in pt):", 36, 50, 91, 8),
+                  GroupBox(kNoId, "[STANDARD] Defaults", 24, 69, 289, 91),
+                  Label(1074, "Orientation:", 34, 100, 84, 8),
+                  Label(1075, "Border Density:", 34, 115, 84, 8),
+                  Label(1076, "Empty Image Density:", 34, 131, 84, 8),
+                  Label(1073, "Default Page Size:", 34, 84, 84, 8),
+                  GroupBox(kNoId, "Page Label", 24, 161, 289, 58),
+                  CheckBox(1019, " Include Label", 34, 173, 60, 10),
+                  Edit(1010, 84, 200, 21, 12),
+                  UpDownArrows(1033, 106, 200, 10, 12),
+                  Label(1095, "Font Size  (pt):", 34, 202, 49, 8),
+                  Label(1094, "Label Text:", 34, 187, 72, 8),
+                  Edit(1017, 108, 184, 197, 12),
+                  Edit(1013, 178, 200, 21, 12),
+                  UpDownArrows(1043, 200, 200, 10, 12),
+                  Label(1096, "Position X (pt):", 125, 202, 52, 8),
+                  Edit(1014, 272, 200, 21, 12),
+                  UpDownArrows(1044, 294, 200, 11, 12),
+                  Label(1097, "Position Y (pt):", 219, 202, 51, 8),
+              });
+}
+
+DialogTemplate StartPageTemplate() {
+  return Make(
+      IDD_PAGE0_START, "Start", 332, 226, TemplateKind::Page,
+      {
+          Picture(kNoId, IDB_LOGO, 127, 9, 77, 18),
+          PushButton(IDC_START_WIZARD, "Configuration Wizard", 36, 57, 119, 33),
+          Static(kNoId,
+                 "Use the configuration wizard to set up the most common parameters of the DICOM "
+                 "MORVIDA application. You can access all parameters on the configuration pages "
+                 "before saving the file.",
+                 168, 56, 139, 44),
+          PushButton(IDC_START_MANUAL, "Manual Configuration", 36, 107, 119, 33),
+          Static(kNoId, "Skip the 'configuration wizard' and set all parameters manually.", 168, 106, 139, 47),
+          Picture(kNoId, IDB_PICTURE, 126, 161, 80, 49),
+      });
+}
+
+DialogTemplate ManualStartTemplate() {
+  return Make(IDD_MANUAL_START, "Manual configuration", 173, 65, TemplateKind::Dialog,
+              {
+                  Static(kNoId,
+                         "Do you want to create a new configuration or open an existing configuration file?",
+                         16, 13, 141, 31),
+                  DefPushButton(kIdOk, "New", 34, 44, 50, 14),
+                  PushButton(kIdCancel, "Load", 89, 44, 50, 14),
+              });
+}
+
+// The report after saving: the picture top left, the report text below it, the
+// restart box and the button that the dialog relabels "Close".
+DialogTemplate ExitTemplate() {
+  return Make(IDD_EXIT, "Kelvaro", 321, 230, TemplateKind::Dialog,
+              {
+                  Picture(kNoId, IDB_PICTURE, 7, 7, 80, 49),
+                  Static(IDC_EXIT_REPORT, "", 7, 62, 307, 140),
+                  CheckBox(IDC_EXIT_RESTART, "Start or restart the DICOM MORVIDA server", 7, 211, 200, 10,
+                           kGroup),
+                  DefPushButton(kIdOk, "OK", 264, 209, 50, 14, kGroup),
+              });
+}
+
+void RegisterResources() {
+  Module& m = GetModule("kelvaro");
+  m.AddDialog(PrinterPageTemplate(), TemplateKind::Page);
+  m.AddDialog(PaperPageTemplate(), TemplateKind::Page);
+  m.AddDialog(DicomPageTemplate(), TemplateKind::Page);
+  m.AddDialog(ExtraPageTemplate(), TemplateKind::Page);
+  m.AddDialog(StartPageTemplate(), TemplateKind::Page);
+  m.AddDialog(ManualStartTemplate(), TemplateKind::Dialog);
+  m.AddDialog(ExitTemplate(), TemplateKind::Dialog);
+  m.AddBitmap(IDB_LOGO, [] { return LogoBitmap(); });
+  m.AddBitmap(IDB_PICTURE, [] { return PictureBitmap(); });
+  m.AddIcon(IDI_KELVARO, [] { return ProgramIcon(); });
+  m.AddString(IDS_SOCKET_INIT_FAILED, "Fehler beim Initialisieren der Windows-Sockets.");
+  SetCurrentModule(m);
+}
+
+const DialogTemplate& Template(int id) {
+  static const bool registered = (RegisterResources(), true);
+  (void)registered;
+  const DialogTemplate* t = GetModule("kelvaro").Dialog(id);
+  if (!t) throw std::runtime_error("Kelvaro has no dialog template " + std::to_string(id));
+  return *t;
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,25 @@
+#include "kelvaro/ui/dialogs.h"
+
+#include "kelvaro/res/resources.h"
+#include "uikit/text.h"
+
+CManualStartDialog::CManualStartDialog(QWidget* parent)
+    : Dialog(kelvaro::Template(kelvaro::IDD_MANUAL_START), parent) {}
+
+bool CManualStartDialog::OnInitDialog() { return Dialog::OnInitDialog(); }
+
+CExitDialog::CExitDialog(QWidget* parent) : Dialog(kelvaro::Template(kelvaro::IDD_EXIT), parent) {}
+
+bool CExitDialog::OnInitDialog() {
+  bool result = Dialog::OnInitDialog();
+  if (!m_AllowRestart) EnableControl(kelvaro::IDC_EXIT_RESTART, false);
+  SetControlText(uikit::kIdOk, QStringLiteral("Close"));
+  return result;
+}
+
+void CExitDialog::DoDataExchange(uikit::DataExchange& dx) {
+  dx.Check(kelvaro::IDC_EXIT_RESTART, m_Restart);
+  QString report = uikit::FromUtf8(m_Report);
+  dx.Text(kelvaro::IDC_EXIT_REPORT, report);
+  if (dx.Saving()) m_Report = uikit::ToUtf8(report);
+}

@@ -1,0 +1,80 @@
+// The report after a save and the server restart it can ask for, with real processes:
+// a server (a copy of a harmless program named tcpsrv.exe) and a start script that
+// leaves a marker.
+#include "tests/kelvaro/sheet_fixture.h"
+
+namespace {
+
+using kvtest::ReadReport;
+using kvtest::SheetTest;
+using kvtest::ShownReport;
+using scratch::Child;
+
+class ReportRestartTest : public SheetTest {
+ protected:
+  void SetUp() override {
+    SheetTest::SetUp();
+    kvtest::MakeValid(sheet->Configuration);
+    scratch::WriteStartScript(dir.path(), "marker", false);
+  }
+  // Saves under name, leaving the report as action decides.
+  void SaveAs(const std::string& name, ShownReport& shown, bool tick, bool close) {
+    prompts.files.push_back(Path(name));
+    modals.actions.push_back(ReadReport(shown, tick, close));
+    EXPECT_TRUE(sheet->PressOk());
+    ASSERT_TRUE(shown.opened);
+  }
+};
+
+TEST_F(ReportRestartTest, TickedAndClosedRestartsTheServer) {
+  Child first(scratch::CopySleep(dir.path(), "tcpsrv.exe"));
+  Child second(scratch::CopySleep(dir.path(), "tcpsrv.exe"));
+  first.WaitUntilExecuted("tcpsrv.exe");
+  second.WaitUntilExecuted("tcpsrv.exe");
+
+  ShownReport shown;
+  SaveAs("config.cfg", shown, true, true);
+
+  EXPECT_TRUE(shown.restartEnabled);
+  EXPECT_TRUE(first.EndedByKill());
+  EXPECT_TRUE(second.EndedByKill());
+  EXPECT_TRUE(scratch::Appears(dir / "marker"));
+}
+
+TEST_F(ReportRestartTest, LeavingWithEscRestartsNothing) {
+  Child server(scratch::CopySleep(dir.path(), "tcpsrv.exe"));
+  server.WaitUntilExecuted("tcpsrv.exe");
+
+  ShownReport shown;
+  SaveAs("config.cfg", shown, true, false);
+
+  EXPECT_TRUE(sheet->IsEnded()) << "the save itself succeeded";
+  EXPECT_TRUE(server.StillRunning(std::chrono::milliseconds(300)));
+  EXPECT_FALSE(scratch::Appears(dir / "marker", std::chrono::milliseconds(300)));
+}
+
+TEST_F(ReportRestartTest, UntickedRestartsNothing) {
+  Child server(scratch::CopySleep(dir.path(), "tcpsrv.exe"));
+  server.WaitUntilExecuted("tcpsrv.exe");
+
+  ShownReport shown;
+  SaveAs("CONFIG.CFG", shown, false, true);
+
+  EXPECT_TRUE(shown.restartEnabled);
+  EXPECT_TRUE(server.StillRunning(std::chrono::milliseconds(300)));
+  EXPECT_FALSE(scratch::Appears(dir / "marker", std::chrono::milliseconds(300)));
+}
+
+TEST_F(ReportRestartTest, AnotherFileNameCannotRestart) {
+  Child server(scratch::CopySleep(dir.path(), "tcpsrv.exe"));
+  server.WaitUntilExecuted("tcpsrv.exe");
+
+  ShownReport shown;
+  SaveAs("config2.cfg", shown, true, true);  // the click on the greyed box does nothing
+
+  EXPECT_FALSE(shown.restartEnabled);
+  EXPECT_TRUE(server.StillRunning(std::chrono::milliseconds(300)));
+  EXPECT_FALSE(scratch::Appears(dir / "marker", std::chrono::milliseconds(300)));
+}
+
+}  // namespace
