@@ -4,6 +4,8 @@
 #include <QTabBar>
 
 #include "kelvaro/server/save_report.h"
+#include "kelvaro/ui/dialogs.h"
+#include "uikit/textfit.h"
 #include "tests/kelvaro/sheet_fixture.h"
 
 namespace {
@@ -463,6 +465,31 @@ TEST_F(SheetTest, ExitWithYesEndsWithoutSaving) {
     EXPECT_TRUE(casePrompts.fileRequests.empty());
   }
   EXPECT_TRUE(std::filesystem::is_empty(dir.path()));
+}
+
+}  // namespace
+
+namespace {
+
+// The longest report there can be (an older file renamed, and the warning about the
+// name) still fits the report text with a path of an ordinary length.
+TEST(ExitDialog, TheLongestReportFits) {
+  kvtest::App();
+  uikit::ScriptedPrompts prompts;
+  CExitDialog dialog;
+  dialog.m_Report = BuildSaveReport(
+      true,
+      "An old configuration file was found and renamed.\n"
+      "New configuration:\t/home/radiology/printserver/configuration/server-config.cfg\n"
+      "Old configuration:\t/home/radiology/printserver/configuration/server-config.bk12\n",
+      "/home/radiology/printserver/configuration/server-config.cfg");
+  dialog.m_AllowRestart = false;
+  dialog.Create();
+  EXPECT_EQ(uikit::Describe(uikit::CheckTextFit(dialog)), "");
+  EXPECT_FALSE(dialog.IsControlEnabled(1018));
+  EXPECT_EQ(dialog.ControlText(uikit::kIdOk), "Close");
+  EXPECT_EQ(dialog.ControlText(1018), "Start or restart the DICOM MORVIDA server");
+  if (const char* out = std::getenv("KV_SHOT_DIR")) dialog.grab().save(QString(out) + "/exit-longest.png");
 }
 
 }  // namespace
