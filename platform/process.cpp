@@ -86,6 +86,23 @@ bool ParsePid(const char* text, int& pid) {
   return true;
 }
 
+// Closes every descriptor from first on except keep (async-signal-safe).
+void CloseFilesFrom(int first, int keep, int lastFd) {
+#ifdef SYS_close_range
+  long r = 0;
+  if (keep < first) {
+    r = syscall(SYS_close_range, first, ~0u, 0);
+  } else {
+    if (keep > first) r = syscall(SYS_close_range, first, keep - 1, 0);
+    if (r == 0) r = syscall(SYS_close_range, keep + 1, ~0u, 0);
+  }
+  if (r == 0) return;
+#endif
+  for (int fd = first; fd <= lastFd; ++fd) {
+    if (fd != keep) close(fd);
+  }
+}
+
 }  // namespace
 
 bool NamesEqualNoCase(const std::string& a, const std::string& b) {
@@ -207,6 +224,12 @@ bool ShellOpen(const std::string& file, const std::string& directory) {
   if (file.empty()) return false;
   std::string dir = directory.empty() ? std::string(".") : directory;
   std::string path = file[0] == '/' ? file : dir + "/" + file;
+  // The script is started after the change into dir: name it by its full path.
+  if (path[0] != '/') {
+    std::vector<char> cwd(4096);
+    if (!getcwd(cwd.data(), cwd.size())) return false;
+    path = std::string(cwd.data()) + "/" + path;
+  }
   struct stat st {};
   if (stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode)) return false;
   bool executable = access(path.c_str(), X_OK) == 0;
@@ -222,6 +245,8 @@ bool ShellOpen(const std::string& file, const std::string& directory) {
   // it (close-on-exec), so the reader sees end of file.
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return false;
+  long openMax = sysconf(_SC_OPEN_MAX);
+  int lastFd = openMax > 0 && openMax < 65536 ? static_cast<int>(openMax) - 1 : 65535;
 
   pid_t child = fork();
   if (child < 0) {
@@ -238,6 +263,10 @@ bool ShellOpen(const std::string& file, const std::string& directory) {
     pid_t grandchild = fork();
     if (grandchild != 0) _exit(grandchild < 0 ? 1 : 0);
 
+    // Keep the report pipe clear of the standard descriptors set up below.
+    int reportFd = report[1];
+    if (reportFd <= STDERR_FILENO) reportFd = fcntl(reportFd, F_DUPFD_CLOEXEC, STDERR_FILENO + 1);
+
     sigset_t none;
     sigemptyset(&none);
     sigprocmask(SIG_SETMASK, &none, nullptr);
@@ -249,6 +278,9 @@ bool ShellOpen(const std::string& file, const std::string& directory) {
       dup2(devnull, STDIN_FILENO);
       if (devnull != STDIN_FILENO) close(devnull);
     }
+    // The script gets standard input, output and error only: no window-system
+    // connection or other file of the editor stays open in a long-running server.
+    CloseFilesFrom(STDERR_FILENO + 1, reportFd, lastFd);
     int error = 0;
     if (chdir(dir.c_str()) != 0) {
       error = errno;
@@ -264,7 +296,7 @@ bool ShellOpen(const std::string& file, const std::string& directory) {
         error = errno;
       }
     }
-    ssize_t ignored = write(report[1], &error, sizeof error);
+    ssize_t ignored = write(reportFd, &error, sizeof error);
     (void)ignored;
     _exit(127);
   }

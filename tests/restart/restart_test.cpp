@@ -1,4 +1,5 @@
 #include <errno.h>
+#include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 
@@ -156,6 +157,28 @@ TEST(ShellOpen, RunsTheScriptDetachedInItsDirectory) {
     std::ofstream(dir / "server" / "go").put('\n');
     EXPECT_TRUE(scratch::Appears(dir / "server" / "marker"));
   }
+}
+
+TEST(ShellOpen, RelativeDirectoryAndNoInheritedFiles) {
+  WorkDir dir;
+  std::filesystem::create_directory(dir / "server");
+  // A descriptor of this program without close-on-exec must not reach the script.
+  int fd = open("/dev/null", O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(dup2(fd, 57), 57);
+  close(fd);
+  {
+    std::ofstream out(dir / "server" / "MORVIDA.bat");
+    out << "if [ -e /proc/$$/fd/57 ]; then echo open > m.tmp; else echo closed > m.tmp; fi\n"
+           "mv m.tmp marker\n";
+  }
+  EXPECT_TRUE(platform::ShellOpen("MORVIDA.bat", "server"));
+  close(57);
+  ASSERT_TRUE(scratch::Appears(dir / "server" / "marker"));
+  std::ifstream in(dir / "server" / "marker");
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "closed");
 }
 
 TEST(ShellOpen, ExecutableScriptWithoutInterpreterLineGoesToTheShell) {
