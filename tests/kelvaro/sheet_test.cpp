@@ -212,6 +212,18 @@ TEST_F(SheetTest, SaveAndExitOnTheDefaultsInTheStartStateStaysOnStart) {
   EXPECT_TRUE(modals.opened.empty());
 }
 
+TEST_F(SheetTest, EnterIsSaveAndExit) {
+  New();
+  kvtest::MakeValid(sheet->Configuration);
+  prompts.files.push_back(Path("config.cfg"));
+  ShownReport shown;
+  modals.actions.push_back(ReadReport(shown));
+  uikit::PressEnter(*sheet);
+  EXPECT_TRUE(shown.opened);
+  EXPECT_TRUE(sheet->IsEnded());
+  EXPECT_EQ(sheet->result(), 1);
+}
+
 TEST_F(SheetTest, NoSwitchesToThePageOfTheFirstError) {
   struct Case {
     const char* what;
