@@ -204,7 +204,9 @@ bool CKelvaro::SaveConfiguration() {
 
   CExitDialog report;
   report.m_Report = BuildSaveReport(written, status, path);
-  if (!IsServerConfigFileName(path)) report.m_AllowRestart = false;
+  // A restart after a failed write would start the server without its configuration:
+  // the older file may already have been renamed to its backup.
+  if (!written || !IsServerConfigFileName(path)) report.m_AllowRestart = false;
   report.DoModal();
   if (report.m_Restart == 1 && report.m_AllowRestart) RestartServer();
   return written;

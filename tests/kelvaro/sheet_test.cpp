@@ -394,6 +394,9 @@ TEST_F(SheetTest, FailedWriteKeepsTheSheetOpenAndARetryCanSucceed) {
   ASSERT_TRUE(failed.opened);
   EXPECT_EQ(failed.text, "Saving status:\tFAILED\n\n"
                          "File could not be opened: " + bad + " was not found.\n\n" + kInformation);
+  // The older file may already be under its backup name: restarting the server now would
+  // start it without a configuration, so the box is off even for config.cfg.
+  EXPECT_FALSE(failed.restartEnabled);
 
   // The retry: no new check (no page was activated), the chooser again, a good path.
   prompts.files.push_back(Path("config.cfg"));
