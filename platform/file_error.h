@@ -1,4 +1,4 @@
-// File-error causes and their descriptions (the texts of the design's file exceptions).
+// File-error causes and their descriptions (the texts of the file exceptions).
 // errno maps to a cause as platform.md lists; the description is the cause's text with "%1"
 // replaced by the file's full path.
 #pragma once
@@ -15,7 +15,7 @@ enum class FileErrorCause {
   AccessDenied,      // EACCES, EPERM, EROFS
   SharingViolation,  // ETXTBSY, EBUSY
   LockingViolation,  // ENOLCK, EDEADLK
-  DirectoryFull,     // no errno maps here; kept for completeness of the design's causes
+  DirectoryFull,     // no errno maps here; kept so the list of causes is complete
   DiskFull,          // ENOSPC, EDQUOT
   HardwareError,     // EIO
 };

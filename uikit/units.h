@@ -23,7 +23,7 @@ QSize DuSize(int w, int h);
 // The dialog font: Liberation Sans, 8 points at the 96 DPI of the original = 11 logical pixels
 // (set as a pixel size so that the font and the dialog units scale alike on every screen),
 // narrowed to 94% so that its average character width is the 6-px base unit like the original
-// font's (at full width several texts of the design overflow their rectangles by 1 to 3 px).
+// font's (at full width several texts of the programs' templates overflow by 1 to 3 px).
 // pointSize: the template's point size (8 for every template of both programs).
 QFont DialogFont(int pointSize = 8);
 

@@ -46,8 +46,8 @@ bool CCurve::Recompute() {
   for (size_t k = 0; k + 1 < KeyPoints.size(); ++k) {
     const CurvePoint a = KeyPoints[k];
     const CurvePoint b = KeyPoints[k + 1];
-    // The design admits b.x = 256, which would write entry 256 and fail; such a pair
-    // (reachable only through the programming interface) is skipped instead.
+    // A key point may have x = 256 (reachable only through the programming interface),
+    // which would write past entry 255: such a pair is skipped.
     if (a.x < 0 || a.x > 255 || b.x < 0 || b.x > 255 || b.x <= a.x) {
       continue;
     }
@@ -71,7 +71,7 @@ bool CCurve::HitTest(CurvePoint p, int& index) const {
     if (dx >= kCurveHitRadius || dy >= kCurveHitRadius) {
       continue;  // the distance is at least 5 (and the squares could overflow)
     }
-    // Single-precision root compared with 5.0, as the design does.
+    // Single-precision root compared with 5.0, as the editor always has.
     if (std::sqrt(static_cast<float>(dx * dx + dy * dy)) < static_cast<float>(kCurveHitRadius)) {
       index = static_cast<int>(i);
       return true;
@@ -110,7 +110,7 @@ bool CCurve::AddKeyPoint(CurvePoint p) {
 }
 
 void CCurve::RemoveKeyPoint(int index) {
-  // The design leaves an index that does not exist open; it changes nothing here.
+  // An index that does not exist changes nothing.
   if (index < 0 || static_cast<size_t>(index) >= KeyPoints.size()) {
     return;
   }

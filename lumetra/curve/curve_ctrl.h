@@ -56,7 +56,7 @@ class CCurveCtrl : public QWidget {
   int32_t MouseMode = Idle;
 
   // The mouse table, positions in client pixels. With ActiveCurve not a
-  // valid slot they do nothing (the design raises an invalid-argument failure there).
+  // valid slot they do nothing: no failure may escape Qt's event handlers.
   void OnLButtonDown(QPoint client);
   void OnMouseMove(QPoint client);
   void OnLButtonUp(QPoint client);

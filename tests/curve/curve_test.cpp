@@ -223,7 +223,7 @@ TEST(CurveArithmetic, ShortTableIsMadeWholeAgain) {
 }
 
 TEST(CurveArithmetic, PairsOutsideTheTableAreSkipped) {
-  // x = 256 is admitted by the design's check but would write entry 256: skipped here.
+  // x = 256 passes the key-point check but would write entry 256: skipped here.
   CCurve c;
   const auto before = c.Table;
   c.KeyPoints = {{0, 255}, {256, 0}};

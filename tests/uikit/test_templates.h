@@ -1,5 +1,5 @@
 // Templates of the uikit tests (ids 900 and up, module "uikit-test"): a few of the layer's own,
-// and copies of dialogs of the design so the layer is tried on real layouts.
+// and copies of the programs' dialogs so the layer is tried on real layouts.
 #pragma once
 
 #include "uikit/templates.h"
