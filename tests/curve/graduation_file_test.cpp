@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "curve_print.h"
+#include "tests/support/temp_dir.h"
 
 #include <filesystem>
 #include <fstream>
@@ -38,19 +39,9 @@ void WriteBytes(const std::string& path, const std::string& bytes) {
 // A private temporary folder per test, removed afterwards.
 class GraduationFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string pattern = fs::temp_directory_path().string() + "/curve_test_XXXXXX";
-    ASSERT_NE(mkdtemp(pattern.data()), nullptr);
-    dir_ = pattern;
-  }
-  void TearDown() override {
-    std::error_code ec;
-    fs::permissions(dir_, fs::perms::owner_all, fs::perm_options::add, ec);
-    fs::remove_all(dir_, ec);
-  }
-  std::string Path(const std::string& name) const { return dir_ + "/" + name; }
+  std::string Path(const std::string& name) const { return dir_ / name; }
 
-  std::string dir_;
+  kvtest::TempDir dir_{"curve-test-"};
 };
 
 // The text of n table lines with the given values and line end.
@@ -160,7 +151,7 @@ TEST_F(GraduationFileTest, SaveReplacesALongerFile) {
 TEST_F(GraduationFileTest, SaveFailures) {
   const CCurve c;
   EXPECT_FALSE(SaveGraduationFile(c, ""));
-  EXPECT_FALSE(SaveGraduationFile(c, dir_));  // a directory
+  EXPECT_FALSE(SaveGraduationFile(c, dir_.path()));  // a directory
   EXPECT_FALSE(SaveGraduationFile(c, Path("missing/x.grd")));
   EXPECT_FALSE(fs::exists(Path("missing")));
   EXPECT_FALSE(SaveGraduationFile(c, std::string("a\0b", 3)));
@@ -228,7 +219,7 @@ TEST_F(GraduationFileTest, LoadFailuresLeaveTheCurveUnchanged) {
 TEST_F(GraduationFileTest, ReadErrorOnADirectory) {
   // A directory opens for reading on Linux; the first read fails (EISDIR).
   CCurve c = Marked();
-  EXPECT_FALSE(LoadGraduationFile(c, dir_));
+  EXPECT_FALSE(LoadGraduationFile(c, dir_.path()));
   ExpectUnchanged(c);
 }
 

@@ -31,7 +31,6 @@ const std::string kHostile = "a b\t'single' \"double\" ; $(touch pwned-dollar) `
 
 TEST(RunProgram, ArgumentsArriveSingleAndUnchanged) {
   TempCurrentDirectory dir("kv run 'dir' \"q\" ; $(x) `y` ");
-  ASSERT_TRUE(dir.ok());
   const std::string address = "127.0.0.1 ; $(touch pwned-address) `touch pwned-address2` 'x' \"y\"";
   const std::string queue = "queue with spaces 'single' \"double\" ; $(touch pwned-queue) `touch pwned-queue2`";
   const std::string path = dir.path() + "/test page ; $(touch pwned-path) `id` 'q' \"d\".ps";
@@ -53,7 +52,6 @@ TEST(RunProgram, ArgumentsArriveSingleAndUnchanged) {
 
 TEST(RunProgram, AppendsToTheLogAndCreatesIt) {
   TempCurrentDirectory dir;
-  ASSERT_TRUE(dir.ok());
   const std::string log = dir.path() + "/run.log";
   EXPECT_FALSE(std::filesystem::exists(log));
   EXPECT_EQ(platform::RunProgram({KV_PRINT_ARGS, "first"}, log), 1);
@@ -68,7 +66,6 @@ TEST(RunProgram, AppendsToTheLogAndCreatesIt) {
 
 TEST(RunProgram, LooksUpProgramsInPathAndReportsExitStatus) {
   TempCurrentDirectory dir;
-  ASSERT_TRUE(dir.ok());
   const std::string log = dir.path() + "/run.log";
   EXPECT_EQ(platform::RunProgram({"true"}, log), 0);
   EXPECT_EQ(platform::RunProgram({"false"}, log), 1);
@@ -79,7 +76,6 @@ TEST(RunProgram, LooksUpProgramsInPathAndReportsExitStatus) {
 
 TEST(RunProgram, StandardInputIsEmpty) {
   TempCurrentDirectory dir;
-  ASSERT_TRUE(dir.ok());
   const std::string log = dir.path() + "/run.log";
   EXPECT_EQ(platform::RunProgram({"cat"}, log), 0);  // would hang on a terminal otherwise
   EXPECT_EQ(ReadFileBytes(log), "");
@@ -87,7 +83,6 @@ TEST(RunProgram, StandardInputIsEmpty) {
 
 TEST(RunProgram, InheritsNoOtherDescriptor) {
   TempCurrentDirectory dir;
-  ASSERT_TRUE(dir.ok());
   const std::string log = dir.path() + "/run.log";
   EXPECT_EQ(platform::RunProgram({"sh", "-c", "ls /proc/self/fd | sort -n | tr '\\n' ' '"}, log), 0);
   // 0, 1, 2, and the descriptor ls uses to read the directory.
@@ -98,7 +93,6 @@ TEST(RunProgram, InheritsNoOtherDescriptor) {
 
 TEST(RunProgram, EnvironmentCanBeReplaced) {
   TempCurrentDirectory dir;
-  ASSERT_TRUE(dir.ok());
   const std::string log = dir.path() + "/run.log";
   ASSERT_EQ(setenv("KV_RUN_PROGRAM_TEST", "visible", 1), 0);
   EXPECT_EQ(platform::RunProgram({"sh", "-c", "echo \"[$KV_RUN_PROGRAM_TEST]\""}, log), 0);
@@ -110,7 +104,6 @@ TEST(RunProgram, EnvironmentCanBeReplaced) {
 
 TEST(RunProgram, ProgramThatCannotStartGives127) {
   TempCurrentDirectory dir;
-  ASSERT_TRUE(dir.ok());
   const std::string log = dir.path() + "/run.log";
   EXPECT_EQ(platform::RunProgram({"kv-no-such-program-anywhere"}, log), platform::kCannotStart);
   EXPECT_EQ(platform::RunProgram({dir.path() + "/missing"}, log), 127);

@@ -84,10 +84,6 @@ class LprTest : public ::testing::Test {
       return false;
     }
     dir_ = std::make_unique<TempCurrentDirectory>(dirStem);
-    if (!dir_->ok()) {
-      why = "cannot make a temporary directory";
-      return false;
-    }
     peer_ = std::make_unique<LpdPeer>(std::move(queues));
     return peer_->Start(why);
   }
@@ -315,7 +311,6 @@ struct Recorder {
 
 TEST(SendTestPageSeam, MissingPageShowsTheFullPathAndRunsNothing) {
   TempCurrentDirectory dir;
-  ASSERT_TRUE(dir.ok());
   Recorder recorder;
   uikit::ScriptedPrompts prompts;
   SendTestPageWith("192.0.2.1", "lp", recorder.Services());
@@ -335,7 +330,6 @@ TEST(SendTestPageSeam, MissingPageShowsTheFullPathAndRunsNothing) {
 
 TEST(SendTestPageSeam, UnreachableShowsTheAddressAsTypedAndRunsNoClient) {
   TempCurrentDirectory dir;
-  ASSERT_TRUE(dir.ok());
   ASSERT_TRUE(WriteFileBytes(dir.path() + "/testpage.ps", "%!PS\n"));
   Recorder recorder;
   recorder.pingAnswer = false;
@@ -351,7 +345,6 @@ TEST(SendTestPageSeam, UnreachableShowsTheAddressAsTypedAndRunsNoClient) {
 
 TEST(SendTestPageSeam, ClientGetsOneArgumentPerValueAndTheLogInTheCurrentDirectory) {
   TempCurrentDirectory dir("kv seam ; $(x) `y` 'z' ");
-  ASSERT_TRUE(dir.ok());
   ASSERT_TRUE(WriteFileBytes(dir.path() + "/testpage.ps", "%!PS\n"));
   Recorder recorder;
   uikit::ScriptedPrompts prompts;
@@ -370,7 +363,6 @@ TEST(SendTestPageSeam, ClientGetsOneArgumentPerValueAndTheLogInTheCurrentDirecto
 
 TEST(SendTestPageSeam, NonzeroExitCodeIsShown) {
   TempCurrentDirectory dir;
-  ASSERT_TRUE(dir.ok());
   ASSERT_TRUE(WriteFileBytes(dir.path() + "/testpage.ps", "%!PS\n"));
   Recorder recorder;
   recorder.exitCode = 3;
@@ -385,7 +377,6 @@ TEST(SendTestPageSeam, NonzeroExitCodeIsShown) {
 
 TEST(SendTestPageSeam, ClientThatCannotStartGivesANonzeroCode) {
   TempCurrentDirectory dir;
-  ASSERT_TRUE(dir.ok());
   ASSERT_TRUE(WriteFileBytes(dir.path() + "/testpage.ps", "%!PS\n"));
   Recorder recorder;
   TestPageServices services = recorder.Services();
@@ -401,7 +392,6 @@ TEST(SendTestPageSeam, ClientThatCannotStartGivesANonzeroCode) {
 
 TEST(SendTestPageSeam, Windows1252TextsAreShownAsUtf8AndHandedOnAsStored) {
   TempCurrentDirectory dir;
-  ASSERT_TRUE(dir.ok());
   ASSERT_TRUE(WriteFileBytes(dir.path() + "/testpage.ps", "%!PS\n"));
   Recorder recorder;
   recorder.exitCode = 1;

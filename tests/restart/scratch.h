@@ -17,37 +17,19 @@
 #include <thread>
 #include <vector>
 
+#include "tests/support/temp_dir.h"
+
 namespace scratch {
 
 namespace fs = std::filesystem;
 
-// A fresh directory under the system's temp dir; made the working directory while
-// the object lives; removed with everything in it afterwards.
-class WorkDir {
+// A fresh directory under the system's temp dir; the working directory while the
+// object lives; removed with everything in it afterwards. Paths under it are
+// filesystem paths, so they can be joined further.
+class WorkDir : public kvtest::TempCurrentDir {
  public:
-  WorkDir() {
-    std::string pattern = (fs::temp_directory_path() / "kv-restart-XXXXXX").string();
-    std::vector<char> buffer(pattern.begin(), pattern.end());
-    buffer.push_back('\0');
-    if (!mkdtemp(buffer.data())) throw std::runtime_error("mkdtemp failed");
-    path_ = buffer.data();
-    old_ = fs::current_path();
-    fs::current_path(path_);
-  }
-  ~WorkDir() {
-    std::error_code ec;
-    fs::current_path(old_, ec);
-    fs::remove_all(path_, ec);
-  }
-  WorkDir(const WorkDir&) = delete;
-  WorkDir& operator=(const WorkDir&) = delete;
-
-  const fs::path& path() const { return path_; }
-  fs::path operator/(const std::string& name) const { return path_ / name; }
-
- private:
-  fs::path path_;
-  fs::path old_;
+  WorkDir() : TempCurrentDir("kv-restart-") {}
+  fs::path operator/(const std::string& name) const { return fs::path(path()) / name; }
 };
 
 // Copies /bin/sleep into dir under name (an executable whose own name is name);
