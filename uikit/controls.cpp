@@ -247,6 +247,14 @@ int ListView::InsertColumn(int index, const QString& title, int widthPx, Qt::Ali
   return index;
 }
 
+void ListView::FillRowsCp1252(const std::vector<std::vector<std::string>>& rows) {
+  DeleteAllItems();
+  for (const std::vector<std::string>& row : rows) {
+    const int r = AppendItem(row.empty() ? QString() : FromCp1252(row[0]));
+    for (size_t c = 1; c < row.size(); ++c) SetItemText(r, static_cast<int>(c), row[c]);
+  }
+}
+
 void ListView::DeleteAllItems() {
   clearSelection();
   setRowCount(0);
@@ -370,7 +378,11 @@ PopupMenu::PopupMenu(std::vector<MenuItem> items)
     : items_(std::move(items)), enabled_(items_.size(), true) {}
 
 PopupMenu PopupMenu::Load(int menuId, int popupIndex) {
-  const MenuTemplate* m = CurrentModule().Menu(menuId);
+  return Load(CurrentModule(), menuId, popupIndex);
+}
+
+PopupMenu PopupMenu::Load(const Module& module, int menuId, int popupIndex) {
+  const MenuTemplate* m = module.Menu(menuId);
   if (!m) throw std::runtime_error("menu " + std::to_string(menuId) + " not found");
   if (popupIndex < 0 || popupIndex >= static_cast<int>(m->items.size()) ||
       m->items[popupIndex].popup.empty())

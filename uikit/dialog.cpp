@@ -71,7 +71,8 @@ Dialog::Dialog(int templateId, QWidget* parent)
     : Dialog(TemplateOf(templateId), parent) {}
 
 Dialog::Dialog(const DialogTemplate& t, QWidget* parent)
-    : QDialog(parent), template_(t), module_(&CurrentModule()) {
+    : QDialog(parent), template_(t),
+      module_(t.module ? t.module : &CurrentModule()) {
   setObjectName(QString::number(t.id));
   setWindowTitle(QString::fromStdString(t.caption));
   setFont(DialogFont(t.pointSize));
@@ -304,6 +305,12 @@ void Dialog::BuildControls() {
     if (QWidget* w = Control(id)) w->setToolTip(text);
   created_ = true;
 }
+
+PopupMenu Dialog::LoadMenu(int menuId, int popupIndex) const {
+  return PopupMenu::Load(*module_, menuId, popupIndex);
+}
+
+std::string Dialog::LoadString(int id) const { return module_->String(id); }
 
 bool Dialog::OnInitDialog() {
   UpdateData(false);
@@ -630,11 +637,18 @@ void DataExchange::Text(int id, QString& value) {
   }
 }
 
-void DataExchange::Text(int id, std::string& cp1252) {
+void DataExchange::TextCp1252(int id, std::string& cp1252) {
   if (!Active() || !Has(id)) return;
   QString q = save_ ? QString() : FromCp1252(cp1252);
   Text(id, q);
   if (save_) cp1252 = ToCp1252(q);
+}
+
+void DataExchange::TextUtf8(int id, std::string& utf8) {
+  if (!Active() || !Has(id)) return;
+  QString q = save_ ? QString() : QString::fromStdString(utf8);
+  Text(id, q);
+  if (save_) utf8 = q.toStdString();
 }
 
 void DataExchange::Int(int id, int& value) {

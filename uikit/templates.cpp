@@ -91,6 +91,7 @@ Module::Module(std::string name) : name_(std::move(name)) {}
 
 void Module::AddDialog(DialogTemplate t) {
   int id = t.id;
+  t.module = this;
   dialogs_[id] = std::move(t);
 }
 void Module::AddDialog(DialogTemplate t, TemplateKind kind) {

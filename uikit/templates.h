@@ -109,6 +109,8 @@ struct ControlTemplate {
 
 enum class TemplateKind { Dialog, Page, WizardPage };
 
+class Module;
+
 struct DialogTemplate {
   DialogTemplate() = default;
   DialogTemplate(int id_, std::string caption_, int w_, int h_)
@@ -121,6 +123,9 @@ struct DialogTemplate {
   int pointSize = 8;
   TemplateKind kind = TemplateKind::Dialog;
   std::vector<ControlTemplate> controls;  // template order = tab order
+  // The module the template was registered in (set by Module::AddDialog): a dialog built from
+  // it takes its bitmaps, menus and strings from there. nullptr: the current module.
+  const Module* module = nullptr;
 
   const ControlTemplate* Find(int controlId) const;
 };
