@@ -1,4 +1,6 @@
 #include "kelvaro/res/bitmaps.h"
+#include "kelvaro/res/paper_resources.h"
+#include "kelvaro/res/printer_resources.h"
 #include "kelvaro/res/resources.h"
 
 #include <stdexcept>
@@ -196,6 +198,8 @@ void RegisterResources() {
   m.AddDialog(StartPageTemplate(), TemplateKind::Page);
   m.AddDialog(ManualStartTemplate(), TemplateKind::Dialog);
   m.AddDialog(ExitTemplate(), TemplateKind::Dialog);
+  RegisterPrinterResources(m);
+  RegisterPaperResources(m);
   m.AddBitmap(IDB_LOGO, [] { return LogoBitmap(); });
   m.AddBitmap(IDB_PICTURE, [] { return PictureBitmap(); });
   m.AddIcon(IDI_KELVARO, [] { return ProgramIcon(); });
