@@ -34,27 +34,39 @@ struct Knot {
 };
 
 // Weighted least-squares fit by a non-increasing sequence (pool adjacent violators): every
-// run of knots whose density rises is replaced by its weighted mean.
-std::vector<double> PoolNonIncreasing(const std::vector<Knot>& knots) {
+// run of knots whose density rises is merged into one block holding their weighted mean.
+// Each block gives one knot of the response, at the weighted mean of its levels, or at the
+// lowest (highest) measured level for the block that holds it, so that the response keeps
+// falling through the pooled run instead of standing still on it.
+std::vector<Knot> PoolNonIncreasing(const std::vector<Knot>& knots) {
   struct Block {
-    double sum = 0.0;
+    double sum = 0.0;          // weighted densities
+    double levelSum = 0.0;     // weighted levels
     double weight = 0.0;
-    size_t count = 0;
+    size_t first = 0;
+    size_t last = 0;
     double Mean() const { return sum / weight; }
   };
   std::vector<Block> blocks;
-  for (const Knot& k : knots) {
-    blocks.push_back(Block{k.density * k.weight, k.weight, 1});
+  for (size_t i = 0; i < knots.size(); ++i) {
+    const Knot& k = knots[i];
+    blocks.push_back(Block{k.density * k.weight, k.level * k.weight, k.weight, i, i});
     while (blocks.size() >= 2 && blocks[blocks.size() - 2].Mean() < blocks.back().Mean()) {
-      Block last = blocks.back();
+      const Block last = blocks.back();
       blocks.pop_back();
       blocks.back().sum += last.sum;
+      blocks.back().levelSum += last.levelSum;
       blocks.back().weight += last.weight;
-      blocks.back().count += last.count;
+      blocks.back().last = last.last;
     }
   }
-  std::vector<double> out;
-  for (const Block& b : blocks) out.insert(out.end(), b.count, b.Mean());
+  std::vector<Knot> out;
+  for (const Block& b : blocks) {
+    double level = b.levelSum / b.weight;
+    if (b.first == 0) level = knots.front().level;
+    if (b.last + 1 == knots.size()) level = knots.back().level;
+    out.push_back(Knot{level, b.Mean(), b.weight});
+  }
   return out;
 }
 
@@ -184,9 +196,14 @@ CalibrationResult Calibrate(const CalibrationInput& input) {
                                 ": taken as measurement noise and smoothed");
     }
   }
-  const std::vector<double> smoothed = PoolNonIncreasing(knots);
-  result.measuredDmax = smoothed.front();
-  result.measuredDmin = smoothed.back();
+  const std::vector<Knot> smoothed = PoolNonIncreasing(knots);
+  if (smoothed.size() < 2) {
+    return Fail(result, "the smoothed densities do not fall from level " + std::to_string(result.lowLevel) +
+                            " to level " + std::to_string(result.highLevel) + ": level 0 must print darkest");
+  }
+  result.measuredDmax = smoothed.front().density;
+  result.measuredDmin = smoothed.back().density;
+  for (const Knot& k : smoothed) result.responseKnots.push_back({k.level, k.density});
   if (result.lowLevel > 0 || result.highLevel < kLast) {
     result.warnings.push_back("the measured levels run from " + std::to_string(result.lowLevel) + " to " +
                               std::to_string(result.highLevel) + " only: outputs are held to that range");
@@ -243,12 +260,17 @@ CalibrationResult Calibrate(const CalibrationInput& input) {
 
   // Response per output level.
   std::vector<double> x;
-  for (const Knot& k : knots) x.push_back(k.level);
-  const MonotoneCubic response(x, smoothed);
+  std::vector<double> y;
+  for (const Knot& k : smoothed) {
+    x.push_back(k.level);
+    y.push_back(k.density);
+  }
+  const MonotoneCubic response(x, y);
   for (int o = 0; o <= kLast; ++o) {
     result.responseDensity[o] = response(static_cast<double>(o));
-    result.responseLuminance[o] = HardcopyLuminance(result.responseDensity[o], l0, la);
     // Rounding must not make the response fold back by an ulp.
+    if (o > 0) result.responseDensity[o] = std::min(result.responseDensity[o], result.responseDensity[o - 1]);
+    result.responseLuminance[o] = HardcopyLuminance(result.responseDensity[o], l0, la);
     if (o > 0) result.responseLuminance[o] = std::max(result.responseLuminance[o], result.responseLuminance[o - 1]);
   }
 

@@ -6,6 +6,7 @@
 #include <array>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "lumetra/calibration/gsdf.h"
@@ -62,6 +63,9 @@ struct CalibrationResult {
   double minJnd = 0.0;        // JND index of minLuminance
   double maxJnd = 0.0;        // JND index of maxLuminance
 
+  // The knots of the smoothed response, (level, density), ascending in level: the measured
+  // levels, where noise was pooled one knot per pooled run.
+  std::vector<std::pair<double, double>> responseKnots;
   // The printer's response per output level: smoothed, monotonically interpolated density
   // (held at the end values outside the measured levels) and its luminance.
   std::array<double, kCurveTableSize> responseDensity{};
