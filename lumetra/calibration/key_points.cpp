@@ -23,110 +23,180 @@ inline float SegmentSlope(int ay, int by, int width) {
   return static_cast<float>((static_cast<double>(by) - static_cast<double>(ay)) / static_cast<double>(width));
 }
 
-struct Node {
-  int count = std::numeric_limits<int>::max();  // key points from x = 0 up to this one
-  long error = 0;                               // summed |curve - table| up to here
-  int from = -1;                                // previous node (x * 3 + choice)
+// A rational bound num / den with den > 0, compared exactly: a product of a single-precision
+// slope and a level distance is exact in double precision.
+struct Bound {
+  long num = 0;
+  long den = 1;
+};
+inline bool Less(const Bound& a, const Bound& b) { return a.num * b.den < b.num * a.den; }
+
+// The slopes s for which every inner entry ay + trunc(f * s), f = 1 .. n, of a segment lies
+// within the tolerance of the table: trunc(f * s) in [lo_f, hi_f] means lo_f <= f * s < hi_f + 1
+// for s >= 0 and lo_f - 1 < f * s <= hi_f for s < 0. Both ranges shrink as entries are added.
+class SlopeRange {
+ public:
+  void Add(int f, int lo, int hi) {
+    const Bound posLow{lo, f};
+    const Bound posHigh{hi + 1, f};
+    const Bound negLow{lo - 1, f};
+    const Bound negHigh{hi, f};
+    if (first_ || Less(posLow_, posLow)) posLow_ = posLow;
+    if (first_ || Less(posHigh, posHigh_)) posHigh_ = posHigh;
+    if (first_ || Less(negLow_, negLow)) negLow_ = negLow;
+    if (first_ || Less(negHigh, negHigh_)) negHigh_ = negHigh;
+    first_ = false;
+  }
+  // True when no real slope is left: no farther end point can work either.
+  bool Empty() const {
+    if (first_) return false;
+    const bool pos = Less(posLow_, posHigh_) && posHigh_.num > 0;
+    const bool neg = Less(negLow_, negHigh_) && negLow_.num < 0;
+    return !pos && !neg;
+  }
+  bool Contains(float s) const {
+    if (first_) return true;
+    const double v = static_cast<double>(s);
+    if (v >= 0.0) return v * posLow_.den >= posLow_.num && v * posHigh_.den < posHigh_.num;
+    return v * negLow_.den > negLow_.num && v * negHigh_.den <= negHigh_.num;
+  }
+
+ private:
+  bool first_ = true;
+  Bound posLow_, posHigh_, negLow_, negHigh_;
+};
+
+constexpr int kChoices = 3;  // a key point at t[x] - 1, t[x] or t[x] + 1
+constexpr int kUnset = std::numeric_limits<int>::max();
+
+class Fitter {
+ public:
+  Fitter(const LevelTable& table, int tolerance) : tolerance_(tolerance) {
+    for (int x = 0; x <= kLast; ++x) t_[x] = kLast - std::clamp(table[x], 0, kLast);
+  }
+
+  int Y(int node) const { return t_[node / kChoices] + node % kChoices - 1; }
+
+  // The first and the last key point sit on the table, so that the curve's ends are where
+  // the table puts them; others may be off by the tolerance.
+  bool Usable(int x, int c) const {
+    const int y = t_[x] + c - 1;
+    if ((x == 0 || x == kLast) && c != 1) return false;
+    return std::abs(c - 1) <= tolerance_ && y >= 0 && y <= kLast;
+  }
+
+  // Calls visit(endNode) for every key point b > a that can follow the key point `from`
+  // with all entries in between within the tolerance (and, at b = 255, the entry there).
+  template <typename Visit>
+  void ForEachNext(int from, Visit visit) const {
+    const int a = from / kChoices;
+    const int ay = Y(from);
+    SlopeRange range;
+    for (int b = a + 1; b <= kLast; ++b) {
+      const int width = b - a;
+      if (width >= 2) {
+        const int e = b - 1;
+        range.Add(width - 1, t_[e] - tolerance_ - ay, t_[e] + tolerance_ - ay);
+        if (range.Empty()) return;
+      }
+      for (int cb = 0; cb < kChoices; ++cb) {
+        if (!Usable(b, cb)) continue;
+        const int by = t_[b] + cb - 1;
+        const float s = SegmentSlope(ay, by, width);
+        if (!range.Contains(s)) continue;
+        if (b == kLast && std::abs(SegmentEntry(ay, width, s) - t_[b]) > tolerance_) continue;
+        visit(b * kChoices + cb);
+      }
+    }
+  }
+
+  // Summed |curve - table| over the entries a segment decides: a + 1 .. b - 1, and b itself
+  // (the key point's own y, or at b = 255 the segment's entry there).
+  long SegmentError(int from, int to) const {
+    const int a = from / kChoices;
+    const int b = to / kChoices;
+    const int ay = Y(from);
+    const float s = SegmentSlope(ay, Y(to), b - a);
+    long error = 0;
+    for (int f = 1; f < b - a; ++f) error += std::abs(SegmentEntry(ay, f, s) - t_[a + f]);
+    error += std::abs((b == kLast ? SegmentEntry(ay, b - a, s) : Y(to)) - t_[b]);
+    return error;
+  }
+
+  std::vector<CurvePoint> Fit() const {
+    const int nodes = kCurveTableSize * kChoices;
+    // Fewest key points from each node to the end (backwards), then, along the edges of
+    // fewest key points only, the least summed error from the start.
+    std::vector<int> rest(static_cast<size_t>(nodes), kUnset);
+    for (int c = 0; c < kChoices; ++c) {
+      if (Usable(kLast, c)) rest[static_cast<size_t>(kLast * kChoices + c)] = 1;
+    }
+    for (int a = kLast - 1; a >= 0; --a) {
+      for (int c = 0; c < kChoices; ++c) {
+        if (!Usable(a, c)) continue;
+        int& best = rest[static_cast<size_t>(a * kChoices + c)];
+        ForEachNext(a * kChoices + c, [&](int next) {
+          const int r = rest[static_cast<size_t>(next)];
+          if (r != kUnset) best = std::min(best, r + 1);
+        });
+      }
+    }
+    int start = -1;
+    for (int c = 0; c < kChoices; ++c) {
+      const int r = rest[static_cast<size_t>(c)];
+      if (Usable(0, c) && r != kUnset && (start < 0 || r < rest[static_cast<size_t>(start)])) start = c;
+    }
+    if (start < 0) return {};
+
+    std::vector<long> error(static_cast<size_t>(nodes), std::numeric_limits<long>::max());
+    std::vector<int> from(static_cast<size_t>(nodes), -1);
+    error[static_cast<size_t>(start)] = 0;
+    for (int c = 0; c < kChoices; ++c) {
+      if (c != start && rest[static_cast<size_t>(c)] == rest[static_cast<size_t>(start)]) {
+        error[static_cast<size_t>(c)] = 0;
+      }
+    }
+    int end = -1;
+    for (int node = 0; node < nodes; ++node) {
+      const long e = error[static_cast<size_t>(node)];
+      if (e == std::numeric_limits<long>::max()) continue;
+      if (node / kChoices == kLast) {
+        if (end < 0 || e < error[static_cast<size_t>(end)]) end = node;
+        continue;
+      }
+      const int r = rest[static_cast<size_t>(node)];
+      ForEachNext(node, [&](int next) {
+        if (rest[static_cast<size_t>(next)] != r - 1) return;
+        const long total = e + SegmentError(node, next);
+        if (total < error[static_cast<size_t>(next)]) {
+          error[static_cast<size_t>(next)] = total;
+          from[static_cast<size_t>(next)] = node;
+        }
+      });
+    }
+    std::vector<CurvePoint> points;
+    for (int at = end; at >= 0; at = from[static_cast<size_t>(at)]) {
+      points.push_back(CurvePoint{at / kChoices, Y(at)});
+    }
+    std::reverse(points.begin(), points.end());
+    return points;
+  }
+
+ private:
+  int tolerance_ = 1;
+  std::array<int, kCurveTableSize> t_{};
 };
 
 }  // namespace
 
 std::vector<CurvePoint> FitKeyPoints(const LevelTable& table, int tolerance) {
-  if (tolerance < 0) tolerance = 0;
-  // Work in curve units: t[x] = 255 - output.
-  std::array<int, kCurveTableSize> t{};
-  for (int x = 0; x <= kLast; ++x) t[x] = kLast - std::clamp(table[x], 0, kLast);
-
-  // A key point at x may sit at t[x] - 1, t[x] or t[x] + 1 (within the tolerance): choice
-  // 0, 1, 2. Offsets beyond the tolerance or outside 0..255 are not used.
-  const int choices = 3;
-  auto yOf = [&](int x, int c) { return t[x] + (c - 1); };
-  // The first and the last key point sit on the table, so that the curve's ends are where
-  // the table puts them.
-  auto usable = [&](int x, int c) {
-    const int y = yOf(x, c);
-    if ((x == 0 || x == kLast) && c != 1) return false;
-    return std::abs(c - 1) <= tolerance && y >= 0 && y <= kLast;
-  };
-
-  std::vector<Node> nodes(static_cast<size_t>(kCurveTableSize * choices));
-  for (int c = 0; c < choices; ++c) {
-    if (usable(0, c)) nodes[static_cast<size_t>(c)] = Node{1, std::abs(c - 1), -1};
-  }
-
-  for (int a = 0; a < kLast; ++a) {
-    for (int ca = 0; ca < choices; ++ca) {
-      const Node& start = nodes[static_cast<size_t>(a * choices + ca)];
-      if (start.count == std::numeric_limits<int>::max()) continue;
-      const int ay = yOf(a, ca);
-      // Real slopes s with ay + trunc(f * s) within the tolerance of t[a + f] for every
-      // inner offset seen so far: a necessary condition, so once the interval is empty no
-      // farther end point can work. A small margin covers the single-precision slope.
-      double low = -std::numeric_limits<double>::infinity();
-      double high = std::numeric_limits<double>::infinity();
-      for (int b = a + 1; b <= kLast; ++b) {
-        if (b - a >= 2) {
-          const int f = b - a - 1;
-          const int e = a + f;
-          low = std::max(low, (static_cast<double>(t[e] - tolerance - 1 - ay)) / f);
-          high = std::min(high, (static_cast<double>(t[e] + tolerance + 1 - ay)) / f);
-          if (low >= high + 1e-9) break;
-        }
-        for (int cb = 0; cb < choices; ++cb) {
-          if (!usable(b, cb)) continue;
-          const int by = yOf(b, cb);
-          const int width = b - a;
-          const float s = SegmentSlope(ay, by, width);
-          if (static_cast<double>(s) <= low - 1e-6 || static_cast<double>(s) >= high + 1e-6) continue;
-          long error = 0;
-          bool ok = true;
-          // Inner entries; at b < 255 the next segment writes the key point's own y at b,
-          // at b = 255 the entry is what this segment computes there.
-          const int lastF = (b == kLast) ? width : width - 1;
-          for (int f = 1; f <= lastF; ++f) {
-            const int d = std::abs(SegmentEntry(ay, f, s) - t[a + f]);
-            if (d > tolerance) {
-              ok = false;
-              break;
-            }
-            error += d;
-          }
-          if (!ok) continue;
-          if (b != kLast) error += std::abs(by - t[b]);
-          Node& end = nodes[static_cast<size_t>(b * choices + cb)];
-          const int count = start.count + 1;
-          const long total = start.error + error;
-          if (count < end.count || (count == end.count && total < end.error)) {
-            end = Node{count, total, a * choices + ca};
-          }
-        }
-      }
-    }
-  }
-
-  int best = -1;
-  for (int c = 0; c < choices; ++c) {
-    const Node& n = nodes[static_cast<size_t>(kLast * choices + c)];
-    if (n.count == std::numeric_limits<int>::max()) continue;
-    if (best < 0) {
-      best = kLast * choices + c;
-      continue;
-    }
-    const Node& b = nodes[static_cast<size_t>(best)];
-    if (n.count < b.count || (n.count == b.count && n.error < b.error)) best = kLast * choices + c;
-  }
-
-  std::vector<CurvePoint> points;
-  for (int at = best; at >= 0; at = nodes[static_cast<size_t>(at)].from) {
-    points.push_back(CurvePoint{at / choices, yOf(at / choices, at % choices)});
-  }
-  std::reverse(points.begin(), points.end());
-
+  const Fitter fitter(table, std::max(tolerance, 0));
+  std::vector<CurvePoint> points = fitter.Fit();
   // One key point per level always reproduces the table exactly; it is the answer should the
   // search above ever find nothing.
-  if (points.size() < 2) {
+  if (points.size() < 2 || points.front().x != 0 || points.back().x != kLast) {
     points.clear();
-    for (int x = 0; x <= kLast; ++x) points.push_back(CurvePoint{x, t[x]});
+    for (int x = 0; x <= kLast; ++x) points.push_back(CurvePoint{x, kLast - std::clamp(table[x], 0, kLast)});
   }
   return points;
 }
