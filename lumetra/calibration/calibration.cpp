@@ -14,12 +14,6 @@ namespace {
 
 constexpr int kLast = kCurveTableSize - 1;
 
-std::string Format(const char* format, double a) {
-  char buffer[128];
-  std::snprintf(buffer, sizeof buffer, format, a);
-  return buffer;
-}
-
 std::string Number(double value, int decimals = 3) {
   char buffer[64];
   std::snprintf(buffer, sizeof buffer, "%.*f", decimals, value);
@@ -350,7 +344,7 @@ std::string FormatCalibrationReport(const CalibrationResult& r) {
   std::snprintf(line, sizeof line, "After calibration (predicted): max %.2f JND, mean %.2f JND\n", r.maxAfter,
                 r.meanAfter);
   out += line;
-  out += Format("Key points: %.0f\n", static_cast<double>(r.keyPoints.size()));
+  out += "Key points: " + std::to_string(r.keyPoints.size()) + "\n";
   return out;
 }
 
