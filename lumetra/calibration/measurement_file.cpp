@@ -272,4 +272,12 @@ CalibrationInput MeasurementInput(const MeasurementFile& file) {
   return input;
 }
 
+MeasurementFile MeasurementFromInput(const CalibrationInput& input) {
+  MeasurementFile file;
+  file.illumination = input.illumination;
+  file.ambient = input.ambient;
+  file.steps = input.steps;
+  return file;
+}
+
 }  // namespace lumetra

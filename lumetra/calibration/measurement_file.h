@@ -54,4 +54,8 @@ bool SaveMeasurementFile(const std::string& path, const MeasurementFile& file, s
 // file has none, the defaults.
 CalibrationInput MeasurementInput(const MeasurementFile& file);
 
+// The file for a calibration input (what a dialog saves): its steps, with "lum" and "amb"
+// set to its L0 and La. The requested Dmin and Dmax are not part of the file.
+MeasurementFile MeasurementFromInput(const CalibrationInput& input);
+
 }  // namespace lumetra

@@ -88,6 +88,20 @@ TEST(LumetraCalibrate, OptionsOverrideTheFile) {
   EXPECT_TRUE(std::filesystem::exists(out));
 }
 
+TEST(LumetraCalibrate, PolynomialOrderIsReadButNotUsed) {
+  kvtest::TempDir dir("kv-calibrate-");
+  const std::string in = dir / "ord.meas";
+  const std::string out = dir / "out.grd";
+  WriteFileText(in, "max 255\nord 3\n0 3\n128 1.2\n255 0.1\n");
+  const ProgramRun run = RunCalibrate(dir, {in, "-o", out});
+  EXPECT_EQ(run.status, 0) << run.output;
+  EXPECT_NE(run.output.find("lumetra-calibrate: warning: \"ord 3\" is ignored: the response is interpolated "
+                            "monotonically\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_TRUE(std::filesystem::exists(out));
+}
+
 TEST(LumetraCalibrate, BadInputWritesNothing) {
   struct Case {
     const char* what;

@@ -133,6 +133,28 @@ TEST(MeasurementFile, WriteThenReadGivesTheSameData) {
             "# Printer measurements: optical density per printed level\nmax 255\n# level density\n0 2\n255 0.5\n");
 }
 
+TEST(MeasurementFile, CalibrationInputRoundTrip) {
+  kvtest::TempDir dir("kv-measure-");
+  CalibrationInput input;
+  input.illumination = 1800;
+  input.ambient = 2.5;
+  input.dmax = 2.0;  // not stored
+  input.steps = {{255, 0.11}, {0, 3.2}, {128, 1.25}};
+  std::string error;
+  ASSERT_TRUE(SaveMeasurementFile(dir / "m.meas", MeasurementFromInput(input), error)) << error;
+  MeasurementFile file;
+  ASSERT_TRUE(LoadMeasurementFile(dir / "m.meas", file, error)) << error;
+  const CalibrationInput back = MeasurementInput(file);
+  EXPECT_EQ(back.illumination, 1800);
+  EXPECT_EQ(back.ambient, 2.5);
+  EXPECT_FALSE(back.dmax);
+  ASSERT_EQ(back.steps.size(), 3u);
+  for (size_t k = 0; k < 3; ++k) {
+    EXPECT_EQ(back.steps[k].level, input.steps[k].level);
+    EXPECT_EQ(back.steps[k].density, input.steps[k].density);
+  }
+}
+
 TEST(MeasurementFile, BadDataIsNotWritten) {
   kvtest::TempDir dir("kv-measure-");
   const std::string path = dir / "out.meas";
