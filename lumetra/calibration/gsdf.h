@@ -19,7 +19,7 @@ constexpr double kDefaultAmbient = 10.0;         // cd/m2
 double GsdfLuminance(double j);
 
 // The JND index of a luminance by the standard's polynomial in log10 L. It is close to,
-// but not exactly, the inverse of GsdfLuminance (a few thousandths of a JND apart).
+// but not exactly, the inverse of GsdfLuminance (up to about 0.1 JND apart over 1..1023).
 double GsdfJndIndexPolynomial(double luminance);
 
 // The JND index j with GsdfLuminance(j) == luminance: the polynomial's value refined by

@@ -31,7 +31,7 @@ TEST(Gsdf, LuminanceMatchesTheStandardsTable) {
 TEST(Gsdf, PolynomialInverseMatchesPublishedValue) {
   EXPECT_NEAR(GsdfJndIndexPolynomial(130.065284012159790), 511.9964806, 1e-6);
   EXPECT_NEAR(GsdfJndIndexPolynomial(0.05), 1.0, 0.05);
-  EXPECT_NEAR(GsdfJndIndexPolynomial(3993.4), 1023.0, 0.5);
+  EXPECT_NEAR(GsdfJndIndexPolynomial(3993.4), 1023.0, 0.1);
 }
 
 TEST(Gsdf, JndIndexIsTheExactInverseOverTheWholeRange) {
@@ -39,7 +39,7 @@ TEST(Gsdf, JndIndexIsTheExactInverseOverTheWholeRange) {
     const double luminance = GsdfLuminance(j);
     EXPECT_NEAR(GsdfJndIndex(luminance), j, 1e-9 * j) << "j = " << j;
     // The polynomial stays close to the exact inverse, but is not it.
-    EXPECT_NEAR(GsdfJndIndexPolynomial(luminance), j, 0.5) << "j = " << j;
+    EXPECT_NEAR(GsdfJndIndexPolynomial(luminance), j, 0.1) << "j = " << j;
   }
   EXPECT_TRUE(std::isnan(GsdfJndIndex(0.0)));
   EXPECT_TRUE(std::isnan(GsdfJndIndex(-1.0)));
