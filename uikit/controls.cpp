@@ -92,6 +92,7 @@ int StaticText::DrawFlags() const {
 }
 
 QSize StaticText::sizeHint() const {
+  if (text_.contains(QChar('\t'))) return Layout(nullptr, QRect(0, 0, 100000, 100000));
   QFontMetrics fm(font());
   return fm.size(DrawFlags() & ~Qt::TextWordWrap, text_);
 }
@@ -111,9 +112,41 @@ void StaticText::paintEvent(QPaintEvent*) {
   p.setFont(font());
   QPalette::ColorRole role = QPalette::WindowText;
   p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, role));
-  // Windows clips a static's text at its rectangle.
+  // The text is clipped at the control's rectangle.
   p.setClipRect(rect());
-  p.drawText(r, DrawFlags(), text_);
+  if (text_.contains(QChar('\t'))) Layout(&p, r);
+  else p.drawText(r, DrawFlags(), text_);
+}
+
+QSize StaticText::Layout(QPainter* painter, const QRect& r) const {
+  // Tabs go to fixed stops every kTabStopDu dialog units, at least a space's width past the
+  // text before them, so that columns of label and value line up whatever the label's width.
+  const QFontMetrics fm(font());
+  const int stop = std::max(1, DuToPxX(kTabStopDu));
+  const int flags = DrawFlags() & ~Qt::TextExpandTabs;
+  int y = r.top();
+  int width = 0;
+  for (const QString& line : text_.split(QChar('\n'))) {
+    if (!line.contains(QChar('\t'))) {
+      const QRect need = fm.boundingRect(QRect(r.left(), y, r.width(), 100000), flags, line.isEmpty() ? QStringLiteral(" ") : line);
+      if (painter && !line.isEmpty()) painter->drawText(QRect(r.left(), y, r.width(), need.height()), flags, line);
+      width = std::max(width, need.width());
+      y += need.height();
+      continue;
+    }
+    int x = 0;
+    const QStringList parts = line.split(QChar('\t'));
+    for (int i = 0; i < parts.size(); ++i) {
+      if (i > 0) x = ((x + fm.horizontalAdvance(QChar(' '))) / stop + 1) * stop;
+      const int w = fm.horizontalAdvance(QString(parts[i]).replace(QStringLiteral("&&"), QStringLiteral("&")));
+      if (painter) painter->drawText(QRect(r.left() + x, y, std::max(w, r.width() - x), fm.height()),
+                                     (flags & ~Qt::TextWordWrap & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft, parts[i]);
+      x += w;
+    }
+    width = std::max(width, x);
+    y += fm.height();
+  }
+  return QSize(width, y - r.top());
 }
 
 void StaticText::mouseReleaseEvent(QMouseEvent* e) {

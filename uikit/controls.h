@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QPainter>
 #include <QGroupBox>
 #include <QImage>
 #include <QMenu>
@@ -46,8 +47,13 @@ class StaticText : public QWidget {
   bool wordWrap() const { return wrap_; }
   Qt::Alignment alignment() const { return align_; }
   void setBorder(bool border);
-  // The flags and text option this control draws with (used by the text-fit check).
+  // The flags this control draws with (used by the text-fit check).
   int DrawFlags() const;
+  // Tab stops: every kTabStopDu dialog units.
+  static constexpr int kTabStopDu = 32;
+  // Lays the text out in r (lines with tabs on one line each, their tabs at the stops; other
+  // lines word-wrapped unless kNoWrap) and draws it when painter is given. Returns the size used.
+  QSize Layout(QPainter* painter, const QRect& r) const;
   QSize sizeHint() const override;
 
  signals:
