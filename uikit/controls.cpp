@@ -134,13 +134,33 @@ QSize StaticText::Layout(QPainter* painter, const QRect& r) const {
       y += need.height();
       continue;
     }
+    // Words, runs of blanks and tabs, placed one after the other; a word that does not fit
+    // starts a new line when the text wraps.
     int x = 0;
-    const QStringList parts = line.split(QChar('\t'));
-    for (int i = 0; i < parts.size(); ++i) {
-      if (i > 0) x = ((x + fm.horizontalAdvance(QChar(' '))) / stop + 1) * stop;
-      const int w = fm.horizontalAdvance(QString(parts[i]).replace(QStringLiteral("&&"), QStringLiteral("&")));
-      if (painter) painter->drawText(QRect(r.left() + x, y, std::max(w, r.width() - x), fm.height()),
-                                     (flags & ~Qt::TextWordWrap & ~Qt::AlignHorizontal_Mask) | Qt::AlignLeft, parts[i]);
+    int i = 0;
+    while (i < line.size()) {
+      if (line[i] == QChar('\t')) {
+        x = ((x + fm.horizontalAdvance(QChar(' '))) / stop + 1) * stop;
+        ++i;
+        continue;
+      }
+      const bool blank = line[i] == QChar(' ');
+      int j = i;
+      while (j < line.size() && line[j] != QChar('\t') && (line[j] == QChar(' ')) == blank) ++j;
+      const QString token = line.mid(i, j - i);
+      i = j;
+      if (blank) {
+        if (x > 0) x += fm.horizontalAdvance(token);
+        continue;
+      }
+      const int w = fm.horizontalAdvance(QString(token).replace(QStringLiteral("&&"), QStringLiteral("&")));
+      if (wrap_ && x > 0 && x + w > r.width()) {
+        width = std::max(width, x);
+        x = 0;
+        y += fm.height();
+      }
+      if (painter) painter->drawText(QRect(r.left() + x, y, w + 1, fm.height()),
+                                     Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic, token);
       x += w;
     }
     width = std::max(width, x);
