@@ -1,11 +1,14 @@
 #include "uikit/controls.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionFrame>
 #include <QTextOption>
 
@@ -19,10 +22,43 @@
 
 namespace uikit {
 
+// ---------------------------------------------------------------- accessibility
+
+namespace {
+
+// Static texts read as text (their own, without mnemonic marks); pictures as graphics.
+class StaticTextAccessible : public QAccessibleWidget {
+ public:
+  explicit StaticTextAccessible(StaticText* w) : QAccessibleWidget(w, QAccessible::StaticText) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) {
+      if (!widget()->accessibleName().isEmpty()) return widget()->accessibleName();
+      return QString::fromStdString(StripMnemonics(static_cast<StaticText*>(widget())->text().toStdString()));
+    }
+    return QAccessibleWidget::text(t);
+  }
+};
+
+QAccessibleInterface* ControlAccessible(const QString& className, QObject* object) {
+  if (className == QLatin1String("uikit::StaticText"))
+    return new StaticTextAccessible(static_cast<StaticText*>(object));
+  if (className == QLatin1String("uikit::PictureBox"))
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+  return nullptr;
+}
+
+}  // namespace
+
+void InstallAccessibility() {
+  static const bool installed = (QAccessible::installFactory(ControlAccessible), true);
+  (void)installed;
+}
+
 // ---------------------------------------------------------------- StaticText
 
 StaticText::StaticText(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_TranslucentBackground, false);
+  InstallAccessibility();
 }
 
 void StaticText::setText(const QString& text) {
@@ -56,6 +92,7 @@ int StaticText::DrawFlags() const {
 }
 
 QSize StaticText::sizeHint() const {
+  if (text_.contains(QChar('\t'))) return Layout(nullptr, QRect(0, 0, 100000, 100000));
   QFontMetrics fm(font());
   return fm.size(DrawFlags() & ~Qt::TextWordWrap, text_);
 }
@@ -75,9 +112,61 @@ void StaticText::paintEvent(QPaintEvent*) {
   p.setFont(font());
   QPalette::ColorRole role = QPalette::WindowText;
   p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, role));
-  // Windows clips a static's text at its rectangle.
+  // The text is clipped at the control's rectangle.
   p.setClipRect(rect());
-  p.drawText(r, DrawFlags(), text_);
+  if (text_.contains(QChar('\t'))) Layout(&p, r);
+  else p.drawText(r, DrawFlags(), text_);
+}
+
+QSize StaticText::Layout(QPainter* painter, const QRect& r) const {
+  // Tabs go to fixed stops every kTabStopDu dialog units, at least a space's width past the
+  // text before them, so that columns of label and value line up whatever the label's width.
+  const QFontMetrics fm(font());
+  const int stop = std::max(1, DuToPxX(kTabStopDu));
+  const int flags = DrawFlags() & ~Qt::TextExpandTabs;
+  int y = r.top();
+  int width = 0;
+  for (const QString& line : text_.split(QChar('\n'))) {
+    if (!line.contains(QChar('\t'))) {
+      const QRect need = fm.boundingRect(QRect(r.left(), y, r.width(), 100000), flags, line.isEmpty() ? QStringLiteral(" ") : line);
+      if (painter && !line.isEmpty()) painter->drawText(QRect(r.left(), y, r.width(), need.height()), flags, line);
+      width = std::max(width, need.width());
+      y += need.height();
+      continue;
+    }
+    // Words, runs of blanks and tabs, placed one after the other; a word that does not fit
+    // starts a new line when the text wraps.
+    int x = 0;
+    int i = 0;
+    while (i < line.size()) {
+      if (line[i] == QChar('\t')) {
+        x = ((x + fm.horizontalAdvance(QChar(' '))) / stop + 1) * stop;
+        ++i;
+        continue;
+      }
+      const bool blank = line[i] == QChar(' ');
+      int j = i;
+      while (j < line.size() && line[j] != QChar('\t') && (line[j] == QChar(' ')) == blank) ++j;
+      const QString token = line.mid(i, j - i);
+      i = j;
+      if (blank) {
+        if (x > 0) x += fm.horizontalAdvance(token);
+        continue;
+      }
+      const int w = fm.horizontalAdvance(QString(token).replace(QStringLiteral("&&"), QStringLiteral("&")));
+      if (wrap_ && x > 0 && x + w > r.width()) {
+        width = std::max(width, x);
+        x = 0;
+        y += fm.height();
+      }
+      if (painter) painter->drawText(QRect(r.left() + x, y, w + 1, fm.height()),
+                                     Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic, token);
+      x += w;
+    }
+    width = std::max(width, x);
+    y += fm.height();
+  }
+  return QSize(width, y - r.top());
 }
 
 void StaticText::mouseReleaseEvent(QMouseEvent* e) {
@@ -227,6 +316,29 @@ ListView::ListView(QWidget* parent) : QTableWidget(parent) {
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 }
 
+void ListView::paintEvent(QPaintEvent* e) {
+  QTableWidget::paintEvent(e);
+  // With the focus and no current row to show it on, the list shows it around its rows.
+  if (hasFocus() && !currentIndex().isValid()) {
+    QPainter p(viewport());
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = viewport()->rect().adjusted(1, 1, -1, -1);
+    option.backgroundColor = palette().color(QPalette::Base);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
+  }
+}
+
+void ListView::focusInEvent(QFocusEvent* e) {
+  QTableWidget::focusInEvent(e);
+  viewport()->update();
+}
+
+void ListView::focusOutEvent(QFocusEvent* e) {
+  QTableWidget::focusOutEvent(e);
+  viewport()->update();
+}
+
 void ListView::SetGridLines(bool on) { setShowGrid(on); }
 
 void ListView::SetFullRowSelect(bool on) {
@@ -341,6 +453,8 @@ UpDown::UpDown(QWidget* parent) : QWidget(parent) {
   down_->setArrowType(Qt::DownArrow);
   up_->setObjectName(QStringLiteral("up"));
   down_->setObjectName(QStringLiteral("down"));
+  up_->setAccessibleName(QStringLiteral("Up"));
+  down_->setAccessibleName(QStringLiteral("Down"));
   connect(up_, &QToolButton::clicked, this, [this] { emit deltaRequested(-1); });
   connect(down_, &QToolButton::clicked, this, [this] { emit deltaRequested(1); });
   setFocusPolicy(Qt::NoFocus);
@@ -363,13 +477,32 @@ void UpDown::keyPressEvent(QKeyEvent* e) {
 }
 
 void UpDown::resizeEvent(QResizeEvent*) {
-  int h = height();
-  int top = h / 2;
-  up_->setGeometry(0, 0, width(), top);
-  down_->setGeometry(0, top, width(), h - top);
-  int arrow = std::max(4, std::min(width() - 4, top - 2));
+  // The arrows leave a one-pixel margin in which the focus frame is drawn.
+  const int w = width() - 2;
+  const int h = height() - 2;
+  const int top = h / 2;
+  up_->setGeometry(1, 1, w, top);
+  down_->setGeometry(1, 1 + top, w, h - top);
+  int arrow = std::max(4, std::min(w - 4, top - 2));
   up_->setIconSize(QSize(arrow, arrow));
   down_->setIconSize(QSize(arrow, arrow));
+}
+
+void UpDown::paintEvent(QPaintEvent*) {
+  if (!hasFocus()) return;
+  QPainter p(this);
+  p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+  p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void UpDown::focusInEvent(QFocusEvent* e) {
+  QWidget::focusInEvent(e);
+  update();
+}
+
+void UpDown::focusOutEvent(QFocusEvent* e) {
+  QWidget::focusOutEvent(e);
+  update();
 }
 
 // ---------------------------------------------------------------- PopupMenu

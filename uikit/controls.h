@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QPainter>
 #include <QGroupBox>
 #include <QImage>
 #include <QMenu>
@@ -30,6 +31,10 @@ namespace uikit {
 
 class Dialog;
 
+// Makes the controls below readable by screen readers (static texts as text, pictures as
+// graphics). Called by the controls themselves; safe to call more than once.
+void InstallAccessibility();
+
 // Static text: word-wrapped (unless kNoWrap), tabs expanded, "&&" shows "&".
 class StaticText : public QWidget {
   Q_OBJECT
@@ -42,8 +47,13 @@ class StaticText : public QWidget {
   bool wordWrap() const { return wrap_; }
   Qt::Alignment alignment() const { return align_; }
   void setBorder(bool border);
-  // The flags and text option this control draws with (used by the text-fit check).
+  // The flags this control draws with (used by the text-fit check).
   int DrawFlags() const;
+  // Tab stops: every kTabStopDu dialog units.
+  static constexpr int kTabStopDu = 32;
+  // Lays the text out in r (lines with tabs on one line each, their tabs at the stops; other
+  // lines word-wrapped unless kNoWrap) and draws it when painter is given. Returns the size used.
+  QSize Layout(QPainter* painter, const QRect& r) const;
   QSize sizeHint() const override;
 
  signals:
@@ -146,6 +156,9 @@ class ListView : public QTableWidget {
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;      // a focus frame when no row is current
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
 };
 
 // Rebuilds a report list from records: one row per record, column i showing columns[i](record)
@@ -176,6 +189,9 @@ class UpDown : public QWidget {
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;      // the focus frame
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
 
  private:
   QToolButton* up_;
