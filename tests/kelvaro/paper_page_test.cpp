@@ -1,6 +1,8 @@
 // The Paper page and its dialogs: paper sizes and header bitmaps added, edited and
 // deleted (by the row the user chose, also when names repeat), the default page size
 // following a rename, the header drop-down, the standard sizes and the paper size checks.
+#include <QAccessible>
+
 #include "kelvaro/res/paper_resources.h"
 #include "kelvaro/ui/paper_dialogs.h"
 #include "tests/kelvaro/sheet_fixture.h"
@@ -643,6 +645,53 @@ TEST_F(PaperPageTest, ContextMenuGraysBySelectionAndBelongsToThePaperList) {
   uikit::RightClick(page(), IDC_PAPER_ADD);
   page().Dispatch(uikit::Notify::ContextMenu, IDC_PAPER_LIST, 0, QPoint(-1, -1));
   EXPECT_TRUE(modals.menus.empty());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Names for screen readers
+
+namespace {
+
+std::string AccessibleName(uikit::Dialog& dialog, int id) {
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(dialog.Control(id));
+  return a ? a->text(QAccessible::Name).toStdString() : std::string("<no interface>");
+}
+
+TEST_F(PaperDialogTest, FieldsAreNamedByTheirLabels) {
+  struct Field {
+    int id;
+    const char* name;
+  };
+  CPaperSizeDialog paper;
+  paper.Create();
+  const Field paperFields[] = {
+      {IDC_PSZ_TITLE, "Title"},          {IDC_PSZ_DESCRIPTION, "Description"}, {IDC_PSZ_HEADER, "Header Bitmap"},
+      {IDC_PSZ_LABEL, "Paper Label"},    {IDC_PSZ_WIDTH, "Width (SizeX)"},     {IDC_PSZ_HEIGHT, "Height (SizeY)"},
+      {IDC_PSZ_SKIPX, "SkipX"},          {IDC_PSZ_SKIPY, "SkipY"},             {IDC_PSZ_OFFSETX, "OffsetX"},
+      {IDC_PSZ_OFFSETY, "OffsetY"},      {IDC_PSZ_STANDARD, "Get Standard Values"},
+  };
+  for (const Field& f : paperFields) EXPECT_EQ(AccessibleName(paper, f.id), f.name) << f.id;
+
+  CStandardPaperSizeDialog standard;
+  standard.Create();
+  const Field standardFields[] = {{IDC_STD_SIZES, "Paper Size"},
+                                  {IDC_STD_WIDTH, "Width (in pt)"},
+                                  {IDC_STD_HEIGHT, "Height (in pt)"},
+                                  {IDC_STD_LABEL, "Paper Label"}};
+  for (const Field& f : standardFields) EXPECT_EQ(AccessibleName(standard, f.id), f.name) << f.id;
+
+  CHeaderDialog header;
+  header.Create();
+  EXPECT_EQ(AccessibleName(header, IDC_HDR_NAME), "Name:");
+  EXPECT_EQ(AccessibleName(header, IDC_HDR_FILE), "File:");
+}
+
+TEST_F(PaperPageTest, ListsAreNamedByTheirGroups) {
+  Open({});
+  EXPECT_EQ(AccessibleName(page(), IDC_PAPER_LIST), "Paper Layout");
+  EXPECT_EQ(AccessibleName(page(), IDC_HEADER_LIST), "Header Bitmaps");
 }
 
 }  // namespace

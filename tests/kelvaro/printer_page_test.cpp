@@ -1,6 +1,7 @@
 // The Printer page and the Add/Edit Printer dialog: the list and the general switches
 // moving between model and page, adding, editing and deleting entries, the context
 // menu, the dialog's enable rules, checks and file choosers, and the printer tests.
+#include <QAccessible>
 #include <QLineEdit>
 
 #include <filesystem>
@@ -634,6 +635,35 @@ TEST_F(PrinterPageTest, NonAsciiDescriptionAndPathSurviveDialogModelAndFile) {
   ASSERT_TRUE(uikit::Press(page(), IDC_PRINTER_EDIT));
   EXPECT_EQ(printers().GetAt(0).Description, cp1252Description);
   EXPECT_EQ(printers().GetAt(0).GrayGraduationFile, cp1252Path);
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Names for screen readers
+
+namespace {
+
+std::string AccessibleName(uikit::Dialog& dialog, int id) {
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(dialog.Control(id));
+  return a ? a->text(QAccessible::Name).toStdString() : std::string("<no interface>");
+}
+
+TEST_F(PrinterDialogTest, FieldsAreNamedByTheirLabels) {
+  CPrinterDialog dialog;
+  dialog.Create();
+  EXPECT_EQ(AccessibleName(dialog, IDC_PRN_DESCRIPTION), "Description:");
+  EXPECT_EQ(AccessibleName(dialog, IDC_PRN_AETITLE), "Printers AE-Title:");
+  EXPECT_EQ(AccessibleName(dialog, IDC_PRN_ADDRESS), "Printers Address:");
+  EXPECT_EQ(AccessibleName(dialog, IDC_PRN_QUEUE), "Printers Queue:");
+  EXPECT_EQ(AccessibleName(dialog, IDC_PRN_PING), "PING");
+  EXPECT_EQ(AccessibleName(dialog, IDC_PRN_COLOR), "Color");
+  for (int id = IDC_PRN_GRAY_FILE; id <= IDC_PRN_BLUE_FILE; ++id) EXPECT_FALSE(AccessibleName(dialog, id).empty()) << id;
+}
+
+TEST_F(PrinterPageTest, ListIsNamedByItsGroup) {
+  Open({});
+  EXPECT_EQ(AccessibleName(page(), IDC_PRINTER_LIST), "Printer List");
 }
 
 }  // namespace
