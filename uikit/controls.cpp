@@ -259,7 +259,7 @@ int DropDownList::AddString(const QString& text) {
   {
     QSignalBlocker block(this);
     insertItem(index, text);
-    // QComboBox selects the first item added to an empty list; the original does not.
+    // QComboBox selects the first item added to an empty list; a new list here has no selection.
     if (selected < 0) {
       setCurrentIndex(-1);
     } else if (index <= selected) {
