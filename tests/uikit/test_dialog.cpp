@@ -291,9 +291,10 @@ TEST_F(RoutingTest, CommandsReachTheirHandlersById) {
   EXPECT_TRUE(Press(d, 1025));
   EXPECT_TRUE(d.Dispatch(Notify::MenuCommand, 32778));
   EXPECT_FALSE(d.Dispatch(Notify::MenuCommand, 32779));
-  std::vector<std::string> expected{"add", "check 1", "select 1013 2", "double 1020"};
-  ASSERT_GE(d.log.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(d.log.begin(), d.log.begin() + 4), expected);
+  // The double click's first press selects the row it lands on.
+  std::vector<std::string> expected{"add", "check 1", "select 1013 2", "rows 1", "double 1020"};
+  ASSERT_GE(d.log.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(d.log.begin(), d.log.begin() + 5), expected);
   auto has = [&](const std::string& s) { return std::find(d.log.begin(), d.log.end(), s) != d.log.end(); };
   EXPECT_TRUE(has("rows 2"));
   EXPECT_TRUE(has("delta -1"));
