@@ -622,7 +622,7 @@ TEST_F(ValuePagesTest, ABadFieldBlocksPageChangesAndSaveAndExitButNotExit) {
     EXPECT_TRUE(casePrompts.fileRequests.empty()) << "nothing is checked or saved";
     ASSERT_EQ(casePrompts.messages.size(), 5u);
     for (const auto& m : casePrompts.messages) EXPECT_EQ(m.text, c.message);
-    EXPECT_TRUE(caseModals.opened.size() == 1);
+    EXPECT_EQ(caseModals.opened, (std::vector<std::string>{"148"}));
 
     casePrompts.answers.push_back(Answer::Yes);
     EXPECT_TRUE(caseSheet.PressCancel());
