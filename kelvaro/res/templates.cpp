@@ -101,8 +101,8 @@ DialogTemplate DicomPageTemplate() {
               });
 }
 
-// The label of each density group stands before its radio buttons, so that it also names the
-// group's custom number field.
+// The label of each density group stands right before the group's custom number field, which it
+// names; the radio buttons are named by their own texts.
 DialogTemplate ExtraPageTemplate() {
   return Make(IDD_PAGE4_EXTRA, "Additional Settings", 332, 226, TemplateKind::Page,
               {
@@ -118,16 +118,16 @@ DialogTemplate ExtraPageTemplate() {
                   DropDown(1042, 123, 82, 95, 30),
                   Label(1074, "Orientation:", 34, 100, 84, 8),
                   DropDown(1029, 123, 98, 95, 36, 0, {"PORTRAIT", "LANDSCAPE"}),
-                  Label(1075, "Border Density:", 34, 115, 84, 8),
                   Radio(1035, "Black", 123, 115, 32, 10, kGroup),
                   Radio(1036, "White", 169, 115, 35, 10),
                   Radio(1037, "Custom:", 215, 115, 43, 10),
+                  Label(1075, "Border Density:", 34, 115, 84, 8),
                   Edit(1011, 259, 114, 31, 12),
                   UpDownArrows(1031, 291, 114, 10, 12),
-                  Label(1076, "Empty Image Density:", 34, 131, 84, 8),
                   Radio(1039, "Black", 123, 131, 32, 10, kGroup),
                   Radio(1040, "White", 169, 131, 35, 10),
                   Radio(1041, "Custom:", 215, 131, 43, 10),
+                  Label(1076, "Empty Image Density:", 34, 131, 84, 8),
                   Edit(1012, 259, 130, 31, 12),
                   UpDownArrows(1038, 291, 130, 10, 12),
                   CheckBox(1018, "Trim Images", 34, 146, 84, 10),

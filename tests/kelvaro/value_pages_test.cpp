@@ -2,6 +2,8 @@
 // model, their checks, arrows, radio groups and page-size list, what they store, and a file
 // that goes through every page of the sheet and comes back byte for byte.
 
+#include <QAccessible>
+
 #include <string>
 #include <vector>
 
@@ -844,6 +846,37 @@ TEST_F(ValuePagesTest, EveryLabelAndFieldHasItsTooltip) {
   for (int id : {1011, 1012, 1035}) EXPECT_EQ(Extra().Tooltip(id), "") << id;
 }
 
+TEST_F(ValuePagesTest, ExtraFieldsAreNamedByTheirLabelsForScreenReaders) {
+  Open(kPageExtra);
+  const struct {
+    std::vector<int> ids;  // a field and its arrows
+    const char* name;
+  } fields[] = {
+      {{1007}, "Description:"},           {{1008, 1034}, "Image Distance (in pt):"},
+      {{1009, 1032}, "Trim Width (in pt):"}, {{1042}, "Default Page Size:"},
+      {{1029}, "Orientation:"},           {{1011, 1031}, "Border Density:"},
+      {{1012, 1038}, "Empty Image Density:"}, {{1017}, "Label Text:"},
+      {{1010, 1033}, "Font Size  (pt):"}, {{1013, 1043}, "Position X (pt):"},
+      {{1014, 1044}, "Position Y (pt):"},
+  };
+  for (const auto& f : fields) {
+    for (int id : f.ids) {
+      SCOPED_TRACE(id);
+      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(Extra().Control(id));
+      ASSERT_NE(a, nullptr);
+      EXPECT_EQ(a->text(QAccessible::Name).toStdString(), f.name);
+    }
+  }
+  // A drop-down list keeps its name when an item is selected; the item is its value.
+  QAccessibleInterface* orientation = QAccessible::queryAccessibleInterface(Extra().Control(X::IDC_ORIENTATION));
+  ASSERT_NE(orientation, nullptr);
+  EXPECT_EQ(orientation->role(), QAccessible::ComboBox);
+  EXPECT_EQ(orientation->text(QAccessible::Value).toStdString(), "PORTRAIT");
+  uikit::ChooseItem(Extra(), X::IDC_ORIENTATION, 1);
+  EXPECT_EQ(orientation->text(QAccessible::Name).toStdString(), "Orientation:");
+  EXPECT_EQ(orientation->text(QAccessible::Value).toStdString(), "LANDSCAPE");
+}
+
 // Screen readers name each edit and drop-down list by the label that stands right before it in
 // the template; the tab order is the order the pages are designed in.
 TEST_F(ValuePagesTest, EveryFieldFollowsItsLabelAndTheTabOrderIsKept) {
@@ -857,7 +890,8 @@ TEST_F(ValuePagesTest, EveryFieldFollowsItsLabelAndTheTabOrderIsKept) {
       {131, 1042, "Medium:"},       {131, 1045, "Destination:"}, {131, 1014, "Label:"},
       {131, 1017, "Port:"},
       {132, 1007, "Description:"},  {132, 1008, "Image Distance (in pt):"}, {132, 1009, "Trim Width (in pt):"},
-      {132, 1042, "Default Page Size:"}, {132, 1029, "Orientation:"},       {132, 1010, "Font Size  (pt):"},
+      {132, 1042, "Default Page Size:"}, {132, 1029, "Orientation:"},
+      {132, 1011, "Border Density:"}, {132, 1012, "Empty Image Density:"},  {132, 1010, "Font Size  (pt):"},
       {132, 1017, "Label Text:"},   {132, 1013, "Position X (pt):"},         {132, 1014, "Position Y (pt):"},
   };
   for (const Field& f : fields) {
