@@ -44,7 +44,7 @@ class ValuePagesTest : public kvtest::SheetTest {
   }
   // Leaves the current page for the Start page; true when it could be left.
   bool Leave() { return sheet->SetActivePage(kPageStart); }
-  // "Save and Exit" of a valid model to config.cfg in the scratch folder.
+  // "Save and Exit" to config.cfg in the scratch folder: the report opens and the sheet ends.
   void SaveAndExit() {
     prompts.files.push_back(Path("config.cfg"));
     kvtest::ShownReport shown;
