@@ -256,10 +256,11 @@ TEST_F(SheetTest, NoSwitchesToThePageOfTheFirstError) {
   New();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // Start from a page that is not the one with the error (leaving a value page stores its
+    // values, so the model is set afterwards).
+    ASSERT_TRUE(sheet->SetActivePage(0));
     sheet->Configuration = sConfiguration();
     c.change(sheet->Configuration);
-    // Start from a page that is not the one with the error.
-    ASSERT_TRUE(sheet->SetActivePage(0));
     prompts.messages.clear();
     prompts.answers.push_back(Answer::No);
     EXPECT_FALSE(sheet->PressOk());
