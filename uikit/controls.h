@@ -30,6 +30,10 @@ namespace uikit {
 
 class Dialog;
 
+// Makes the controls below readable by screen readers (static texts as text, pictures as
+// graphics). Called by the controls themselves; safe to call more than once.
+void InstallAccessibility();
+
 // Static text: word-wrapped (unless kNoWrap), tabs expanded, "&&" shows "&".
 class StaticText : public QWidget {
   Q_OBJECT
@@ -146,6 +150,9 @@ class ListView : public QTableWidget {
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;      // a focus frame when no row is current
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
 };
 
 // Rebuilds a report list from records: one row per record, column i showing columns[i](record)
@@ -176,6 +183,9 @@ class UpDown : public QWidget {
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;      // the focus frame
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
 
  private:
   QToolButton* up_;

@@ -291,6 +291,8 @@ void Dialog::BuildControls() {
       group->addButton(qobject_cast<QAbstractButton*>(w), c.id);
       radioGroupOf_[c.id] = group;
     }
+    const std::string name = AccessibleNameOf(template_, static_cast<size_t>(&c - template_.controls.data()));
+    if (!name.empty() && c.kind != Kind::Static) w->setAccessibleName(QString::fromStdString(name));
     if (c.styles & kDisabled) w->setEnabled(false);
     if (c.styles & kHidden) w->hide();
     else w->show();

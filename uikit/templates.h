@@ -147,6 +147,16 @@ ControlTemplate ReportListView(int id, int x, int y, int w, int h, uint32_t styl
 ControlTemplate UpDownArrows(int id, int x, int y, int w, int h, uint32_t styles = kArrowKeys);
 ControlTemplate Custom(int id, std::string className, int x, int y, int w, int h, uint32_t styles = 0);
 
+// The text that names control `index` of a template for screen readers (mnemonic marks removed),
+// "" when none. Buttons, check boxes, radio buttons and group boxes are named by their own text.
+// An edit, drop-down list, list view or up-down is named by its label: the static text right
+// before it in the template; else the static text on its row to its left, or just above it; an
+// up-down without a label of its own takes the name of the field before it; a list view, or a
+// field without any label, takes the title of the group box around it.
+std::string AccessibleNameOf(const DialogTemplate& t, size_t index);
+// "&Load" -> "Load", "R&&D" -> "R&D".
+std::string StripMnemonics(const std::string& text);
+
 // Menus. A menu resource holds popups; a context menu is one of them (by position).
 struct MenuItem {
   std::string text;                // UTF-8, "&" marks the mnemonic
