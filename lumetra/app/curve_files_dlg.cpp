@@ -35,6 +35,13 @@ void CCurveFilesDlg::DoDataExchange(uikit::DataExchange& dx) {
 
 bool CCurveFilesDlg::OnInitDialog() {
   Dialog::OnInitDialog();
+  // The check box above each path is its label: screen readers name the path and its "..."
+  // button by it.
+  for (const CurveFileRow& row : kCurveFileRows) {
+    const QString label = ControlText(row.check).trimmed();
+    if (QWidget* edit = Control(row.edit)) edit->setAccessibleName(label);
+    if (QWidget* button = Control(row.button)) button->setAccessibleDescription(label);
+  }
   EnableRows();
   return true;
 }

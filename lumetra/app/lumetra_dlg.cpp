@@ -117,6 +117,8 @@ bool CLumetraDlg::OnInitDialog() {
             });
   }
   CurveCtrl->raise();
+  // The drop-down list has no label of its own: it is named by the group box it sits in.
+  if (QWidget* channel = Control(IDC_CHANNEL)) channel->setAccessibleName(QStringLiteral("Color"));
   if (HorizontalBar) HorizontalBar->Vertical = false;
   if (VerticalBar) VerticalBar->Vertical = true;
   UpdateColorModel();
@@ -163,6 +165,8 @@ void CLumetraDlg::UpdateColorModel() {
       bar->update();
     }
   }
+  // Screen readers name the editor by the curve it shows.
+  if (const CCurve* curve = CurveCtrl->Active()) CurveCtrl->setAccessibleName(QString::fromStdString(curve->Name));
   UpdateData(false);
 }
 

@@ -1,5 +1,6 @@
-// Lumetra's dialog templates and strings. Positions and sizes in dialog units. Each field's
-// label comes right before the field, so that screen readers name the field by it.
+// Lumetra's dialog templates and strings. Positions and sizes in dialog units. In the options
+// dialog each field's label comes right before the field, so that screen readers name the field
+// by it; the fields of the other dialogs are named by the dialogs themselves.
 #include "lumetra/res/templates.h"
 
 #include "lumetra/res/resources.h"
@@ -68,8 +69,8 @@ DialogTemplate LumetraDialogTemplate() {
                   GroupBox(kNoId, "Color Model", 24, 344, 171, 46),
                   Radio(IDC_GRAYSCALE, " Grayscale", 39, 364, 63, 10, kGroup),
                   Radio(IDC_COLOR, " Color", 123, 364, 47, 10),
-                  GroupBox(kNoId, "Color", 206, 345, 171, 45),
                   DropDown(IDC_CHANNEL, 215, 359, 155, 60, kVScroll, {"RED", "GREEN", "BLUE"}),
+                  GroupBox(kNoId, "Color", 206, 345, 171, 45),
                   CheckBox(IDC_SEPARATE, " Process colors separately", 218, 375, 153, 10),
                   PushButton(IDC_LOAD, "Load", 455, 377, 56, 14),
                   PushButton(IDC_SAVE, "Save", 512, 377, 55, 14),
