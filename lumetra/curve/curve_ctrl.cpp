@@ -277,11 +277,11 @@ void CCurveCtrl::mouseMoveEvent(QMouseEvent* event) {
   event->accept();
 }
 
-// Qt grabs the mouse while a button is held, so a release may arrive from outside the
-// control, where the original never saw it (it does not capture the mouse). Such a
-// release ends a drag (which the main dialog's forwarding would also do), but does not add
-// a pending point there (it stays pending until a release over the control, as in the
-// original, so added points always lie in 0..255) and does not remove a key point.
+// Qt grabs the mouse while a button is held, so the release of a press on the control
+// arrives here even when the pointer has left it. Such a release ends a drag (the key point
+// stays clamped to the edge), but does not add a pending point there (the click stays
+// pending until a release over the control, so added points always lie in 0..255) and
+// does not remove a key point.
 void CCurveCtrl::mouseReleaseEvent(QMouseEvent* event) {
   const bool inside = rect().contains(event->position().toPoint());
   if (event->button() == Qt::LeftButton && (inside || MouseMode == Dragging)) {
