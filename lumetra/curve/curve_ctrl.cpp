@@ -51,10 +51,8 @@ bool CCurveCtrl::Create(const QRect& rect, QWidget* parent) {
   setGeometry(rect);
   setFocusPolicy(Qt::TabFocus);
   setProperty("controlId", kControlId);
-  // Found by its control id, like every control; the class name it was registered
-  // under stays readable as a property.
+  // Found by its control id, like every control.
   setObjectName(QString::number(kControlId));
-  setProperty("windowClass", QStringLiteral("MFCCurveCtrl"));
   for (const char* name : kCurveSlotNames) AddCurve(name);
   show();
   return true;
@@ -277,11 +275,10 @@ void CCurveCtrl::mouseMoveEvent(QMouseEvent* event) {
   event->accept();
 }
 
-// Qt grabs the mouse while a button is held, so the release of a press on the control
-// arrives here even when the pointer has left it. Such a release ends a drag (the key point
-// stays clamped to the edge), but does not add a pending point there (the click stays
-// pending until a release over the control, so added points always lie in 0..255) and
-// does not remove a key point.
+// Qt grabs the mouse while a button is held, so a release may arrive from outside the
+// control. Such a release ends a drag (which the main dialog's forwarding would also do), but
+// does not add a pending point there (it stays pending until a release over the control, so
+// added points always lie in 0..255) and does not remove a key point.
 void CCurveCtrl::mouseReleaseEvent(QMouseEvent* event) {
   const bool inside = rect().contains(event->position().toPoint());
   if (event->button() == Qt::LeftButton && (inside || MouseMode == Dragging)) {
