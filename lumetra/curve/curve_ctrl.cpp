@@ -117,7 +117,6 @@ void CCurveCtrl::DrawCurve(QPainter& painter, const CCurve& curve) {
   pen.setCapStyle(Qt::RoundCap);
   pen.setJoinStyle(Qt::RoundJoin);
   painter.setPen(pen);
-  painter.setBrush(color);
 
   std::array<QPoint, 256>& points = polyline_;
   int count = 0;
@@ -127,10 +126,21 @@ void CCurveCtrl::DrawCurve(QPainter& painter, const CCurve& curve) {
   }
   if (count > 1) painter.drawPolyline(points.data(), count);
 
-  const int r = curve.PenWidth + 1;
+  // The markers: filled discs in the box (2x - r, 2y - r) to (2x + r, 2y + r), right and
+  // bottom edges excluded, 2r x 2r pixels. A pixel belongs to the disc when its centre lies
+  // inside the circle of radius r around (2x, 2y); each row is one span.
+  const int r = std::max(1, static_cast<int>(curve.PenWidth) + 1);
   for (const CurvePoint& k : curve.KeyPoints) {
     if (k == kCurveNoPoint) continue;
-    painter.drawEllipse(QRect(2 * k.x - r, 2 * k.y - r, 2 * r, 2 * r));
+    const int cx = 2 * k.x, cy = 2 * k.y;
+    for (int py = cy - r; py < cy + r; ++py) {
+      const double dy = py + 0.5 - cy;
+      const double half = std::sqrt(static_cast<double>(r) * r - dy * dy);
+      // Pixel centres px + 0.5 strictly inside (cx - half, cx + half).
+      const int first = static_cast<int>(std::floor(cx - half - 0.5)) + 1;
+      const int last = static_cast<int>(std::ceil(cx + half - 0.5)) - 1;
+      if (last >= first) painter.fillRect(QRect(first, py, last - first + 1, 1), color);
+    }
   }
 }
 
