@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "kelvaro/config/config_review.h"
 #include "kelvaro/config/configuration.h"
 #include "uikit/sheet.h"
 
@@ -43,6 +44,8 @@ class CPage0Start : public CKelvaroPage {
   void RunWizard();
   // Button 1002: the "Manual configuration" question, then New or Load.
   void OnManualConfiguration();
+  // Button 1220: the backups of the file being edited (or of config.cfg here).
+  void OnBackups();
 
  private:
   // After New, a successful Load or the wizard's Proceed: the Start buttons are
@@ -102,6 +105,14 @@ class CKelvaro : public uikit::PropertySheet {
   bool CheckDone = false;
   bool SaveDone = false;
   QIcon m_Icon;
+
+  // The file as it was when it was loaded (or last saved), to notice changes made by others.
+  std::string StampedPath;
+  kelvaro::config::sFileStamp LoadedStamp;
+  // The "Review changes" step before a save over an existing file; it can be switched off.
+  bool ReviewChanges = true;
+  // How long the check after a restart waits for the server to answer.
+  int ServerCheckTimeoutMs = 30000;
 
   bool OnInitDialog() override;
 
