@@ -82,30 +82,39 @@ void CChangedOnDiskDialog::OnShowDifference() {
 
 bool ConfirmSaveOver(QWidget* parent, const std::string& path, const sConfiguration& configuration,
                      const std::string& stampedPath, const sFileStamp& loadedStamp, bool& reviewChanges) {
-  if (!platform::IsFileOrLink(path)) return true;
-  std::string diskText;
-  const sFileStamp now = kelvaro::config::TakeFileStamp(path, &diskText);
-  if (!now.Exists) return true;  // nothing readable to compare with: the writer reports what it meets
   const std::string newText = kelvaro::config::ConfigFileText(configuration);
-
-  const bool wasLoaded = loadedStamp.Exists && !stampedPath.empty() &&
-                         platform::FullPath(stampedPath) == platform::FullPath(path);
-  if (wasLoaded && now != loadedStamp) {
-    CChangedOnDiskDialog warning(parent);
-    warning.m_Path = path;
-    warning.m_DiskText = diskText;
-    warning.m_NewText = newText;
-    return warning.DoModal() == uikit::kIdOk;
+  // The version the user knows: the loaded one, or later the one a window has just shown.
+  sFileStamp known;
+  if (loadedStamp.Exists && !stampedPath.empty() && platform::FullPath(stampedPath) == platform::FullPath(path)) {
+    known = loadedStamp;
   }
+  for (;;) {
+    if (!platform::IsFileOrLink(path)) return true;
+    std::string diskText;
+    const sFileStamp now = kelvaro::config::TakeFileStamp(path, &diskText);
+    if (!now.Exists) return true;  // nothing readable to compare with: the writer reports what it meets
 
-  if (!reviewChanges) return true;
-  CReviewDialog review(parent);
-  review.m_Intro = "Saving writes the configuration to '" + path +
-                   "'. The file there is kept as a backup; this is what changes in it:";
-  review.m_Changes = FormatDiff(DiffConfigTexts(diskText, newText));
-  const bool save = review.DoModal() == uikit::kIdOk;
-  reviewChanges = review.m_ReviewAgain != 0;
-  return save;
+    if (known.Exists && now != known) {
+      CChangedOnDiskDialog warning(parent);
+      warning.m_Path = path;
+      warning.m_DiskText = diskText;
+      warning.m_NewText = newText;
+      if (warning.DoModal() != uikit::kIdOk) return false;
+    } else if (reviewChanges) {
+      CReviewDialog review(parent);
+      review.m_Intro = "Saving writes the configuration to '" + path +
+                       "'. The file there is kept as a backup; this is what changes in it:";
+      review.m_Changes = FormatDiff(DiffConfigTexts(diskText, newText));
+      const bool save = review.DoModal() == uikit::kIdOk;
+      reviewChanges = review.m_ReviewAgain != 0;
+      if (!save) return false;
+    } else {
+      return true;
+    }
+    // Changed again while the window was open: what was agreed to is not what would be replaced.
+    if (kelvaro::config::TakeFileStamp(path) == now) return true;
+    known = now;
+  }
 }
 
 // ---------------------------------------------------------------------------

@@ -270,6 +270,21 @@ TEST_F(ChangedOnDiskTest, SaveAnywayWritesWithoutFurtherQuestions) {
   EXPECT_EQ(ReadFile(Path("config.bak")), edited);
 }
 
+// Changed by someone else while the review was open: the warning follows before anything is written.
+TEST_F(ChangedOnDiskTest, ChangedWhileTheReviewWasOpen) {
+  WriteAndLoad(Valid());
+  modals.actions.push_back([&](QDialog& d) {
+    EditByAnotherProcess();
+    uikit::Press(d, uikit::kIdOk);
+  });
+  modals.actions.push_back([](QDialog& d) { uikit::Press(d, uikit::kIdCancel); });
+  prompts.files.push_back(Path("config.cfg"));
+  EXPECT_FALSE(sheet->PressOk());
+  EXPECT_EQ(modals.opened, (std::vector<std::string>{"148", "170", "171"}));
+  EXPECT_EQ(ReadFile(Path("config.cfg")), edited);
+  EXPECT_FALSE(std::filesystem::exists(dir / "config.bak"));
+}
+
 TEST_F(ChangedOnDiskTest, UntouchedFileOnlyReviews) {
   WriteAndLoad(Valid());
   // Read and even opened for writing without a change: no warning.
