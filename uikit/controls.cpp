@@ -1,11 +1,14 @@
 #include "uikit/controls.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionFrame>
 #include <QTextOption>
 
@@ -19,10 +22,43 @@
 
 namespace uikit {
 
+// ---------------------------------------------------------------- accessibility
+
+namespace {
+
+// Static texts read as text (their own, without mnemonic marks); pictures as graphics.
+class StaticTextAccessible : public QAccessibleWidget {
+ public:
+  explicit StaticTextAccessible(StaticText* w) : QAccessibleWidget(w, QAccessible::StaticText) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) {
+      if (!widget()->accessibleName().isEmpty()) return widget()->accessibleName();
+      return QString::fromStdString(StripMnemonics(static_cast<StaticText*>(widget())->text().toStdString()));
+    }
+    return QAccessibleWidget::text(t);
+  }
+};
+
+QAccessibleInterface* ControlAccessible(const QString& className, QObject* object) {
+  if (className == QLatin1String("uikit::StaticText"))
+    return new StaticTextAccessible(static_cast<StaticText*>(object));
+  if (className == QLatin1String("uikit::PictureBox"))
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+  return nullptr;
+}
+
+}  // namespace
+
+void InstallAccessibility() {
+  static const bool installed = (QAccessible::installFactory(ControlAccessible), true);
+  (void)installed;
+}
+
 // ---------------------------------------------------------------- StaticText
 
 StaticText::StaticText(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_TranslucentBackground, false);
+  InstallAccessibility();
 }
 
 void StaticText::setText(const QString& text) {
@@ -227,6 +263,29 @@ ListView::ListView(QWidget* parent) : QTableWidget(parent) {
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 }
 
+void ListView::paintEvent(QPaintEvent* e) {
+  QTableWidget::paintEvent(e);
+  // With the focus and no current row to show it on, the list shows it around its rows.
+  if (hasFocus() && !currentIndex().isValid()) {
+    QPainter p(viewport());
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = viewport()->rect().adjusted(1, 1, -1, -1);
+    option.backgroundColor = palette().color(QPalette::Base);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
+  }
+}
+
+void ListView::focusInEvent(QFocusEvent* e) {
+  QTableWidget::focusInEvent(e);
+  viewport()->update();
+}
+
+void ListView::focusOutEvent(QFocusEvent* e) {
+  QTableWidget::focusOutEvent(e);
+  viewport()->update();
+}
+
 void ListView::SetGridLines(bool on) { setShowGrid(on); }
 
 void ListView::SetFullRowSelect(bool on) {
@@ -245,6 +304,14 @@ int ListView::InsertColumn(int index, const QString& title, int widthPx, Qt::Ali
   setHorizontalHeaderItem(index, header);
   setColumnWidth(index, widthPx);
   return index;
+}
+
+void ListView::FillRowsCp1252(const std::vector<std::vector<std::string>>& rows) {
+  DeleteAllItems();
+  for (const std::vector<std::string>& row : rows) {
+    const int r = AppendItem(row.empty() ? QString() : FromCp1252(row[0]));
+    for (size_t c = 1; c < row.size(); ++c) SetItemText(r, static_cast<int>(c), row[c]);
+  }
 }
 
 void ListView::DeleteAllItems() {
@@ -333,6 +400,8 @@ UpDown::UpDown(QWidget* parent) : QWidget(parent) {
   down_->setArrowType(Qt::DownArrow);
   up_->setObjectName(QStringLiteral("up"));
   down_->setObjectName(QStringLiteral("down"));
+  up_->setAccessibleName(QStringLiteral("Up"));
+  down_->setAccessibleName(QStringLiteral("Down"));
   connect(up_, &QToolButton::clicked, this, [this] { emit deltaRequested(-1); });
   connect(down_, &QToolButton::clicked, this, [this] { emit deltaRequested(1); });
   setFocusPolicy(Qt::NoFocus);
@@ -355,13 +424,32 @@ void UpDown::keyPressEvent(QKeyEvent* e) {
 }
 
 void UpDown::resizeEvent(QResizeEvent*) {
-  int h = height();
-  int top = h / 2;
-  up_->setGeometry(0, 0, width(), top);
-  down_->setGeometry(0, top, width(), h - top);
-  int arrow = std::max(4, std::min(width() - 4, top - 2));
+  // The arrows leave a one-pixel margin in which the focus frame is drawn.
+  const int w = width() - 2;
+  const int h = height() - 2;
+  const int top = h / 2;
+  up_->setGeometry(1, 1, w, top);
+  down_->setGeometry(1, 1 + top, w, h - top);
+  int arrow = std::max(4, std::min(w - 4, top - 2));
   up_->setIconSize(QSize(arrow, arrow));
   down_->setIconSize(QSize(arrow, arrow));
+}
+
+void UpDown::paintEvent(QPaintEvent*) {
+  if (!hasFocus()) return;
+  QPainter p(this);
+  p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+  p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void UpDown::focusInEvent(QFocusEvent* e) {
+  QWidget::focusInEvent(e);
+  update();
+}
+
+void UpDown::focusOutEvent(QFocusEvent* e) {
+  QWidget::focusOutEvent(e);
+  update();
 }
 
 // ---------------------------------------------------------------- PopupMenu
@@ -370,7 +458,11 @@ PopupMenu::PopupMenu(std::vector<MenuItem> items)
     : items_(std::move(items)), enabled_(items_.size(), true) {}
 
 PopupMenu PopupMenu::Load(int menuId, int popupIndex) {
-  const MenuTemplate* m = CurrentModule().Menu(menuId);
+  return Load(CurrentModule(), menuId, popupIndex);
+}
+
+PopupMenu PopupMenu::Load(const Module& module, int menuId, int popupIndex) {
+  const MenuTemplate* m = module.Menu(menuId);
   if (!m) throw std::runtime_error("menu " + std::to_string(menuId) + " not found");
   if (popupIndex < 0 || popupIndex >= static_cast<int>(m->items.size()) ||
       m->items[popupIndex].popup.empty())

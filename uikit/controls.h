@@ -30,6 +30,10 @@ namespace uikit {
 
 class Dialog;
 
+// Makes the controls below readable by screen readers (static texts as text, pictures as
+// graphics). Called by the controls themselves; safe to call more than once.
+void InstallAccessibility();
+
 // Static text: word-wrapped (unless kNoWrap), tabs expanded, "&&" shows "&".
 class StaticText : public QWidget {
   Q_OBJECT
@@ -138,13 +142,30 @@ class ListView : public QTableWidget {
   std::vector<int> SelectedRows() const;                // ascending
   int FirstSelected() const;                            // -1 when none
   void SetSelected(int row, bool selected);
+  // Replaces every row: one per entry, its columns' texts in Windows-1252. No row is selected.
+  void FillRowsCp1252(const std::vector<std::vector<std::string>>& rows);
 
  signals:
   void listDoubleClicked();
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;      // a focus frame when no row is current
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
 };
+
+// Rebuilds a report list from records: one row per record, column i showing columns[i](record)
+// (a Windows-1252 std::string).
+//   FillReport(*List(1000), model.Printers,
+//              [](const sPrinter& p) { return p.PrinterAETitle; },
+//              [](const sPrinter& p) { return p.Description; });
+template <class Records, class... Columns>
+void FillReport(ListView& list, const Records& records, Columns... columns) {
+  std::vector<std::vector<std::string>> rows;
+  for (const auto& record : records) rows.push_back({std::string(columns(record))...});
+  list.FillRowsCp1252(rows);
+}
 
 // Up-down arrows that are not attached to an edit: each click (repeated while held) or, with
 // arrow keys on and the focus on it, each Up/Down key reports a delta: -1 for the up arrow,
@@ -162,6 +183,9 @@ class UpDown : public QWidget {
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;      // the focus frame
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
 
  private:
   QToolButton* up_;
@@ -174,6 +198,8 @@ class PopupMenu {
   explicit PopupMenu(std::vector<MenuItem> items);
   // Popup `popupIndex` of menu resource `menuId` of the current module (throws when absent).
   static PopupMenu Load(int menuId, int popupIndex = 0);
+  // The same from a given module (a dialog passes its own: dialog.Resources()).
+  static PopupMenu Load(const Module& module, int menuId, int popupIndex = 0);
 
   int ItemCount() const { return static_cast<int>(items_.size()); }
   const std::vector<MenuItem>& Items() const { return items_; }

@@ -148,6 +148,8 @@ class PropertySheet : public QDialog {
   bool Leave();                       // OnKillActive of the current page
   int IndexOfTemplate(int templateId) const;
   void UpdateWizardButtons();
+  void UpdateTabOrder();
+  void StepPage(int step);            // the next (+1) or previous (-1) page, round the end
   void OnTabChanged(int index);
   void Forget(PropertyPage* page);    // a page being destroyed
 

@@ -25,7 +25,5 @@ bool CExitDialog::OnInitDialog() {
 
 void CExitDialog::DoDataExchange(uikit::DataExchange& dx) {
   dx.Check(kelvaro::IDC_EXIT_RESTART, m_Restart);
-  QString report = uikit::FromUtf8(m_Report);
-  dx.Text(kelvaro::IDC_EXIT_REPORT, report);
-  if (dx.Saving()) m_Report = uikit::ToUtf8(report);
+  dx.TextUtf8(kelvaro::IDC_EXIT_REPORT, m_Report);
 }

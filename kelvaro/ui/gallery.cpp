@@ -14,7 +14,6 @@
 #include "kelvaro/ui/dialogs.h"
 #include "kelvaro/ui/review_dialogs.h"
 #include "uikit/controls.h"
-#include "uikit/modal.h"
 #include "kelvaro/ui/kelvaro.h"
 
 namespace kelvaro {
@@ -96,7 +95,7 @@ void RegisterGalleryFactories() {
     std::ofstream(folder + "/config.bk2", std::ios::binary) << config::ConfigFileText(c);
     auto dialog = std::make_unique<CBackupsDialog>(folder + "/config.cfg");
     dialog->Create();
-    uikit::SelectRows(*dialog, IDC_BACKUPS_LIST, {1});
+    dialog->List(IDC_BACKUPS_LIST)->SetSelected(1, true);
     dialog->OnShowDifference();
     for (const char* name : {"config.cfg", "config.bak", "config.bk2"}) ::unlink((folder + "/" + name).c_str());
     if (folder != ".") ::rmdir(folder.c_str());

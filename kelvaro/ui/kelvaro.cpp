@@ -17,142 +17,23 @@ namespace {
 
 const char* const kCloseQuestion = "Changes made will not be saved. Do you really want to close?\n";
 const char* const kSaveFilter = "Config files (*.cfg)|*.cfg|All files (*.*)|*.*||";
-const char* const kLoadFilter = "Configuration files (*.cfg)|*.cfg|All Files (*.*)|*.*||";
 
 }  // namespace
 
 // ---------------------------------------------------------------------------
-// The shared page behaviour
-
-CKelvaroPage::CKelvaroPage(int templateId) : PropertyPage(kelvaro::Template(templateId)) {}
-
-CKelvaro* CKelvaroPage::KelvaroSheet() const { return qobject_cast<CKelvaro*>(Sheet()); }
-
-bool CKelvaroPage::OnApply() {
-  CKelvaro* sheet = KelvaroSheet();
-  if (!sheet) return false;
-  if (!sheet->CheckConfiguration()) return false;
-  if (!sheet->SaveConfiguration()) return false;
-  return PropertyPage::OnApply();
-}
-
-bool CKelvaroPage::OnQueryCancel() {
-  CKelvaro* sheet = KelvaroSheet();
-  return sheet ? sheet->ConfirmClose() : true;
-}
-
-void CKelvaroPage::ClearCheckDone() {
-  if (CKelvaro* sheet = KelvaroSheet()) sheet->CheckDone = false;
-}
-
-// ---------------------------------------------------------------------------
-// Page 0: Start
-
-CPage0Start::CPage0Start() : CKelvaroPage(kelvaro::IDD_PAGE0_START) {
-  OnClicked(kelvaro::IDC_START_WIZARD, &CPage0Start::RunWizard);
-  OnClicked(kelvaro::IDC_START_MANUAL, &CPage0Start::OnManualConfiguration);
-  OnClicked(kelvaro::IDC_START_BACKUPS, &CPage0Start::OnBackups);
-}
-
-bool CPage0Start::OnSetActive() {
-  ClearCheckDone();
-  return CKelvaroPage::OnSetActive();
-}
-
-void CPage0Start::RunWizard() {
-  // The configuration wizard is not part of this version yet: say so, change nothing.
-  uikit::MessageBox("The configuration wizard is not available in this version.\n"
-                    "Please use \"Manual Configuration\".",
-                    Icon::Information, Buttons::Ok);
-}
-
-void CPage0Start::OnManualConfiguration() {
-  CKelvaro* sheet = KelvaroSheet();
-  if (!sheet) return;
-
-  CManualStartDialog question(this);
-  if (question.DoModal() == uikit::kIdOk) {
-    // New: the model keeps its defaults.
-    EnterEditing();
-    return;
-  }
-
-  // Load (also Esc and the close box of the question).
-  uikit::FileRequest request;
-  request.open = true;
-  request.filter = kLoadFilter;
-  request.defaultExtension = "cfg";
-  request.initialName = "config";
-  request.fileMustExist = true;
-  std::string path;
-  if (!uikit::CurrentPrompts().ChooseFile(request, path)) return;
-
-  // Stamped before reading: a change made while it is read shows at the save.
-  const kelvaro::config::sFileStamp stamp = kelvaro::config::TakeFileStamp(path);
-  std::string message;
-  if (!sheet->Configuration.ReadConfigFile(path, message)) {
-    uikit::MessageBox(message, Icon::Error, Buttons::Ok);
-    return;
-  }
-  sheet->ConfigFileName = path;
-  sheet->StampedPath = path;
-  sheet->LoadedStamp = stamp;
-  EnterEditing();
-}
-
-void CPage0Start::OnBackups() {
-  CKelvaro* sheet = KelvaroSheet();
-  const std::string path = sheet && !sheet->ConfigFileName.empty() ? sheet->ConfigFileName : "config.cfg";
-  ShowBackups(this, platform::FullPath(path));
-}
-
-void CPage0Start::EnterEditing() {
-  CKelvaro* sheet = KelvaroSheet();
-  EnableControl(kelvaro::IDC_START_WIZARD, false);
-  EnableControl(kelvaro::IDC_START_MANUAL, false);
-  sheet->AddConfigurationPages();
-  sheet->SetActivePage(kPagePrinter);
-}
-
-// ---------------------------------------------------------------------------
-// The editing pages
-
-CPage1Printer::CPage1Printer() : CKelvaroPage(kelvaro::IDD_PAGE1_PRINTER) {}
-
-bool CPage1Printer::OnSetActive() {
-  ClearCheckDone();
-  return CKelvaroPage::OnSetActive();
-}
-
-bool CPage1Printer::OnKillActive() { return CKelvaroPage::OnKillActive(); }
-
-CPage2PaperLayout::CPage2PaperLayout() : CKelvaroPage(kelvaro::IDD_PAGE2_PAPER) {}
-
-bool CPage2PaperLayout::OnSetActive() {
-  ClearCheckDone();
-  return CKelvaroPage::OnSetActive();
-}
-
-CPage3Dicom::CPage3Dicom() : CKelvaroPage(kelvaro::IDD_PAGE3_DICOM) {}
-
-bool CPage3Dicom::OnSetActive() {
-  ClearCheckDone();
-  return CKelvaroPage::OnSetActive();
-}
-
-bool CPage3Dicom::OnKillActive() { return CKelvaroPage::OnKillActive(); }
-
-CPage4Extra::CPage4Extra() : CKelvaroPage(kelvaro::IDD_PAGE4_EXTRA) {}
-
-bool CPage4Extra::OnSetActive() {
-  ClearCheckDone();
-  return CKelvaroPage::OnSetActive();
-}
-
-bool CPage4Extra::OnKillActive() { return CKelvaroPage::OnKillActive(); }
-
-// ---------------------------------------------------------------------------
 // The main sheet
+
+eKelvaroPage PageOfError(eConfigError error) {
+  switch (error) {
+    case eConfigError::NoPrinter: return kPagePrinter;
+    case eConfigError::NoPaperSize: return kPagePaper;
+    case eConfigError::NoPrintClass:
+    case eConfigError::NoServerAETitle: return kPageDicom;
+    case eConfigError::NoStandardPageSize: return kPageExtra;
+    case eConfigError::None: break;
+  }
+  return kPageStart;
+}
 
 CKelvaro::CKelvaro(const std::string& caption, QWidget* parent, int startPage)
     : PropertySheet(caption, parent, startPage) {
@@ -193,7 +74,7 @@ bool CKelvaro::CheckConfiguration() {
   if (uikit::MessageBox(ValidationQuestion(result), Icon::Exclamation, Buttons::YesNo) == Answer::Yes) {
     return true;
   }
-  SetActivePage(result.FirstErrorPage);
+  SetActivePage(PageOfError(result.FirstError));
   return false;
 }
 

@@ -17,6 +17,7 @@
 #include "uikit/dialog.h"
 #include "uikit/modal.h"
 #include "uikit/prompts.h"
+#include "uikit/testing.h"
 
 using namespace uikit;
 
@@ -27,17 +28,17 @@ class ExchangeDialog : public Dialog {
   ExchangeDialog() : Dialog(uikit_test::kExchange) {}
   void DoDataExchange(DataExchange& dx) override {
     ++exchanges;
-    dx.Text(1001, text);
+    dx.TextCp1252(1001, text);
     dx.Int(1002, number);
     dx.Int(1003, bounded, 1, 1000);
     dx.Real(1004, real);
-    dx.Text(1005, after);
+    dx.TextCp1252(1005, after);
     dx.Check(1010, check);
     dx.Radio(1011, radio);
     dx.Radio(1015, radio2);
     dx.ComboIndex(1020, orientation);
     dx.ComboText(1021, sortedText);
-    dx.Text(1022, multi);
+    dx.TextCp1252(1022, multi);
   }
   std::string text = "caf\xe9 \x80";  // Windows-1252: "café €"
   int number = 42;
@@ -580,7 +581,7 @@ class MissingControlDialog : public Dialog {
  public:
   MissingControlDialog() : Dialog(uikit_test::kExchange) {}
   void DoDataExchange(DataExchange& dx) override {
-    dx.Text(4711, text);
+    dx.TextCp1252(4711, text);
     dx.Int(4712, number);
     dx.Int(1002, after);
   }
