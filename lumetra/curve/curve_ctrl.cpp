@@ -51,10 +51,8 @@ bool CCurveCtrl::Create(const QRect& rect, QWidget* parent) {
   setGeometry(rect);
   setFocusPolicy(Qt::TabFocus);
   setProperty("controlId", kControlId);
-  // Found by its control id, like every control; the class name it was registered
-  // under stays readable as a property.
+  // Found by its control id, like every control.
   setObjectName(QString::number(kControlId));
-  setProperty("windowClass", QStringLiteral("MFCCurveCtrl"));
   for (const char* name : kCurveSlotNames) AddCurve(name);
   show();
   return true;
@@ -268,10 +266,9 @@ void CCurveCtrl::mouseMoveEvent(QMouseEvent* event) {
 }
 
 // Qt grabs the mouse while a button is held, so a release may arrive from outside the
-// control, where the original never saw it (it does not capture the mouse). Such a
-// release ends a drag (which the main dialog's forwarding would also do), but does not add
-// a pending point there (it stays pending until a release over the control, as in the
-// original, so added points always lie in 0..255) and does not remove a key point.
+// control. Such a release ends a drag (which the main dialog's forwarding would also do), but
+// does not add a pending point there (it stays pending until a release over the control, so
+// added points always lie in 0..255) and does not remove a key point.
 void CCurveCtrl::mouseReleaseEvent(QMouseEvent* event) {
   const bool inside = rect().contains(event->position().toPoint());
   if (event->button() == Qt::LeftButton && (inside || MouseMode == Dragging)) {

@@ -176,7 +176,7 @@ TEST_F(DataExchangeTest, RangeMessageHasTheBoundsFilledIn) {
   EXPECT_EQ(prompts.messages[0].text, "Please enter an integer between 1 and 1000.");
   EXPECT_EQ(prompts.messages[0].icon, Icon::Exclamation);
   EXPECT_EQ(d.focusWidget(), d.Control(1003));
-  EXPECT_EQ(d.bounded, 1001);  // read, then refused (as the original)
+  EXPECT_EQ(d.bounded, 1001);  // read, then refused
   EXPECT_EQ(d.real, 14.17);    // after it: untouched
   d.SetControlText(1003, QStringLiteral("0"));
   EXPECT_FALSE(d.UpdateData(true));
