@@ -163,6 +163,7 @@ DialogTemplate StartPageTemplate() {
           PushButton(IDC_START_MANUAL, "Manual Configuration", 36, 107, 119, 33),
           Static(kNoId, "Skip the 'configuration wizard' and set all parameters manually.", 168, 106, 139, 47),
           Picture(kNoId, IDB_PICTURE, 126, 161, 80, 49),
+          PushButton(IDC_START_BACKUPS, "Backups...", 255, 196, 60, 14),
       });
 }
 
@@ -186,7 +187,57 @@ DialogTemplate ExitTemplate() {
                   Static(IDC_EXIT_REPORT, "", 7, 62, 307, 140),
                   CheckBox(IDC_EXIT_RESTART, "Start or restart the DICOM MORVIDA server", 7, 211, 200, 10,
                            kGroup),
+                  PushButton(IDC_EXIT_BACKUPS, "Backups...", 210, 209, 50, 14, kGroup),
                   DefPushButton(kIdOk, "OK", 264, 209, 50, 14, kGroup),
+              });
+}
+
+// What a save will change in the file it replaces: the changed lines with their sections.
+DialogTemplate ReviewTemplate() {
+  return Make(IDD_REVIEW, "Review changes", 380, 250, TemplateKind::Dialog,
+              {
+                  Static(IDC_REVIEW_INTRO, "", 7, 7, 366, 26),
+                  Static(kNoId, "Changes (- removed line, + added line):", 7, 36, 366, 8),
+                  Edit(IDC_REVIEW_CHANGES, 7, 46, 366, 174, kMultiLine | kReadOnly | kVScroll | kHScroll),
+                  CheckBox(IDC_REVIEW_AGAIN, "Review changes before saving", 7, 230, 200, 10, kGroup),
+                  DefPushButton(kIdOk, "Save", 269, 228, 50, 14, kGroup),
+                  PushButton(kIdCancel, "Cancel", 323, 228, 50, 14),
+              });
+}
+
+// The file being saved over was changed by someone else since it was loaded.
+DialogTemplate ChangedOnDiskTemplate() {
+  return Make(IDD_CHANGED_ON_DISK, "File changed on disk", 270, 92, TemplateKind::Dialog,
+              {
+                  Static(IDC_CHANGED_TEXT, "", 7, 7, 256, 56),
+                  PushButton(IDC_CHANGED_SHOW, "Show Difference...", 7, 71, 80, 14, kGroup),
+                  PushButton(kIdOk, "Save Anyway", 159, 71, 50, 14),
+                  DefPushButton(kIdCancel, "Cancel", 213, 71, 50, 14),
+              });
+}
+
+// The backups beside a configuration file, their difference against it, and the restore.
+DialogTemplate BackupsTemplate() {
+  return Make(IDD_BACKUPS, "Backups", 380, 262, TemplateKind::Dialog,
+              {
+                  Static(IDC_BACKUPS_INTRO, "", 7, 7, 366, 18),
+                  ReportListView(IDC_BACKUPS_LIST, 7, 27, 366, 66, kBorder | kFullRowSelect),
+                  PushButton(IDC_BACKUPS_SHOW, "Show Difference", 7, 97, 70, 14, kGroup),
+                  Static(kNoId, "What a restore would change in the file (- current line, + line of the backup):",
+                         7, 116, 366, 8),
+                  Edit(IDC_BACKUPS_CHANGES, 7, 126, 366, 110, kMultiLine | kReadOnly | kVScroll | kHScroll),
+                  PushButton(IDC_BACKUPS_RESTORE, "Restore", 269, 241, 50, 14, kGroup | kDisabled),
+                  DefPushButton(kIdCancel, "Close", 323, 241, 50, 14),
+              });
+}
+
+// Shown while the server is asked whether it answers.
+DialogTemplate ServerCheckTemplate() {
+  return Make(IDD_SERVER_CHECK, "Checking the server", 230, 70, TemplateKind::Dialog,
+              {
+                  Static(IDC_CHECK_TEXT, "", 7, 7, 216, 26),
+                  Custom(IDC_CHECK_PROGRESS, "Progress", 7, 36, 216, 9),
+                  PushButton(kIdCancel, "Cancel", 173, 50, 50, 14, kGroup),
               });
 }
 
@@ -199,6 +250,10 @@ void RegisterResources() {
   m.AddDialog(StartPageTemplate(), TemplateKind::Page);
   m.AddDialog(ManualStartTemplate(), TemplateKind::Dialog);
   m.AddDialog(ExitTemplate(), TemplateKind::Dialog);
+  m.AddDialog(ReviewTemplate(), TemplateKind::Dialog);
+  m.AddDialog(ChangedOnDiskTemplate(), TemplateKind::Dialog);
+  m.AddDialog(BackupsTemplate(), TemplateKind::Dialog);
+  m.AddDialog(ServerCheckTemplate(), TemplateKind::Dialog);
   m.AddBitmap(IDB_LOGO, [] { return LogoBitmap(); });
   m.AddBitmap(IDB_PICTURE, [] { return PictureBitmap(); });
   m.AddIcon(IDI_KELVARO, [] { return ProgramIcon(); });
