@@ -1,5 +1,6 @@
 #include "uikit/controls.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
@@ -39,9 +40,51 @@ class StaticTextAccessible : public QAccessibleWidget {
   }
 };
 
+// Drop-down lists: Qt's own combo box interface on Linux gives the selected item as the name and
+// leaves naming to label relations, which our static texts do not provide. Here the name is the
+// one the template gives (the label), the value is the selected item, the popup list is the child
+// and the press / show-menu actions open it.
+class DropDownListAccessible : public QAccessibleWidget {
+ public:
+  explicit DropDownListAccessible(DropDownList* w) : QAccessibleWidget(w, QAccessible::ComboBox) {}
+  DropDownList* list() const { return static_cast<DropDownList*>(widget()); }
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return list()->currentText();
+    if (t == QAccessible::Name) {
+      if (!widget()->accessibleName().isEmpty()) return widget()->accessibleName();
+      return list()->currentText();
+    }
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.expandable = true;
+    s.expanded = list()->view() && list()->view()->isVisible();
+    return s;
+  }
+  int childCount() const override { return list()->view() ? 1 : 0; }
+  QAccessibleInterface* child(int index) const override {
+    return index == 0 && list()->view() ? QAccessible::queryAccessibleInterface(list()->view()) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return child && list()->view() && child->object() == list()->view() ? 0 : -1;
+  }
+  QStringList actionNames() const override {
+    return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+  }
+  void doAction(const QString& name) override {
+    if (name != showMenuAction() && name != pressAction()) return QAccessibleWidget::doAction(name);
+    if (list()->view() && list()->view()->isVisible()) list()->hidePopup();
+    else list()->showPopup();
+  }
+};
+
 QAccessibleInterface* ControlAccessible(const QString& className, QObject* object) {
   if (className == QLatin1String("uikit::StaticText"))
     return new StaticTextAccessible(static_cast<StaticText*>(object));
+  if (className == QLatin1String("uikit::DropDownList"))
+    return new DropDownListAccessible(static_cast<DropDownList*>(object));
   if (className == QLatin1String("uikit::PictureBox"))
     return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
   return nullptr;
@@ -243,6 +286,7 @@ void PictureBox::mouseDoubleClickEvent(QMouseEvent* e) {
 // ---------------------------------------------------------------- DropDownList
 
 DropDownList::DropDownList(QWidget* parent) : QComboBox(parent) {
+  InstallAccessibility();
   setEditable(false);
   setInsertPolicy(QComboBox::NoInsert);
   setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -259,7 +303,7 @@ int DropDownList::AddString(const QString& text) {
   {
     QSignalBlocker block(this);
     insertItem(index, text);
-    // QComboBox selects the first item added to an empty list; the original does not.
+    // QComboBox selects the first item added to an empty list; a new list here has no selection.
     if (selected < 0) {
       setCurrentIndex(-1);
     } else if (index <= selected) {

@@ -1,6 +1,7 @@
 #include "lumetra/res/resources.h"
 
 #include "lumetra/res/bitmaps.h"
+#include "lumetra/res/templates.h"
 
 namespace lumetra {
 
@@ -8,6 +9,7 @@ void RegisterResources() {
   uikit::Module& m = uikit::GetModule("lumetra");
   m.AddBitmap(IDB_GRAY_PATTERN, [] { return LoadBitmapResource(IDB_GRAY_PATTERN); });
   m.AddBitmap(IDB_COLOR_PATTERN, [] { return LoadBitmapResource(IDB_COLOR_PATTERN); });
+  RegisterDialogResources(m);
   uikit::SetCurrentModule(m);
 }
 
