@@ -202,7 +202,7 @@ TEST_F(PaperPageTest, RenamingTheDefaultPageSizeRenamesTheDefault) {
   for (const std::vector<int>& rows : {std::vector<int>{}, std::vector<int>{0, 1}}) {
     uikit::SelectRows(page(), IDC_PAPER_LIST, rows);
     ASSERT_TRUE(uikit::Press(page(), IDC_PAPER_EDIT));
-    uikit::DoubleClickList(page(), IDC_PAPER_LIST);
+    page().Dispatch(uikit::Notify::DoubleClicked, IDC_PAPER_LIST);  // the list's notification
   }
   EXPECT_EQ(modals.opened.size(), opened);
 }
@@ -321,7 +321,7 @@ TEST_F(PaperPageTest, HeaderNamesAreStoredInUpperCaseAndKeptUnique) {
   const size_t opened = modals.opened.size();
   uikit::SelectRows(page(), IDC_HEADER_LIST, {0, 2});
   ASSERT_TRUE(uikit::Press(page(), IDC_HEADER_EDIT));
-  uikit::DoubleClickList(page(), IDC_HEADER_LIST);
+  page().Dispatch(uikit::Notify::DoubleClicked, IDC_HEADER_LIST);  // the list's notification
   EXPECT_EQ(modals.opened.size(), opened);
   ASSERT_TRUE(uikit::Press(page(), IDC_HEADER_DELETE));
   EXPECT_EQ(HeaderNames(), (std::vector<std::string>{"KARDIOLOGIE-S\xdc" "D"}));
