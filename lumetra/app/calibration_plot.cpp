@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
 
 namespace {
 
@@ -108,15 +109,21 @@ void CCalibrationPlot::paintEvent(QPaintEvent*) {
   const int upperTop = caption1 + lineH + 4;
   const int xLabelsTop = bottom - lineH;          // the level labels under the lower pane
   const int panesH = xLabelsTop - 2 - upperTop - (lineH + 8);
-  const int upperBottom = upperTop + panesH * 60 / 100;
+  const int upperBottom = upperTop + panesH * 55 / 100;
   const int caption2 = upperBottom + 4;           // caption row of the deviation pane
   const int lowerTop = caption2 + lineH + 4;
   const int lowerBottom = xLabelsTop - 2;
 
-  auto xOf = [&](double level) { return left + (right - left) * level / 255.0; };
+  const double pad = 5;  // keeps the marks at levels 0 and 255 inside the frame
+  auto xOf = [&](double level) { return left + pad + (right - left - 2 * pad) * level / 255.0; };
   auto yDensity = [&](double d) { return upperBottom - (upperBottom - upperTop) * d / dTop; };
   const double lowerMid = (lowerTop + lowerBottom) / 2.0;
-  auto yDev = [&](double v) { return lowerMid - (lowerBottom - lowerTop) / 2.0 * v / devTop; };
+  // Square-root scale, so that the small deviations after calibration stay visible beside the
+  // large ones before it.
+  auto yDev = [&](double v) {
+    const double s = std::sqrt(std::min(std::fabs(v), devTop) / devTop);
+    return lowerMid - (lowerBottom - lowerTop) / 2.0 * (v < 0 ? -s : s);
+  };
 
   // Grids, axes and their labels.
   p.setFont(font());
@@ -127,8 +134,12 @@ void CCalibrationPlot::paintEvent(QPaintEvent*) {
     p.drawLine(QPointF(xOf(level), lowerTop), QPointF(xOf(level), lowerBottom));
   }
   for (double d = dStep; d < dTop + 1e-9; d += dStep) p.drawLine(QPointF(left, yDensity(d)), QPointF(right, yDensity(d)));
-  p.drawLine(QPointF(left, yDev(devTop / 2)), QPointF(right, yDev(devTop / 2)));
-  p.drawLine(QPointF(left, yDev(-devTop / 2)), QPointF(right, yDev(-devTop / 2)));
+  std::vector<double> devTicks = {devTop, 0.0, -devTop};
+  for (double v = devTop / 10; v >= 1.0 - 1e-9; v /= 10) {
+    devTicks.push_back(v);
+    devTicks.push_back(-v);
+  }
+  for (double v : devTicks) p.drawLine(QPointF(left, yDev(v)), QPointF(right, yDev(v)));
 
   p.setPen(QPen(kAxisColor, 1));
   p.drawRect(QRectF(left, upperTop, right - left, upperBottom - upperTop));
@@ -140,8 +151,13 @@ void CCalibrationPlot::paintEvent(QPaintEvent*) {
     const QRectF r(0, yDensity(d) - lineH / 2.0, left - 4, lineH);
     p.drawText(r, Qt::AlignRight | Qt::AlignVCenter, QString::number(d, 'f', 1));
   }
-  for (double v : {devTop, 0.0, -devTop}) {
-    const QRectF r(0, yDev(v) - lineH / 2.0, left - 4, lineH);
+  std::vector<double> labelled;  // labels that would touch one already drawn are left out
+  for (double v : devTicks) {
+    const double y = yDev(v);
+    if (std::any_of(labelled.begin(), labelled.end(), [&](double other) { return std::fabs(other - y) < lineH - 0.5; }))
+      continue;
+    labelled.push_back(y);
+    const QRectF r(0, y - lineH / 2.0, left - 4, lineH);
     p.drawText(r, Qt::AlignRight | Qt::AlignVCenter, devLabel(v));
   }
   for (int level : levelTicks) {
@@ -179,7 +195,7 @@ void CCalibrationPlot::paintEvent(QPaintEvent*) {
     legendText(x + sample + 4, caption1, QStringLiteral("target"));
   }
   {
-    double x = caption(caption2, QStringLiteral("Deviation in JND:"));
+    double x = caption(caption2, QStringLiteral("Deviation in JND (square-root scale):"));
     const double boxY = caption2 + (lineH - 8) / 2.0;
     p.setPen(Qt::NoPen);
     p.setBrush(kBeforeColor);
