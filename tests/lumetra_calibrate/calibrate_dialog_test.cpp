@@ -91,9 +91,14 @@ void ExpectSameCurve(const CCurve& a, const CCurve& b) {
   EXPECT_EQ(a.Table, b.Table);
 }
 
-class CalibrateDialogTest : public ::testing::Test {
+// Makes the application (which installs the Qt prompts) before the test's scripted prompts
+// are installed over them.
+struct WithApp {
+  WithApp() { App(); }
+};
+
+class CalibrateDialogTest : public ::testing::Test, private WithApp {
  protected:
-  CalibrateDialogTest() { App(); }
 
   // Runs the dialog on curve with one scripted action; returns its result.
   int Run(CCurve& target, std::function<void(QDialog&)> action) {
