@@ -37,7 +37,7 @@ DialogTemplate CalibrateTemplate() {
 
   // Right: the plot, the deviations, the viewing conditions.
   c.push_back(Custom(IDC_CAL_PLOT, "CalibrationPlot", 138, 8, 315, 150, kBorder | kNoTabStop));
-  c.push_back(Static(IDC_CAL_SUMMARY, "", 138, 161, 315, 44));
+  c.push_back(Static(IDC_CAL_SUMMARY, "", 138, 161, 315, 44, kNotify));
   c.push_back(GroupBox(kNoId, "Viewing conditions", 138, 206, 315, 45));
   c.push_back(Static(kNoId, "Illumination L0 (cd/m\xC2\xB2):", 146, 220, 94, 8));
   c.push_back(Edit(IDC_CAL_ILLUMINATION, 242, 218, 40, 12, kAutoHScroll));

@@ -446,6 +446,8 @@ TEST_F(CalibrateDialogTest, ScreenshotShowsThePlot) {
   TypeDensities(dlg, noisy);
   ASSERT_TRUE(dlg.Result().ok);
   ASSERT_FALSE(dlg.Result().warnings.empty());
+  EXPECT_NE(Text(dlg, lumetra::IDC_CAL_SUMMARY).find("Note: " + dlg.Result().warnings[0]), std::string::npos);
+  EXPECT_NE(dlg.Tooltip(lumetra::IDC_CAL_SUMMARY).toStdString().find(dlg.Result().warnings[0]), std::string::npos);
   const QImage shot = dlg.grab().toImage();
   ASSERT_FALSE(shot.isNull());
   EXPECT_TRUE(shot.save("calibrate_dialog.png"));
