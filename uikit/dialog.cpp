@@ -29,7 +29,7 @@ namespace {
 
 const char* const kTextProperty = "uikitText";  // a multi-line button's unwrapped text
 
-// Breaks a button text into lines that fit the width (BS_MULTILINE).
+// Breaks a button text into lines that fit the width (buttons with kMultiLineText).
 QString WrapForButton(const QString& text, const QFont& font, int width) {
   QFontMetrics fm(font);
   QStringList words = text.split(QChar(' '), Qt::SkipEmptyParts);
@@ -130,7 +130,7 @@ QWidget* Dialog::MakeControl(const ControlTemplate& c) {
     case Kind::Button: {
       auto* b = new QPushButton(this);
       // Not auto-default: Qt would otherwise make the first button the default of a dialog that
-      // has none, where the original sends OK on Enter. Enter on a focused button still presses
+      // has none, where Enter sends OK. Enter on a focused button still presses
       // it (keyPressEvent).
       b->setAutoDefault(false);
       b->setDefault(s & kDefault);
@@ -263,7 +263,7 @@ void Dialog::BuildControls() {
     }
     if (c.kind == Kind::Picture && qobject_cast<PictureBox*>(w) &&
         !qobject_cast<PictureBox*>(w)->image().isNull()) {
-      w->move(r.topLeft());  // natural size, as the original
+      w->move(r.topLeft());  // natural size
     } else {
       w->setGeometry(r);
     }

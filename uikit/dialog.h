@@ -18,7 +18,7 @@
 //     ...
 //   };
 //
-// Life cycle (as the original class library): DoModal() (or Create() for a modeless window)
+// Life cycle: DoModal() (or Create() for a modeless window)
 // builds the controls from the template, calls OnInitDialog() (default: UpdateData(false)) and
 // runs the dialog modally through the modal seam (modal.h). Each DoModal builds the controls
 // afresh. The members outlive the window.
@@ -97,7 +97,7 @@ class Dialog : public QDialog {
   // Ends a modal or modeless run with the given result.
   void EndDialog(int result);
 
-  // Virtual operations, as in the original class library.
+  // Virtual operations a dialog overrides.
   virtual bool OnInitDialog();                 // default: UpdateData(false); true
   virtual void DoDataExchange(DataExchange&) {}
   virtual void OnOK();                         // default: UpdateData(true) and EndDialog(1)

@@ -406,7 +406,7 @@ void PropertySheet::UpdateWizardButtons() {
 }
 
 void PropertySheet::SetFinishText(const QString& text) {
-  // As the original: shows and enables Finish with that text, hides Back and Next.
+  // Shows and enables Finish with that text, hides Back and Next.
   wizardFlags_ = kWizFinish;
   finishTextSet_ = true;
   if (finish_) {

@@ -140,7 +140,7 @@ ControlTemplate CheckBox(int id, std::string text, int x, int y, int w, int h, u
 ControlTemplate Radio(int id, std::string text, int x, int y, int w, int h, uint32_t styles = 0);
 ControlTemplate GroupBox(int id, std::string text, int x, int y, int w, int h, uint32_t styles = 0);
 ControlTemplate Edit(int id, int x, int y, int w, int h, uint32_t styles = 0);
-// h is the height with the list dropped down, as in the original templates.
+// h is the height with the list dropped down.
 ControlTemplate DropDown(int id, int x, int y, int w, int h, uint32_t styles = 0,
                          std::vector<std::string> items = {});
 ControlTemplate ReportListView(int id, int x, int y, int w, int h, uint32_t styles = 0);

@@ -12,6 +12,9 @@
 #include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QStyle>
+#include <QStyleOptionButton>
+#include <QTest>
 
 #include "uikit/controls.h"
 #include "uikit/dialog.h"
@@ -63,58 +66,81 @@ QWidget* FindControl(QWidget& dialog, int id) {
   return dialog.findChild<QWidget*>(name);
 }
 
-bool Press(QWidget& dialog, int id) {
-  auto* b = qobject_cast<QAbstractButton*>(FindControl(dialog, id));
-  if (!b || !b->isEnabled() || b->isHidden()) return false;
-  b->click();
-  return true;
+namespace {
+
+// A left click in the middle of a widget, as the mouse gives it; a widget that is not on the
+// screen (its window not shown) gets the click from the program instead.
+void Click(QAbstractButton* b) {
+  if (!b->isVisible()) {
+    b->click();
+    return;
+  }
+  // Check boxes and radio buttons are clicked on their indicator, push buttons in the middle.
+  QPoint at = b->rect().center();
+  const bool check = qobject_cast<QCheckBox*>(b) != nullptr;
+  if (check || qobject_cast<QRadioButton*>(b)) {
+    QStyleOptionButton option;
+    option.initFrom(b);
+    at = b->style()->subElementRect(check ? QStyle::SE_CheckBoxIndicator : QStyle::SE_RadioButtonIndicator,
+                                    &option, b).center();
+  }
+  QTest::mouseClick(b, Qt::LeftButton, Qt::NoModifier, at);
 }
 
-namespace {
 void SendKey(QWidget& target, int key) {
   QWidget* receiver = target.focusWidget();
   if (!receiver || !target.isAncestorOf(receiver)) receiver = &target;
-  QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
-  QApplication::sendEvent(receiver, &press);
-  QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
-  QApplication::sendEvent(receiver, &release);
+  QTest::keyClick(receiver, static_cast<Qt::Key>(key));
 }
+
 }  // namespace
+
+bool Press(QWidget& dialog, int id) {
+  auto* b = qobject_cast<QAbstractButton*>(FindControl(dialog, id));
+  if (!b || !b->isEnabled() || b->isHidden()) return false;
+  Click(b);
+  return true;
+}
 
 void PressEscape(QWidget& dialog) { SendKey(dialog, Qt::Key_Escape); }
 void PressEnter(QWidget& dialog) { SendKey(dialog, Qt::Key_Return); }
 
 void TypeText(QWidget& dialog, int id, const QString& text) {
   QWidget* w = FindControl(dialog, id);
+  if (!w || !w->isEnabled()) return;
+  w->setFocus(Qt::TabFocusReason);
+  // Select what is there and type over it, key by key, through the field's validator.
   if (auto* e = qobject_cast<QLineEdit*>(w)) {
-    e->setFocus();
-    e->setText(text);
-    emit e->textEdited(text);
+    e->selectAll();
+    if (text.isEmpty()) QTest::keyClick(e, Qt::Key_Delete);
   } else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
-    e->setFocus();
-    e->setPlainText(text);
+    e->selectAll();
+    if (text.isEmpty()) QTest::keyClick(e, Qt::Key_Delete);
+  } else {
+    return;
+  }
+  for (const QChar c : text) {
+    if (c == QChar('\n')) QTest::keyClick(w, Qt::Key_Return);
+    else if (c == QChar('\r')) continue;
+    else QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
   }
 }
 
 void ClickCheck(QWidget& dialog, int id, bool checked) {
   auto* b = qobject_cast<QAbstractButton*>(FindControl(dialog, id));
   if (!b || !b->isEnabled()) return;
-  if (b->isChecked() != checked) b->click();
-  else {
-    // Clicking would toggle; the caller wants the state, so set it and report the click.
-    b->setChecked(checked);
-    emit b->clicked(checked);
-  }
+  if (b->isChecked() != checked) Click(b);
 }
 
 void ClickRadio(QWidget& dialog, int id) {
   auto* b = qobject_cast<QAbstractButton*>(FindControl(dialog, id));
-  if (b && b->isEnabled()) b->click();
+  if (b && b->isEnabled()) Click(b);
 }
 
 void ChooseItem(QWidget& dialog, int id, int index) {
   auto* c = qobject_cast<QComboBox*>(FindControl(dialog, id));
   if (!c || !c->isEnabled() || index < 0 || index >= c->count()) return;
+  // What choosing from the open list does: the item becomes current and the list reports it.
   c->setCurrentIndex(index);
   emit c->activated(index);
 }
@@ -123,17 +149,43 @@ void SelectRows(QWidget& dialog, int id, const std::vector<int>& rows) {
   auto* l = qobject_cast<ListView*>(FindControl(dialog, id));
   if (!l) return;
   l->clearSelection();
-  for (int r : rows) l->SetSelected(r, true);
+  bool first = true;
+  for (int r : rows) {
+    if (r < 0 || r >= l->rowCount()) continue;
+    if (!l->isVisible()) {
+      l->SetSelected(r, true);
+      continue;
+    }
+    // A click on the row, with Ctrl for every row after the first.
+    l->scrollToItem(l->item(r, 0));
+    const QRect cell = l->visualRect(l->model()->index(r, 0));
+    QTest::mouseClick(l->viewport(), Qt::LeftButton, first ? Qt::NoModifier : Qt::ControlModifier,
+                      cell.center());
+    first = false;
+  }
 }
 
 void DoubleClickList(QWidget& dialog, int id) {
   auto* l = qobject_cast<ListView*>(FindControl(dialog, id));
-  if (l) emit l->listDoubleClicked();
+  if (!l) return;
+  if (!l->isVisible()) {
+    emit l->listDoubleClicked();
+    return;
+  }
+  // On the current row, or the first, or anywhere in the list when it is empty.
+  int row = l->currentRow() >= 0 ? l->currentRow() : 0;
+  if (!l->SelectedRows().empty()) row = l->SelectedRows().front();
+  QPoint at = l->viewport()->rect().center();
+  if (row < l->rowCount() && l->columnCount() > 0) at = l->visualRect(l->model()->index(row, 0)).center();
+  QTest::mouseDClick(l->viewport(), Qt::LeftButton, Qt::NoModifier, at);
 }
 
 void ClickUpDown(QWidget& dialog, int id, int delta) {
   auto* u = qobject_cast<UpDown*>(FindControl(dialog, id));
-  if (u && u->isEnabled()) u->Step(delta < 0 ? -1 : 1);
+  if (!u || !u->isEnabled()) return;
+  auto* arrow = u->findChild<QAbstractButton*>(delta < 0 ? QStringLiteral("up") : QStringLiteral("down"));
+  if (arrow && arrow->isVisible()) QTest::mouseClick(arrow, Qt::LeftButton, Qt::NoModifier, arrow->rect().center());
+  else u->Step(delta < 0 ? -1 : 1);
 }
 
 void RightClick(QWidget& dialog, int id) {

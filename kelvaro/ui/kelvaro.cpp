@@ -5,6 +5,8 @@
 #include "kelvaro/server/save_report.h"
 #include "kelvaro/server/validation.h"
 #include "kelvaro/ui/dialogs.h"
+#include "kelvaro/ui/review_dialogs.h"
+#include "platform/path.h"
 #include "uikit/prompts.h"
 
 using uikit::Answer;
@@ -88,19 +90,29 @@ bool CKelvaro::SaveConfiguration() {
   request.overwritePrompt = false;  // the writer keeps a backup of an older file
   std::string path;
   if (!uikit::CurrentPrompts().ChooseFile(request, path)) return false;
+  // Over an existing file: the changed-on-disk warning or the review of the changes.
+  if (!ConfirmSaveOver(this, path, Configuration, StampedPath, LoadedStamp, ReviewChanges)) return false;
 
   std::string status;
   bool written = Configuration.WriteConfigFile(path, status);
   // Only a written file counts as saved: after a failed write the next press tries again.
-  if (written) SaveDone = true;
+  if (written) {
+    SaveDone = true;
+    StampedPath = path;
+    LoadedStamp = kelvaro::config::TakeFileStamp(path);
+  }
 
   CExitDialog report;
   report.m_Report = BuildSaveReport(written, status, path);
+  report.m_ConfigPath = platform::FullPath(path);
   // A restart after a failed write would start the server without its configuration:
   // the older file may already have been renamed to its backup.
   if (!written || !IsServerConfigFileName(path)) report.m_AllowRestart = false;
   report.DoModal();
-  if (report.m_Restart == 1 && report.m_AllowRestart) RestartServer();
+  if (report.m_Restart == 1 && report.m_AllowRestart) {
+    RestartServer();
+    RunServerCheck(this, Configuration, ServerCheckTimeoutMs);
+  }
   return written;
 }
 

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "kelvaro/config/config_review.h"
 #include "kelvaro/config/configuration.h"
 #include "kelvaro/server/validation.h"
 #include "kelvaro/ui/page_dicom.h"
@@ -46,6 +47,14 @@ class CKelvaro : public uikit::PropertySheet {
   bool CheckDone = false;
   bool SaveDone = false;
   QIcon m_Icon;
+
+  // The file as it was when it was loaded (or last saved), to notice changes made by others.
+  std::string StampedPath;
+  kelvaro::config::sFileStamp LoadedStamp;
+  // The "Review changes" step before a save over an existing file; it can be switched off.
+  bool ReviewChanges = true;
+  // How long the check after a restart waits for the server to answer.
+  int ServerCheckTimeoutMs = 30000;
 
   bool OnInitDialog() override;
 

@@ -4,6 +4,8 @@
 #include "kelvaro/server/validation.h"
 #include "kelvaro/ui/dialogs.h"
 #include "kelvaro/ui/kelvaro.h"
+#include "kelvaro/ui/review_dialogs.h"
+#include "platform/path.h"
 #include "uikit/prompts.h"
 
 using uikit::Buttons;
@@ -18,6 +20,7 @@ const char* const kLoadFilter = "Configuration files (*.cfg)|*.cfg|All Files (*.
 CPage0Start::CPage0Start() : CKelvaroPage(kelvaro::IDD_PAGE0_START) {
   OnClicked(kelvaro::IDC_START_WIZARD, &CPage0Start::RunWizard);
   OnClicked(kelvaro::IDC_START_MANUAL, &CPage0Start::OnManualConfiguration);
+  OnClicked(kelvaro::IDC_START_BACKUPS, &CPage0Start::OnBackups);
 }
 
 void CPage0Start::RunWizard() {
@@ -48,13 +51,23 @@ void CPage0Start::OnManualConfiguration() {
   std::string path;
   if (!uikit::CurrentPrompts().ChooseFile(request, path)) return;
 
+  // Stamped before reading: a change made while it is read shows at the save.
+  const kelvaro::config::sFileStamp stamp = kelvaro::config::TakeFileStamp(path);
   std::string message;
   if (!sheet->Configuration.ReadConfigFile(path, message)) {
     uikit::MessageBox(message, Icon::Error, Buttons::Ok);
     return;
   }
   sheet->ConfigFileName = path;
+  sheet->StampedPath = path;
+  sheet->LoadedStamp = stamp;
   EnterEditing();
+}
+
+void CPage0Start::OnBackups() {
+  CKelvaro* sheet = KelvaroSheet();
+  const std::string path = sheet && !sheet->ConfigFileName.empty() ? sheet->ConfigFileName : "config.cfg";
+  ShowBackups(this, platform::FullPath(path));
 }
 
 void CPage0Start::EnterEditing() {

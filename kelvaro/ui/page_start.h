@@ -13,6 +13,8 @@ class CPage0Start : public CKelvaroPage {
   void RunWizard();
   // Button 1002: the "Manual configuration" question, then New or Load.
   void OnManualConfiguration();
+  // Button 1220: the backups of the file being edited (or of config.cfg here).
+  void OnBackups();
 
  private:
   // After New, a successful Load or the wizard's Proceed: the Start buttons are

@@ -2,6 +2,7 @@
 
 #include "lumetra/res/bitmaps.h"
 #include "lumetra/res/calibrate_resources.h"
+#include "lumetra/res/templates.h"
 
 namespace lumetra {
 
@@ -10,6 +11,7 @@ void RegisterResources() {
   RegisterCalibrateResources(m);
   m.AddBitmap(IDB_GRAY_PATTERN, [] { return LoadBitmapResource(IDB_GRAY_PATTERN); });
   m.AddBitmap(IDB_COLOR_PATTERN, [] { return LoadBitmapResource(IDB_COLOR_PATTERN); });
+  RegisterDialogResources(m);
   uikit::SetCurrentModule(m);
 }
 

@@ -40,7 +40,7 @@ TEST(DialogUnits, TheDialogFontIsLiberationSansEightPoint) {
   EXPECT_EQ(f.pixelSize(), 11);  // 8 pt at 96 DPI
   QFontInfo info(f);
   EXPECT_EQ(info.family(), QStringLiteral("Liberation Sans"));
-  // Its average character width is the horizontal base unit of the original (6 px).
+  // Its average character width is the horizontal base unit (6 px).
   QFontMetricsF fm(f);
   double avg = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52;
   EXPECT_NEAR(avg, 6.0, 0.1);
