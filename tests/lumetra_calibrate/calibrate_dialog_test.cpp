@@ -180,6 +180,16 @@ TEST_F(CalibrateDialogTest, TypedDensitiesUpdateThePlotAndTheDeviations) {
   EXPECT_DOUBLE_EQ(dlg.Result().dmax, 2.8);
   EXPECT_NE(dlg.Result().table, expected.table);
 
+  // A target the library refuses: its reason is on the line, the plot shows the measurements.
+  uikit::TypeText(dlg, lumetra::IDC_CAL_DMIN, "2.9");
+  changed.dmin = 2.9;
+  const CalibrationResult refused = lumetra::Calibrate(changed);
+  ASSERT_FALSE(refused.ok);
+  EXPECT_FALSE(dlg.Plot()->HasCalibration());
+  EXPECT_EQ(dlg.Plot()->Measured().size(), kCalibrationStepLevels.size());
+  EXPECT_EQ(Text(dlg, lumetra::IDC_CAL_SUMMARY), "No calibration: " + refused.error + ".");
+  uikit::TypeText(dlg, lumetra::IDC_CAL_DMIN, "");
+
   // A field that is no number: the line says so, the plot keeps the readable points.
   uikit::TypeText(dlg, DensityId(6), "1,12x");
   EXPECT_FALSE(dlg.Result().ok);
@@ -232,6 +242,31 @@ TEST_F(CalibrateDialogTest, CancelChangesNothing) {
     ExpectSameCurve(curve, HandShapedCurve());
   }
   EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(CalibrateDialogTest, AReopenedDialogShowsWhatWasEntered) {
+  CCurve curve = HandShapedCurve();
+  CCalibrateDlg dlg(curve);
+  modals.actions.push_back([](QDialog& d) {
+    TypeDensities(d, kFilm);
+    uikit::TypeText(d, lumetra::IDC_CAL_AMBIENT, "7");
+    uikit::Press(d, uikit::kIdCancel);
+  });
+  EXPECT_EQ(dlg.DoModal(), uikit::kIdCancel);
+  ExpectSameCurve(curve, HandShapedCurve());
+  std::vector<std::string> shown;
+  std::string ambient;
+  bool calibrated = false;
+  modals.actions.push_back([&](QDialog& d) {
+    for (size_t i = 0; i < kFilm.size(); ++i) shown.push_back(Text(d, DensityId(int(i))));
+    ambient = Text(d, lumetra::IDC_CAL_AMBIENT);
+    calibrated = dlg.Plot()->HasCalibration();
+    uikit::Press(d, uikit::kIdCancel);
+  });
+  EXPECT_EQ(dlg.DoModal(), uikit::kIdCancel);
+  EXPECT_EQ(shown, kFilm);
+  EXPECT_EQ(ambient, "7");
+  EXPECT_TRUE(calibrated);
 }
 
 // Each bad entry is refused on Apply with its message and the exclamation icon; the focus goes
