@@ -268,8 +268,8 @@ void CCalibrateDlg::Recompute() {
       if (!Entries.OtherSteps.empty()) {
         std::set<int> others;
         for (const MeasuredStep& s : Entries.OtherSteps) others.insert(s.level);
-        text += " The file's " + std::to_string(others.size()) + " further level" + (others.size() == 1 ? "" : "s") +
-                " are used too.";
+        text += " The file's " + std::to_string(others.size()) +
+                (others.size() == 1 ? " further level is used too." : " further levels are used too.");
       }
       if (!result_.warnings.empty()) {
         text += "\nNote: " + result_.warnings.front();

@@ -365,7 +365,7 @@ TEST_F(CalibrateDialogTest, LoadFillsTheRowsAndSaveWritesThemBack) {
 
   EXPECT_EQ(rows, (std::vector<std::string>{"3.1", "2.9", "2.6", "2.2", "1.8", "1.5", "1.15", "0.9", "0.6", "0.45",
                                             "0.3", "0.26", "0.2"}));
-  EXPECT_NE(summary.find("The file's 1 further level are used too."), std::string::npos) << summary;
+  EXPECT_NE(summary.find("The file's 1 further level is used too."), std::string::npos) << summary;
 
   ASSERT_EQ(prompts.fileRequests.size(), 2u);
   EXPECT_TRUE(prompts.fileRequests[0].open);
