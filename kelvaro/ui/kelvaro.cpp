@@ -180,6 +180,9 @@ bool CKelvaro::CheckConfiguration() {
   if (uikit::MessageBox(ValidationQuestion(result), Icon::Exclamation, Buttons::YesNo) == Answer::Yes) {
     return true;
   }
+  // No ends this press: the next one checks again, also when there is no page to switch
+  // to (the Start page alone), whose activation would have cleared the flag.
+  CheckDone = false;
   SetActivePage(result.FirstErrorPage);
   return false;
 }
