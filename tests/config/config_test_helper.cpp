@@ -50,6 +50,7 @@ int Save(const std::string& path) {
   const bool ok = sConfiguration().WriteConfigFile(path, report);
   ::getppid();
   std::printf("result=%d\nreport=%s\n", ok ? 1 : 0, Escape(report).c_str());
+  std::fflush(stdout);  // said before anything at exit can end the process
   return 0;
 }
 

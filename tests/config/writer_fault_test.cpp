@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <map>
@@ -241,6 +242,10 @@ struct FaultRun {
 // Runs the helper's save under strace with the given inject options.
 FaultRun RunSave(const TempDir& dir, const std::vector<std::string>& injections, const std::string& trace) {
   std::vector<std::string> argv = {"strace", "-qq", "-o", trace.empty() ? "/dev/null" : trace};
+  // The leak checker of a sanitizer build cannot work under a tracer: off for the helper.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  argv.push_back("-E");
+  argv.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0");
   std::string fault;
   for (const std::string& injection : injections) {
     argv.push_back("-e");

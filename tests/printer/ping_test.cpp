@@ -15,13 +15,15 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <functional>
-#include <thread>
-#include <vector>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "kelvaro/server/icmp_echo.h"
 #include "kelvaro/server/ping.h"
@@ -144,9 +146,33 @@ TEST(PingPrinter, LocalhostResolvesAndAnswers) {
   EXPECT_LT(std::stoi(m[2].str()), kSmallRoundTripMs);
 }
 
+// Why a name lookup made in the private namespace could still leave the machine: a
+// service outside the namespace that the C library asks over a local socket (the name
+// service cache daemon, or systemd-resolved through the "resolve" module of the hosts
+// line). Empty when the lookup stays inside.
+std::string LookupCanLeaveTheNamespace() {
+  for (const char* socket : {"/var/run/nscd/socket", "/run/nscd/socket"}) {
+    if (access(socket, F_OK) == 0) return std::string("the name service cache daemon answers at ") + socket;
+  }
+  std::ifstream nsswitch("/etc/nsswitch.conf");
+  std::string line;
+  while (std::getline(nsswitch, line)) {
+    line = line.substr(0, line.find('#'));
+    std::istringstream words(line);
+    std::string word;
+    if (!(words >> word) || word != "hosts:") continue;
+    while (words >> word) {
+      if (word == "resolve") return "the hosts line of /etc/nsswitch.conf asks systemd-resolved (\"resolve\")";
+    }
+  }
+  return "";
+}
+
 TEST(PingPrinter, NameThatDoesNotResolveFailsAtOnce) {
   // In the private namespace there is no route to any name server: the resolver's
   // query cannot be sent and it gives up at once. No query leaves the machine.
+  const std::string leak = LookupCanLeaveTheNamespace();
+  if (!leak.empty()) GTEST_SKIP() << "the lookup could be forwarded outside the namespace: " << leak;
   PrivateNetwork net;
   ENTER_PRIVATE_NETWORK(net);
   REQUIRE_ICMP_SOCKET();
