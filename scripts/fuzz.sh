@@ -29,7 +29,7 @@ for corpus in fuzz/corpus/*/; do
 done
 
 # "#N INITED cov: C ft: F corp: U/S ..." after the seeds, "#N DONE cov: ..." at the end.
-field() { sed -n "s/.*$1 cov: \([0-9]*\) ft: \([0-9]*\) corp: \([0-9]*\).*/\\$2/p" "$3" | tail -1; }
+field() { sed -n "s/.*$1 *cov: \([0-9]*\) ft: \([0-9]*\) corp: \([0-9]*\).*/\\$2/p" "$3" | tail -1; }
 status=0
 for i in "${!pids[@]}"; do
   name=${names[$i]}
