@@ -547,3 +547,25 @@ TEST(ExitDialog, TheLongestReportFits) {
 }
 
 }  // namespace
+
+namespace {
+
+// After a failed write to config.cfg the report says why the restart is off; with a long path
+// in the writer's message it still fits.
+TEST(ExitDialog, TheFailedWriteReportFits) {
+  kvtest::App();
+  uikit::ScriptedPrompts prompts;
+  CExitDialog dialog;
+  const std::string path = "/home/radiology/printserver/configuration/config.cfg";
+  dialog.m_Report = BuildSaveReport(
+      false, "File could not be opened: A hardware I/O error was reported while accessing " + path + ".", path);
+  dialog.m_AllowRestart = false;
+  dialog.Create();
+  EXPECT_EQ(uikit::Describe(uikit::CheckTextFit(dialog)), "");
+  EXPECT_FALSE(dialog.IsControlEnabled(1018));
+  EXPECT_NE(dialog.ControlText(1091).toStdString().find("was disabled because the configuration file could not be written"),
+            std::string::npos);
+  if (const char* out = std::getenv("KV_SHOT_DIR")) dialog.grab().save(QString(out) + "/exit-failed.png");
+}
+
+}  // namespace
