@@ -26,6 +26,7 @@
 #include "lumetra/app/test_patterns.h"
 #include "lumetra/curve/curve.h"
 #include "lumetra/curve/curve_ctrl.h"
+#include "lumetra/res/resources.h"
 
 namespace {
 std::atomic<long> g_allocations{0};
@@ -154,6 +155,7 @@ struct Window {
     editor = new CCurveCtrl();
     editor->Create(QRect(38, 11, 513, 513), &dialog);
     preview = new CSampleBox(&dialog);
+    preview->Resources = &lumetra::Resources();
     preview->setGeometry(560, 11, 512, 512);
     editor->ActiveCurve = 1;
     preview->LoadPatternResource(lumetra::kColorPatternResource);

@@ -3,10 +3,10 @@
 # Usage: scripts/deps.sh build|run|test
 set -euo pipefail
 
-build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev)
+build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libdcmtk-dev)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-           rlpr iproute2 util-linux mount procps xvfb xauth fonts-liberation2 strace nftables)
-run_pkgs=(fonts-liberation2 rlpr)
+           rlpr iproute2 util-linux mount procps xvfb xauth fonts-liberation2 dcmtk strace nftables)
+run_pkgs=(fonts-liberation2 rlpr libdcmtk17)
 
 case "${1:-build}" in
   build) wanted=("${build_pkgs[@]}") ;;

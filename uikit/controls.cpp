@@ -1,11 +1,15 @@
 #include "uikit/controls.h"
 
+#include <QAbstractItemView>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QApplication>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyle>
+#include <QStyleOptionFocusRect>
 #include <QStyleOptionFrame>
 #include <QTextOption>
 
@@ -19,10 +23,85 @@
 
 namespace uikit {
 
+// ---------------------------------------------------------------- accessibility
+
+namespace {
+
+// Static texts read as text (their own, without mnemonic marks); pictures as graphics.
+class StaticTextAccessible : public QAccessibleWidget {
+ public:
+  explicit StaticTextAccessible(StaticText* w) : QAccessibleWidget(w, QAccessible::StaticText) {}
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Name) {
+      if (!widget()->accessibleName().isEmpty()) return widget()->accessibleName();
+      return QString::fromStdString(StripMnemonics(static_cast<StaticText*>(widget())->text().toStdString()));
+    }
+    return QAccessibleWidget::text(t);
+  }
+};
+
+// Drop-down lists: Qt's own combo box interface on Linux gives the selected item as the name and
+// leaves naming to label relations, which our static texts do not provide. Here the name is the
+// one the template gives (the label), the value is the selected item, the popup list is the child
+// and the press / show-menu actions open it.
+class DropDownListAccessible : public QAccessibleWidget {
+ public:
+  explicit DropDownListAccessible(DropDownList* w) : QAccessibleWidget(w, QAccessible::ComboBox) {}
+  DropDownList* list() const { return static_cast<DropDownList*>(widget()); }
+
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return list()->currentText();
+    if (t == QAccessible::Name) {
+      if (!widget()->accessibleName().isEmpty()) return widget()->accessibleName();
+      return list()->currentText();
+    }
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.expandable = true;
+    s.expanded = list()->view() && list()->view()->isVisible();
+    return s;
+  }
+  int childCount() const override { return list()->view() ? 1 : 0; }
+  QAccessibleInterface* child(int index) const override {
+    return index == 0 && list()->view() ? QAccessible::queryAccessibleInterface(list()->view()) : nullptr;
+  }
+  int indexOfChild(const QAccessibleInterface* child) const override {
+    return child && list()->view() && child->object() == list()->view() ? 0 : -1;
+  }
+  QStringList actionNames() const override {
+    return QStringList{showMenuAction(), pressAction()} + QAccessibleWidget::actionNames();
+  }
+  void doAction(const QString& name) override {
+    if (name != showMenuAction() && name != pressAction()) return QAccessibleWidget::doAction(name);
+    if (list()->view() && list()->view()->isVisible()) list()->hidePopup();
+    else list()->showPopup();
+  }
+};
+
+QAccessibleInterface* ControlAccessible(const QString& className, QObject* object) {
+  if (className == QLatin1String("uikit::StaticText"))
+    return new StaticTextAccessible(static_cast<StaticText*>(object));
+  if (className == QLatin1String("uikit::DropDownList"))
+    return new DropDownListAccessible(static_cast<DropDownList*>(object));
+  if (className == QLatin1String("uikit::PictureBox"))
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+  return nullptr;
+}
+
+}  // namespace
+
+void InstallAccessibility() {
+  static const bool installed = (QAccessible::installFactory(ControlAccessible), true);
+  (void)installed;
+}
+
 // ---------------------------------------------------------------- StaticText
 
 StaticText::StaticText(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_TranslucentBackground, false);
+  InstallAccessibility();
 }
 
 void StaticText::setText(const QString& text) {
@@ -56,6 +135,7 @@ int StaticText::DrawFlags() const {
 }
 
 QSize StaticText::sizeHint() const {
+  if (text_.contains(QChar('\t'))) return Layout(nullptr, QRect(0, 0, 100000, 100000));
   QFontMetrics fm(font());
   return fm.size(DrawFlags() & ~Qt::TextWordWrap, text_);
 }
@@ -75,9 +155,61 @@ void StaticText::paintEvent(QPaintEvent*) {
   p.setFont(font());
   QPalette::ColorRole role = QPalette::WindowText;
   p.setPen(palette().color(isEnabled() ? QPalette::Active : QPalette::Disabled, role));
-  // Windows clips a static's text at its rectangle.
+  // The text is clipped at the control's rectangle.
   p.setClipRect(rect());
-  p.drawText(r, DrawFlags(), text_);
+  if (text_.contains(QChar('\t'))) Layout(&p, r);
+  else p.drawText(r, DrawFlags(), text_);
+}
+
+QSize StaticText::Layout(QPainter* painter, const QRect& r) const {
+  // Tabs go to fixed stops every kTabStopDu dialog units, at least a space's width past the
+  // text before them, so that columns of label and value line up whatever the label's width.
+  const QFontMetrics fm(font());
+  const int stop = std::max(1, DuToPxX(kTabStopDu));
+  const int flags = DrawFlags() & ~Qt::TextExpandTabs;
+  int y = r.top();
+  int width = 0;
+  for (const QString& line : text_.split(QChar('\n'))) {
+    if (!line.contains(QChar('\t'))) {
+      const QRect need = fm.boundingRect(QRect(r.left(), y, r.width(), 100000), flags, line.isEmpty() ? QStringLiteral(" ") : line);
+      if (painter && !line.isEmpty()) painter->drawText(QRect(r.left(), y, r.width(), need.height()), flags, line);
+      width = std::max(width, need.width());
+      y += need.height();
+      continue;
+    }
+    // Words, runs of blanks and tabs, placed one after the other; a word that does not fit
+    // starts a new line when the text wraps.
+    int x = 0;
+    int i = 0;
+    while (i < line.size()) {
+      if (line[i] == QChar('\t')) {
+        x = ((x + fm.horizontalAdvance(QChar(' '))) / stop + 1) * stop;
+        ++i;
+        continue;
+      }
+      const bool blank = line[i] == QChar(' ');
+      int j = i;
+      while (j < line.size() && line[j] != QChar('\t') && (line[j] == QChar(' ')) == blank) ++j;
+      const QString token = line.mid(i, j - i);
+      i = j;
+      if (blank) {
+        if (x > 0) x += fm.horizontalAdvance(token);
+        continue;
+      }
+      const int w = fm.horizontalAdvance(QString(token).replace(QStringLiteral("&&"), QStringLiteral("&")));
+      if (wrap_ && x > 0 && x + w > r.width()) {
+        width = std::max(width, x);
+        x = 0;
+        y += fm.height();
+      }
+      if (painter) painter->drawText(QRect(r.left() + x, y, w + 1, fm.height()),
+                                     Qt::AlignLeft | Qt::AlignTop | Qt::TextShowMnemonic, token);
+      x += w;
+    }
+    width = std::max(width, x);
+    y += fm.height();
+  }
+  return QSize(width, y - r.top());
 }
 
 void StaticText::mouseReleaseEvent(QMouseEvent* e) {
@@ -154,6 +286,7 @@ void PictureBox::mouseDoubleClickEvent(QMouseEvent* e) {
 // ---------------------------------------------------------------- DropDownList
 
 DropDownList::DropDownList(QWidget* parent) : QComboBox(parent) {
+  InstallAccessibility();
   setEditable(false);
   setInsertPolicy(QComboBox::NoInsert);
   setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -170,7 +303,7 @@ int DropDownList::AddString(const QString& text) {
   {
     QSignalBlocker block(this);
     insertItem(index, text);
-    // QComboBox selects the first item added to an empty list; the original does not.
+    // QComboBox selects the first item added to an empty list; a new list here has no selection.
     if (selected < 0) {
       setCurrentIndex(-1);
     } else if (index <= selected) {
@@ -227,6 +360,29 @@ ListView::ListView(QWidget* parent) : QTableWidget(parent) {
   verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
 }
 
+void ListView::paintEvent(QPaintEvent* e) {
+  QTableWidget::paintEvent(e);
+  // With the focus and no current row to show it on, the list shows it around its rows.
+  if (hasFocus() && !currentIndex().isValid()) {
+    QPainter p(viewport());
+    QStyleOptionFocusRect option;
+    option.initFrom(this);
+    option.rect = viewport()->rect().adjusted(1, 1, -1, -1);
+    option.backgroundColor = palette().color(QPalette::Base);
+    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
+  }
+}
+
+void ListView::focusInEvent(QFocusEvent* e) {
+  QTableWidget::focusInEvent(e);
+  viewport()->update();
+}
+
+void ListView::focusOutEvent(QFocusEvent* e) {
+  QTableWidget::focusOutEvent(e);
+  viewport()->update();
+}
+
 void ListView::SetGridLines(bool on) { setShowGrid(on); }
 
 void ListView::SetFullRowSelect(bool on) {
@@ -245,6 +401,14 @@ int ListView::InsertColumn(int index, const QString& title, int widthPx, Qt::Ali
   setHorizontalHeaderItem(index, header);
   setColumnWidth(index, widthPx);
   return index;
+}
+
+void ListView::FillRowsCp1252(const std::vector<std::vector<std::string>>& rows) {
+  DeleteAllItems();
+  for (const std::vector<std::string>& row : rows) {
+    const int r = AppendItem(row.empty() ? QString() : FromCp1252(row[0]));
+    for (size_t c = 1; c < row.size(); ++c) SetItemText(r, static_cast<int>(c), row[c]);
+  }
 }
 
 void ListView::DeleteAllItems() {
@@ -333,6 +497,8 @@ UpDown::UpDown(QWidget* parent) : QWidget(parent) {
   down_->setArrowType(Qt::DownArrow);
   up_->setObjectName(QStringLiteral("up"));
   down_->setObjectName(QStringLiteral("down"));
+  up_->setAccessibleName(QStringLiteral("Up"));
+  down_->setAccessibleName(QStringLiteral("Down"));
   connect(up_, &QToolButton::clicked, this, [this] { emit deltaRequested(-1); });
   connect(down_, &QToolButton::clicked, this, [this] { emit deltaRequested(1); });
   setFocusPolicy(Qt::NoFocus);
@@ -355,13 +521,32 @@ void UpDown::keyPressEvent(QKeyEvent* e) {
 }
 
 void UpDown::resizeEvent(QResizeEvent*) {
-  int h = height();
-  int top = h / 2;
-  up_->setGeometry(0, 0, width(), top);
-  down_->setGeometry(0, top, width(), h - top);
-  int arrow = std::max(4, std::min(width() - 4, top - 2));
+  // The arrows leave a one-pixel margin in which the focus frame is drawn.
+  const int w = width() - 2;
+  const int h = height() - 2;
+  const int top = h / 2;
+  up_->setGeometry(1, 1, w, top);
+  down_->setGeometry(1, 1 + top, w, h - top);
+  int arrow = std::max(4, std::min(w - 4, top - 2));
   up_->setIconSize(QSize(arrow, arrow));
   down_->setIconSize(QSize(arrow, arrow));
+}
+
+void UpDown::paintEvent(QPaintEvent*) {
+  if (!hasFocus()) return;
+  QPainter p(this);
+  p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
+  p.drawRect(rect().adjusted(0, 0, -1, -1));
+}
+
+void UpDown::focusInEvent(QFocusEvent* e) {
+  QWidget::focusInEvent(e);
+  update();
+}
+
+void UpDown::focusOutEvent(QFocusEvent* e) {
+  QWidget::focusOutEvent(e);
+  update();
 }
 
 // ---------------------------------------------------------------- PopupMenu
@@ -370,7 +555,11 @@ PopupMenu::PopupMenu(std::vector<MenuItem> items)
     : items_(std::move(items)), enabled_(items_.size(), true) {}
 
 PopupMenu PopupMenu::Load(int menuId, int popupIndex) {
-  const MenuTemplate* m = CurrentModule().Menu(menuId);
+  return Load(CurrentModule(), menuId, popupIndex);
+}
+
+PopupMenu PopupMenu::Load(const Module& module, int menuId, int popupIndex) {
+  const MenuTemplate* m = module.Menu(menuId);
   if (!m) throw std::runtime_error("menu " + std::to_string(menuId) + " not found");
   if (popupIndex < 0 || popupIndex >= static_cast<int>(m->items.size()) ||
       m->items[popupIndex].popup.empty())

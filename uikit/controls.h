@@ -1,4 +1,4 @@
-// The controls a template makes, where Qt has no widget that behaves like the original.
+// The controls a template makes, where Qt has no widget that behaves as the templates need.
 //
 //   Kind::Static    -> uikit::StaticText       Kind::Edit      -> QLineEdit, or QPlainTextEdit
 //   Kind::Picture   -> uikit::PictureBox                           with kMultiLine
@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QPainter>
 #include <QGroupBox>
 #include <QImage>
 #include <QMenu>
@@ -30,6 +31,10 @@ namespace uikit {
 
 class Dialog;
 
+// Makes the controls below readable by screen readers (static texts as text, pictures as
+// graphics). Called by the controls themselves; safe to call more than once.
+void InstallAccessibility();
+
 // Static text: word-wrapped (unless kNoWrap), tabs expanded, "&&" shows "&".
 class StaticText : public QWidget {
   Q_OBJECT
@@ -42,8 +47,13 @@ class StaticText : public QWidget {
   bool wordWrap() const { return wrap_; }
   Qt::Alignment alignment() const { return align_; }
   void setBorder(bool border);
-  // The flags and text option this control draws with (used by the text-fit check).
+  // The flags this control draws with (used by the text-fit check).
   int DrawFlags() const;
+  // Tab stops: every kTabStopDu dialog units.
+  static constexpr int kTabStopDu = 32;
+  // Lays the text out in r (lines with tabs on one line each, their tabs at the stops; other
+  // lines word-wrapped unless kNoWrap) and draws it when painter is given. Returns the size used.
+  QSize Layout(QPainter* painter, const QRect& r) const;
   QSize sizeHint() const override;
 
  signals:
@@ -62,7 +72,7 @@ class StaticText : public QWidget {
   bool border_ = false;
 };
 
-// Group box drawn as the original: an etched frame whose top line runs through the middle of
+// Group box drawn as an etched frame whose top line runs through the middle of
 // the title. It lies beneath the other controls and takes no mouse input.
 class GroupFrame : public QGroupBox {
   Q_OBJECT
@@ -78,7 +88,7 @@ class PictureBox : public QWidget {
   Q_OBJECT
  public:
   explicit PictureBox(QWidget* parent = nullptr);
-  void setImage(const QImage& image);  // resizes the control to the image, like the original
+  void setImage(const QImage& image);  // resizes the control to the image
   const QImage& image() const { return image_; }
 
  signals:
@@ -95,7 +105,7 @@ class PictureBox : public QWidget {
 };
 
 // Drop-down list (not editable). Adding items never changes the selection, so a new list has
-// none (-1), as in the original; sorted lists insert case-insensitively in order.
+// none (-1); sorted lists insert case-insensitively in order.
 // Its selection-change notification is `activated` (user actions only).
 class DropDownList : public QComboBox {
   Q_OBJECT
@@ -138,17 +148,34 @@ class ListView : public QTableWidget {
   std::vector<int> SelectedRows() const;                // ascending
   int FirstSelected() const;                            // -1 when none
   void SetSelected(int row, bool selected);
+  // Replaces every row: one per entry, its columns' texts in Windows-1252. No row is selected.
+  void FillRowsCp1252(const std::vector<std::vector<std::string>>& rows);
 
  signals:
   void listDoubleClicked();
 
  protected:
   void mouseDoubleClickEvent(QMouseEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;      // a focus frame when no row is current
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
 };
+
+// Rebuilds a report list from records: one row per record, column i showing columns[i](record)
+// (a Windows-1252 std::string).
+//   FillReport(*List(1000), model.Printers,
+//              [](const sPrinter& p) { return p.PrinterAETitle; },
+//              [](const sPrinter& p) { return p.Description; });
+template <class Records, class... Columns>
+void FillReport(ListView& list, const Records& records, Columns... columns) {
+  std::vector<std::vector<std::string>> rows;
+  for (const auto& record : records) rows.push_back({std::string(columns(record))...});
+  list.FillRowsCp1252(rows);
+}
 
 // Up-down arrows that are not attached to an edit: each click (repeated while held) or, with
 // arrow keys on and the focus on it, each Up/Down key reports a delta: -1 for the up arrow,
-// +1 for the down arrow, as the original's "position is about to change" notification.
+// +1 for the down arrow: the change the arrows ask for, before anything moves.
 class UpDown : public QWidget {
   Q_OBJECT
  public:
@@ -162,6 +189,9 @@ class UpDown : public QWidget {
  protected:
   void keyPressEvent(QKeyEvent* e) override;
   void resizeEvent(QResizeEvent* e) override;
+  void paintEvent(QPaintEvent* e) override;      // the focus frame
+  void focusInEvent(QFocusEvent* e) override;
+  void focusOutEvent(QFocusEvent* e) override;
 
  private:
   QToolButton* up_;
@@ -174,6 +204,8 @@ class PopupMenu {
   explicit PopupMenu(std::vector<MenuItem> items);
   // Popup `popupIndex` of menu resource `menuId` of the current module (throws when absent).
   static PopupMenu Load(int menuId, int popupIndex = 0);
+  // The same from a given module (a dialog passes its own: dialog.Resources()).
+  static PopupMenu Load(const Module& module, int menuId, int popupIndex = 0);
 
   int ItemCount() const { return static_cast<int>(items_.size()); }
   const std::vector<MenuItem>& Items() const { return items_; }

@@ -29,7 +29,7 @@ namespace {
 
 const char* const kTextProperty = "uikitText";  // a multi-line button's unwrapped text
 
-// Breaks a button text into lines that fit the width (BS_MULTILINE).
+// Breaks a button text into lines that fit the width (buttons with kMultiLineText).
 QString WrapForButton(const QString& text, const QFont& font, int width) {
   QFontMetrics fm(font);
   QStringList words = text.split(QChar(' '), Qt::SkipEmptyParts);
@@ -71,7 +71,8 @@ Dialog::Dialog(int templateId, QWidget* parent)
     : Dialog(TemplateOf(templateId), parent) {}
 
 Dialog::Dialog(const DialogTemplate& t, QWidget* parent)
-    : QDialog(parent), template_(t), module_(&CurrentModule()) {
+    : QDialog(parent), template_(t),
+      module_(t.module ? t.module : &CurrentModule()) {
   setObjectName(QString::number(t.id));
   setWindowTitle(QString::fromStdString(t.caption));
   setFont(DialogFont(t.pointSize));
@@ -129,7 +130,7 @@ QWidget* Dialog::MakeControl(const ControlTemplate& c) {
     case Kind::Button: {
       auto* b = new QPushButton(this);
       // Not auto-default: Qt would otherwise make the first button the default of a dialog that
-      // has none, where the original sends OK on Enter. Enter on a focused button still presses
+      // has none, where Enter sends OK. Enter on a focused button still presses
       // it (keyPressEvent).
       b->setAutoDefault(false);
       b->setDefault(s & kDefault);
@@ -262,7 +263,7 @@ void Dialog::BuildControls() {
     }
     if (c.kind == Kind::Picture && qobject_cast<PictureBox*>(w) &&
         !qobject_cast<PictureBox*>(w)->image().isNull()) {
-      w->move(r.topLeft());  // natural size, as the original
+      w->move(r.topLeft());  // natural size
     } else {
       w->setGeometry(r);
     }
@@ -290,6 +291,8 @@ void Dialog::BuildControls() {
       group->addButton(qobject_cast<QAbstractButton*>(w), c.id);
       radioGroupOf_[c.id] = group;
     }
+    const std::string name = AccessibleNameOf(template_, static_cast<size_t>(&c - template_.controls.data()));
+    if (!name.empty() && c.kind != Kind::Static) w->setAccessibleName(QString::fromStdString(name));
     if (c.styles & kDisabled) w->setEnabled(false);
     if (c.styles & kHidden) w->hide();
     else w->show();
@@ -304,6 +307,12 @@ void Dialog::BuildControls() {
     if (QWidget* w = Control(id)) w->setToolTip(text);
   created_ = true;
 }
+
+PopupMenu Dialog::LoadMenu(int menuId, int popupIndex) const {
+  return PopupMenu::Load(*module_, menuId, popupIndex);
+}
+
+std::string Dialog::LoadString(int id) const { return module_->String(id); }
 
 bool Dialog::OnInitDialog() {
   UpdateData(false);
@@ -630,11 +639,18 @@ void DataExchange::Text(int id, QString& value) {
   }
 }
 
-void DataExchange::Text(int id, std::string& cp1252) {
+void DataExchange::TextCp1252(int id, std::string& cp1252) {
   if (!Active() || !Has(id)) return;
   QString q = save_ ? QString() : FromCp1252(cp1252);
   Text(id, q);
   if (save_) cp1252 = ToCp1252(q);
+}
+
+void DataExchange::TextUtf8(int id, std::string& utf8) {
+  if (!Active() || !Has(id)) return;
+  QString q = save_ ? QString() : QString::fromStdString(utf8);
+  Text(id, q);
+  if (save_) utf8 = q.toStdString();
 }
 
 void DataExchange::Int(int id, int& value) {

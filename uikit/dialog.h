@@ -11,14 +11,14 @@
 //       OnClicked(1001, &CPrinterDialog::OnPing);  // routed by control id
 //     }
 //     void DoDataExchange(uikit::DataExchange& dx) override {
-//       dx.Text(1007, description);              // std::string, Windows-1252
+//       dx.TextCp1252(1007, description);        // std::string, Windows-1252
 //       dx.Check(1018, useGray);
 //       dx.Int(1009, copies, 1, 1000);           // with the range message
 //     }
 //     ...
 //   };
 //
-// Life cycle (as the original class library): DoModal() (or Create() for a modeless window)
+// Life cycle: DoModal() (or Create() for a modeless window)
 // builds the controls from the template, calls OnInitDialog() (default: UpdateData(false)) and
 // runs the dialog modally through the modal seam (modal.h). Each DoModal builds the controls
 // afresh. The members outlive the window.
@@ -48,6 +48,7 @@ namespace uikit {
 
 class DataExchange;
 class DropDownList;
+class PopupMenu;
 class ListView;
 class UpDown;
 
@@ -63,6 +64,16 @@ enum class Notify {
   EditChanged,       // the text of an edit was changed by the user
 };
 
+// One step of the up-down arrows of a number field: a negative delta (the up arrow) adds `step`
+// while the value is below `upWhileBelow`, a positive delta (the down arrow) subtracts it while the
+// value is above `downWhileAbove`; otherwise the value stays.
+template <class T>
+T StepWithin(T value, int delta, T step, T upWhileBelow, T downWhileAbove) {
+  if (delta < 0 && value < upWhileBelow) return value + step;
+  if (delta > 0 && value > downWhileAbove) return value - step;
+  return value;
+}
+
 class Dialog : public QDialog {
   Q_OBJECT
  public:
@@ -71,6 +82,11 @@ class Dialog : public QDialog {
   ~Dialog() override;
 
   const DialogTemplate& Template() const { return template_; }
+  // The module the dialog's bitmaps, menus and strings come from: its template's.
+  const uikit::Module& Resources() const { return *module_; }
+  // A popup of a menu resource and a string resource of that module (see PopupMenu::Load).
+  PopupMenu LoadMenu(int menuId, int popupIndex = 0) const;
+  std::string LoadString(int id) const;
   int TemplateId() const { return template_.id; }
 
   // Runs the dialog modally through the seam; returns the EndDialog code (1 OK, 2 Cancel, ...).
@@ -81,7 +97,7 @@ class Dialog : public QDialog {
   // Ends a modal or modeless run with the given result.
   void EndDialog(int result);
 
-  // Virtual operations, as in the original class library.
+  // Virtual operations a dialog overrides.
   virtual bool OnInitDialog();                 // default: UpdateData(false); true
   virtual void DoDataExchange(DataExchange&) {}
   virtual void OnOK();                         // default: UpdateData(true) and EndDialog(1)
@@ -96,6 +112,16 @@ class Dialog : public QDialog {
   // the members with their checks. Returns false when a check failed (the message has been
   // shown and the focus is on the control).
   bool UpdateData(bool saveAndValidate = true);
+
+  // The arrows of a number field that is exchanged with `member`: reads the controls (a field
+  // that holds no valid value shows its message; the member keeps its last valid value), steps
+  // the member (StepWithin) and writes the members back to the controls.
+  template <class T>
+  void StepMember(int delta, T& member, T step, T upWhileBelow, T downWhileAbove) {
+    UpdateData(true);
+    member = StepWithin(member, delta, step, upWhileBelow, downWhileAbove);
+    UpdateData(false);
+  }
 
   // Command routing. Handlers are kept for the dialog's life, across DoModal runs.
   void OnClicked(int id, std::function<void()> handler);
@@ -173,7 +199,7 @@ class Dialog : public QDialog {
   void HandleContextMenu(QWidget* source, const QPoint& globalPos, bool keyboard);
 
   DialogTemplate template_;
-  Module* module_ = nullptr;                    // where the template's bitmaps come from
+  const Module* module_ = nullptr;              // where the template's resources come from
   bool created_ = false;
   std::vector<QWidget*> controls_;              // template order
   std::map<int, QWidget*> byId_;                // first control of each id
@@ -197,7 +223,11 @@ class DataExchange {
   bool Failed() const { return failed_; }
   Dialog& dialog() const { return dialog_; }
 
-  void Text(int id, std::string& cp1252);        // Windows-1252 member
+  // Texts: a member of the configuration model holds Windows-1252 bytes, a path or other text
+  // of the program's own holds UTF-8. The two are different calls so that neither can be stored
+  // in the other's member by mistake.
+  void TextCp1252(int id, std::string& cp1252);
+  void TextUtf8(int id, std::string& utf8);
   void Text(int id, QString& value);
   void Int(int id, int& value);                  // "Please enter an integer."
   // Int, then (when saving) the range check: "Please enter an integer between %1 and %2."

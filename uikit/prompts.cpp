@@ -24,42 +24,10 @@ Prompts& CurrentPrompts() { return installed ? *installed : fallback; }
 
 void SetPrompts(Prompts* prompts) { installed = prompts; }
 
+Prompts* InstalledPrompts() { return installed; }
+
 Answer MessageBox(const std::string& text, Icon icon, Buttons buttons) {
   return CurrentPrompts().MessageBox(text, icon, buttons);
-}
-
-ScriptedPrompts::ScriptedPrompts() : previous_(installed) { SetPrompts(this); }
-
-ScriptedPrompts::~ScriptedPrompts() { SetPrompts(previous_); }
-
-Answer ScriptedPrompts::MessageBox(const std::string& text, Icon icon, Buttons buttons) {
-  messages.push_back({text, icon, buttons});
-  if (!answers.empty()) {
-    Answer a = answers.front();
-    answers.pop_front();
-    return a;
-  }
-  return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
-}
-
-bool ScriptedPrompts::ChooseFile(const FileRequest& request, std::string& path) {
-  fileRequests.push_back(request);
-  if (files.empty()) return false;
-  std::string next = files.front();
-  files.pop_front();
-  if (next.empty()) return false;
-  path = next;
-  return true;
-}
-
-bool ScriptedPrompts::ChooseColor(uint32_t& color) {
-  ++colorRequests;
-  if (colors.empty()) return false;
-  int64_t next = colors.front();
-  colors.pop_front();
-  if (next < 0) return false;
-  color = static_cast<uint32_t>(next);
-  return true;
 }
 
 }  // namespace uikit

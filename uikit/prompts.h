@@ -10,9 +10,7 @@
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <string>
-#include <vector>
 
 namespace uikit {
 
@@ -47,38 +45,10 @@ class Prompts {
 Prompts& CurrentPrompts();
 // Installs an implementation (not owned); nullptr restores the fallback.
 void SetPrompts(Prompts* prompts);
+// The installed implementation; nullptr when the fallback is in force.
+Prompts* InstalledPrompts();
 
 // Shortcuts through CurrentPrompts().
 Answer MessageBox(const std::string& text, Icon icon = Icon::None, Buttons buttons = Buttons::Ok);
-
-// A scripted implementation for tests: records everything shown and answers
-// from queues. An empty answer queue gives Ok for OK boxes and No for Yes/No
-// boxes, and cancels choosers.
-class ScriptedPrompts : public Prompts {
- public:
-  struct Shown {
-    std::string text;
-    Icon icon;
-    Buttons buttons;
-  };
-
-  ScriptedPrompts();   // installs itself
-  ~ScriptedPrompts() override;  // restores what was installed before
-
-  Answer MessageBox(const std::string& text, Icon icon, Buttons buttons) override;
-  bool ChooseFile(const FileRequest& request, std::string& path) override;
-  bool ChooseColor(uint32_t& color) override;
-
-  std::deque<Answer> answers;            // next message box answers
-  std::deque<std::string> files;         // next chosen paths; "" cancels
-  std::deque<int64_t> colors;            // next colours; -1 cancels
-
-  std::vector<Shown> messages;           // every message box shown, in order
-  std::vector<FileRequest> fileRequests; // every file chooser shown, in order
-  int colorRequests = 0;
-
- private:
-  Prompts* previous_;
-};
 
 }  // namespace uikit

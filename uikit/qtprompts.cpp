@@ -137,7 +137,7 @@ QtPrompts& InstallQtPrompts(const std::string& name) {
 }
 
 namespace {
-// Fusion with the original's 13-pixel check box and radio button indicators, so that they fit
+// Fusion with 13-pixel check box and radio button indicators, so that they fit
 // the template's 8-unit (13-pixel) high check boxes.
 class DialogStyle : public QProxyStyle {
  public:

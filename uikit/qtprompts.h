@@ -31,8 +31,8 @@ class QtPrompts : public Prompts {
 // Installs a QtPrompts for the program (kept until exit) and returns it.
 QtPrompts& InstallQtPrompts(const std::string& programName);
 
-// What a program calls first: the Fusion style (with 13-pixel check box and radio indicators,
-// as the original's), the dialog font as the application font, the
+// What a program calls first: the Fusion style (with 13-pixel check box and radio indicators),
+// the dialog font as the application font, the
 // application name, and InstallQtPrompts(programName).
 void InitApplication(QApplication& app, const std::string& programName);
 

@@ -3,6 +3,7 @@
 #include <QFrame>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QStackedWidget>
 #include <QTabBar>
@@ -180,6 +181,11 @@ void PropertySheet::Build() {
     ok_->setDefault(true);
     cancel_ = makeButton(kIdCancel, QStringLiteral("Cancel"));
     connect(ok_, &QPushButton::clicked, this, [this] { PressOk(); });
+    // Ctrl+PgDn / Ctrl+PgUp switch pages like Ctrl+Tab / Ctrl+Shift+Tab, wherever the focus is.
+    auto* nextPage = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageDown), this);
+    auto* previousPage = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_PageUp), this);
+    connect(nextPage, &QShortcut::activated, this, [this] { StepPage(1); });
+    connect(previousPage, &QShortcut::activated, this, [this] { StepPage(-1); });
   }
   connect(cancel_, &QPushButton::clicked, this, [this] { PressCancel(); });
   Relayout();
@@ -245,7 +251,27 @@ bool PropertySheet::Activate(int index) {
   }
   page->OnSetActive();
   if (wizard_) UpdateWizardButtons();
+  UpdateTabOrder();
   return true;
+}
+
+void PropertySheet::UpdateTabOrder() {
+  // The page's controls first, then the sheet's buttons, then the tabs.
+  std::vector<QWidget*> chain;
+  if (PropertyPage* page = ActivePage())
+    for (QWidget* w : page->Controls())
+      if (w->focusPolicy() & Qt::TabFocus) chain.push_back(w);
+  for (QWidget* b : {static_cast<QWidget*>(back_), static_cast<QWidget*>(next_),
+                     static_cast<QWidget*>(finish_), static_cast<QWidget*>(ok_),
+                     static_cast<QWidget*>(cancel_)})
+    if (b) chain.push_back(b);
+  if (tabs_) chain.push_back(tabs_->tabBar());
+  for (size_t i = 1; i < chain.size(); ++i) QWidget::setTabOrder(chain[i - 1], chain[i]);
+}
+
+void PropertySheet::StepPage(int step) {
+  if (!tabs_ || PageCount() < 2 || active_ < 0) return;
+  SetActivePage((active_ + step + PageCount()) % PageCount());
 }
 
 bool PropertySheet::Leave() {
@@ -380,7 +406,7 @@ void PropertySheet::UpdateWizardButtons() {
 }
 
 void PropertySheet::SetFinishText(const QString& text) {
-  // As the original: shows and enables Finish with that text, hides Back and Next.
+  // Shows and enables Finish with that text, hides Back and Next.
   wizardFlags_ = kWizFinish;
   finishTextSet_ = true;
   if (finish_) {

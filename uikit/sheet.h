@@ -1,8 +1,8 @@
 // Property sheets and pages, also in wizard mode.
 //
-// A PropertyPage is a Dialog made from a page template; the sheet does not own it (the original
-// program keeps its pages as members of the sheet). A page's controls are built, and its
-// OnInitDialog() run, the first time it is activated. Life cycle, as the original platform:
+// A PropertyPage is a Dialog made from a page template; the sheet does not own it (a
+// program keeps its pages as members of its sheet). A page's controls are built, and its
+// OnInitDialog() run, the first time it is activated. Life cycle:
 //
 //  * SetActivePage(i) / a tab click: nothing for an absent index; otherwise the current page's
 //    OnKillActive() (false: stays, nothing else happens), then the new page is created if need
@@ -52,7 +52,7 @@ class PropertyPage : public Dialog {
   void SetCaption(const QString& caption);
   void SetNoHelpButton() {}                             // there is no Help button anyway
 
-  // Virtual operations of a page, in the original's slot order.
+  // Virtual operations of a page.
   virtual bool OnSetActive();    // default: UpdateData(false) on every activation but the first; true
   virtual bool OnKillActive();   // default: UpdateData(true)
   virtual bool OnApply();        // default: OnOK(); true
@@ -148,6 +148,8 @@ class PropertySheet : public QDialog {
   bool Leave();                       // OnKillActive of the current page
   int IndexOfTemplate(int templateId) const;
   void UpdateWizardButtons();
+  void UpdateTabOrder();
+  void StepPage(int step);            // the next (+1) or previous (-1) page, round the end
   void OnTabChanged(int index);
   void Forget(PropertyPage* page);    // a page being destroyed
 

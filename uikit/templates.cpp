@@ -87,10 +87,94 @@ MenuItem MenuPopup(std::string text, std::vector<MenuItem> items) {
   return m;
 }
 
+std::string StripMnemonics(const std::string& text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '&') {
+      if (i + 1 < text.size() && text[i + 1] == '&') out += '&', ++i;
+      continue;
+    }
+    out += text[i];
+  }
+  return out;
+}
+
+namespace {
+
+bool IsLabel(const ControlTemplate& c) {
+  return c.kind == Kind::Static && !(c.styles & kHidden) && !StripMnemonics(c.text).empty();
+}
+
+// The label on the field's row to its left (nearest), else just above it (nearest); -1: none.
+int LabelByPosition(const DialogTemplate& t, const ControlTemplate& f) {
+  int best = -1, bestDistance = 0;
+  for (size_t i = 0; i < t.controls.size(); ++i) {
+    const ControlTemplate& c = t.controls[i];
+    if (!IsLabel(c)) continue;
+    const int middle = c.y + c.h / 2;
+    const bool sameRow = middle >= f.y - 1 && middle <= f.y + f.h + 1;
+    const int gap = f.x - (c.x + c.w);
+    if (sameRow && gap >= -2 && gap <= 80 && (best < 0 || gap < bestDistance)) {
+      best = static_cast<int>(i);
+      bestDistance = gap;
+    }
+  }
+  if (best >= 0) return best;
+  for (size_t i = 0; i < t.controls.size(); ++i) {
+    const ControlTemplate& c = t.controls[i];
+    if (!IsLabel(c)) continue;
+    const int gap = f.y - (c.y + c.h);
+    const bool overlaps = c.x < f.x + f.w && f.x < c.x + c.w;
+    if (overlaps && gap >= -1 && gap <= 10 && (best < 0 || gap < bestDistance)) {
+      best = static_cast<int>(i);
+      bestDistance = gap;
+    }
+  }
+  return best;
+}
+
+// The title of the innermost group box around the field; "" when none.
+std::string GroupTitleAround(const DialogTemplate& t, const ControlTemplate& f) {
+  const ControlTemplate* inner = nullptr;
+  for (const ControlTemplate& c : t.controls) {
+    if (c.kind != Kind::GroupBox || StripMnemonics(c.text).empty()) continue;
+    if (f.x >= c.x && f.y >= c.y && f.x + f.w <= c.x + c.w && f.y + f.h <= c.y + c.h &&
+        (!inner || c.w * c.h < inner->w * inner->h))
+      inner = &c;
+  }
+  return inner ? StripMnemonics(inner->text) : std::string();
+}
+
+}  // namespace
+
+std::string AccessibleNameOf(const DialogTemplate& t, size_t index) {
+  if (index >= t.controls.size()) return std::string();
+  const ControlTemplate& f = t.controls[index];
+  switch (f.kind) {
+    case Kind::Button: case Kind::CheckBox: case Kind::Radio: case Kind::GroupBox: case Kind::Static:
+      return StripMnemonics(f.text);
+    case Kind::Edit: case Kind::DropDown: case Kind::ListView: case Kind::UpDown:
+      break;
+    default:
+      return std::string();
+  }
+  if (index > 0 && IsLabel(t.controls[index - 1])) return StripMnemonics(t.controls[index - 1].text);
+  if (f.kind == Kind::UpDown && index > 0 && t.controls[index - 1].kind == Kind::Edit) {
+    std::string field = AccessibleNameOf(t, index - 1);
+    if (!field.empty()) return field;
+  }
+  if (f.kind != Kind::ListView) {
+    int label = LabelByPosition(t, f);
+    if (label >= 0) return StripMnemonics(t.controls[label].text);
+  }
+  return GroupTitleAround(t, f);
+}
+
 Module::Module(std::string name) : name_(std::move(name)) {}
 
 void Module::AddDialog(DialogTemplate t) {
   int id = t.id;
+  t.module = this;
   dialogs_[id] = std::move(t);
 }
 void Module::AddDialog(DialogTemplate t, TemplateKind kind) {

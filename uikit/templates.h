@@ -109,6 +109,8 @@ struct ControlTemplate {
 
 enum class TemplateKind { Dialog, Page, WizardPage };
 
+class Module;
+
 struct DialogTemplate {
   DialogTemplate() = default;
   DialogTemplate(int id_, std::string caption_, int w_, int h_)
@@ -121,6 +123,9 @@ struct DialogTemplate {
   int pointSize = 8;
   TemplateKind kind = TemplateKind::Dialog;
   std::vector<ControlTemplate> controls;  // template order = tab order
+  // The module the template was registered in (set by Module::AddDialog): a dialog built from
+  // it takes its bitmaps, menus and strings from there. nullptr: the current module.
+  const Module* module = nullptr;
 
   const ControlTemplate* Find(int controlId) const;
 };
@@ -135,12 +140,22 @@ ControlTemplate CheckBox(int id, std::string text, int x, int y, int w, int h, u
 ControlTemplate Radio(int id, std::string text, int x, int y, int w, int h, uint32_t styles = 0);
 ControlTemplate GroupBox(int id, std::string text, int x, int y, int w, int h, uint32_t styles = 0);
 ControlTemplate Edit(int id, int x, int y, int w, int h, uint32_t styles = 0);
-// h is the height with the list dropped down, as in the original templates.
+// h is the height with the list dropped down.
 ControlTemplate DropDown(int id, int x, int y, int w, int h, uint32_t styles = 0,
                          std::vector<std::string> items = {});
 ControlTemplate ReportListView(int id, int x, int y, int w, int h, uint32_t styles = 0);
 ControlTemplate UpDownArrows(int id, int x, int y, int w, int h, uint32_t styles = kArrowKeys);
 ControlTemplate Custom(int id, std::string className, int x, int y, int w, int h, uint32_t styles = 0);
+
+// The text that names control `index` of a template for screen readers (mnemonic marks removed),
+// "" when none. Buttons, check boxes, radio buttons and group boxes are named by their own text.
+// An edit, drop-down list, list view or up-down is named by its label: the static text right
+// before it in the template; else the static text on its row to its left, or just above it; an
+// up-down without a label of its own takes the name of the field before it; a list view, or a
+// field without any label, takes the title of the group box around it.
+std::string AccessibleNameOf(const DialogTemplate& t, size_t index);
+// "&Load" -> "Load", "R&&D" -> "R&D".
+std::string StripMnemonics(const std::string& text);
 
 // Menus. A menu resource holds popups; a context menu is one of them (by position).
 struct MenuItem {

@@ -24,7 +24,7 @@ QString FormatReal(double value) {
 }
 
 namespace {
-// Trims blanks and tabs on both sides (the original's reader skips them).
+// Trims blanks and tabs on both sides (the number readers skip them).
 std::string Trimmed(const QString& text) {
   std::string s = text.toStdString();
   size_t b = 0, e = s.size();

@@ -70,7 +70,9 @@ std::vector<TextFitProblem> CheckTextFit(QWidget& dialog) {
     if (auto* st = qobject_cast<StaticText*>(w)) {
       if (st->text().isEmpty()) continue;
       const int flags = st->DrawFlags();
-      const QRect need = fm.boundingRect(QRect(0, 0, r.width(), 100000), flags, st->text());
+      const QRect need = st->text().contains(QChar('\t'))
+                             ? QRect(QPoint(0, 0), st->Layout(nullptr, QRect(0, 0, r.width(), 100000)))
+                             : fm.boundingRect(QRect(0, 0, r.width(), 100000), flags, st->text());
       // A single word wider than the control is cut as well.
       bool wordTooWide = false;
       if (st->wordWrap()) {

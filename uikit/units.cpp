@@ -2,16 +2,16 @@
 
 namespace uikit {
 namespace {
-// MulDiv: a * b / c rounded half away from zero.
-int MulDiv(int a, int b, int c) {
+// a * b / c rounded half away from zero.
+int ScaleRounded(int a, int b, int c) {
   long long p = static_cast<long long>(a) * b;
   long long q = p >= 0 ? (p + c / 2) / c : -((-p + c / 2) / c);
   return static_cast<int>(q);
 }
 }  // namespace
 
-int DuToPxX(int du) { return MulDiv(du, 6, 4); }
-int DuToPxY(int du) { return MulDiv(du, 13, 8); }
+int DuToPxX(int du) { return ScaleRounded(du, 6, 4); }
+int DuToPxY(int du) { return ScaleRounded(du, 13, 8); }
 
 QRect DuRect(int x, int y, int w, int h) {
   int left = DuToPxX(x), top = DuToPxY(y);
@@ -23,12 +23,11 @@ QSize DuSize(int w, int h) { return QSize(DuToPxX(w), DuToPxY(h)); }
 QFont DialogFont(int pointSize) {
   QFont f(QStringLiteral("Liberation Sans"));
   f.setStyleHint(QFont::SansSerif);
-  // pointSize at 96 DPI, as the original's -MulDiv(pt, 96, 72).
-  f.setPixelSize(MulDiv(pointSize, 96, 72));
+  // pointSize at 96 DPI.
+  f.setPixelSize(ScaleRounded(pointSize, 96, 72));
   f.setWeight(QFont::Normal);
-  // Liberation Sans is about 7% wider than the original dialog font, whose average character
-  // width was the horizontal base unit (6 px): narrowed to that width, every text of the
-  // original templates fits its rectangle again.
+  // Liberation Sans is about 7% wider than the 6-px average character width the dialog units
+  // are made for: narrowed to that width, every text of the templates fits its rectangle.
   f.setStretch(94);
   f.setHintingPreference(QFont::PreferNoHinting);
   return f;

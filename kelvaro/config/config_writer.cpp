@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstdio>
 
+#include "kelvaro/config/config_review.h"
 #include "kelvaro/config/config_text.h"
 #include "kelvaro/config/configuration.h"
 #include "platform/file_error.h"
@@ -293,12 +294,9 @@ int MoveWithoutReplacing(const std::string& path, const std::string& candidate) 
 }  // namespace
 
 bool sConfiguration::RenameOldConfigFile(const std::string& path, std::string& backupPath) {
-  std::string directory;
-  std::string name;
-  platform::SplitPath(path, directory, name);
-  const std::string base = directory + platform::RemoveExtension(name);
+  const std::string base = kelvaro::config::BackupBase(path);
 
-  std::string candidate = base + ".bak";
+  std::string candidate = kelvaro::config::BackupName(base, 1);
   for (long long suffix = 2;; ++suffix) {
     if (!platform::PathExists(candidate)) {
       // Never replace a file that appeared under the candidate since the existence test.
@@ -312,7 +310,7 @@ bool sConfiguration::RenameOldConfigFile(const std::string& path, std::string& b
         return false;
       }
     }
-    candidate = base + ".bk" + std::to_string(suffix);
+    candidate = kelvaro::config::BackupName(base, suffix);
   }
 }
 

@@ -62,19 +62,26 @@ DialogTemplate PaperPageTemplate() {
               });
 }
 
+// Template order is also the tab order; each label stands right before its field.
 DialogTemplate DicomPageTemplate() {
   return Make(IDD_PAGE3_DICOM, "DICOM", 332, 226, TemplateKind::Page,
               {
+                  Label(1059, "Printer Name:", 15, 15, 107, 8),
                   Edit(1007, 27, 29, 123, 14),
                   CheckBox(1012, "Accept Grayscale Images", 17, 66, 141, 10),
                   CheckBox(1013, "Accept Color Images", 17, 79, 141, 10),
                   CheckBox(1022, "Support Annotations", 17, 93, 141, 10),
                   CheckBox(1023, "Support Printjob", 17, 106, 141, 10),
+                  Label(1061, "Copies:", 15, 140, 57, 8),
                   Edit(1009, 75, 138, 22, 12),
                   UpDownArrows(1031, 99, 138, 11, 12, 0),
+                  Label(1062, "Priority:", 15, 156, 57, 8),
                   DropDown(1029, 75, 153, 77, 51, 0, {"LOW", "MED", "HIGH"}),
+                  Label(1063, "Medium:", 15, 172, 57, 8),
                   DropDown(1042, 75, 169, 77, 38, 0, {"PAPER", "FILM"}),
+                  Label(1064, "Destination:", 15, 188, 57, 8),
                   DropDown(1045, 75, 185, 77, 43, 0, {"MAGAZINE", "PROCESSOR"}),
+                  Label(1065, "Label:", 15, 204, 57, 8),
                   Edit(1014, 75, 201, 83, 13),
                   CheckBox(1019, "Use CMYK instead of RGB (for Color)", 176, 17, 146, 8),
                   CheckBox(1018, "Print all in Grayscale", 176, 32, 146, 8),
@@ -82,67 +89,63 @@ DialogTemplate DicomPageTemplate() {
                   CheckBox(1025, "Ignore Magnification Type", 176, 76, 146, 10),
                   CheckBox(1026, "Ignore Configuration Information", 176, 88, 146, 10),
                   CheckBox(1027, "Skip ImagePixel [FASTER]", 176, 110, 146, 10),
+                  Label(1067, "Port:", 177, 141, 33, 8),
                   Edit(1017, 216, 139, 39, 12),
                   GroupBox(kNoId, "General", 7, 3, 157, 47),
-                  Label(1059, "Printer Name:", 15, 15, 107, 8),
                   GroupBox(kNoId, "DIMSE Classes", 7, 51, 157, 74),
                   GroupBox(kNoId, "DIMSE Compatibility", 168, 51, 157, 73),
                   GroupBox(kNoId, "TCP/IP Network", 168, 126, 157, 93),
                   GroupBox(kNoId, "Session", 7, 126, 157, 93),
-                  Label(1061, "Copies:", 15, 140, 57, 8),
-                  Label(1062, "Priority:", 15, 156, 57, 8),
-                  Label(1063, "Medium:", 15, 172, 57, 8),
-                  Label(1064, "Destination:", 15, 188, 57, 8),
-                  Label(1065, "Label:", 15, 204, 57, 8),
-                  Label(1067, "Port:", 177, 141, 33, 8),
                   GroupBox(kNoId, "PostScript", 168, 3, 157, 47),
                   CheckBox(1028, "Ignore Annotation Format", 176, 99, 146, 10),
               });
 }
 
+// The label of each density group stands right before the group's custom number field, which it
+// names; the radio buttons are named by their own texts.
 DialogTemplate ExtraPageTemplate() {
   return Make(IDD_PAGE4_EXTRA, "Additional Settings", 332, 226, TemplateKind::Page,
               {
+                  Label(1069, "Description:", 36, 16, 91, 8),
                   Edit(1007, 132, 15, 155, 12),
+                  Label(1070, "Image Distance (in pt):", 36, 33, 91, 8),
                   Edit(1008, 132, 31, 39, 12),
                   UpDownArrows(1034, 172, 31, 11, 12),
+                  Label(1071, "Trim Width (in pt):", 36, 50, 91, 8),
                   Edit(1009, 132, 47, 39, 12),
                   UpDownArrows(1032, 172, 47, 11, 12),
+                  Label(1073, "Default Page Size:", 34, 84, 84, 8),
                   DropDown(1042, 123, 82, 95, 30),
+                  Label(1074, "Orientation:", 34, 100, 84, 8),
                   DropDown(1029, 123, 98, 95, 36, 0, {"PORTRAIT", "LANDSCAPE"}),
                   Radio(1035, "Black", 123, 115, 32, 10, kGroup),
                   Radio(1036, "White", 169, 115, 35, 10),
                   Radio(1037, "Custom:", 215, 115, 43, 10),
+                  Label(1075, "Border Density:", 34, 115, 84, 8),
                   Edit(1011, 259, 114, 31, 12),
                   UpDownArrows(1031, 291, 114, 10, 12),
                   Radio(1039, "Black", 123, 131, 32, 10, kGroup),
                   Radio(1040, "White", 169, 131, 35, 10),
                   Radio(1041, "Custom:", 215, 131, 43, 10),
+                  Label(1076, "Empty Image Density:", 34, 131, 84, 8),
                   Edit(1012, 259, 130, 31, 12),
                   UpDownArrows(1038, 291, 130, 10, 12),
                   CheckBox(1018, "Trim Images", 34, 146, 84, 10),
                   GroupBox(kNoId, "[STANDARD] Layout", 24, 3, 289, 63),
-                  Label(1069, "Description:", 36, 16, 91, 8),
-                  Label(1070, "Image Distance (in pt):", 36, 33, 91, 8),
-                  Label(1071, "Trim Width (in pt):", 36, 50, 91, 8),
                   GroupBox(kNoId, "[STANDARD] Defaults", 24, 69, 289, 91),
-                  Label(1074, "Orientation:", 34, 100, 84, 8),
-                  Label(1075, "Border Density:", 34, 115, 84, 8),
-                  Label(1076, "Empty Image Density:", 34, 131, 84, 8),
-                  Label(1073, "Default Page Size:", 34, 84, 84, 8),
                   GroupBox(kNoId, "Page Label", 24, 161, 289, 58),
                   CheckBox(1019, " Include Label", 34, 173, 60, 10),
+                  Label(1095, "Font Size  (pt):", 34, 202, 49, 8),
                   Edit(1010, 84, 200, 21, 12),
                   UpDownArrows(1033, 106, 200, 10, 12),
-                  Label(1095, "Font Size  (pt):", 34, 202, 49, 8),
                   Label(1094, "Label Text:", 34, 187, 72, 8),
                   Edit(1017, 108, 184, 197, 12),
+                  Label(1096, "Position X (pt):", 125, 202, 52, 8),
                   Edit(1013, 178, 200, 21, 12),
                   UpDownArrows(1043, 200, 200, 10, 12),
-                  Label(1096, "Position X (pt):", 125, 202, 52, 8),
+                  Label(1097, "Position Y (pt):", 219, 202, 51, 8),
                   Edit(1014, 272, 200, 21, 12),
                   UpDownArrows(1044, 294, 200, 11, 12),
-                  Label(1097, "Position Y (pt):", 219, 202, 51, 8),
               });
 }
 
@@ -160,6 +163,7 @@ DialogTemplate StartPageTemplate() {
           PushButton(IDC_START_MANUAL, "Manual Configuration", 36, 107, 119, 33),
           Static(kNoId, "Skip the 'configuration wizard' and set all parameters manually.", 168, 106, 139, 47),
           Picture(kNoId, IDB_PICTURE, 126, 161, 80, 49),
+          PushButton(IDC_START_BACKUPS, "Backups...", 255, 196, 60, 14),
       });
 }
 
@@ -183,7 +187,57 @@ DialogTemplate ExitTemplate() {
                   Static(IDC_EXIT_REPORT, "", 7, 62, 307, 140),
                   CheckBox(IDC_EXIT_RESTART, "Start or restart the DICOM MORVIDA server", 7, 211, 200, 10,
                            kGroup),
+                  PushButton(IDC_EXIT_BACKUPS, "Backups...", 210, 209, 50, 14, kGroup),
                   DefPushButton(kIdOk, "OK", 264, 209, 50, 14, kGroup),
+              });
+}
+
+// What a save will change in the file it replaces: the changed lines with their sections.
+DialogTemplate ReviewTemplate() {
+  return Make(IDD_REVIEW, "Review changes", 380, 250, TemplateKind::Dialog,
+              {
+                  Static(IDC_REVIEW_INTRO, "", 7, 7, 366, 26),
+                  Static(kNoId, "Changes (- removed line, + added line):", 7, 36, 366, 8),
+                  Edit(IDC_REVIEW_CHANGES, 7, 46, 366, 174, kMultiLine | kReadOnly | kVScroll | kHScroll),
+                  CheckBox(IDC_REVIEW_AGAIN, "Review changes before saving", 7, 230, 200, 10, kGroup),
+                  DefPushButton(kIdOk, "Save", 269, 228, 50, 14, kGroup),
+                  PushButton(kIdCancel, "Cancel", 323, 228, 50, 14),
+              });
+}
+
+// The file being saved over was changed by someone else since it was loaded.
+DialogTemplate ChangedOnDiskTemplate() {
+  return Make(IDD_CHANGED_ON_DISK, "File changed on disk", 270, 92, TemplateKind::Dialog,
+              {
+                  Static(IDC_CHANGED_TEXT, "", 7, 7, 256, 56),
+                  PushButton(IDC_CHANGED_SHOW, "Show Difference...", 7, 71, 80, 14, kGroup),
+                  PushButton(kIdOk, "Save Anyway", 159, 71, 50, 14),
+                  DefPushButton(kIdCancel, "Cancel", 213, 71, 50, 14),
+              });
+}
+
+// The backups beside a configuration file, their difference against it, and the restore.
+DialogTemplate BackupsTemplate() {
+  return Make(IDD_BACKUPS, "Backups", 380, 262, TemplateKind::Dialog,
+              {
+                  Static(IDC_BACKUPS_INTRO, "", 7, 7, 366, 18),
+                  ReportListView(IDC_BACKUPS_LIST, 7, 27, 366, 66, kBorder | kFullRowSelect),
+                  PushButton(IDC_BACKUPS_SHOW, "Show Difference", 7, 97, 70, 14, kGroup),
+                  Static(kNoId, "What a restore would change in the file (- current line, + line of the backup):",
+                         7, 116, 366, 8),
+                  Edit(IDC_BACKUPS_CHANGES, 7, 126, 366, 110, kMultiLine | kReadOnly | kVScroll | kHScroll),
+                  PushButton(IDC_BACKUPS_RESTORE, "Restore", 269, 241, 50, 14, kGroup | kDisabled),
+                  DefPushButton(kIdCancel, "Close", 323, 241, 50, 14),
+              });
+}
+
+// Shown while the server is asked whether it answers.
+DialogTemplate ServerCheckTemplate() {
+  return Make(IDD_SERVER_CHECK, "Checking the server", 230, 70, TemplateKind::Dialog,
+              {
+                  Static(IDC_CHECK_TEXT, "", 7, 7, 216, 26),
+                  Custom(IDC_CHECK_PROGRESS, "Progress", 7, 36, 216, 9),
+                  PushButton(kIdCancel, "Cancel", 173, 50, 50, 14, kGroup),
               });
 }
 
@@ -196,6 +250,10 @@ void RegisterResources() {
   m.AddDialog(StartPageTemplate(), TemplateKind::Page);
   m.AddDialog(ManualStartTemplate(), TemplateKind::Dialog);
   m.AddDialog(ExitTemplate(), TemplateKind::Dialog);
+  m.AddDialog(ReviewTemplate(), TemplateKind::Dialog);
+  m.AddDialog(ChangedOnDiskTemplate(), TemplateKind::Dialog);
+  m.AddDialog(BackupsTemplate(), TemplateKind::Dialog);
+  m.AddDialog(ServerCheckTemplate(), TemplateKind::Dialog);
   m.AddBitmap(IDB_LOGO, [] { return LogoBitmap(); });
   m.AddBitmap(IDB_PICTURE, [] { return PictureBitmap(); });
   m.AddIcon(IDI_KELVARO, [] { return ProgramIcon(); });

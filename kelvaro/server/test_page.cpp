@@ -7,7 +7,6 @@
 #include "kelvaro/server/ping.h"
 #include "platform/encoding.h"
 #include "platform/run_program.h"
-#include "uikit/prompts.h"
 
 namespace {
 
@@ -49,40 +48,51 @@ TestPageServices RealTestPageServices(int pingTimeoutMs) {
   return services;
 }
 
-void SendTestPageWith(const std::string& address, const std::string& queue, const TestPageServices& services) {
+sTestPageResult SendTestPageWith(const std::string& address, const std::string& queue,
+                                 const TestPageServices& services) {
+  sTestPageResult result;
+  result.Address = address;
+  result.Queue = queue;
   // 1. The two files in the current directory.
   const std::string directory = CurrentDirectory();
-  const std::string pagePath = directory + "/" + kTestPageFile;
+  result.PagePath = directory + "/" + kTestPageFile;
   const std::string logPath = directory + "/" + kTestPrintLogFile;
 
   // 2. The page must exist.
-  if (!FileExists(pagePath)) {
-    uikit::MessageBox("Printing failed.\n\nTest page file '" + pagePath + "' not found.", uikit::Icon::Error,
-                      uikit::Buttons::Ok);
-    return;
+  if (!FileExists(result.PagePath)) {
+    result.Outcome = eTestPageOutcome::PageMissing;
+    return result;
   }
 
   // 3. The printer must answer the echo test.
   if (!services.ping(address)) {
-    uikit::MessageBox("Printing failed.\n\nPrinter '" + platform::Windows1252ToUtf8(address) + "' not reachable.",
-                      uikit::Icon::Error, uikit::Buttons::Ok);
-    return;
+    result.Outcome = eTestPageOutcome::NotReachable;
+    return result;
   }
 
   // 4. The client, and its exit code as the only measure of success.
-  const int code = services.run(LprClientArguments(address, queue, pagePath), logPath);
-
-  // 5. The outcome.
-  if (code == 0) {
-    uikit::MessageBox("Printing succeed.\n\nCheck output at the printer.", uikit::Icon::None, uikit::Buttons::Ok);
-  } else {
-    uikit::MessageBox("Printing failed.\n\n Sending the test page to '" + platform::Windows1252ToUtf8(address) + ":" +
-                          platform::Windows1252ToUtf8(queue) + "' using 'LPR' returned [" + std::to_string(code) +
-                          "].\nCheck log file 'testprint.log'.",
-                      uikit::Icon::Error, uikit::Buttons::Ok);
-  }
+  result.ExitCode = services.run(LprClientArguments(address, queue, result.PagePath), logPath);
+  result.Outcome = result.ExitCode == 0 ? eTestPageOutcome::Printed : eTestPageOutcome::ClientFailed;
+  return result;
 }
 
-void SendTestPage(const std::string& address, const std::string& queue) {
-  SendTestPageWith(address, queue, RealTestPageServices());
+std::string TestPageMessage(const sTestPageResult& result) {
+  const std::string address = platform::Windows1252ToUtf8(result.Address);
+  switch (result.Outcome) {
+    case eTestPageOutcome::PageMissing:
+      return "Printing failed.\n\nTest page file '" + result.PagePath + "' not found.";
+    case eTestPageOutcome::NotReachable:
+      return "Printing failed.\n\nPrinter '" + address + "' not reachable.";
+    case eTestPageOutcome::Printed:
+      return "Printing succeed.\n\nCheck output at the printer.";
+    case eTestPageOutcome::ClientFailed:
+      break;
+  }
+  return "Printing failed.\n\n Sending the test page to '" + address + ":" +
+         platform::Windows1252ToUtf8(result.Queue) + "' using 'LPR' returned [" +
+         std::to_string(result.ExitCode) + "].\nCheck log file 'testprint.log'.";
+}
+
+sTestPageResult SendTestPage(const std::string& address, const std::string& queue) {
+  return SendTestPageWith(address, queue, RealTestPageServices());
 }

@@ -1,6 +1,6 @@
 // The LPR test page: sends testpage.ps from the current directory to a
-// printer's LPD queue with the LPR client (rlpr) and reports the outcome in a
-// message box (uikit/prompts.h).
+// printer's LPD queue with the LPR client (rlpr) and returns the outcome; the
+// window that started it shows TestPageMessage in a message box.
 #pragma once
 
 #include <functional>
@@ -12,22 +12,39 @@
 constexpr const char* kTestPageFile = "testpage.ps";
 constexpr const char* kTestPrintLogFile = "testprint.log";
 
+// How a test page ended.
+enum class eTestPageOutcome {
+  PageMissing,   // no testpage.ps in the current directory; nothing else ran
+  NotReachable,  // PingPrinter(address) failed; the client did not run
+  Printed,       // the client ended with 0
+  ClientFailed,  // the client ended with another code (127: it could not be started)
+};
+
+struct sTestPageResult {
+  eTestPageOutcome Outcome = eTestPageOutcome::PageMissing;
+  std::string Address;   // as stored (Windows-1252)
+  std::string Queue;     // as stored (Windows-1252)
+  std::string PagePath;  // <dir>/testpage.ps
+  int ExitCode = 0;      // the client's, for Printed and ClientFailed
+
+  bool Succeeded() const { return Outcome == eTestPageOutcome::Printed; }
+};
+
+// The message for a result (UTF-8; shown with the error icon unless it succeeded):
+//   PageMissing: "Printing failed.\n\nTest page file '<dir>/testpage.ps' not found."
+//   NotReachable: "Printing failed.\n\nPrinter '<address>' not reachable."
+//   Printed: "Printing succeed.\n\nCheck output at the printer."
+//   ClientFailed: "Printing failed.\n\n Sending the test page to '<address>:<queue>' using
+//     'LPR' returned [<code>].\nCheck log file 'testprint.log'."
+std::string TestPageMessage(const sTestPageResult& result);
+
 // Sends the test page to queue on the printer at address (PrinterAddress and
-// PrinterQueue of the printer entry, Windows-1252 as stored). Every outcome ends in
-// one message box:
-//   no testpage.ps in the current directory: "Printing failed.\n\nTest page file
-//     '<dir>/testpage.ps' not found.", error icon; nothing else runs;
-//   PingPrinter(address) fails: "Printing failed.\n\nPrinter '<address>' not
-//     reachable.", error icon; the client does not run;
-//   the client ends with 0: "Printing succeed.\n\nCheck output at the printer.", no icon;
-//   any other exit code: "Printing failed.\n\n Sending the test page to
-//     '<address>:<queue>' using 'LPR' returned [<code>].\nCheck log file
-//     'testprint.log'.", error icon.
-// The client runs as `rlpr -H <address> -P <queue> -l <dir>/testpage.ps`, each value
-// one argument exactly as stored, with its standard output and standard error
-// appended to <dir>/testprint.log. Blocks while the ping waits (up to 5 seconds)
-// and while the client runs.
-void SendTestPage(const std::string& address, const std::string& queue);
+// PrinterQueue of the printer entry, Windows-1252 as stored). The client runs as
+// `rlpr -H <address> -P <queue> -l <dir>/testpage.ps`, each value one argument
+// exactly as stored, with its standard output and standard error appended to
+// <dir>/testprint.log. Blocks while the ping waits (up to 5 seconds) and while the
+// client runs.
+sTestPageResult SendTestPage(const std::string& address, const std::string& queue);
 
 // The parts SendTestPage uses, replaceable by tests.
 struct TestPageServices {
@@ -51,4 +68,5 @@ std::vector<std::string> LprClientArguments(const std::string& address, const st
                                             const std::string& pagePath);
 
 // SendTestPage with the given services.
-void SendTestPageWith(const std::string& address, const std::string& queue, const TestPageServices& services);
+sTestPageResult SendTestPageWith(const std::string& address, const std::string& queue,
+                                 const TestPageServices& services);

@@ -2,21 +2,21 @@
 
 sValidationResult ValidateConfiguration(const sConfiguration& configuration) {
   sValidationResult result;
-  auto fail = [&result](const char* line, int page) {
+  auto fail = [&result](const char* line, eConfigError error) {
     result.Errors.emplace_back(line);
-    if (result.FirstErrorPage < 0) result.FirstErrorPage = page;
+    if (result.FirstError == eConfigError::None) result.FirstError = error;
   };
 
-  if (configuration.Printers.IsEmpty()) fail("No printer configured.\n", kPagePrinter);
-  if (configuration.PaperSizes.IsEmpty()) fail("No paper size configured.\n", kPagePaper);
+  if (configuration.Printers.IsEmpty()) fail("No printer configured.\n", eConfigError::NoPrinter);
+  if (configuration.PaperSizes.IsEmpty()) fail("No paper size configured.\n", eConfigError::NoPaperSize);
   if (!configuration.BasicColorMetaSOPClass && !configuration.BasicGrayscaleMetaSOPClass) {
-    fail("No print class (BasicColorMetaSOP or BasicGrayscaleMetaSOP) configured.\n", kPageDicom);
+    fail("No print class (BasicColorMetaSOP or BasicGrayscaleMetaSOP) configured.\n", eConfigError::NoPrintClass);
   }
-  if (configuration.ServerAETitle.empty()) fail("No server AE title defined.\n", kPageDicom);
+  if (configuration.ServerAETitle.empty()) fail("No server AE title defined.\n", eConfigError::NoServerAETitle);
   // The default page size must name a paper size exactly (case-sensitive, untrimmed).
   const std::string& pageSize = configuration.Layout.PageSize;
   if (pageSize.empty() || !configuration.PaperSizes.ContainsName(pageSize)) {
-    fail("No valid paper size defined for [STANDARD] layout.\n", kPageExtra);
+    fail("No valid paper size defined for [STANDARD] layout.\n", eConfigError::NoStandardPageSize);
   }
   return result;
 }

@@ -8,18 +8,19 @@
 
 #include "kelvaro/config/configuration.h"
 
-// Page indexes of the main sheet.
-enum eKelvaroPage {
-  kPageStart = 0,
-  kPagePrinter = 1,
-  kPagePaper = 2,
-  kPageDicom = 3,
-  kPageExtra = 4,
+// The five checks, in their order.
+enum class eConfigError {
+  None,
+  NoPrinter,
+  NoPaperSize,
+  NoPrintClass,
+  NoServerAETitle,
+  NoStandardPageSize,
 };
 
 struct sValidationResult {
   std::vector<std::string> Errors;  // the error lines, each ending with "\n", in check order
-  int FirstErrorPage = -1;          // the page of the first error; -1 when there is none
+  eConfigError FirstError = eConfigError::None;  // the first check that failed
 
   bool HasErrors() const { return !Errors.empty(); }
 };

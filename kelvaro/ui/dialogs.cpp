@@ -1,6 +1,7 @@
 #include "kelvaro/ui/dialogs.h"
 
 #include "kelvaro/res/resources.h"
+#include "kelvaro/ui/review_dialogs.h"
 #include "uikit/text.h"
 
 CManualStartDialog::CManualStartDialog(QWidget* parent)
@@ -8,18 +9,21 @@ CManualStartDialog::CManualStartDialog(QWidget* parent)
 
 bool CManualStartDialog::OnInitDialog() { return Dialog::OnInitDialog(); }
 
-CExitDialog::CExitDialog(QWidget* parent) : Dialog(kelvaro::Template(kelvaro::IDD_EXIT), parent) {}
+CExitDialog::CExitDialog(QWidget* parent) : Dialog(kelvaro::Template(kelvaro::IDD_EXIT), parent) {
+  OnClicked(kelvaro::IDC_EXIT_BACKUPS, &CExitDialog::OnBackups);
+}
+
+void CExitDialog::OnBackups() { ShowBackups(this, m_ConfigPath); }
 
 bool CExitDialog::OnInitDialog() {
   bool result = Dialog::OnInitDialog();
   if (!m_AllowRestart) EnableControl(kelvaro::IDC_EXIT_RESTART, false);
+  if (m_ConfigPath.empty()) EnableControl(kelvaro::IDC_EXIT_BACKUPS, false);
   SetControlText(uikit::kIdOk, QStringLiteral("Close"));
   return result;
 }
 
 void CExitDialog::DoDataExchange(uikit::DataExchange& dx) {
   dx.Check(kelvaro::IDC_EXIT_RESTART, m_Restart);
-  QString report = uikit::FromUtf8(m_Report);
-  dx.Text(kelvaro::IDC_EXIT_REPORT, report);
-  if (dx.Saving()) m_Report = uikit::ToUtf8(report);
+  dx.TextUtf8(kelvaro::IDC_EXIT_REPORT, m_Report);
 }

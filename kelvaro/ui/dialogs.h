@@ -26,6 +26,9 @@ class CExitDialog : public uikit::Dialog {
   int m_Restart = 0;           // check box 1018
   bool m_AllowRestart = true;  // false: box 1018 is disabled
   std::string m_Report;        // text 1091 (UTF-8)
+  std::string m_ConfigPath;    // the file saved (UTF-8): button 1221 shows its backups; empty: disabled
+
+  void OnBackups();
 
   bool OnInitDialog() override;
   void DoDataExchange(uikit::DataExchange& dx) override;

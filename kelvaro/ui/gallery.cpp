@@ -1,10 +1,19 @@
 // The real Kelvaro windows for the gallery: the sheet on each of its pages, the
 // manual-start question and the report after a save.
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 #include <memory>
 
 #include "kelvaro/res/resources.h"
 #include "kelvaro/server/save_report.h"
+#include "kelvaro/config/config_review.h"
+#include "kelvaro/config/config_text.h"
 #include "kelvaro/ui/dialogs.h"
+#include "kelvaro/ui/review_dialogs.h"
+#include "uikit/controls.h"
 #include "kelvaro/ui/kelvaro.h"
 
 namespace kelvaro {
@@ -38,6 +47,67 @@ void RegisterGalleryFactories() {
         "New configuration:\t/home/morvida/server/config.cfg\n"
         "Old configuration:\t/home/morvida/server/config.bak\n",
         "/home/morvida/server/config.cfg");
+    dialog->m_ConfigPath = "/home/morvida/server/config.cfg";
+    return std::unique_ptr<QWidget>(std::move(dialog));
+  });
+
+  // A review after the port, a printer and a paper size were changed.
+  m.AddFactory(IDD_REVIEW, [] {
+    sConfiguration before;
+    sPrinter laser;
+    laser.Description = "Radiology laser";
+    laser.PrinterAETitle = "LASER1";
+    laser.PrinterAddress = "10.1.2.30";
+    laser.PrinterQueue = "lp";
+    before.Printers.AddTail(laser);
+    sPaper a4;
+    a4.Name = "A4";
+    a4.SizeX = 595;
+    a4.SizeY = 842;
+    before.PaperSizes.AddTail(a4);
+    sConfiguration after = before;
+    after.Port = 11112;
+    after.Printers.GetAt(0).PrinterQueue = "film";
+    after.PaperSizes.GetAt(0).OffsetX = 12;
+    auto dialog = std::make_unique<CReviewDialog>();
+    dialog->m_Intro = "Saving writes the configuration to '/home/morvida/server/config.cfg'. The file there is "
+                      "kept as a backup; this is what changes in it:";
+    dialog->m_Changes = config::FormatDiff(
+        config::DiffConfigTexts(config::ConfigFileText(before), config::ConfigFileText(after)));
+    return std::unique_ptr<QWidget>(std::move(dialog));
+  });
+  m.AddFactory(IDD_CHANGED_ON_DISK, [] {
+    auto dialog = std::make_unique<CChangedOnDiskDialog>();
+    dialog->m_Path = "/home/morvida/server/config.cfg";
+    return std::unique_ptr<QWidget>(std::move(dialog));
+  });
+  // Backups in a scratch folder, the second one's difference shown; the folder is gone again
+  // before the window is drawn.
+  m.AddFactory(IDD_BACKUPS, [] {
+    std::string folder = (std::filesystem::temp_directory_path() / "kelvaro-gallery-XXXXXX").string();
+    if (!::mkdtemp(folder.data())) folder = ".";
+    sConfiguration c;
+    c.Port = 104;
+    std::ofstream(folder + "/config.cfg", std::ios::binary) << config::ConfigFileText(c);
+    c.ServerAETitle = "PRINTSCP";
+    std::ofstream(folder + "/config.bak", std::ios::binary) << config::ConfigFileText(c);
+    c.Port = 5678;
+    std::ofstream(folder + "/config.bk2", std::ios::binary) << config::ConfigFileText(c);
+    auto dialog = std::make_unique<CBackupsDialog>(folder + "/config.cfg");
+    dialog->Create();
+    dialog->List(IDC_BACKUPS_LIST)->SetSelected(1, true);
+    dialog->OnShowDifference();
+    for (const char* name : {"config.cfg", "config.bak", "config.bk2"}) ::unlink((folder + "/" + name).c_str());
+    if (folder != ".") ::rmdir(folder.c_str());
+    return std::unique_ptr<QWidget>(std::move(dialog));
+  });
+  m.AddFactory(IDD_SERVER_CHECK, [] {
+    auto dialog = std::make_unique<CServerCheckDialog>();
+    dialog->m_Text =
+        "Waiting for the DICOM MORVIDA server to answer a verification request (C-ECHO) on 127.0.0.1, "
+        "port 104, AE title 'DCMPRINTSRV'...";
+    dialog->Create();
+    dialog->SetProgress(12000, 30000);
     return std::unique_ptr<QWidget>(std::move(dialog));
   });
 }

@@ -10,7 +10,7 @@
 #include "lumetra/app/pattern_file.h"
 #include "lumetra/app/preview_map.h"
 #include "lumetra/app/test_patterns.h"
-#include "lumetra/res/bitmaps.h"
+#include "uikit/templates.h"
 
 namespace {
 
@@ -39,7 +39,7 @@ bool CSampleBox::TakeLoadedBits() {
 
 bool CSampleBox::LoadPatternResource(int number) {
   Pattern.Release();
-  const QImage resource = lumetra::LoadBitmapResource(number);
+  const QImage resource = Resources ? Resources->Bitmap(number) : QImage();
   if (resource.isNull()) return false;
   // A resource arrives in the display's pixel format: 32 bits per pixel on a true-colour display.
   Pattern.Bitmap = resource.convertToFormat(QImage::Format_RGB32);

@@ -11,6 +11,10 @@
 #include "lumetra/app/dib.h"
 #include "lumetra/curve/curve.h"
 
+namespace uikit {
+class Module;
+}
+
 class CSampleBox : public QWidget {
   Q_OBJECT
 
@@ -21,6 +25,8 @@ class CSampleBox : public QWidget {
   CDIB Pattern;                         // the pattern as displayed, with the curve applied
   std::vector<CurvePoint> CurveTable;   // copy of the previewed curve's Table; empty at first
   int32_t CurveIndex = 0;               // curve slot of that curve: selects the channels
+  // Where LoadPatternResource takes its bitmaps from (the program's module); nullptr: none.
+  const uikit::Module* Resources = nullptr;
   std::vector<uint8_t> LoadedBits;      // copy of the pattern's pixel bytes as loaded; empty: none
 
   // Loads a bitmap resource (129 or 131) converted to the display's pixel format, 32 bits

@@ -51,10 +51,8 @@ bool CCurveCtrl::Create(const QRect& rect, QWidget* parent) {
   setGeometry(rect);
   setFocusPolicy(Qt::TabFocus);
   setProperty("controlId", kControlId);
-  // Found by its control id, like every control; the class name it was registered
-  // under stays readable as a property.
+  // Found by its control id, like every control.
   setObjectName(QString::number(kControlId));
-  setProperty("windowClass", QStringLiteral("MFCCurveCtrl"));
   for (const char* name : kCurveSlotNames) AddCurve(name);
   show();
   return true;
@@ -119,7 +117,6 @@ void CCurveCtrl::DrawCurve(QPainter& painter, const CCurve& curve) {
   pen.setCapStyle(Qt::RoundCap);
   pen.setJoinStyle(Qt::RoundJoin);
   painter.setPen(pen);
-  painter.setBrush(color);
 
   std::array<QPoint, 256>& points = polyline_;
   int count = 0;
@@ -129,10 +126,21 @@ void CCurveCtrl::DrawCurve(QPainter& painter, const CCurve& curve) {
   }
   if (count > 1) painter.drawPolyline(points.data(), count);
 
-  const int r = curve.PenWidth + 1;
+  // The markers: filled discs in the box (2x - r, 2y - r) to (2x + r, 2y + r), right and
+  // bottom edges excluded, 2r x 2r pixels. A pixel belongs to the disc when its centre lies
+  // inside the circle of radius r around (2x, 2y); each row is one span.
+  const int r = std::max(1, static_cast<int>(curve.PenWidth) + 1);
   for (const CurvePoint& k : curve.KeyPoints) {
     if (k == kCurveNoPoint) continue;
-    painter.drawEllipse(QRect(2 * k.x - r, 2 * k.y - r, 2 * r, 2 * r));
+    const int cx = 2 * k.x, cy = 2 * k.y;
+    for (int py = cy - r; py < cy + r; ++py) {
+      const double dy = py + 0.5 - cy;
+      const double half = std::sqrt(static_cast<double>(r) * r - dy * dy);
+      // Pixel centres px + 0.5 strictly inside (cx - half, cx + half).
+      const int first = static_cast<int>(std::floor(cx - half - 0.5)) + 1;
+      const int last = static_cast<int>(std::ceil(cx + half - 0.5)) - 1;
+      if (last >= first) painter.fillRect(QRect(first, py, last - first + 1, 1), color);
+    }
   }
 }
 
@@ -268,10 +276,9 @@ void CCurveCtrl::mouseMoveEvent(QMouseEvent* event) {
 }
 
 // Qt grabs the mouse while a button is held, so a release may arrive from outside the
-// control, where the original never saw it (it does not capture the mouse). Such a
-// release ends a drag (which the main dialog's forwarding would also do), but does not add
-// a pending point there (it stays pending until a release over the control, as in the
-// original, so added points always lie in 0..255) and does not remove a key point.
+// control. Such a release ends a drag (which the main dialog's forwarding would also do), but
+// does not add a pending point there (it stays pending until a release over the control, so
+// added points always lie in 0..255) and does not remove a key point.
 void CCurveCtrl::mouseReleaseEvent(QMouseEvent* event) {
   const bool inside = rect().contains(event->position().toPoint());
   if (event->button() == Qt::LeftButton && (inside || MouseMode == Dragging)) {

@@ -17,6 +17,7 @@
 #include "lumetra/app/sample_box.h"
 #include "lumetra/curve/curve.h"
 #include "test_support.h"
+#include "lumetra/res/resources.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ TEST_F(PatternFileTest, SeveralSizesAndDepthsAreScaledAndKeepTheirDepth) {
           Write(QString("p_%1_%2x%3.bmp").arg(bpp).arg(w).arg(h),
                 MakeBmpFile(w, h, bpp, [bpp](int x, int y) { return ValueFor(bpp, x, y); }));
       CSampleBox box;
+      box.Resources = &lumetra::Resources();
       ASSERT_TRUE(box.LoadPatternFile(path)) << bpp << " " << w << "x" << h;
       ASSERT_TRUE(box.Pattern.Info);
       const lumetra::DibBlock& dib = *box.Pattern.Info;
@@ -100,6 +102,7 @@ TEST_F(PatternFileTest, LoadedFilesAreShownThroughTheCurve) {
   // 8 bits with the identity curve: the palette colours; with the RGB curve to 0: index 0.
   const std::string path8 = Write("gray8.bmp", MakeBmpFile(64, 64, 8, [](int x, int) { return x < 32 ? 10u : 20u; }));
   CSampleBox box;
+  box.Resources = &lumetra::Resources();
   ASSERT_TRUE(box.LoadPatternFile(path8));
   box.SetCurveTable(1, CCurve().Table);
   QImage shot = box.grab().toImage();
@@ -129,6 +132,7 @@ TEST_F(PatternFileTest, TopDownAndRunLengthFiles) {
   const int32_t minus2 = -2;
   std::memcpy(&file[22], &minus2, 4);
   CSampleBox box;
+  box.Resources = &lumetra::Resources();
   ASSERT_TRUE(box.LoadPatternFile(Write("topdown.bmp", file)));
   EXPECT_EQ(box.Pattern.Info->RowFromTop(0)[2], 0xFF);  // red on top
   EXPECT_EQ(box.Pattern.Info->RowFromTop(511)[0], 0xFF);  // blue at the bottom
@@ -157,6 +161,7 @@ TEST_F(PatternFileTest, TruncatedFileLeavesThePreviewEmpty) {
   const std::vector<uint8_t> full = MakeBmpFile(512, 512, 24, [](int x, int y) { return ValueFor(24, x, y); });
   for (size_t length : {full.size() - 1, full.size() / 2, size_t{60}, size_t{30}, size_t{2}}) {
     CSampleBox box;
+    box.Resources = &lumetra::Resources();
     ASSERT_TRUE(box.LoadPatternResource(131));
     const std::vector<uint8_t> cut(full.begin(), full.begin() + static_cast<std::ptrdiff_t>(length));
     EXPECT_FALSE(box.LoadPatternFile(Write("cut.bmp", cut))) << length;
@@ -177,6 +182,7 @@ TEST_F(PatternFileTest, FilesOfAnotherFormatOrNoImageLeaveThePreviewEmpty) {
        {Write("words.bmp", std::vector<uint8_t>(text.begin(), text.end())), Write("empty.bmp", {}), png,
         haveJpeg ? jpeg : png, dir_.path().toStdString()}) {
     CSampleBox box;
+    box.Resources = &lumetra::Resources();
     ASSERT_TRUE(box.LoadPatternResource(129));
     EXPECT_FALSE(box.LoadPatternFile(path)) << path;
     EXPECT_FALSE(box.Pattern.Info) << path;
@@ -187,6 +193,7 @@ TEST_F(PatternFileTest, FilesOfAnotherFormatOrNoImageLeaveThePreviewEmpty) {
 TEST_F(PatternFileTest, BitmapIsRecognisedByContentNotByName) {
   const std::string path = Write("really_a_bitmap.png", MakeBmpFile(4, 4, 24, [](int, int) { return 0x00FF00u; }));
   CSampleBox box;
+  box.Resources = &lumetra::Resources();
   ASSERT_TRUE(box.LoadPatternFile(path));
   EXPECT_EQ(box.Pattern.Info->BitsPerPixel(), 24);
   EXPECT_EQ(box.Pattern.Info->Bits()[1], 0xFF);
@@ -194,6 +201,7 @@ TEST_F(PatternFileTest, BitmapIsRecognisedByContentNotByName) {
 
 TEST_F(PatternFileTest, MissingFileKeepsTheCurrentPattern) {
   CSampleBox box;
+  box.Resources = &lumetra::Resources();
   ASSERT_TRUE(box.LoadPatternResource(131));
   const std::vector<uint8_t> before = box.LoadedBits;
   EXPECT_FALSE(box.LoadPatternFile(dir_.filePath("nothing_here.bmp").toStdString()));
@@ -206,6 +214,7 @@ TEST_F(PatternFileTest, MissingFileKeepsTheCurrentPattern) {
 
 TEST_F(PatternFileTest, LoadingAgainAfterAFailureWorks) {
   CSampleBox box;
+  box.Resources = &lumetra::Resources();
   EXPECT_FALSE(box.LoadPatternFile(Write("bad.bmp", {'B', 'M', 1, 2, 3})));
   ASSERT_TRUE(box.LoadPatternFile(Write("good.bmp", MakeBmpFile(3, 3, 32, [](int, int) { return 0x123456u; }))));
   EXPECT_EQ(box.Pattern.Info->Bits()[0], 0x56);

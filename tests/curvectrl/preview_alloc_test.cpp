@@ -11,6 +11,7 @@
 #include "lumetra/curve/curve.h"
 #include "lumetra/curve/curve_ctrl.h"
 #include "test_support.h"
+#include "lumetra/res/resources.h"
 
 namespace {
 std::atomic<long> g_allocations{0};
@@ -47,6 +48,7 @@ TEST(PreviewAllocations, MappingAndTableHandOffAllocateNothing) {
   lumetra_test::EnsureApplication();
   for (int number : {129, 131}) {
     CSampleBox box;
+    box.Resources = &lumetra::Resources();
     ASSERT_TRUE(box.LoadPatternResource(number));
     CCurve curve;
     curve.AddKeyPoint({100, 30});

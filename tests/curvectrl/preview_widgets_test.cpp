@@ -14,6 +14,7 @@
 #include "lumetra/curve/curve.h"
 #include "lumetra/res/bitmaps.h"
 #include "test_support.h"
+#include "lumetra/res/resources.h"
 
 namespace {
 
@@ -61,6 +62,7 @@ TEST_F(PreviewTest, BitmapResourcesInTheirOwnFormat) {
 
 TEST_F(PreviewTest, BuiltInPatternsArriveAs32BitPixels) {
   CSampleBox box;
+  box.Resources = &lumetra::Resources();
   for (int number : {129, 131}) {
     ASSERT_TRUE(box.LoadPatternResource(number)) << number;
     ASSERT_TRUE(box.Pattern.Info);
@@ -91,6 +93,7 @@ TEST_F(PreviewTest, BuiltInPatternsArriveAs32BitPixels) {
 
 TEST_F(PreviewTest, IdentityCurveShowsThePatternAsLoaded) {
   CSampleBox box;
+  box.Resources = &lumetra::Resources();
   ASSERT_TRUE(box.LoadPatternResource(131));
   box.SetCurveTable(1, Identity());
   const QImage shot = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
@@ -102,6 +105,7 @@ TEST_F(PreviewTest, IdentityCurveShowsThePatternAsLoaded) {
 
 TEST_F(PreviewTest, RedCurveToZeroRemovesRedOnly) {
   CSampleBox box;
+  box.Resources = &lumetra::Resources();
   ASSERT_TRUE(box.LoadPatternResource(131));
   box.SetCurveTable(2, Constant(0));
   ASSERT_TRUE(box.ApplyCurve());
@@ -120,6 +124,7 @@ TEST_F(PreviewTest, RedCurveToZeroRemovesRedOnly) {
 
 TEST_F(PreviewTest, GrayUsesTheFirstByteOfEachPixel) {
   CSampleBox box;
+  box.Resources = &lumetra::Resources();
   ASSERT_TRUE(box.LoadPatternResource(131));
   box.SetCurveTable(0, Inverse());
   ASSERT_TRUE(box.ApplyCurve());
@@ -134,6 +139,7 @@ TEST_F(PreviewTest, GrayUsesTheFirstByteOfEachPixel) {
 
 TEST_F(PreviewTest, MappingStartsFromThePatternAsLoadedEachTime) {
   CSampleBox box;
+  box.Resources = &lumetra::Resources();
   ASSERT_TRUE(box.LoadPatternResource(129));
   box.SetCurveTable(1, Inverse());
   ASSERT_TRUE(box.ApplyCurve());
@@ -149,6 +155,7 @@ TEST_F(PreviewTest, MappingStartsFromThePatternAsLoadedEachTime) {
 
 TEST_F(PreviewTest, TableOfWrongLengthIsIgnored) {
   CSampleBox box;
+  box.Resources = &lumetra::Resources();
   box.SetCurveTable(3, Inverse());
   std::vector<CurvePoint> shorter = Identity();
   shorter.pop_back();
@@ -163,6 +170,7 @@ TEST_F(PreviewTest, TableOfWrongLengthIsIgnored) {
 
 TEST_F(PreviewTest, WithoutTableOrPatternNothingIsDrawn) {
   CSampleBox box;
+  box.Resources = &lumetra::Resources();
   const QColor background = box.palette().color(box.backgroundRole());
   // No pattern.
   box.SetCurveTable(1, Identity());
@@ -170,6 +178,7 @@ TEST_F(PreviewTest, WithoutTableOrPatternNothingIsDrawn) {
   EXPECT_EQ(lumetra_test::CountColor(shot, background.rgb() & 0xFFFFFF), 512 * 512);
   // A pattern but no table.
   CSampleBox fresh;
+  fresh.Resources = &lumetra::Resources();
   ASSERT_TRUE(fresh.LoadPatternResource(131));
   EXPECT_FALSE(fresh.ApplyCurve());
   shot = fresh.grab().toImage();
@@ -178,6 +187,7 @@ TEST_F(PreviewTest, WithoutTableOrPatternNothingIsDrawn) {
 
 TEST_F(PreviewTest, ShowCurveTakesTheEditorsHandOff) {
   CSampleBox box;
+  box.Resources = &lumetra::Resources();
   ASSERT_TRUE(box.LoadPatternResource(131));
   box.ShowCurve(4, Constant(255));
   EXPECT_EQ(box.CurveIndex, 4);
@@ -187,6 +197,7 @@ TEST_F(PreviewTest, ShowCurveTakesTheEditorsHandOff) {
 
 TEST_F(PreviewTest, LargerPreviewKeepsThePatternAtTopLeft) {
   CSampleBox box;
+  box.Resources = &lumetra::Resources();
   box.resize(600, 520);
   ASSERT_TRUE(box.LoadPatternResource(131));
   box.SetCurveTable(1, Identity());

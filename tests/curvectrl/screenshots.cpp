@@ -11,6 +11,7 @@
 #include "lumetra/app/sample_box.h"
 #include "lumetra/app/side_bar.h"
 #include "lumetra/curve/curve_ctrl.h"
+#include "lumetra/res/resources.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ int main(int argc, char** argv) {
   CCurve s;
   Shape(s);
   CSampleBox preview;
+  preview.Resources = &lumetra::Resources();
   preview.LoadPatternResource(129);
   preview.SetCurveTable(0, identity.Table);
   ok &= Save(preview, dir, "preview_gray_identity.png");

@@ -21,6 +21,7 @@
 #include "uikit/sheet.h"
 #include "uikit/templates.h"
 #include "uikit/textfit.h"
+#include "uikit/testing.h"
 
 namespace gallery {
 void RegisterAll();  // generated: calls each program's registration functions

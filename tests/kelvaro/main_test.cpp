@@ -9,8 +9,11 @@
 #include <cstdlib>
 #include <optional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "kelvaro/ui/kelvaro.h"
+#include "platform/display.h"
 #include "uikit/modal.h"
 #include "uikit/qtprompts.h"
 
@@ -52,12 +55,15 @@ char* arguments[] = {programName, nullptr};
 TEST(KelvaroMain, WithoutADisplayItSaysHowToRunIt) {
   Environment environment;
   for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"}) environment.Set(name, nullptr);
+  environment.Set("KV_LAUNCHER", "./run kelvaro");
   testing::internal::CaptureStderr();
   const int result = KelvaroMain(1, arguments);
   const std::string told = testing::internal::GetCapturedStderr();
   EXPECT_EQ(result, 1);
-  EXPECT_EQ(told.rfind("Kelvaro needs a display (DISPLAY and WAYLAND_DISPLAY are empty).\n", 0), 0u) << told;
-  EXPECT_NE(told.find("xvfb-run -a kelvaro"), std::string::npos) << told;
+  EXPECT_NE(told.find("\nKelvaro needs a display. Run it on a desktop, or under a virtual one:\n"
+                      "  xvfb-run -a ./run kelvaro\n"),
+            std::string::npos)
+      << told;
   EXPECT_EQ(QApplication::instance(), nullptr) << "no application was made";
 }
 

@@ -15,6 +15,7 @@ class ReportRestartTest : public SheetTest {
   void SetUp() override {
     SheetTest::SetUp();
     kvtest::MakeValid(sheet->Configuration);
+    sheet->ServerCheckTimeoutMs = 200;  // nothing answers here: the check after a restart is brief
     scratch::WriteStartScript(dir.path(), "marker", false);
   }
   // Saves under name, leaving the report as action decides.

@@ -20,6 +20,7 @@
 #include "uikit/prompts.h"
 #include "uikit/qtprompts.h"
 #include "uikit/sheet.h"
+#include "uikit/testing.h"
 
 namespace kvtest {
 

@@ -289,10 +289,11 @@ TEST_F(SheetTest, NoSwitchesToThePageOfTheFirstError) {
   New();
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
+    // Start from a page that is not the one with the error (leaving a value page stores its
+    // values, so the model is set afterwards).
+    ASSERT_TRUE(sheet->SetActivePage(0));
     sheet->Configuration = sConfiguration();
     c.change(sheet->Configuration);
-    // Start from a page that is not the one with the error.
-    ASSERT_TRUE(sheet->SetActivePage(0));
     prompts.messages.clear();
     prompts.answers.push_back(Answer::No);
     EXPECT_FALSE(sheet->PressOk());
@@ -371,10 +372,13 @@ TEST_F(SheetTest, SuccessfulSaveKeepsABackupReportsAndEnds) {
     kvtest::MakeValid(caseSheet.Configuration);
     casePrompts.files.push_back(path);
     ShownReport shown;
+    // The older file is there: the review of the changes comes first; Save.
+    caseModals.actions.push_back([](QDialog& d) { uikit::Press(d, uikit::kIdOk); });
     caseModals.actions.push_back(ReadReport(shown));
 
     EXPECT_TRUE(caseSheet.PressOk());
 
+    EXPECT_EQ(caseModals.opened, (std::vector<std::string>{"170", "149"}));
     EXPECT_TRUE(casePrompts.messages.empty()) << "a valid model asks nothing";
     EXPECT_TRUE(caseSheet.IsEnded());
     EXPECT_EQ(caseSheet.result(), 1);

@@ -25,7 +25,6 @@
 #include "tests/printer/lpd_peer.h"
 #include "tests/printer/net_namespace.h"
 #include "tests/printer/temp_dir.h"
-#include "uikit/prompts.h"
 
 using printer_test::IcmpCounter;
 using printer_test::LpdFile;
@@ -35,6 +34,22 @@ using printer_test::PrivateNetwork;
 using printer_test::ReadFileBytes;
 using printer_test::TempCurrentDirectory;
 using printer_test::WriteFileBytes;
+
+namespace {
+
+// What the Printer page shows for each test page: the message and whether it was a success
+// (no icon) or a failure (the error icon).
+struct Outcomes {
+  struct Shown {
+    std::string text;
+    bool succeeded;
+    eTestPageOutcome outcome;
+  };
+  std::vector<Shown> messages;
+  void Add(const sTestPageResult& r) { messages.push_back({TestPageMessage(r), r.Succeeded(), r.Outcome}); }
+};
+
+}  // namespace
 
 namespace {
 
@@ -109,13 +124,12 @@ TEST_F(LprTest, JobArrivesInTheNamedQueueWithTheFileUnchanged) {
   ASSERT_FALSE(page.empty()) << KV_TESTPAGE_PS;
   ASSERT_TRUE(WriteFileBytes(PagePath(), page));
 
-  uikit::ScriptedPrompts prompts;
-  SendTestPage("127.0.0.1", "lp");
+  Outcomes prompts;
+  prompts.Add(SendTestPage("127.0.0.1", "lp"));
 
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0].text, kSucceed);
-  EXPECT_EQ(prompts.messages[0].icon, uikit::Icon::None);
-  EXPECT_EQ(prompts.messages[0].buttons, uikit::Buttons::Ok);
+  EXPECT_EQ(prompts.messages[0].succeeded, true);
 
   ASSERT_TRUE(peer_->WaitForConnections(1, 5000));
   const std::vector<LpdJob> jobs = peer_->Jobs();
@@ -147,8 +161,8 @@ TEST_F(LprTest, EveryByteValueArrivesUnchanged) {
   }
   page += "\r\n\x04\x1b%-12345X\n\n\r\r";
   ASSERT_TRUE(WriteFileBytes(PagePath(), page));
-  uikit::ScriptedPrompts prompts;
-  SendTestPage("127.0.0.1", "raw");
+  Outcomes prompts;
+  prompts.Add(SendTestPage("127.0.0.1", "raw"));
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0].text, kSucceed);
   ASSERT_TRUE(peer_->WaitForConnections(1, 5000));
@@ -162,10 +176,10 @@ TEST_F(LprTest, EveryByteValueArrivesUnchanged) {
 TEST_F(LprTest, RejectedQueueGivesTheExitCodeAndTheLogAppends) {
   PREPARE({"lp"});
   ASSERT_TRUE(WriteFileBytes(PagePath(), ShippedTestPage()));
-  uikit::ScriptedPrompts prompts;
+  Outcomes prompts;
 
   // First run: the receiver refuses the queue, the client ends with a nonzero code.
-  SendTestPage("127.0.0.1", "no-such-queue");
+  prompts.Add(SendTestPage("127.0.0.1", "no-such-queue"));
   ASSERT_EQ(prompts.messages.size(), 1u);
   const std::regex failed(
       R"(Printing failed\.\n\n Sending the test page to '127\.0\.0\.1:no-such-queue' using 'LPR' returned \[(-?\d+)\]\.\nCheck log file 'testprint\.log'\.)");
@@ -175,7 +189,7 @@ TEST_F(LprTest, RejectedQueueGivesTheExitCodeAndTheLogAppends) {
   EXPECT_NE(code, 0);
   EXPECT_NE(code, 127) << "the client did start";
   EXPECT_EQ(prompts.messages[0].text, FailedText("127.0.0.1", "no-such-queue", code));
-  EXPECT_EQ(prompts.messages[0].icon, uikit::Icon::Error);
+  EXPECT_EQ(prompts.messages[0].succeeded, false);
   ASSERT_TRUE(peer_->WaitForConnections(1, 5000));
   EXPECT_EQ(peer_->Jobs()[0].queue, "no-such-queue");
   EXPECT_FALSE(peer_->Jobs()[0].accepted);
@@ -186,7 +200,7 @@ TEST_F(LprTest, RejectedQueueGivesTheExitCodeAndTheLogAppends) {
   EXPECT_NE(firstLog.find("refused"), std::string::npos) << firstLog;
 
   // Second run: accepted; the log keeps the first run and grows.
-  SendTestPage("127.0.0.1", "lp");
+  prompts.Add(SendTestPage("127.0.0.1", "lp"));
   ASSERT_EQ(prompts.messages.size(), 2u);
   EXPECT_EQ(prompts.messages[1].text, kSucceed);
   const std::string secondLog = ReadFileBytes(LogPath());
@@ -200,8 +214,8 @@ TEST_F(LprTest, QueueAndDirectoryWithShellPunctuationArriveUnchanged) {
   PREPARE({queue}, "kv lpr 'dir' \"q\" ; $(touch pwned-d) `touch pwned-b` ");
   const std::string page = ShippedTestPage();
   ASSERT_TRUE(WriteFileBytes(PagePath(), page));
-  uikit::ScriptedPrompts prompts;
-  SendTestPage("127.0.0.1", queue);
+  Outcomes prompts;
+  prompts.Add(SendTestPage("127.0.0.1", queue));
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0].text, kSucceed) << ReadFileBytes(LogPath());
   ASSERT_TRUE(peer_->WaitForConnections(1, 5000));
@@ -229,8 +243,8 @@ TEST_F(LprTest, ProxyAndPrinterVariablesCannotRedirectTheJob) {
   setenv("RLPR_PRINTHOST", "127.0.0.3", 1);
   setenv("PRINTER", "other@127.0.0.4", 1);
   setenv("LPDEST", "other@127.0.0.5", 1);
-  uikit::ScriptedPrompts prompts;
-  SendTestPage("127.0.0.1", "lp");
+  Outcomes prompts;
+  prompts.Add(SendTestPage("127.0.0.1", "lp"));
   for (const char* name : {"RLPR_PROXYHOST", "RLPR_PRINTHOST", "PRINTER", "LPDEST"}) unsetenv(name);
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0].text, kSucceed) << ReadFileBytes(LogPath());
@@ -241,11 +255,11 @@ TEST_F(LprTest, ProxyAndPrinterVariablesCannotRedirectTheJob) {
 TEST_F(LprTest, MissingTestPageRunsNeitherPingNorClient) {
   PREPARE({"lp"});
   const int64_t sentBefore = IcmpCounter("OutEchos");
-  uikit::ScriptedPrompts prompts;
-  SendTestPage("127.0.0.1", "lp");  // the real services
+  Outcomes prompts;
+  prompts.Add(SendTestPage("127.0.0.1", "lp"));  // the real services
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0].text, NotFoundText(dir_->path() + "/testpage.ps"));
-  EXPECT_EQ(prompts.messages[0].icon, uikit::Icon::Error);
+  EXPECT_EQ(prompts.messages[0].succeeded, false);
   EXPECT_EQ(IcmpCounter("OutEchos"), sentBefore) << "no echo request";
   EXPECT_FALSE(std::filesystem::exists(LogPath())) << "the client did not run";
   std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -267,14 +281,14 @@ TEST_F(LprTest, UnreachablePrinterDoesNotRunTheClient) {
     return realRun(argv, log);
   };
   const int64_t sentBefore = IcmpCounter("OutEchos");
-  uikit::ScriptedPrompts prompts;
+  Outcomes prompts;
   const auto start = std::chrono::steady_clock::now();
-  SendTestPageWith("127.0.0.1", "lp", services);
+  prompts.Add(SendTestPageWith("127.0.0.1", "lp", services));
   const auto elapsed =
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0].text, NotReachableText("127.0.0.1"));
-  EXPECT_EQ(prompts.messages[0].icon, uikit::Icon::Error);
+  EXPECT_EQ(prompts.messages[0].succeeded, false);
   EXPECT_GE(elapsed, 300);
   EXPECT_EQ(IcmpCounter("OutEchos"), sentBefore + 1) << "the echo request was sent";
   EXPECT_EQ(runs, 0);
@@ -312,17 +326,17 @@ struct Recorder {
 TEST(SendTestPageSeam, MissingPageShowsTheFullPathAndRunsNothing) {
   TempCurrentDirectory dir;
   Recorder recorder;
-  uikit::ScriptedPrompts prompts;
-  SendTestPageWith("192.0.2.1", "lp", recorder.Services());
+  Outcomes prompts;
+  prompts.Add(SendTestPageWith("192.0.2.1", "lp", recorder.Services()));
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0].text, NotFoundText(dir.path() + "/testpage.ps"));
-  EXPECT_EQ(prompts.messages[0].icon, uikit::Icon::Error);
+  EXPECT_EQ(prompts.messages[0].succeeded, false);
   EXPECT_EQ(recorder.pings, 0);
   EXPECT_EQ(recorder.runs, 0);
 
   // A directory of that name is no page either.
   ASSERT_EQ(mkdir((dir.path() + "/testpage.ps").c_str(), 0755), 0);
-  SendTestPageWith("192.0.2.1", "lp", recorder.Services());
+  prompts.Add(SendTestPageWith("192.0.2.1", "lp", recorder.Services()));
   ASSERT_EQ(prompts.messages.size(), 2u);
   EXPECT_EQ(prompts.messages[1].text, NotFoundText(dir.path() + "/testpage.ps"));
   EXPECT_EQ(recorder.pings + recorder.runs, 0);
@@ -333,11 +347,11 @@ TEST(SendTestPageSeam, UnreachableShowsTheAddressAsTypedAndRunsNoClient) {
   ASSERT_TRUE(WriteFileBytes(dir.path() + "/testpage.ps", "%!PS\n"));
   Recorder recorder;
   recorder.pingAnswer = false;
-  uikit::ScriptedPrompts prompts;
-  SendTestPageWith("printer-7.example", "lp", recorder.Services());
+  Outcomes prompts;
+  prompts.Add(SendTestPageWith("printer-7.example", "lp", recorder.Services()));
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0].text, NotReachableText("printer-7.example"));
-  EXPECT_EQ(prompts.messages[0].icon, uikit::Icon::Error);
+  EXPECT_EQ(prompts.messages[0].succeeded, false);
   EXPECT_EQ(recorder.pings, 1);
   EXPECT_EQ(recorder.pinged, "printer-7.example");
   EXPECT_EQ(recorder.runs, 0);
@@ -347,10 +361,10 @@ TEST(SendTestPageSeam, ClientGetsOneArgumentPerValueAndTheLogInTheCurrentDirecto
   TempCurrentDirectory dir("kv seam ; $(x) `y` 'z' ");
   ASSERT_TRUE(WriteFileBytes(dir.path() + "/testpage.ps", "%!PS\n"));
   Recorder recorder;
-  uikit::ScriptedPrompts prompts;
+  Outcomes prompts;
   const std::string address = "10.0.0.5";
   const std::string queue = "raw queue ; $(rm -rf x) `id` 'a' \"b\"";
-  SendTestPageWith(address, queue, recorder.Services());
+  prompts.Add(SendTestPageWith(address, queue, recorder.Services()));
   EXPECT_EQ(recorder.pinged, address);
   ASSERT_EQ(recorder.runs, 1);
   const std::vector<std::string> expected = {"rlpr", "-H", address, "-P", queue, "-l", dir.path() + "/testpage.ps"};
@@ -358,7 +372,7 @@ TEST(SendTestPageSeam, ClientGetsOneArgumentPerValueAndTheLogInTheCurrentDirecto
   EXPECT_EQ(recorder.log, dir.path() + "/testprint.log");
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0].text, kSucceed);
-  EXPECT_EQ(prompts.messages[0].icon, uikit::Icon::None);
+  EXPECT_EQ(prompts.messages[0].succeeded, true);
 }
 
 TEST(SendTestPageSeam, NonzeroExitCodeIsShown) {
@@ -366,13 +380,13 @@ TEST(SendTestPageSeam, NonzeroExitCodeIsShown) {
   ASSERT_TRUE(WriteFileBytes(dir.path() + "/testpage.ps", "%!PS\n"));
   Recorder recorder;
   recorder.exitCode = 3;
-  uikit::ScriptedPrompts prompts;
-  SendTestPageWith("10.0.0.5", "lp", recorder.Services());
+  Outcomes prompts;
+  prompts.Add(SendTestPageWith("10.0.0.5", "lp", recorder.Services()));
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0].text,
             "Printing failed.\n\n Sending the test page to '10.0.0.5:lp' using 'LPR' returned [3].\n"
             "Check log file 'testprint.log'.");
-  EXPECT_EQ(prompts.messages[0].icon, uikit::Icon::Error);
+  EXPECT_EQ(prompts.messages[0].succeeded, false);
 }
 
 TEST(SendTestPageSeam, ClientThatCannotStartGivesANonzeroCode) {
@@ -383,8 +397,8 @@ TEST(SendTestPageSeam, ClientThatCannotStartGivesANonzeroCode) {
   services.run = RunLprClient;  // the real runner, with no rlpr to be found
   const std::string savedPath = getenv("PATH") != nullptr ? getenv("PATH") : "";
   setenv("PATH", dir.path().c_str(), 1);
-  uikit::ScriptedPrompts prompts;
-  SendTestPageWith("10.0.0.5", "lp", services);
+  Outcomes prompts;
+  prompts.Add(SendTestPageWith("10.0.0.5", "lp", services));
   setenv("PATH", savedPath.c_str(), 1);
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0].text, FailedText("10.0.0.5", "lp", 127));
@@ -395,9 +409,9 @@ TEST(SendTestPageSeam, Windows1252TextsAreShownAsUtf8AndHandedOnAsStored) {
   ASSERT_TRUE(WriteFileBytes(dir.path() + "/testpage.ps", "%!PS\n"));
   Recorder recorder;
   recorder.exitCode = 1;
-  uikit::ScriptedPrompts prompts;
+  Outcomes prompts;
   const std::string queue = "caf\xe9 \x80";  // "café €" in Windows-1252
-  SendTestPageWith("host", queue, recorder.Services());
+  prompts.Add(SendTestPageWith("host", queue, recorder.Services()));
   ASSERT_EQ(recorder.argv.size(), 7u);
   EXPECT_EQ(recorder.argv[4], queue);
   ASSERT_EQ(prompts.messages.size(), 1u);

@@ -24,43 +24,43 @@ sConfiguration Valid() {
   return c;
 }
 
-TEST(ValidateConfiguration, ListsErrorsInOrderAndChoosesThePageOfTheFirst) {
+TEST(ValidateConfiguration, ListsErrorsInOrderAndNamesTheFirst) {
   struct Case {
     const char* what;
     void (*change)(sConfiguration&);
     std::vector<std::string> errors;
-    int page;
+    eConfigError first;
   };
   const Case cases[] = {
-      {"valid", [](sConfiguration&) {}, {}, -1},
-      {"defaults", [](sConfiguration& c) { c = sConfiguration(); }, {kNoPrinter, kNoPaper, kNoPageSize}, 1},
-      {"no printer", [](sConfiguration& c) { c.Printers.RemoveAll(); }, {kNoPrinter}, 1},
+      {"valid", [](sConfiguration&) {}, {}, eConfigError::None},
+      {"defaults", [](sConfiguration& c) { c = sConfiguration(); }, {kNoPrinter, kNoPaper, kNoPageSize}, eConfigError::NoPrinter},
+      {"no printer", [](sConfiguration& c) { c.Printers.RemoveAll(); }, {kNoPrinter}, eConfigError::NoPrinter},
       {"no paper (so no page size either)", [](sConfiguration& c) { c.PaperSizes.RemoveAll(); },
-       {kNoPaper, kNoPageSize}, 2},
+       {kNoPaper, kNoPageSize}, eConfigError::NoPaperSize},
       {"both classes off and no AE title",
        [](sConfiguration& c) {
          c.BasicColorMetaSOPClass = false;
          c.BasicGrayscaleMetaSOPClass = false;
          c.ServerAETitle.clear();
        },
-       {kNoClass, kNoAETitle}, 3},
-      {"only color off", [](sConfiguration& c) { c.BasicColorMetaSOPClass = false; }, {}, -1},
-      {"only grayscale off", [](sConfiguration& c) { c.BasicGrayscaleMetaSOPClass = false; }, {}, -1},
-      {"AE title of one blank is set", [](sConfiguration& c) { c.ServerAETitle = " "; }, {}, -1},
+       {kNoClass, kNoAETitle}, eConfigError::NoPrintClass},
+      {"only color off", [](sConfiguration& c) { c.BasicColorMetaSOPClass = false; }, {}, eConfigError::None},
+      {"only grayscale off", [](sConfiguration& c) { c.BasicGrayscaleMetaSOPClass = false; }, {}, eConfigError::None},
+      {"AE title of one blank is set", [](sConfiguration& c) { c.ServerAETitle = " "; }, {}, eConfigError::None},
       {"page size differs in case",
        [](sConfiguration& c) {
          c.PaperSizes.GetAt(0).Name = "14inx17in";
        },
-       {kNoPageSize}, 4},
+       {kNoPageSize}, eConfigError::NoStandardPageSize},
       {"page size with a trailing blank", [](sConfiguration& c) { c.Layout.PageSize = "14INX17IN "; },
-       {kNoPageSize}, 4},
-      {"page size empty", [](sConfiguration& c) { c.Layout.PageSize.clear(); }, {kNoPageSize}, 4},
+       {kNoPageSize}, eConfigError::NoStandardPageSize},
+      {"page size empty", [](sConfiguration& c) { c.Layout.PageSize.clear(); }, {kNoPageSize}, eConfigError::NoStandardPageSize},
       {"whitespace page size naming a whitespace paper",
        [](sConfiguration& c) {
          c.PaperSizes.GetAt(0).Name = " ";
          c.Layout.PageSize = " ";
        },
-       {}, -1},
+       {}, eConfigError::None},
       {"page size names the second paper",
        [](sConfiguration& c) {
          sPaper a4;
@@ -68,7 +68,7 @@ TEST(ValidateConfiguration, ListsErrorsInOrderAndChoosesThePageOfTheFirst) {
          c.PaperSizes.AddTail(a4);
          c.Layout.PageSize = "A4";
        },
-       {}, -1},
+       {}, eConfigError::None},
       {"all five",
        [](sConfiguration& c) {
          c = sConfiguration();
@@ -76,7 +76,7 @@ TEST(ValidateConfiguration, ListsErrorsInOrderAndChoosesThePageOfTheFirst) {
          c.BasicGrayscaleMetaSOPClass = false;
          c.ServerAETitle.clear();
        },
-       {kNoPrinter, kNoPaper, kNoClass, kNoAETitle, kNoPageSize}, 1},
+       {kNoPrinter, kNoPaper, kNoClass, kNoAETitle, kNoPageSize}, eConfigError::NoPrinter},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -84,7 +84,7 @@ TEST(ValidateConfiguration, ListsErrorsInOrderAndChoosesThePageOfTheFirst) {
     c.change(config);
     sValidationResult result = ValidateConfiguration(config);
     EXPECT_EQ(result.Errors, c.errors);
-    EXPECT_EQ(result.FirstErrorPage, c.page);
+    EXPECT_EQ(result.FirstError, c.first);
     EXPECT_EQ(result.HasErrors(), !c.errors.empty());
   }
 }

@@ -13,6 +13,7 @@
 #include "uikit/modal.h"
 #include "uikit/textfit.h"
 #include "uikit/units.h"
+#include "uikit/testing.h"
 
 using namespace uikit;
 

@@ -17,6 +17,7 @@
 #include "uikit/dialog.h"
 #include "uikit/modal.h"
 #include "uikit/prompts.h"
+#include "uikit/testing.h"
 
 using namespace uikit;
 
@@ -27,17 +28,17 @@ class ExchangeDialog : public Dialog {
   ExchangeDialog() : Dialog(uikit_test::kExchange) {}
   void DoDataExchange(DataExchange& dx) override {
     ++exchanges;
-    dx.Text(1001, text);
+    dx.TextCp1252(1001, text);
     dx.Int(1002, number);
     dx.Int(1003, bounded, 1, 1000);
     dx.Real(1004, real);
-    dx.Text(1005, after);
+    dx.TextCp1252(1005, after);
     dx.Check(1010, check);
     dx.Radio(1011, radio);
     dx.Radio(1015, radio2);
     dx.ComboIndex(1020, orientation);
     dx.ComboText(1021, sortedText);
-    dx.Text(1022, multi);
+    dx.TextCp1252(1022, multi);
   }
   std::string text = "caf\xe9 \x80";  // Windows-1252: "café €"
   int number = 42;
@@ -175,7 +176,7 @@ TEST_F(DataExchangeTest, RangeMessageHasTheBoundsFilledIn) {
   EXPECT_EQ(prompts.messages[0].text, "Please enter an integer between 1 and 1000.");
   EXPECT_EQ(prompts.messages[0].icon, Icon::Exclamation);
   EXPECT_EQ(d.focusWidget(), d.Control(1003));
-  EXPECT_EQ(d.bounded, 1001);  // read, then refused (as the original)
+  EXPECT_EQ(d.bounded, 1001);  // read, then refused
   EXPECT_EQ(d.real, 14.17);    // after it: untouched
   d.SetControlText(1003, QStringLiteral("0"));
   EXPECT_FALSE(d.UpdateData(true));
@@ -290,9 +291,10 @@ TEST_F(RoutingTest, CommandsReachTheirHandlersById) {
   EXPECT_TRUE(Press(d, 1025));
   EXPECT_TRUE(d.Dispatch(Notify::MenuCommand, 32778));
   EXPECT_FALSE(d.Dispatch(Notify::MenuCommand, 32779));
-  std::vector<std::string> expected{"add", "check 1", "select 1013 2", "double 1020"};
-  ASSERT_GE(d.log.size(), 4u);
-  EXPECT_EQ(std::vector<std::string>(d.log.begin(), d.log.begin() + 4), expected);
+  // The double click's first press selects the row it lands on.
+  std::vector<std::string> expected{"add", "check 1", "select 1013 2", "rows 1", "double 1020"};
+  ASSERT_GE(d.log.size(), 5u);
+  EXPECT_EQ(std::vector<std::string>(d.log.begin(), d.log.begin() + 5), expected);
   auto has = [&](const std::string& s) { return std::find(d.log.begin(), d.log.end(), s) != d.log.end(); };
   EXPECT_TRUE(has("rows 2"));
   EXPECT_TRUE(has("delta -1"));
@@ -580,7 +582,7 @@ class MissingControlDialog : public Dialog {
  public:
   MissingControlDialog() : Dialog(uikit_test::kExchange) {}
   void DoDataExchange(DataExchange& dx) override {
-    dx.Text(4711, text);
+    dx.TextCp1252(4711, text);
     dx.Int(4712, number);
     dx.Int(1002, after);
   }

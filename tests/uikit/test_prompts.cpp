@@ -17,6 +17,7 @@
 #include "test_app.h"
 #include "uikit/prompts.h"
 #include "uikit/qtprompts.h"
+#include "uikit/testing.h"
 
 using namespace uikit;
 

@@ -12,6 +12,7 @@
 #include "uikit/dialog.h"
 #include "uikit/sheet.h"
 #include "uikit/textfit.h"
+#include "uikit/units.h"
 
 namespace {
 
@@ -98,3 +99,47 @@ TEST(RenderSheet, SheetAndWizardShots) {
 }
 
 }  // namespace
+
+namespace {
+
+// The first column (from the left) at which the rendered line y0..y1 has ink right of `from`.
+int FirstInkFrom(const QImage& image, int from, int y0, int y1) {
+  for (int x = from; x < image.width(); ++x)
+    for (int y = y0; y < y1; ++y)
+      if (qGray(image.pixel(x, y)) < 128) return x;
+  return -1;
+}
+
+// The last column with ink before `before` on the line.
+int LastInkBefore(const QImage& image, int before, int y0, int y1) {
+  for (int x = before - 1; x >= 0; --x)
+    for (int y = y0; y < y1; ++y)
+      if (qGray(image.pixel(x, y)) < 128) return x;
+  return -1;
+}
+
+}  // namespace
+
+TEST(RenderStatic, TabsLineUpAtFixedStopsWithAGapAfterEveryLabel) {
+  uikit_test::App();
+  uikit::StaticText text;
+  text.setFont(uikit::DialogFont());
+  text.setText(QStringLiteral("Saving status:\tSUCCESS\nNew configuration:\t|a\nOld configuration:\t|b\nA\tB"));
+  text.resize(400, 80);
+  QImage image(text.size(), QImage::Format_RGB32);
+  image.fill(Qt::white);
+  text.render(&image);
+  const int line = QFontMetrics(text.font()).height();
+  const int stop = uikit::DuToPxX(uikit::StaticText::kTabStopDu);
+  std::vector<int> columns;
+  for (int i = 1; i < 3; ++i) {
+    // The value column: the first ink past the label's end (labels are narrower than two stops).
+    const int value = FirstInkFrom(image, 2 * stop - 2, i * line, (i + 1) * line);
+    columns.push_back(value);
+    const int labelEnd = LastInkBefore(image, value, i * line, (i + 1) * line);
+    EXPECT_GE(value - labelEnd, 3) << "line " << i << ": the label touches its value";
+  }
+  EXPECT_EQ(columns[0], columns[1]) << "the two paths start in the same column";
+  EXPECT_NE(columns[0], -1);
+  EXPECT_EQ(text.Layout(nullptr, QRect(0, 0, 400, 400)).height(), 4 * line);
+}

@@ -12,6 +12,7 @@
 #include "uikit/modal.h"
 #include "uikit/prompts.h"
 #include "uikit/sheet.h"
+#include "uikit/testing.h"
 
 using namespace uikit;
 

@@ -1,6 +1,7 @@
 // Templates, the module registry, dialog units, object names and geometry.
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QPushButton>
 
 #include "test_app.h"
@@ -39,7 +40,7 @@ TEST(DialogUnits, TheDialogFontIsLiberationSansEightPoint) {
   EXPECT_EQ(f.pixelSize(), 11);  // 8 pt at 96 DPI
   QFontInfo info(f);
   EXPECT_EQ(info.family(), QStringLiteral("Liberation Sans"));
-  // Its average character width is the horizontal base unit of the original (6 px).
+  // Its average character width is the horizontal base unit (6 px).
   QFontMetricsF fm(f);
   double avg = fm.horizontalAdvance(QStringLiteral("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz")) / 52;
   EXPECT_NEAR(avg, 6.0, 0.1);
@@ -175,4 +176,46 @@ TEST(Dialogs, TabOrderIsTemplateOrder) {
   }
   EXPECT_EQ(order, (std::vector<QString>{"1001", "1002", "1003", "1004", "1005"}));
   EXPECT_EQ(dlg.Control(1010)->nextInFocusChain()->objectName(), QStringLiteral("1011"));
+}
+
+TEST(AccessibleNames, FieldsAreNamedByTheirLabels) {
+  DialogTemplate t(990, "Names", 200, 120);
+  t.controls = {
+      Static(kNoId, "&Name:", 5, 5, 40, 8),           // 0: label right before its edit
+      Edit(1001, 50, 4, 60, 12),                       // 1
+      Edit(1002, 50, 20, 60, 12),                      // 2: label after it, on its row
+      UpDownArrows(1003, 111, 20, 10, 12),             // 3: takes the field's name
+      Static(kNoId, "Size:", 5, 22, 40, 8),            // 4
+      Static(kNoId, "Above:", 130, 40, 40, 8),         // 5
+      DropDown(1004, 130, 50, 60, 40),                 // 6: label just above
+      GroupBox(kNoId, "Printer &List", 2, 70, 190, 45),// 7
+      ReportListView(1005, 8, 80, 100, 30),            // 8: the group's title
+      PushButton(1006, "R&&D", 120, 90, 40, 14),       // 9: its own text
+      Edit(1007, 120, 75, 40, 12),                     // 10: nothing but the group
+      CheckBox(1008, "&Color", 5, 40, 40, 10),         // 11
+  };
+  const std::pair<size_t, std::string> expected[] = {
+      {0, "Name:"}, {1, "Name:"}, {2, "Size:"}, {3, "Size:"}, {6, "Above:"},
+      {8, "Printer List"}, {9, "R&D"}, {10, "Printer List"}, {11, "Color"},
+  };
+  for (const auto& [index, name] : expected) {
+    SCOPED_TRACE(index);
+    EXPECT_EQ(AccessibleNameOf(t, index), name);
+  }
+  EXPECT_EQ(AccessibleNameOf(t, 99), "");
+}
+
+TEST(AccessibleNames, BuiltControlsCarryThemAndStaticsReadAsText) {
+  uikit_test::App();
+  DialogTemplate t(991, "Names", 120, 40);
+  t.controls = {Static(kNoId, "&Port:", 5, 5, 30, 8), Edit(1001, 40, 4, 40, 12)};
+  Dialog d(t);
+  d.Create();
+  EXPECT_EQ(d.Control(1001)->accessibleName(), "Port:");
+  QAccessibleInterface* label = QAccessible::queryAccessibleInterface(d.Controls()[0]);
+  ASSERT_NE(label, nullptr);
+  EXPECT_EQ(label->role(), QAccessible::StaticText);
+  EXPECT_EQ(label->text(QAccessible::Name), "Port:");
+  d.SetControlText(kNoId, QStringLiteral("Changed"));
+  EXPECT_EQ(label->text(QAccessible::Name), "Changed") << "the text as it is now";
 }

@@ -1,0 +1,142 @@
+#include "kelvaro/ui/page_dicom.h"
+
+#include <climits>
+
+#include "kelvaro/res/resources.h"
+#include "kelvaro/ui/field_step.h"
+#include "kelvaro/ui/kelvaro.h"
+
+namespace {
+
+int Ticked(bool on) { return on ? 1 : 0; }
+bool IsTicked(int state) { return state == 1; }
+
+}  // namespace
+
+CPage3Dicom::CPage3Dicom() : CKelvaroPage(kelvaro::IDD_PAGE3_DICOM) {
+  OnUpDown(IDC_COPIES_ARROWS, &CPage3Dicom::OnCopiesArrows);
+  OnClicked(IDC_PRINT_ALL_GRAYSCALE, &CPage3Dicom::OnPrintAllInGrayscale);
+}
+
+void CPage3Dicom::DoDataExchange(uikit::DataExchange& dx) {
+  dx.TextCp1252(IDC_PRINTER_NAME, m_PrinterName);
+  dx.Check(IDC_GRAYSCALE_CLASS, m_BasicGrayscaleMetaSOPClass);
+  dx.Check(IDC_COLOR_CLASS, m_BasicColorMetaSOPClass);
+  dx.Check(IDC_ANNOTATION, m_Annotation);
+  dx.Check(IDC_PRINT_JOB, m_PrintJob);
+  dx.Int(IDC_COPIES, m_Copies, 1, 1000);
+  dx.TextCp1252(IDC_LABEL, m_Label);
+  dx.Check(IDC_USE_CMYK, m_UseCMYK);
+  dx.Check(IDC_PRINT_ALL_GRAYSCALE, m_PrintAllInGrayscale);
+  dx.Check(IDC_LENIENT_MODE, m_LenientMode);
+  dx.Check(IDC_IGNORE_MAGNIFICATION, m_IgnoreMagnificationType);
+  dx.Check(IDC_IGNORE_CONFIGURATION, m_IgnoreConfigurationInformation);
+  dx.Check(IDC_SKIP_IMAGE_PIXEL, m_SkipImagePixel);
+  dx.Int(IDC_PORT, m_Port, 0, 65535);
+  dx.ComboIndex(IDC_MEDIUM, m_MediumType);
+  dx.ComboIndex(IDC_DESTINATION, m_Destination);
+  dx.ComboIndex(IDC_PRIORITY, m_Priority);
+  dx.Check(IDC_IGNORE_ANNOTATION_FORMAT, m_IgnoreAnnotationFormat);
+}
+
+bool CPage3Dicom::OnInitDialog() {
+  CKelvaroPage::OnInitDialog();
+  AddTooltip({IDC_PRINTER_NAME_LABEL, IDC_PRINTER_NAME},
+             "Name of the print server. The name is part of the status information sent to clients.");
+  AddTooltip(IDC_GRAYSCALE_CLASS,
+             "Enables support of the 'BasicGrayScaleMetaSOPClass' to accept grayscale images.");
+  AddTooltip(IDC_COLOR_CLASS, "Enables support of the 'BasicColorMetaSOPClass' to accept color images.");
+  AddTooltip(IDC_ANNOTATION, "Enables support of the 'AnnotationSOPClass'.");
+  AddTooltip(IDC_PRINT_JOB,
+             "Enables support of the 'PrintJobSOPClass' which provides job status information during the "
+             "processing to the print clients.");
+  AddTooltip({IDC_COPIES_LABEL, IDC_COPIES}, "Number of copies (if session is printed).");
+  AddTooltip({IDC_PRIORITY_LABEL, IDC_PRIORITY}, "Print Priority. Supported values: HIGH, MED, LOW");
+  AddTooltip({IDC_MEDIUM_LABEL, IDC_MEDIUM},
+             "Print Medium. The client may transmit any Code String. The server accepts everything. "
+             "Predefined: FILM, PAPER");
+  AddTooltip({IDC_DESTINATION_LABEL, IDC_DESTINATION},
+             "Print destination. Legal values are 'MAGAZINE' and 'PROCESSOR'.");
+  AddTooltip({IDC_LABEL_LABEL, IDC_LABEL},
+             "Label of the print session. A serial number per session is appended to this string.");
+  AddTooltip(IDC_USE_CMYK,
+             "If enabled the print server will create CMYK data instead of RGB data when printing color "
+             "images.");
+  AddTooltip(IDC_PRINT_ALL_GRAYSCALE,
+             "If enabled the server only prints in grayscale regardless whether the images are colored or "
+             "not.");
+  AddTooltip(IDC_LENIENT_MODE, "If enabled the server ignores unknown attributes in N-CREATE and N-SET requests.");
+  AddTooltip(IDC_IGNORE_MAGNIFICATION,
+             "If enabled the server ignores any magnification type sent by the print client.");
+  AddTooltip(IDC_IGNORE_CONFIGURATION,
+             "If enabled the server ignores any unknown configuration information string sent by the print "
+             "client.");
+  AddTooltip(IDC_IGNORE_ANNOTATION_FORMAT,
+             "If enabled the server ignores any annotation format ID information sent by the print client.");
+  AddTooltip(IDC_SKIP_IMAGE_PIXEL,
+             "If enabled the server does not return the complete 'preformatted image sequence' in N-SET "
+             "response messages.");
+  AddTooltip({IDC_PORT_LABEL, IDC_PORT}, "Server TCP/IP listening port, e.g. 104.");
+  return true;
+}
+
+void CPage3Dicom::LoadFrom(const sConfiguration& c) {
+  m_PrinterName = c.PrinterName;
+  m_BasicGrayscaleMetaSOPClass = Ticked(c.BasicGrayscaleMetaSOPClass);
+  m_BasicColorMetaSOPClass = Ticked(c.BasicColorMetaSOPClass);
+  m_Annotation = Ticked(c.Annotation);
+  m_PrintJob = Ticked(c.PrintJob);
+  m_Copies = c.Copies;
+  m_Priority = c.Priority;
+  m_MediumType = c.MediumType;
+  m_Destination = c.Destination;
+  m_Label = c.Label;
+  m_UseCMYK = Ticked(c.UseCMYK);
+  m_PrintAllInGrayscale = Ticked(!c.SupportsColorImage);
+  m_LenientMode = Ticked(c.LenientMode);
+  m_IgnoreMagnificationType = Ticked(c.IgnoreMagnificationType);
+  m_IgnoreConfigurationInformation = Ticked(c.IgnoreConfigurationInformation);
+  m_IgnoreAnnotationFormat = Ticked(c.IgnoreAnnotationFormat);
+  m_SkipImagePixel = Ticked(c.SkipImagePixel);
+  m_Port = c.Port;
+}
+
+void CPage3Dicom::StoreTo(sConfiguration& c) const {
+  c.PrinterName = m_PrinterName;
+  c.BasicGrayscaleMetaSOPClass = IsTicked(m_BasicGrayscaleMetaSOPClass);
+  c.BasicColorMetaSOPClass = IsTicked(m_BasicColorMetaSOPClass);
+  c.Annotation = IsTicked(m_Annotation);
+  c.PrintJob = IsTicked(m_PrintJob);
+  c.Copies = m_Copies;
+  c.Priority = m_Priority;
+  c.MediumType = m_MediumType;
+  c.Destination = m_Destination;
+  c.Label = m_Label;
+  c.UseCMYK = IsTicked(m_UseCMYK);
+  c.SupportsColorImage = !IsTicked(m_PrintAllInGrayscale);
+  c.LenientMode = IsTicked(m_LenientMode);
+  c.IgnoreMagnificationType = IsTicked(m_IgnoreMagnificationType);
+  c.IgnoreConfigurationInformation = IsTicked(m_IgnoreConfigurationInformation);
+  c.IgnoreAnnotationFormat = IsTicked(m_IgnoreAnnotationFormat);
+  c.SkipImagePixel = IsTicked(m_SkipImagePixel);
+  c.Port = m_Port;
+}
+
+bool CPage3Dicom::OnSetActive() {
+  CKelvaroPage::OnSetActive();
+  if (CKelvaro* sheet = KelvaroSheet()) LoadFrom(sheet->Configuration);
+  UpdateData(false);
+  return true;
+}
+
+bool CPage3Dicom::OnKillActive() {
+  // A field that fails its check has shown its message: the page stays, the model is unchanged.
+  if (!UpdateData(true)) return false;
+  if (CKelvaro* sheet = KelvaroSheet()) StoreTo(sheet->Configuration);
+  return CKelvaroPage::OnKillActive();
+}
+
+void CPage3Dicom::OnCopiesArrows(int delta) {
+  // No bounds: leaving the page checks the range.
+  kelvaro::StepField(*this, IDC_COPIES, delta, m_Copies, 1, INT_MAX, INT_MIN);
+}

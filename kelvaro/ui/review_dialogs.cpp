@@ -1,0 +1,285 @@
+#include "kelvaro/ui/review_dialogs.h"
+
+#include <QCoreApplication>
+#include <QProgressBar>
+
+#include "kelvaro/config/config_text.h"
+#include "kelvaro/dicomcheck/server_check.h"
+#include "kelvaro/res/resources.h"
+#include "platform/encoding.h"
+#include "platform/path.h"
+#include "uikit/controls.h"
+#include "uikit/prompts.h"
+#include "uikit/text.h"
+
+using kelvaro::config::DiffConfigTexts;
+using kelvaro::config::FormatDiff;
+using kelvaro::config::sFileStamp;
+using uikit::Buttons;
+using uikit::Icon;
+
+namespace {
+
+void NameControl(uikit::Dialog& dialog, int id, const char* name) {
+  if (QWidget* w = dialog.Control(id)) w->setAccessibleName(QString::fromUtf8(name));
+}
+
+std::string FileName(const std::string& path) {
+  std::string directory, name;
+  platform::SplitPath(path, directory, name);
+  return name;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Review
+
+CReviewDialog::CReviewDialog(QWidget* parent) : Dialog(kelvaro::Template(kelvaro::IDD_REVIEW), parent) {}
+
+bool CReviewDialog::OnInitDialog() {
+  bool result = Dialog::OnInitDialog();
+  SetControlText(kelvaro::IDC_REVIEW_INTRO, uikit::FromUtf8(m_Intro));
+  SetControlText(kelvaro::IDC_REVIEW_CHANGES, uikit::FromCp1252(m_Changes));
+  NameControl(*this, kelvaro::IDC_REVIEW_CHANGES, "Changes (- removed line, + added line):");
+  return result;
+}
+
+void CReviewDialog::OnCancel() {
+  UpdateData(true);
+  EndDialog(uikit::kIdCancel);
+}
+
+void CReviewDialog::DoDataExchange(uikit::DataExchange& dx) { dx.Check(kelvaro::IDC_REVIEW_AGAIN, m_ReviewAgain); }
+
+// ---------------------------------------------------------------------------
+// Changed on disk
+
+CChangedOnDiskDialog::CChangedOnDiskDialog(QWidget* parent)
+    : Dialog(kelvaro::Template(kelvaro::IDD_CHANGED_ON_DISK), parent) {
+  OnClicked(kelvaro::IDC_CHANGED_SHOW, &CChangedOnDiskDialog::OnShowDifference);
+}
+
+bool CChangedOnDiskDialog::OnInitDialog() {
+  bool result = Dialog::OnInitDialog();
+  SetControlText(kelvaro::IDC_CHANGED_TEXT,
+                 uikit::FromUtf8("The file '" + m_Path +
+                                 "' has been changed on disk since it was loaded, by another program or "
+                                 "another user.\n\nSaving now replaces that version with this configuration "
+                                 "(the version on disk is kept as a backup)."));
+  return result;
+}
+
+void CChangedOnDiskDialog::OnShowDifference() {
+  CReviewDialog review(this);
+  review.m_Intro = "The version of '" + m_Path +
+                   "' on disk against the configuration being saved: saving changes the file on disk as "
+                   "follows.";
+  review.m_Changes = FormatDiff(DiffConfigTexts(m_DiskText, m_NewText));
+  m_DifferenceShown = true;
+  if (review.DoModal() == uikit::kIdOk) EndDialog(uikit::kIdOk);
+}
+
+bool ConfirmSaveOver(QWidget* parent, const std::string& path, const sConfiguration& configuration,
+                     const std::string& stampedPath, const sFileStamp& loadedStamp, bool& reviewChanges) {
+  const std::string newText = kelvaro::config::ConfigFileText(configuration);
+  // The version the user knows: the loaded one, or later the one a window has just shown.
+  sFileStamp known;
+  if (loadedStamp.Exists && !stampedPath.empty() && platform::FullPath(stampedPath) == platform::FullPath(path)) {
+    known = loadedStamp;
+  }
+  for (;;) {
+    if (!platform::IsFileOrLink(path)) return true;
+    std::string diskText;
+    const sFileStamp now = kelvaro::config::TakeFileStamp(path, &diskText);
+    if (!now.Exists) return true;  // nothing readable to compare with: the writer reports what it meets
+
+    if (known.Exists && now != known) {
+      CChangedOnDiskDialog warning(parent);
+      warning.m_Path = path;
+      warning.m_DiskText = diskText;
+      warning.m_NewText = newText;
+      if (warning.DoModal() != uikit::kIdOk) return false;
+    } else if (reviewChanges) {
+      CReviewDialog review(parent);
+      review.m_Intro = "Saving writes the configuration to '" + path +
+                       "'. The file there is kept as a backup; this is what changes in it:";
+      review.m_Changes = FormatDiff(DiffConfigTexts(diskText, newText));
+      const bool save = review.DoModal() == uikit::kIdOk;
+      reviewChanges = review.m_ReviewAgain != 0;
+      if (!save) return false;
+    } else {
+      return true;
+    }
+    // Changed again while the window was open: what was agreed to is not what would be replaced.
+    if (kelvaro::config::TakeFileStamp(path) == now) return true;
+    known = now;
+  }
+}
+
+// ---------------------------------------------------------------------------
+// Backups
+
+CBackupsDialog::CBackupsDialog(const std::string& configPath, QWidget* parent)
+    : Dialog(kelvaro::Template(kelvaro::IDD_BACKUPS), parent), m_Path(configPath) {
+  OnSelectionChanged(kelvaro::IDC_BACKUPS_LIST, &CBackupsDialog::OnBackupChosen);
+  OnDoubleClicked(kelvaro::IDC_BACKUPS_LIST, &CBackupsDialog::OnShowDifference);
+  OnClicked(kelvaro::IDC_BACKUPS_SHOW, &CBackupsDialog::OnShowDifference);
+  OnClicked(kelvaro::IDC_BACKUPS_RESTORE, &CBackupsDialog::OnRestore);
+}
+
+bool CBackupsDialog::OnInitDialog() {
+  bool result = Dialog::OnInitDialog();
+  uikit::ListView* list = List(kelvaro::IDC_BACKUPS_LIST);
+  list->SetFullRowSelect(true);
+  list->SetGridLines(true);
+  list->InsertColumn(0, QStringLiteral("Backup"), 300);
+  list->InsertColumn(1, QStringLiteral("Date"), 150);
+  list->InsertColumn(2, QStringLiteral("Size (bytes)"), 90, Qt::AlignRight);
+  NameControl(*this, kelvaro::IDC_BACKUPS_LIST, "Backups");
+  NameControl(*this, kelvaro::IDC_BACKUPS_CHANGES,
+              "What a restore would change in the file (- current line, + line of the backup):");
+  FillList();
+  return result;
+}
+
+void CBackupsDialog::FillList() {
+  m_Backups = kelvaro::config::ListBackups(m_Path);
+  uikit::ListView* list = List(kelvaro::IDC_BACKUPS_LIST);
+  list->DeleteAllItems();
+  for (const kelvaro::config::sBackupFile& backup : m_Backups) {
+    const int row = list->AppendItem(uikit::FromUtf8(FileName(backup.Path)));
+    list->SetItemText(row, 1, uikit::FromUtf8(kelvaro::config::FormatFileTime(backup.ModifiedNs)));
+    list->SetItemText(row, 2, QString::number(static_cast<qulonglong>(backup.Size)));
+  }
+  SetControlText(kelvaro::IDC_BACKUPS_INTRO,
+                 uikit::FromUtf8(m_Backups.empty() ? "There are no backups of '" + m_Path + "'."
+                                                   : "Backups of '" + m_Path + "':"));
+  ClearDifference();
+  EnableControl(kelvaro::IDC_BACKUPS_SHOW, false);
+}
+
+void CBackupsDialog::ClearDifference() {
+  m_ShownRow = -1;
+  SetControlText(kelvaro::IDC_BACKUPS_CHANGES, QString());
+  EnableControl(kelvaro::IDC_BACKUPS_RESTORE, false);
+}
+
+void CBackupsDialog::OnBackupChosen() {
+  const int row = List(kelvaro::IDC_BACKUPS_LIST)->FirstSelected();
+  EnableControl(kelvaro::IDC_BACKUPS_SHOW, row >= 0);
+  if (row != m_ShownRow) ClearDifference();
+}
+
+void CBackupsDialog::OnShowDifference() {
+  const int row = List(kelvaro::IDC_BACKUPS_LIST)->FirstSelected();
+  if (row < 0 || row >= static_cast<int>(m_Backups.size())) return;
+  const std::string& backupPath = m_Backups[static_cast<std::size_t>(row)].Path;
+
+  std::string backupText;
+  const sFileStamp backup = kelvaro::config::TakeFileStamp(backupPath, &backupText);
+  if (!backup.Exists) {
+    uikit::MessageBox("The backup '" + backupPath + "' no longer exists or cannot be read.", Icon::Exclamation,
+                      Buttons::Ok);
+    FillList();
+    return;
+  }
+  std::string currentText;
+  const sFileStamp current = kelvaro::config::TakeFileStamp(m_Path, &currentText);
+
+  std::string shown;
+  if (!current.Exists) shown = "There is no file '" + platform::Utf8ToWindows1252(m_Path) + "' now.\n\n";
+  shown += FormatDiff(DiffConfigTexts(currentText, backupText));
+  SetControlText(kelvaro::IDC_BACKUPS_CHANGES, uikit::FromCp1252(shown));
+  m_ShownRow = row;
+  m_ShownBackup = backup;
+  m_ShownCurrent = current;
+  EnableControl(kelvaro::IDC_BACKUPS_RESTORE, true);
+}
+
+void CBackupsDialog::OnRestore() {
+  const int row = List(kelvaro::IDC_BACKUPS_LIST)->FirstSelected();
+  if (row < 0 || row != m_ShownRow) {
+    ClearDifference();
+    return;
+  }
+  const std::string backupPath = m_Backups[static_cast<std::size_t>(row)].Path;
+
+  // What is restored must be what was shown.
+  const sFileStamp backupNow = kelvaro::config::TakeFileStamp(backupPath);
+  const sFileStamp currentNow = kelvaro::config::TakeFileStamp(m_Path);
+  if ((backupNow.Exists && backupNow != m_ShownBackup) || currentNow != m_ShownCurrent) {
+    uikit::MessageBox("The backup or the configuration file has changed since the difference was shown. "
+                      "Nothing was restored; please look at the difference again.",
+                      Icon::Exclamation, Buttons::Ok);
+    OnShowDifference();
+    return;
+  }
+
+  std::string report;
+  const bool restored = kelvaro::config::RestoreBackup(m_Path, backupPath, report);
+  uikit::MessageBox(report, restored ? Icon::Information : Icon::Error, Buttons::Ok);
+  FillList();
+}
+
+void ShowBackups(QWidget* parent, const std::string& path) {
+  CBackupsDialog dialog(path, parent);
+  dialog.DoModal();
+}
+
+// ---------------------------------------------------------------------------
+// Server check
+
+CServerCheckDialog::CServerCheckDialog(QWidget* parent)
+    : Dialog(kelvaro::Template(kelvaro::IDD_SERVER_CHECK), parent) {}
+
+bool CServerCheckDialog::OnInitDialog() {
+  bool result = Dialog::OnInitDialog();
+  SetControlText(kelvaro::IDC_CHECK_TEXT, uikit::FromUtf8(m_Text));
+  NameControl(*this, kelvaro::IDC_CHECK_PROGRESS, "Time waited");
+  return result;
+}
+
+void CServerCheckDialog::OnCancel() { m_Cancelled = true; }
+
+QWidget* CServerCheckDialog::CreateCustomControl(const uikit::ControlTemplate& c) {
+  if (c.id != kelvaro::IDC_CHECK_PROGRESS) return nullptr;
+  auto* bar = new QProgressBar(this);
+  bar->setRange(0, 100);
+  bar->setValue(0);
+  bar->setTextVisible(false);
+  return bar;
+}
+
+void CServerCheckDialog::SetProgress(int elapsedMs, int totalMs) {
+  if (auto* bar = ControlAs<QProgressBar>(kelvaro::IDC_CHECK_PROGRESS)) {
+    bar->setValue(totalMs > 0 ? std::min(100, static_cast<int>(100LL * elapsedMs / totalMs)) : 100);
+  }
+}
+
+void RunServerCheck(QWidget* parent, const sConfiguration& configuration, int timeoutMs) {
+  kelvaro::sServerCheckRequest request;
+  request.Port = configuration.Port;
+  request.CalledAETitle = configuration.ServerAETitle;
+  request.TotalTimeoutMs = timeoutMs;
+
+  CServerCheckDialog progress(parent);
+  progress.m_Text = "Waiting for the DICOM MORVIDA server to answer a verification request (C-ECHO) on " +
+                    request.Host + ", port " + std::to_string(request.Port) + ", AE title '" +
+                    platform::Windows1252ToUtf8(request.CalledAETitle) + "'...";
+  progress.Create();
+  QCoreApplication::processEvents();
+  const kelvaro::sServerCheckResult result =
+      kelvaro::CheckDicomServer(request, [&](int elapsedMs, int) {
+        progress.SetProgress(elapsedMs, timeoutMs);
+        QCoreApplication::processEvents();
+        return !progress.m_Cancelled;
+      });
+  progress.hide();
+
+  const Icon icon = result.Outcome == kelvaro::eServerCheckOutcome::Answered ||
+                            result.Outcome == kelvaro::eServerCheckOutcome::Cancelled
+                        ? Icon::Information
+                        : Icon::Exclamation;
+  uikit::MessageBox(kelvaro::ServerCheckMessage(request, result), icon, Buttons::Ok);
+}

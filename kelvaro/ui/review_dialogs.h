@@ -1,0 +1,102 @@
+// Looking before a file changes: the review of a save, the warning that the file changed on disk,
+// the backups window, and the check that the print server answers.
+#pragma once
+
+#include <string>
+
+#include "kelvaro/config/config_review.h"
+#include "kelvaro/config/configuration.h"
+#include "uikit/dialog.h"
+
+class QProgressBar;
+
+// "Review changes" (template 170): what a save changes in the file it replaces. Save ends it with
+// OK (1), Cancel, Esc and the close box with Cancel (2). The check box is read back either way.
+class CReviewDialog : public uikit::Dialog {
+  Q_OBJECT
+ public:
+  explicit CReviewDialog(QWidget* parent = nullptr);
+
+  std::string m_Intro;    // text 1200 (UTF-8)
+  std::string m_Changes;  // edit 1201: the formatted difference (Windows-1252, as the file's lines)
+  int m_ReviewAgain = 1;  // check box 1202
+
+  bool OnInitDialog() override;
+  void OnCancel() override;
+  void DoDataExchange(uikit::DataExchange& dx) override;
+};
+
+// "File changed on disk" (template 171): "Show Difference..." opens the review of the version on
+// disk against the one being saved (its Save ends this window with OK too); "Save Anyway" ends it
+// with OK, Cancel with Cancel.
+class CChangedOnDiskDialog : public uikit::Dialog {
+  Q_OBJECT
+ public:
+  explicit CChangedOnDiskDialog(QWidget* parent = nullptr);
+
+  std::string m_Path;      // native path (UTF-8)
+  std::string m_DiskText;  // the file as it is on disk now
+  std::string m_NewText;   // what the save writes
+  bool m_DifferenceShown = false;
+
+  bool OnInitDialog() override;
+  void OnShowDifference();
+};
+
+// "Backups" (template 172): the backups beside a configuration file with their dates, the
+// difference of the chosen one against the current file, and its restore, possible only once its
+// difference has been shown.
+class CBackupsDialog : public uikit::Dialog {
+  Q_OBJECT
+ public:
+  explicit CBackupsDialog(const std::string& configPath, QWidget* parent = nullptr);
+
+  const std::string& ConfigPath() const { return m_Path; }
+  const std::vector<kelvaro::config::sBackupFile>& Backups() const { return m_Backups; }
+
+  bool OnInitDialog() override;
+  void OnBackupChosen();
+  void OnShowDifference();
+  void OnRestore();
+
+ private:
+  void FillList();
+  void ClearDifference();
+
+  std::string m_Path;  // native path (UTF-8) of the configuration file
+  std::vector<kelvaro::config::sBackupFile> m_Backups;
+  int m_ShownRow = -1;                        // the row whose difference is shown
+  kelvaro::config::sFileStamp m_ShownBackup;  // that backup as it was when shown
+  kelvaro::config::sFileStamp m_ShownCurrent; // the configuration file as it was then
+};
+
+// "Checking the server" (template 173): shown while RunServerCheck waits for an answer.
+class CServerCheckDialog : public uikit::Dialog {
+  Q_OBJECT
+ public:
+  explicit CServerCheckDialog(QWidget* parent = nullptr);
+
+  std::string m_Text;  // text 1230 (UTF-8)
+  bool m_Cancelled = false;
+
+  bool OnInitDialog() override;
+  void OnCancel() override;
+  QWidget* CreateCustomControl(const uikit::ControlTemplate& c) override;
+  void SetProgress(int elapsedMs, int totalMs);
+};
+
+// Before a save writes over the existing file at path: when the file is the one that was loaded
+// (stampedPath, stamped then as loadedStamp) and has changed on disk since, the warning with the
+// offer to show the difference; otherwise, when reviewChanges is set, the review (its check box
+// updates reviewChanges). True: go on and write; false: write nothing.
+bool ConfirmSaveOver(QWidget* parent, const std::string& path, const sConfiguration& configuration,
+                     const std::string& stampedPath, const kelvaro::config::sFileStamp& loadedStamp,
+                     bool& reviewChanges);
+
+// Opens the backups window for the configuration file at path (native, UTF-8).
+void ShowBackups(QWidget* parent, const std::string& path);
+
+// Asks the print server on 127.0.0.1 at the configured Port, called AE title ServerAETitle,
+// whether it answers a verification request (C-ECHO), trying again for up to timeoutMs while a
+// progress window shows the time, then shows the result in a message box.
+void RunServerCheck(QWidget* parent, const sConfiguration& configuration, int timeoutMs = 30000);

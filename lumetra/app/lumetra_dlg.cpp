@@ -1,0 +1,294 @@
+// CLumetraApp, CAboutDlg and CLumetraDlg.
+#include "lumetra/app/lumetra_dlg.h"
+
+#include <QMouseEvent>
+
+#include <algorithm>
+#include <cmath>
+
+#include "lumetra/app/curve_files_dlg.h"
+#include "lumetra/app/options_dlg.h"
+#include "lumetra/curve/graduation_file.h"
+#include "lumetra/res/resources.h"
+#include "lumetra/res/templates.h"
+#include "uikit/controls.h"
+#include "uikit/prompts.h"
+
+using namespace lumetra;
+
+namespace {
+
+// The preview shows the pattern 512 x 512 pixels from the corner of control 1009.
+constexpr int kPreviewSize = 512;
+
+const char* const kLoadFailed[5] = {"Can't load grayscale curve", "Can't load color curve",
+                                    "Can't load red curve", "Can't load green curve",
+                                    "Can't load blue curve"};
+const char* const kSaveFailed[5] = {"Can't save grayscale curve", "Can't save color curve",
+                                    "Can't save red curve", "Can't save green curve",
+                                    "Can't save blue curve"};
+
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// CLumetraApp
+
+bool CLumetraApp::InitInstance() {
+  RegisterResources();
+  CLumetraDlg dlg;
+  dlg.DoModal();
+  return false;
+}
+
+// ---------------------------------------------------------------------------------------
+// CAboutDlg
+
+CAboutDlg::CAboutDlg(QWidget* parent) : Dialog(lumetra::Template(IDD_ABOUTBOX), parent) {}
+
+// ---------------------------------------------------------------------------------------
+// CLumetraDlg
+
+CLumetraDlg::CLumetraDlg(QWidget* parent) : Dialog(lumetra::Template(IDD_LUMETRA_DIALOG), parent) {
+  setWindowIcon(Resources().Icon(IDR_MAINFRAME));
+  OnClicked(IDC_GRAYSCALE, &CLumetraDlg::UpdateColorModel);
+  OnClicked(IDC_COLOR, &CLumetraDlg::UpdateColorModel);
+  OnClicked(IDC_SEPARATE, &CLumetraDlg::UpdateColorModel);
+  OnSelectionChanged(IDC_CHANNEL, &CLumetraDlg::UpdateColorModel);
+  OnClicked(IDC_RESET, &CLumetraDlg::OnReset);
+  OnClicked(IDC_LOAD, &CLumetraDlg::OnLoad);
+  OnClicked(IDC_SAVE, &CLumetraDlg::OnSave);
+  OnClicked(IDC_OPTIONS, &CLumetraDlg::OnOptions);
+  OnMenuCommand(IDM_ABOUTBOX, &CLumetraDlg::OnAbout);
+  OnContextMenu(&CLumetraDlg::OnBackgroundMenu);
+}
+
+CLumetraDlg::~CLumetraDlg() = default;
+
+QWidget* CLumetraDlg::CreateCustomControl(const uikit::ControlTemplate& c) {
+  switch (c.id) {
+    case IDC_PREVIEW: {
+      auto* preview = new CSampleBox();
+      preview->Resources = &lumetra::Resources();
+      Preview = preview;
+      return preview;
+    }
+    case IDC_VERTICAL_BAR:
+      VerticalBar = new CSideBar();
+      return VerticalBar;
+    case IDC_HORIZONTAL_BAR:
+      HorizontalBar = new CSideBar();
+      return HorizontalBar;
+    default:
+      return nullptr;
+  }
+}
+
+void CLumetraDlg::DoDataExchange(uikit::DataExchange& dx) {
+  dx.Radio(IDC_GRAYSCALE, ColorModel);
+  dx.ComboIndex(IDC_CHANNEL, Channel);
+  int separate = SeparateColors ? 1 : 0;
+  dx.Check(IDC_SEPARATE, separate);
+  SeparateColors = separate != 0;
+}
+
+bool CLumetraDlg::OnInitDialog() {
+  Dialog::OnInitDialog();
+  setWindowIcon(Resources().Icon(IDR_MAINFRAME));
+
+  // Control 1009 only marks the preview's top-left corner.
+  if (QWidget* corner = Control(IDC_PREVIEW))
+    corner->setGeometry(QRect(corner->pos(), QSize(kPreviewSize, kPreviewSize)));
+  // The bar below the curve area spans it, so that its 256 strips are 2 pixels each like
+  // the bar on the left (the template gives it one pixel less).
+  if (QWidget* bar = Control(IDC_HORIZONTAL_BAR)) {
+    const int width = std::max(bar->width(), CurveRect.width() - 1);
+    bar->setGeometry(QRect(bar->pos(), QSize(width, bar->height())));
+  }
+
+  CurveRect = QRect(38, 11, 513, 513);
+  if (!CurveCtrl) {
+    CurveCtrl = std::make_unique<CCurveCtrl>();
+    CurveCtrl->Create(CurveRect, this);
+    CurveCtrl->BackgroundColor = 0x000000;
+    CurveCtrl->GridColor = 0x404040;
+    connect(CurveCtrl.get(), &CCurveCtrl::CurvePainted, this,
+            [this](int slot, const std::vector<CurvePoint>& table) {
+              if (Preview) Preview->ShowCurve(slot, table);
+            });
+  }
+  CurveCtrl->raise();
+  // The drop-down list has no label of its own: it is named by the group box it sits in.
+  if (QWidget* channel = Control(IDC_CHANNEL)) channel->setAccessibleName(QStringLiteral("Color"));
+  if (HorizontalBar) HorizontalBar->Vertical = false;
+  if (VerticalBar) VerticalBar->Vertical = true;
+  UpdateColorModel();
+  return true;
+}
+
+void CLumetraDlg::UpdateColorModel() {
+  UpdateData(true);
+  if (ColorModel == 1) {
+    EnableControl(IDC_SEPARATE, true);
+    if (SeparateColors) {
+      EnableControl(IDC_CHANNEL, true);
+      // No item chosen counts as the first ("RED").
+      if (Channel < 0 || Channel > 2) Channel = 0;
+      CurveCtrl->ActiveCurve = Channel + 2;
+    } else {
+      EnableControl(IDC_CHANNEL, false);
+      CurveCtrl->ActiveCurve = 1;
+    }
+    CurveCtrl->update();
+    for (CSideBar* bar : {VerticalBar.data(), HorizontalBar.data()}) {
+      if (!bar) continue;
+      bar->CurveIndex = CurveCtrl->ActiveCurve;
+      bar->update();
+    }
+    if (Preview) {
+      if (CurveCtrl->ColorPatternPath.empty()) Preview->LoadPatternResource(IDB_COLOR_PATTERN);
+      else Preview->LoadPatternFile(CurveCtrl->ColorPatternPath);
+      Preview->update();
+    }
+  } else {
+    EnableControl(IDC_CHANNEL, false);
+    EnableControl(IDC_SEPARATE, false);
+    CurveCtrl->ActiveCurve = 0;
+    CurveCtrl->update();
+    if (Preview) {
+      if (CurveCtrl->GrayPatternPath.empty()) Preview->LoadPatternResource(IDB_GRAY_PATTERN);
+      else Preview->LoadPatternFile(CurveCtrl->GrayPatternPath);
+      Preview->update();
+    }
+    for (CSideBar* bar : {VerticalBar.data(), HorizontalBar.data()}) {
+      if (!bar) continue;
+      bar->CurveIndex = 0;
+      bar->update();
+    }
+  }
+  // Screen readers name the editor by the curve it shows.
+  if (const CCurve* curve = CurveCtrl->Active()) CurveCtrl->setAccessibleName(QString::fromStdString(curve->Name));
+  UpdateData(false);
+}
+
+void CLumetraDlg::OnReset() {
+  UpdateData(true);
+  if (CCurve* curve = CurveCtrl->Active()) curve->Reset();
+  CurveCtrl->update();
+  UpdateData(false);
+}
+
+void CLumetraDlg::OnLoad() {
+  UpdateData(true);
+  CLoadCurvesDlg dlg(this);
+  if (dlg.DoModal() == uikit::kIdOk) {
+    for (int slot = 0; slot < kCurveSlotCount; ++slot) {
+      if (!dlg.Use(slot)) continue;
+      if (!LoadGraduationFile(*CurveCtrl->Curves[static_cast<size_t>(slot)], dlg.File(slot)))
+        uikit::MessageBox(kLoadFailed[slot], uikit::Icon::Error);
+    }
+  }
+  CurveCtrl->update();
+  UpdateData(false);
+}
+
+void CLumetraDlg::OnSave() {
+  UpdateData(true);
+  CSaveCurvesDlg dlg(this);
+  if (dlg.DoModal() == uikit::kIdOk) {
+    for (int slot = 0; slot < kCurveSlotCount; ++slot) {
+      if (!dlg.Use(slot)) continue;
+      if (!SaveGraduationFile(*CurveCtrl->Curves[static_cast<size_t>(slot)], dlg.File(slot)))
+        uikit::MessageBox(kSaveFailed[slot], uikit::Icon::Error);
+    }
+  }
+  CurveCtrl->update();
+  UpdateData(false);
+}
+
+void CLumetraDlg::OnOptions() {
+  UpdateData(true);
+  CCurveCtrl& ctrl = *CurveCtrl;
+  COptionsDlg dlg(this);
+  dlg.GridDistance = ctrl.GridDistance;
+  dlg.GridColor = ctrl.GridColor;
+  dlg.BackgroundColor = ctrl.BackgroundColor;
+  uint32_t* curveColors[kCurveSlotCount] = {&dlg.GrayCurveColor, &dlg.ColorCurveColor, &dlg.RedCurveColor,
+                                            &dlg.GreenCurveColor, &dlg.BlueCurveColor};
+  for (int slot = 0; slot < kCurveSlotCount; ++slot) *curveColors[slot] = ctrl.Curves[static_cast<size_t>(slot)]->Color;
+  dlg.GrayPatternPath = ctrl.GrayPatternPath;
+  dlg.ColorPatternPath = ctrl.ColorPatternPath;
+  if (dlg.DoModal() == uikit::kIdOk) {
+    ctrl.GridDistance = dlg.GridDistance;
+    ctrl.GridColor = dlg.GridColor;
+    ctrl.BackgroundColor = dlg.BackgroundColor;
+    for (int slot = 0; slot < kCurveSlotCount; ++slot) ctrl.Curves[static_cast<size_t>(slot)]->Color = *curveColors[slot];
+    ctrl.GrayPatternPath = dlg.GrayPatternPath;
+    ctrl.ColorPatternPath = dlg.ColorPatternPath;
+    UpdateColorModel();
+  }
+  UpdateData(false);
+}
+
+void CLumetraDlg::OnAbout() {
+  CAboutDlg about(this);
+  about.DoModal();
+}
+
+// The menu of the dialog's own background; a request from the keyboard shows it wherever
+// the focus is. The curve editor keeps its right button for removing key points.
+void CLumetraDlg::OnBackgroundMenu(int controlId, const QPoint& globalPos) {
+  const std::string text = LoadString(IDS_ABOUTBOX);
+  if (text.empty()) return;
+  const bool keyboard = globalPos == QPoint(-1, -1);
+  QPoint at = globalPos;
+  if (keyboard) {
+    at = mapToGlobal(QPoint(12, 12));
+  } else {
+    if (controlId != uikit::kNoId) return;
+    if (CurveCtrl && CurveCtrl->geometry().contains(mapFromGlobal(globalPos))) return;
+  }
+  uikit::PopupMenu menu({uikit::MenuCommand(text, IDM_ABOUTBOX)});
+  menu.Track(at, this);
+}
+
+// ---------------------------------------------------------------------------------------
+// Forwarding to the curve editor during a drag
+
+bool CLumetraDlg::EditorDragging() const { return CurveCtrl && CurveCtrl->MouseMode == CCurveCtrl::Dragging; }
+
+// Relative to the editor's window rectangle, then to its client area inside the border.
+QPoint CLumetraDlg::EditorClientPoint(QPoint dialogPos) const {
+  return dialogPos - CurveRect.topLeft() - QPoint(CCurveCtrl::kBorder, CCurveCtrl::kBorder);
+}
+
+void CLumetraDlg::ForwardMouseMove(QPoint pos) {
+  if (EditorDragging()) CurveCtrl->OnMouseMove(EditorClientPoint(pos));
+}
+
+void CLumetraDlg::ForwardLButtonUp(QPoint pos) {
+  if (EditorDragging()) CurveCtrl->OnLButtonUp(EditorClientPoint(pos));
+}
+
+namespace {
+QPoint PixelOf(const QMouseEvent* event) {
+  return QPoint(static_cast<int>(std::floor(event->position().x())), static_cast<int>(std::floor(event->position().y())));
+}
+}  // namespace
+
+void CLumetraDlg::mouseMoveEvent(QMouseEvent* event) {
+  if (EditorDragging()) {
+    ForwardMouseMove(PixelOf(event));
+    event->accept();
+    return;
+  }
+  Dialog::mouseMoveEvent(event);
+}
+
+void CLumetraDlg::mouseReleaseEvent(QMouseEvent* event) {
+  if (event->button() == Qt::LeftButton && EditorDragging()) {
+    ForwardLButtonUp(PixelOf(event));
+    event->accept();
+    return;
+  }
+  Dialog::mouseReleaseEvent(event);
+}

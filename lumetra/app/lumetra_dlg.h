@@ -1,0 +1,82 @@
+// Lumetra's application object, its main calibration dialog CLumetraDlg (template 102) and
+// the about box CAboutDlg (template 100).
+//
+// The main dialog lays out the curve editor (created at CurveRect, in pixels), the preview at
+// the top-left corner of control 1009 and the two gradient bars 1030 and 1031, and runs
+// Reset, Load, Save and Options. The colour-model controls choose the active curve slot:
+//
+//   ColorModel 0 (" Grayscale")                  slot 0 "Gray"   black-and-white pattern
+//   ColorModel 1 (" Color"), not separately       slot 1 "RGB"    colour pattern
+//   ColorModel 1, " Process colors separately"   slot Channel + 2 (red, green, blue)
+//
+// A right click on the dialog's own background (or the context-menu key) shows a menu with
+// "&About Lumetra...", which opens the about box.
+#pragma once
+
+#include <QPointer>
+#include <QRect>
+#include <memory>
+
+#include "lumetra/app/sample_box.h"
+#include "lumetra/app/side_bar.h"
+#include "lumetra/curve/curve_ctrl.h"
+#include "uikit/dialog.h"
+
+class CLumetraApp {
+ public:
+  // Registers the resources, runs the main dialog modally and returns when it closes;
+  // false, so that no message loop follows.
+  bool InitInstance();
+};
+
+class CAboutDlg : public uikit::Dialog {
+  Q_OBJECT
+ public:
+  explicit CAboutDlg(QWidget* parent = nullptr);
+};
+
+class CLumetraDlg : public uikit::Dialog {
+  Q_OBJECT
+ public:
+  explicit CLumetraDlg(QWidget* parent = nullptr);
+  ~CLumetraDlg() override;
+
+  // Fields, exchanged with the controls.
+  int Channel = 0;              // 1002: 0 "RED", 1 "GREEN", 2 "BLUE"
+  bool SeparateColors = false;  // 1003
+  int ColorModel = 0;           // 1000/1001: 0 Grayscale, 1 Color
+  // The curve editor's window rectangle in client pixels, border included:
+  // left 38, top 11, right 551, bottom 524 (exclusive).
+  QRect CurveRect = QRect(38, 11, 513, 513);
+  std::unique_ptr<CCurveCtrl> CurveCtrl;    // made by the first initialisation
+  // The display controls bound to 1009, 1030 and 1031 (owned by the dialog's controls).
+  QPointer<CSampleBox> Preview;
+  QPointer<CSideBar> VerticalBar;
+  QPointer<CSideBar> HorizontalBar;
+
+  bool OnInitDialog() override;
+  void DoDataExchange(uikit::DataExchange& dx) override;
+  QWidget* CreateCustomControl(const uikit::ControlTemplate& c) override;
+
+  // The commands.
+  void UpdateColorModel();
+  void OnReset();
+  void OnLoad();
+  void OnSave();
+  void OnOptions();
+  void OnAbout();
+
+  // The dialog's own background while the editor drags a key point: a move or a left-button
+  // release at dialog position pos goes to the editor, relative to its client area.
+  void ForwardMouseMove(QPoint pos);
+  void ForwardLButtonUp(QPoint pos);
+
+ protected:
+  void mouseMoveEvent(QMouseEvent* event) override;
+  void mouseReleaseEvent(QMouseEvent* event) override;
+
+ private:
+  void OnBackgroundMenu(int controlId, const QPoint& globalPos);
+  QPoint EditorClientPoint(QPoint dialogPos) const;
+  bool EditorDragging() const;
+};

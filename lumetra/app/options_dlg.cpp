@@ -1,0 +1,75 @@
+// COptionsDlg.
+#include "lumetra/app/options_dlg.h"
+
+#include "lumetra/app/color_box.h"
+#include "lumetra/res/templates.h"
+#include "uikit/prompts.h"
+
+using namespace lumetra;
+
+COptionsDlg::COptionsDlg(QWidget* parent) : Dialog(lumetra::Template(IDD_OPTIONS), parent) {
+  OnClicked(IDC_OPT_GRID_COLOR, [this] { ChooseColor(IDC_OPT_GRID_SWATCH, GridColor); });
+  OnClicked(IDC_OPT_BACKGROUND_COLOR, [this] { ChooseColor(IDC_OPT_BACKGROUND_SWATCH, BackgroundColor); });
+  OnClicked(IDC_OPT_GRAY_CURVE_COLOR, [this] { ChooseColor(IDC_OPT_GRAY_SWATCH, GrayCurveColor); });
+  OnClicked(IDC_OPT_COLOR_CURVE_COLOR, [this] { ChooseColor(IDC_OPT_COLOR_SWATCH, ColorCurveColor); });
+  OnClicked(IDC_OPT_RED_CURVE_COLOR, [this] { ChooseColor(IDC_OPT_RED_SWATCH, RedCurveColor); });
+  OnClicked(IDC_OPT_GREEN_CURVE_COLOR, [this] { ChooseColor(IDC_OPT_GREEN_SWATCH, GreenCurveColor); });
+  OnClicked(IDC_OPT_BLUE_CURVE_COLOR, [this] { ChooseColor(IDC_OPT_BLUE_SWATCH, BlueCurveColor); });
+  OnClicked(IDC_OPT_GRAY_FILE_BUTTON, [this] { ChoosePattern(GrayPatternPath); });
+  OnClicked(IDC_OPT_COLOR_FILE_BUTTON, [this] { ChoosePattern(ColorPatternPath); });
+  OnUpDown(IDC_OPT_GRID_SPIN,
+           [this](int delta) { StepMember(delta, GridDistance, 1, kMaxGridDistance, 0); });
+}
+
+QWidget* COptionsDlg::CreateCustomControl(const uikit::ControlTemplate& c) {
+  if (c.kind == uikit::Kind::Custom && c.text == kColorBoxClass) return new CColorBox();
+  return nullptr;
+}
+
+bool COptionsDlg::OnInitDialog() {
+  Dialog::OnInitDialog();
+  ShowSwatch(IDC_OPT_GRID_SWATCH, GridColor);
+  ShowSwatch(IDC_OPT_BACKGROUND_SWATCH, BackgroundColor);
+  ShowSwatch(IDC_OPT_GRAY_SWATCH, GrayCurveColor);
+  ShowSwatch(IDC_OPT_COLOR_SWATCH, ColorCurveColor);
+  ShowSwatch(IDC_OPT_RED_SWATCH, RedCurveColor);
+  ShowSwatch(IDC_OPT_GREEN_SWATCH, GreenCurveColor);
+  ShowSwatch(IDC_OPT_BLUE_SWATCH, BlueCurveColor);
+  return true;
+}
+
+// The paths are exchanged before the grid distance: a grid text that is not a whole number
+// ends the exchange, and the typed paths must not be lost when the arrows then write the
+// fields back.
+void COptionsDlg::DoDataExchange(uikit::DataExchange& dx) {
+  dx.TextUtf8(IDC_OPT_GRAY_PATTERN, GrayPatternPath);
+  dx.TextUtf8(IDC_OPT_COLOR_PATTERN, ColorPatternPath);
+  dx.Int(IDC_OPT_GRID_DISTANCE, GridDistance);
+}
+
+void COptionsDlg::ShowSwatch(int swatchId, uint32_t color) {
+  if (auto* box = ControlAs<CColorBox>(swatchId)) {
+    box->Color = color;
+    box->update();
+  }
+}
+
+void COptionsDlg::ChooseColor(int swatchId, uint32_t& field) {
+  UpdateData(true);
+  uint32_t chosen = 0;  // no preselected colour
+  if (uikit::CurrentPrompts().ChooseColor(chosen)) {
+    field = chosen;
+    ShowSwatch(swatchId, field);
+  }
+  UpdateData(false);
+}
+
+void COptionsDlg::ChoosePattern(std::string& path) {
+  UpdateData(true);
+  uikit::FileRequest request;
+  request.open = true;
+  request.filter = "Bitmap Files (*.bmp)|*.bmp||";
+  std::string chosen;
+  if (uikit::CurrentPrompts().ChooseFile(request, chosen)) path = chosen;
+  UpdateData(false);
+}

@@ -1,0 +1,84 @@
+// Replacing a file through a temporary file and a rename.
+#include "lumetra/calibration/replace_file.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace lumetra {
+
+bool ReplaceFileContent(const std::string& path, const std::string& bytes, std::string& error) {
+  if (path.empty()) {
+    error = "no file name given";
+    return false;
+  }
+  if (path.back() == '/') {
+    error = path + ": is a directory";
+    return false;
+  }
+  struct stat existing {};
+  const bool exists = ::stat(path.c_str(), &existing) == 0;
+  if (exists && !S_ISREG(existing.st_mode)) {
+    error = path + ": not a regular file";
+    return false;
+  }
+  mode_t mode = 0;
+  if (exists) {
+    mode = existing.st_mode & 07777;
+  } else {
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    mode = 0666 & ~mask;
+  }
+
+  const size_t slash = path.rfind('/');
+  const std::string directory = slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+  const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+  std::string pattern = directory + "." + name + ".XXXXXX";
+  std::vector<char> temp(pattern.begin(), pattern.end());
+  temp.push_back('\0');
+  const int fd = ::mkstemp(temp.data());
+  if (fd < 0) {
+    error = path + ": cannot create a file in its folder: " + std::strerror(errno);
+    return false;
+  }
+  const std::string tempPath(temp.data());
+  auto fail = [&](const std::string& what) {
+    const int saved = errno;
+    ::close(fd);
+    ::unlink(tempPath.c_str());
+    error = path + ": " + what + ": " + std::strerror(saved);
+    return false;
+  };
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail("cannot write");
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::fchmod(fd, mode) != 0) return fail("cannot set the permissions");
+  if (::fsync(fd) != 0) return fail("cannot write");
+  if (::close(fd) != 0) {
+    const int saved = errno;
+    ::unlink(tempPath.c_str());
+    error = path + ": cannot write: " + std::strerror(saved);
+    return false;
+  }
+  if (::rename(tempPath.c_str(), path.c_str()) != 0) {
+    const int saved = errno;
+    ::unlink(tempPath.c_str());
+    error = path + ": cannot replace the file: " + std::strerror(saved);
+    return false;
+  }
+  return true;
+}
+
+}  // namespace lumetra
