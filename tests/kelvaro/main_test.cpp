@@ -16,6 +16,7 @@
 #include "platform/display.h"
 #include "uikit/modal.h"
 #include "uikit/qtprompts.h"
+#include "uikit/testing.h"
 
 #define main KelvaroMain
 #include "kelvaro/ui/main.cpp"
