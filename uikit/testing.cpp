@@ -126,6 +126,12 @@ void TypeText(QWidget& dialog, int id, const QString& text) {
   }
 }
 
+void SetFieldText(QWidget& dialog, int id, const QString& text) {
+  QWidget* w = FindControl(dialog, id);
+  if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);
+  else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) e->setPlainText(text);
+}
+
 void ClickCheck(QWidget& dialog, int id, bool checked) {
   auto* b = qobject_cast<QAbstractButton*>(FindControl(dialog, id));
   if (!b || !b->isEnabled()) return;

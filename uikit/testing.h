@@ -55,8 +55,12 @@ QWidget* FindControl(QWidget& dialog, int id);     // nullptr when absent
 bool Press(QWidget& dialog, int id);
 void PressEscape(QWidget& dialog);                  // the Esc key
 void PressEnter(QWidget& dialog);                   // the Enter key (default button)
-// Typing into an edit (replaces the text, the edit reports a change).
+// Typing into an edit, key by key through its validator (replaces the text; a disabled edit
+// takes nothing).
 void TypeText(QWidget& dialog, int id, const QString& text);
+// Puts a text into an edit as the program would (no validator; also when the edit is disabled):
+// for contents a user could not type there.
+void SetFieldText(QWidget& dialog, int id, const QString& text);
 // Ticks or clears a check box, chooses a radio button, as a click would (reports the click).
 void ClickCheck(QWidget& dialog, int id, bool checked);
 void ClickRadio(QWidget& dialog, int id);

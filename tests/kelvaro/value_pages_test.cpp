@@ -47,6 +47,9 @@ class ValuePagesTest : public kvtest::SheetTest {
   // "Save and Exit" to config.cfg in the scratch folder: the report opens and the sheet ends.
   void SaveAndExit() {
     prompts.files.push_back(Path("config.cfg"));
+    // Over an older file, the review of the changes comes first: Save.
+    if (std::filesystem::exists(Path("config.cfg")))
+      modals.actions.push_back([](QDialog& d) { uikit::Press(d, uikit::kIdOk); });
     kvtest::ShownReport shown;
     modals.actions.push_back(kvtest::ReadReport(shown));
     EXPECT_TRUE(sheet->PressOk());
@@ -406,10 +409,10 @@ TEST_F(ValuePagesTest, BlackAfterCustomKeepsTheNumber) {
   uikit::ClickUpDown(p, X::IDC_CUSTOM_EMPTY_ARROWS, -1);
   uikit::ClickRadio(p, X::IDC_EMPTY_WHITE);
   EXPECT_FALSE(p.IsControlEnabled(X::IDC_CUSTOM_EMPTY_ARROWS));
-  uikit::TypeText(p, X::IDC_CUSTOM_EMPTY, "x");
+  uikit::SetFieldText(p, X::IDC_CUSTOM_EMPTY, "x");
   EXPECT_FALSE(Leave()) << "a disabled number that is no integer keeps the page";
   EXPECT_EQ(TakeMessages(), std::vector<std::string>{kInteger});
-  uikit::TypeText(p, X::IDC_CUSTOM_EMPTY, "1");
+  uikit::SetFieldText(p, X::IDC_CUSTOM_EMPTY, "1");
   ASSERT_TRUE(Leave());
   EXPECT_EQ(sheet->Configuration.Layout.EmptyImageDensity, "WHITE");
   EXPECT_EQ(sheet->Configuration.Layout.BorderDensity, "64");
@@ -495,11 +498,11 @@ TEST_F(ValuePagesTest, ExtraPageRefusesFieldsThatAreNoNumbers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.id << " '" << c.typed << "'");
     const std::string before = Text(Extra(), c.id);
-    uikit::TypeText(Extra(), c.id, c.typed);
+    uikit::SetFieldText(Extra(), c.id, c.typed);  // also where the field is disabled
     EXPECT_FALSE(Leave());
     EXPECT_EQ(TakeMessages(), std::vector<std::string>{c.message});
     EXPECT_EQ(sheet->ActiveIndex(), kPageExtra);
-    uikit::TypeText(Extra(), c.id, QString::fromStdString(before));
+    uikit::SetFieldText(Extra(), c.id, QString::fromStdString(before));
   }
   // No range checks: any number is accepted.
   uikit::TypeText(Extra(), X::IDC_POSITION_X, "-500");
@@ -530,7 +533,7 @@ TEST_F(ValuePagesTest, ExtraPageReadsInItsOrderAndStopsAtAFailure) {
 
   // A bad custom number (step 6) comes after the radio groups and before the label fields.
   uikit::TypeText(p, X::IDC_TRIM_WIDTH, "2.5");
-  uikit::TypeText(p, X::IDC_CUSTOM_EMPTY, "");
+  uikit::SetFieldText(p, X::IDC_CUSTOM_EMPTY, "");  // disabled: only the program can empty it
   EXPECT_FALSE(p.UpdateData(true));
   EXPECT_EQ(TakeMessages(), std::vector<std::string>{kInteger});
   EXPECT_EQ(p.m_TrimWidth, 2.5);
