@@ -1,5 +1,6 @@
 #include "kelvaro/res/bitmaps.h"
 #include "kelvaro/res/resources.h"
+#include "kelvaro/res/wizard_resources.h"
 
 #include <stdexcept>
 #include <string>
@@ -254,6 +255,7 @@ void RegisterResources() {
   m.AddDialog(ChangedOnDiskTemplate(), TemplateKind::Dialog);
   m.AddDialog(BackupsTemplate(), TemplateKind::Dialog);
   m.AddDialog(ServerCheckTemplate(), TemplateKind::Dialog);
+  RegisterWizardResources(m);
   m.AddBitmap(IDB_LOGO, [] { return LogoBitmap(); });
   m.AddBitmap(IDB_PICTURE, [] { return PictureBitmap(); });
   m.AddIcon(IDI_KELVARO, [] { return ProgramIcon(); });
