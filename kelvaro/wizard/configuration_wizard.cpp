@@ -9,6 +9,7 @@
 #include "uikit/controls.h"
 #include "uikit/prompts.h"
 #include "uikit/text.h"
+#include "uikit/units.h"
 
 using uikit::Buttons;
 using uikit::Icon;
@@ -266,6 +267,13 @@ int CWizPage4::OnWizardNext() {
 // Page 5
 
 CWizPage5::CWizPage5() : CWizPage(kelvaro::IDD_WIZ_PAGE5) {}
+
+bool CWizPage5::OnInitDialog() {
+  CWizPage::OnInitDialog();
+  // Tab stops every 32 dialog units line up the summary's values.
+  if (auto* edit = ControlAs<QPlainTextEdit>(IDC_SUMMARY)) edit->setTabStopDistance(uikit::DuToPxX(32));
+  return true;
+}
 
 bool CWizPage5::OnSetActive() {
   SetButtons(uikit::kWizBack | uikit::kWizFinish);

@@ -150,6 +150,7 @@ class CWizPage5 : public CWizPage {
   enum : int { IDC_SUMMARY = 1007 };
 
   CWizPage5();
+  bool OnInitDialog() override;
   bool OnSetActive() override;
 };
 
