@@ -1,4 +1,6 @@
 #include "kelvaro/res/bitmaps.h"
+#include "kelvaro/res/paper_resources.h"
+#include "kelvaro/res/printer_resources.h"
 #include "kelvaro/res/resources.h"
 #include "kelvaro/res/wizard_resources.h"
 
@@ -255,6 +257,8 @@ void RegisterResources() {
   m.AddDialog(ChangedOnDiskTemplate(), TemplateKind::Dialog);
   m.AddDialog(BackupsTemplate(), TemplateKind::Dialog);
   m.AddDialog(ServerCheckTemplate(), TemplateKind::Dialog);
+  RegisterPrinterResources(m);
+  RegisterPaperResources(m);
   RegisterWizardResources(m);
   m.AddBitmap(IDB_LOGO, [] { return LogoBitmap(); });
   m.AddBitmap(IDB_PICTURE, [] { return PictureBitmap(); });
