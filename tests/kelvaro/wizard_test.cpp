@@ -15,6 +15,7 @@
 #include "kelvaro/wizard/configuration_wizard.h"
 #include "tests/kelvaro/sheet_fixture.h"
 #include "uikit/controls.h"
+#include "uikit/textfit.h"
 
 namespace {
 
@@ -165,6 +166,7 @@ TEST_F(WizardTest, PageTwoNetworkAndLocalPrinterRule) {
     EXPECT_EQ(queue(), "");
     EXPECT_TRUE(queueEnabled());
     EXPECT_TRUE(noteShown());
+    EXPECT_EQ(uikit::Describe(uikit::CheckTextFit(Page(d))), "");  // the note fits when shown
     uikit::TypeText(d, 1011, "share");
     uikit::ClickRadio(d, 1035);
     EXPECT_EQ(queue(), "queue");
