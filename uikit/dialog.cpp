@@ -18,6 +18,7 @@
 #include <stdexcept>
 
 #include "uikit/controls.h"
+#include "uikit/keys.h"
 #include "uikit/modal.h"
 #include "uikit/prompts.h"
 #include "uikit/text.h"
@@ -424,34 +425,22 @@ bool Dialog::event(QEvent* e) {
   return QDialog::event(e);
 }
 
-bool Dialog::eventFilter(QObject* watched, QEvent* e) { return QDialog::eventFilter(watched, e); }
-
 void Dialog::reject() { Dispatch(Notify::Clicked, kIdCancel); }
 
 void Dialog::accept() { Dispatch(Notify::Clicked, kIdOk); }
 
 void Dialog::keyPressEvent(QKeyEvent* e) {
-  const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-  if (enter && (e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier)) {
-    if (auto* fb = qobject_cast<QPushButton*>(focusWidget())) {
-      if (fb->isEnabled() && fb->isVisible()) fb->click();
-      return;
+  QPushButton* defaultButton = nullptr;
+  for (QWidget* w : controls_) {
+    auto* b = qobject_cast<QPushButton*>(w);
+    if (b && b->isDefault() && b->isVisible()) {
+      defaultButton = b;
+      break;
     }
-    for (QWidget* w : controls_) {
-      auto* b = qobject_cast<QPushButton*>(w);
-      if (b && b->isDefault() && b->isVisible()) {
-        if (b->isEnabled()) b->click();
-        return;
-      }
-    }
-    Dispatch(Notify::Clicked, kIdOk);
-    return;
   }
-  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-    reject();
-    return;
-  }
-  QDialog::keyPressEvent(e);
+  if (!RouteEnterAndEscape(e, *this, defaultButton, [this] { Dispatch(Notify::Clicked, kIdOk); },
+                           [this] { reject(); }))
+    QDialog::keyPressEvent(e);
 }
 
 // ---------------------------------------------------------------- control access

@@ -184,7 +184,6 @@ class Dialog : public QDialog {
 
  protected:
   bool event(QEvent* e) override;
-  bool eventFilter(QObject* watched, QEvent* e) override;
   void reject() override;        // Esc and the close box: command 2
   void accept() override;        // command 1
   void keyPressEvent(QKeyEvent* e) override;
@@ -208,9 +207,6 @@ class Dialog : public QDialog {
   std::map<std::pair<int, int>, std::function<void(int)>> handlers_;  // (Notify, id)
   std::function<void(int, const QPoint&)> contextMenu_;
   std::map<int, QString> tooltips_;             // survive rebuilding
- public:
-  // Reentrancy guard for the sheet (not for general use).
-  bool inEndDialog_ = false;
 };
 
 // The data exchange between the controls and the members, in one direction. A failing read shows

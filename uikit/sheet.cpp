@@ -11,6 +11,7 @@
 
 #include <algorithm>
 
+#include "uikit/keys.h"
 #include "uikit/modal.h"
 #include "uikit/units.h"
 
@@ -56,17 +57,12 @@ bool PropertyPage::OnApply() {
 }
 
 void PropertyPage::keyPressEvent(QKeyEvent* e) {
-  const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-  if (enter) {
-    if (auto* fb = qobject_cast<QPushButton*>(focusWidget())) {
-      if (isAncestorOf(fb)) {
-        if (fb->isEnabled()) fb->click();
-        return;
-      }
-    }
-  }
-  if (enter || e->key() == Qt::Key_Escape) {
-    e->ignore();  // to the sheet
+  // A focused button of the page takes Enter; Enter otherwise and Esc go to the sheet.
+  if (RouteEnterAndEscape(e, *this, nullptr, nullptr, nullptr)) return;
+  const bool enterOrEscape =
+      e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter || e->key() == Qt::Key_Escape;
+  if (enterOrEscape) {
+    e->ignore();
     return;
   }
   QDialog::keyPressEvent(e);
@@ -446,19 +442,10 @@ void PropertySheet::accept() {
 }
 
 void PropertySheet::keyPressEvent(QKeyEvent* e) {
-  const bool enter = e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter;
-  if (enter && (e->modifiers() == Qt::NoModifier || e->modifiers() == Qt::KeypadModifier)) {
-    QPushButton* def = nullptr;
-    if (wizard_) def = (finish_ && finish_->isVisible()) ? finish_ : next_;
-    else def = ok_;
-    if (def && def->isEnabled() && def->isVisible()) def->click();
-    return;
-  }
-  if (e->key() == Qt::Key_Escape && e->modifiers() == Qt::NoModifier) {
-    reject();
-    return;
-  }
-  QDialog::keyPressEvent(e);
+  QPushButton* def = nullptr;
+  if (wizard_) def = (finish_ && finish_->isVisible()) ? finish_ : next_;
+  else def = ok_;
+  if (!RouteEnterAndEscape(e, *this, def, nullptr, [this] { reject(); })) QDialog::keyPressEvent(e);
 }
 
 }  // namespace uikit

@@ -118,3 +118,27 @@ TEST_F(SheetTest, CtrlPageDownAndUpSwitchPages) {
 }
 
 }  // namespace
+
+namespace {
+
+using kvtest::SheetTest;
+
+TEST_F(SheetTest, EnterPressesTheFocusedButtonAndOtherwiseSaveAndExit) {
+  // Enter on "Exit" asks the close question (answered No here), not "Save and Exit".
+  sheet->Button(uikit::kIdCancel)->setFocus();
+  QTest::keyClick(sheet->Button(uikit::kIdCancel), Qt::Key_Return);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text, "Changes made will not be saved. Do you really want to close?\n");
+  EXPECT_FALSE(sheet->IsEnded());
+  // Enter in a field of a page is "Save and Exit": the check of the defaults (answered No).
+  New();
+  ASSERT_TRUE(sheet->SetActivePage(kPageDicom));
+  QWidget* field = uikit::FindControl(*sheet, 1007);
+  field->setFocus();
+  QTest::keyClick(field, Qt::Key_Return);
+  ASSERT_EQ(prompts.messages.size(), 2u);
+  EXPECT_EQ(prompts.messages[1].text.rfind("There are errors in the configuration.", 0), 0u) << prompts.messages[1].text;
+  EXPECT_FALSE(sheet->IsEnded());
+}
+
+}  // namespace
