@@ -312,13 +312,13 @@ TEST_F(CalibrateDialogTest, BadInputIsRefusedWithAMessage) {
     prompts.messages.clear();
     CCurve curve = HandShapedCurve();
     bool stayedOpen = false;
-    QWidget* focused = nullptr;
+    std::string focused;  // the object name of the field with the focus after the refusal
     const int result = Run(curve, [&](QDialog& d) {
       TypeDensities(d, kFilm);
       for (const auto& [id, text] : c.fields) uikit::TypeText(d, id, QString::fromStdString(text));
       uikit::Press(d, uikit::kIdOk);
       stayedOpen = d.isVisible();
-      focused = d.focusWidget();
+      if (QWidget* w = d.focusWidget()) focused = w->objectName().toStdString();
       uikit::Press(d, uikit::kIdCancel);
     });
     EXPECT_EQ(result, uikit::kIdCancel);
@@ -326,10 +326,7 @@ TEST_F(CalibrateDialogTest, BadInputIsRefusedWithAMessage) {
     ASSERT_EQ(prompts.messages.size(), 1u);
     EXPECT_EQ(prompts.messages[0].text, c.message);
     EXPECT_EQ(prompts.messages[0].icon, uikit::Icon::Exclamation);
-    if (c.focus) {
-      ASSERT_NE(focused, nullptr);
-      EXPECT_EQ(focused->objectName().toStdString(), std::to_string(c.focus));
-    }
+    if (c.focus) EXPECT_EQ(focused, std::to_string(c.focus));
     ExpectSameCurve(curve, HandShapedCurve());
   }
 }
