@@ -16,6 +16,7 @@
 #include "kelvaro/config/config_text.h"
 #include "kelvaro/config/configuration.h"
 #include "platform/file_error.h"
+#include "platform/file_io.h"
 #include "platform/path.h"
 
 namespace kelvaro::config {
@@ -447,37 +448,7 @@ std::string FormatFileTime(std::int64_t modifiedNs) {
 
 namespace {
 
-bool WriteAllTo(int fd, const std::string& text) {
-  const char* data = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    const ssize_t written = ::write(fd, data, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (written == 0) {
-      errno = EIO;
-      return false;
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
 
-// Moves from to to unless something exists under to.
-bool RenameNoReplace(const std::string& from, const std::string& to) {
-  int result = ::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE);
-  if (result != 0 && errno == EINVAL) {
-    if (platform::PathExists(to)) {
-      errno = EEXIST;
-      return false;
-    }
-    result = ::rename(from.c_str(), to.c_str());
-  }
-  return result == 0;
-}
 
 }  // namespace
 
@@ -523,7 +494,7 @@ bool RestoreBackup(const std::string& path, const std::string& backupPath, std::
   struct stat currentInfo;
   const bool hasCurrent = ::stat(path.c_str(), &currentInfo) == 0 && S_ISREG(currentInfo.st_mode);
   ::fchmod(fd, hasCurrent ? (currentInfo.st_mode & 07777) : (backupInfo.st_mode & 07777));
-  bool ok = WriteAllTo(fd, content);
+  bool ok = platform::WriteAll(fd, content);
   error = ok ? 0 : errno;
   if (ok && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) {
     ok = false;
@@ -552,10 +523,10 @@ bool RestoreBackup(const std::string& path, const std::string& backupPath, std::
   }
 
   // 4. The new file takes the target's name.
-  if (!RenameNoReplace(temporary, path)) {
+  if (platform::MoveWithoutReplacing(temporary, path) != 0) {
     const int renameError = errno;
     ::unlink(temporary.c_str());
-    if (!kept.empty()) RenameNoReplace(kept, path);  // put the current file back
+    if (!kept.empty()) platform::MoveWithoutReplacing(kept, path);  // put the current file back
     report = FileOpenFailureReport(renameError, path) + "\nNothing was restored.";
     return false;
   }

@@ -11,6 +11,7 @@
 #include "kelvaro/config/config_text.h"
 #include "kelvaro/config/configuration.h"
 #include "platform/file_error.h"
+#include "platform/file_io.h"
 #include "platform/path.h"
 
 namespace kelvaro::config {
@@ -83,25 +84,6 @@ std::size_t EstimatedSize(const sConfiguration& c) {
   return size;
 }
 
-// Writes all of text to fd; false with errno set on failure.
-bool WriteAll(int fd, const std::string& text) {
-  const char* data = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    const ssize_t written = ::write(fd, data, left);
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (written == 0) {
-      errno = EIO;
-      return false;
-    }
-    data += written;
-    left -= static_cast<std::size_t>(written);
-  }
-  return true;
-}
 
 }  // namespace
 
@@ -264,34 +246,6 @@ std::string FileOpenFailureReport(int error, const std::string& path) {
 
 }  // namespace kelvaro::config
 
-namespace {
-
-// renameat2's answers that say the call or its flag is not available here (an old kernel, a file
-// system without RENAME_NOREPLACE, a container's or sandbox's system-call filter), as opposed
-// to a refusal of this rename.
-bool RenameNotSupportedHere(int error) {
-  return error == ENOSYS || error == EINVAL || error == ENOTSUP || error == EPERM;
-}
-
-// Moves path to candidate without ever replacing a file at candidate. 0 on success, otherwise
-// the errno (EEXIST when candidate exists).
-int MoveWithoutReplacing(const std::string& path, const std::string& candidate) {
-  if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) return 0;
-  const int renameError = errno;
-  if (!RenameNotSupportedHere(renameError)) return renameError;
-  // A second name for the file, then the first name removed: link() never replaces either.
-  if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), 0) != 0) {
-    return errno;  // EEXIST: try the next candidate
-  }
-  if (::unlink(path.c_str()) != 0) {
-    const int unlinkError = errno;
-    ::unlink(candidate.c_str());  // back to one name; the file itself is untouched
-    return unlinkError;
-  }
-  return 0;
-}
-
-}  // namespace
 
 bool sConfiguration::RenameOldConfigFile(const std::string& path, std::string& backupPath) {
   const std::string base = kelvaro::config::BackupBase(path);
@@ -300,7 +254,7 @@ bool sConfiguration::RenameOldConfigFile(const std::string& path, std::string& b
   for (long long suffix = 2;; ++suffix) {
     if (!platform::PathExists(candidate)) {
       // Never replace a file that appeared under the candidate since the existence test.
-      const int error = MoveWithoutReplacing(path, candidate);
+      const int error = platform::MoveWithoutReplacing(path, candidate);
       if (error == 0) {
         backupPath = candidate;
         return true;
@@ -342,7 +296,7 @@ bool sConfiguration::WriteConfigFile(const std::string& path, std::string& repor
     report = kelvaro::config::FileOpenFailureReport(errno, path);
     return false;
   }
-  bool ok = kelvaro::config::WriteAll(fd, text);
+  bool ok = platform::WriteAll(fd, text);
   int error = ok ? 0 : errno;
   // A full disk may only show when the data reach it: make sure they have.
   if (ok && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) {

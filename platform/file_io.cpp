@@ -1,0 +1,54 @@
+#include "platform/file_io.h"
+
+#include <fcntl.h>
+#include <stdio.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+namespace platform {
+
+bool WriteAll(int fd, const std::string& text) {
+  const char* data = text.data();
+  std::size_t left = text.size();
+  while (left > 0) {
+    const ssize_t written = ::write(fd, data, left);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return false;
+    }
+    if (written == 0) {
+      errno = EIO;
+      return false;
+    }
+    data += written;
+    left -= static_cast<std::size_t>(written);
+  }
+  return true;
+}
+
+namespace {
+
+// renameat2's answers that say the call or its flag is not available here, as opposed to a
+// refusal of this rename.
+bool RenameNotSupportedHere(int error) {
+  return error == ENOSYS || error == EINVAL || error == ENOTSUP || error == EPERM;
+}
+
+}  // namespace
+
+int MoveWithoutReplacing(const std::string& from, const std::string& to) {
+  if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  const int renameError = errno;
+  if (!RenameNotSupportedHere(renameError)) return renameError;
+  // A second name for the file, then the first name removed: link() never replaces either.
+  if (::linkat(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), 0) != 0) return errno;
+  if (::unlink(from.c_str()) != 0) {
+    const int unlinkError = errno;
+    ::unlink(to.c_str());  // back to one name; the file itself is untouched
+    return unlinkError;
+  }
+  return 0;
+}
+
+}  // namespace platform
