@@ -3,13 +3,13 @@
 # Usage: scripts/deps.sh build|run|test|install-check
 set -euo pipefail
 
-build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libdcmtk-dev)
+build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libdcmtk-dev dpkg-dev)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
            rlpr iproute2 util-linux mount procps xvfb xauth fonts-liberation2 dcmtk
-           desktop-file-utils appstream lintian dpkg-dev fakeroot file)
+           desktop-file-utils appstream lintian file)
 run_pkgs=(fonts-liberation2 rlpr libdcmtk17)
 # scripts/install-check.sh: a fresh Debian root to install the package into.
-install_check_pkgs=(debootstrap dpkg-dev)
+install_check_pkgs=(debootstrap)
 
 case "${1:-build}" in
   build) wanted=("${build_pkgs[@]}") ;;
