@@ -37,9 +37,9 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2, rlpr")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# CPack puts the summary above this text: it is the extended description only.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-"configuration and tone-curve tools for a DICOM print server
-Kelvaro edits the configuration file of a DICOM PostScript print server:
+"Kelvaro edits the configuration file of a DICOM PostScript print server:
 printers, paper sizes and header bitmaps, DICOM settings and page layout. It
 checks the configuration, shows what a save changes before it writes, keeps
 backups, restarts the server and checks that it answers a DICOM verification

@@ -3,8 +3,8 @@
 #   - the installed desktop entries pass desktop-file-validate, the AppStream metadata passes
 #     appstreamcli validate;
 #   - lintian reports no error on the .deb;
-#   - the package holds the programs, the desktop entries, the icons, the metadata and the test
-#     page, and declares the run-time dependencies.
+#   - the package holds the programs, their manual pages, the desktop entries, the icons, the
+#     metadata and the test page, and declares the run-time dependencies.
 # Usage: scripts/check-package.sh [BUILD_DIR]   (default build/test; the tree must be built)
 # Leaves the package in BUILD_DIR/package/. Exits non-zero with a message on the first failure.
 set -euo pipefail
@@ -62,7 +62,8 @@ wanted=(./usr/bin/kelvaro ./usr/bin/lumetra ./usr/bin/lumetra-calibrate
         ./usr/share/kelvaro/testpage.ps
         ./usr/share/applications/org.kelvaro.Kelvaro.desktop ./usr/share/applications/org.kelvaro.Lumetra.desktop
         ./usr/share/metainfo/org.kelvaro.Kelvaro.metainfo.xml ./usr/share/metainfo/org.kelvaro.Lumetra.metainfo.xml
-        ./usr/share/doc/kelvaro/copyright ./usr/share/doc/kelvaro/changelog.Debian.gz)
+        ./usr/share/doc/kelvaro/copyright ./usr/share/doc/kelvaro/changelog.Debian.gz
+        ./usr/share/man/man1/kelvaro.1.gz ./usr/share/man/man1/lumetra.1.gz ./usr/share/man/man1/lumetra-calibrate.1.gz)
 for id in org.kelvaro.Kelvaro org.kelvaro.Lumetra; do
   for size in 16 32 48 64 128 256; do wanted+=(./usr/share/icons/hicolor/${size}x${size}/apps/$id.png); done
 done
@@ -78,7 +79,7 @@ echo "-- declared dependencies"
 depends=$(dpkg-deb -f "$deb" Depends) || fail "the package has no Depends field"
 echo "   Depends: $depends"
 for dep in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins libdcmtk17 fonts-liberation2 rlpr libc6 libstdc++6; do
-  grep -qE "(^|, )$dep( |,|$)" <<<"$depends" || fail "Depends does not name $dep"
+  tr ',|' '\n\n' <<<"$depends" | awk '{print $1}' | grep -qxF "$dep" || fail "Depends does not name $dep"
 done
 
 echo "-- lintian"
