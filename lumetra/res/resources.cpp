@@ -1,12 +1,14 @@
 #include "lumetra/res/resources.h"
 
 #include "lumetra/res/bitmaps.h"
+#include "lumetra/res/calibrate_resources.h"
 #include "lumetra/res/templates.h"
 
 namespace lumetra {
 
 void RegisterResources() {
   uikit::Module& m = uikit::GetModule("lumetra");
+  RegisterCalibrateResources(m);
   m.AddBitmap(IDB_GRAY_PATTERN, [] { return LoadBitmapResource(IDB_GRAY_PATTERN); });
   m.AddBitmap(IDB_COLOR_PATTERN, [] { return LoadBitmapResource(IDB_COLOR_PATTERN); });
   RegisterDialogResources(m);

@@ -1,0 +1,169 @@
+#include "kelvaro/ui/printer_dialog.h"
+
+#include "kelvaro/res/printer_resources.h"
+#include "kelvaro/res/resources.h"
+#include "kelvaro/ui/printer_checks.h"
+#include "platform/encoding.h"
+#include "uikit/prompts.h"
+
+using namespace kelvaro;
+
+CPrinterDialog::CPrinterDialog(QWidget* parent) : Dialog(kelvaro::Template(IDD_PRINTER), parent) {
+  OnClicked(IDC_PRN_PING, &CPrinterDialog::OnPing);
+  OnClicked(IDC_PRN_GRAY_BROWSE, [this] { ChooseFile(m_GrayFile); });
+  OnClicked(IDC_PRN_COLOR_BROWSE, [this] { ChooseFile(m_ColorFile); });
+  OnClicked(IDC_PRN_RED_BROWSE, [this] { ChooseFile(m_RedFile); });
+  OnClicked(IDC_PRN_GREEN_BROWSE, [this] { ChooseFile(m_GreenFile); });
+  OnClicked(IDC_PRN_BLUE_BROWSE, [this] { ChooseFile(m_BlueFile); });
+  for (int id : {IDC_PRN_GRAY, IDC_PRN_COLOR, IDC_PRN_RED, IDC_PRN_GREEN, IDC_PRN_BLUE}) {
+    OnClicked(id, &CPrinterDialog::ApplyEnableRules);
+  }
+}
+
+void CPrinterDialog::SetFrom(const sPrinter& p) {
+  m_Description = p.Description;
+  m_AETitle = p.PrinterAETitle;
+  m_Address = p.PrinterAddress;
+  m_Queue = p.PrinterQueue;
+  m_Gray = p.UseGrayGraduation ? 1 : 0;
+  m_Color = p.UseColorGraduation ? 1 : 0;
+  m_Red = p.UseRedGraduation ? 1 : 0;
+  m_Green = p.UseGreenGraduation ? 1 : 0;
+  m_Blue = p.UseBlueGraduation ? 1 : 0;
+  m_GrayFile = p.GrayGraduationFile;
+  m_ColorFile = p.ColorGraduationFile;
+  m_RedFile = p.RedGraduationFile;
+  m_GreenFile = p.GreenGraduationFile;
+  m_BlueFile = p.BlueGraduationFile;
+}
+
+void CPrinterDialog::CopyTo(sPrinter& p) const {
+  p.Description = m_Description;
+  p.PrinterAETitle = m_AETitle;
+  p.PrinterAddress = m_Address;
+  p.PrinterQueue = m_Queue;
+  p.UseGrayGraduation = m_Gray == 1;
+  p.UseColorGraduation = m_Color == 1;
+  p.UseRedGraduation = m_Red == 1;
+  p.UseGreenGraduation = m_Green == 1;
+  p.UseBlueGraduation = m_Blue == 1;
+  p.GrayGraduationFile = m_GrayFile;
+  p.ColorGraduationFile = m_ColorFile;
+  p.RedGraduationFile = m_RedFile;
+  p.GreenGraduationFile = m_GreenFile;
+  p.BlueGraduationFile = m_BlueFile;
+}
+
+void CPrinterDialog::DoDataExchange(uikit::DataExchange& dx) {
+  dx.TextCp1252(IDC_PRN_DESCRIPTION, m_Description);
+  dx.TextCp1252(IDC_PRN_AETITLE, m_AETitle);
+  dx.TextCp1252(IDC_PRN_ADDRESS, m_Address);
+  dx.TextCp1252(IDC_PRN_QUEUE, m_Queue);
+  dx.Check(IDC_PRN_GRAY, m_Gray);
+  dx.Check(IDC_PRN_COLOR, m_Color);
+  dx.Check(IDC_PRN_RED, m_Red);
+  dx.Check(IDC_PRN_GREEN, m_Green);
+  dx.Check(IDC_PRN_BLUE, m_Blue);
+  dx.TextCp1252(IDC_PRN_GRAY_FILE, m_GrayFile);
+  dx.TextCp1252(IDC_PRN_COLOR_FILE, m_ColorFile);
+  dx.TextCp1252(IDC_PRN_RED_FILE, m_RedFile);
+  dx.TextCp1252(IDC_PRN_GREEN_FILE, m_GreenFile);
+  dx.TextCp1252(IDC_PRN_BLUE_FILE, m_BlueFile);
+}
+
+bool CPrinterDialog::OnInitDialog() {
+  Dialog::OnInitDialog();
+  AddTooltip(IDC_PRN_DESCRIPTION_LABEL,
+             "Description of the printer entry. The description appears only in the configuration file.");
+  AddTooltip(IDC_PRN_AETITLE_LABEL,
+             "Application Entity (AE) Title of the printer entry. It has to be used on the print client to "
+             "setup the destination's AE-Title.");
+  AddTooltip(IDC_PRN_ADDRESS_LABEL,
+             "IP address or hostname of the printer or the server the printer is attached to.");
+  AddTooltip(IDC_PRN_QUEUE_LABEL,
+             "Name of the printer queue (for network printer) or the printer share name at the print server.");
+  AddTooltip(IDC_PRN_PING, "Verify that the printer is reachable via network (uses network ping).");
+  AddTooltip(IDC_PRN_GRAY, "Apply gray graduation (use Lumetra to create graduation files).");
+  AddTooltip(IDC_PRN_COLOR,
+             "Apply color graduation (same to red, green and blue; use Lumetra to create graduation files).");
+  AddTooltip(IDC_PRN_RED, "Apply red graduation (use Lumetra to create graduation files).");
+  AddTooltip(IDC_PRN_GREEN, "Apply green graduation (use Lumetra to create graduation files).");
+  AddTooltip(IDC_PRN_BLUE, "Apply blue graduation (use Lumetra to create graduation files).");
+  SetControlText(uikit::kIdOk, QStringLiteral("Save"));
+  SetControlText(uikit::kIdCancel, QStringLiteral("Cancel"));
+  ApplyEnableRules();
+  return true;
+}
+
+// Gray's file is usable with Gray set; Color's file with Color set. Color stands for
+// red, green and blue together: while it is set those three are cleared and disabled
+// (their paths stay in the disabled edits); otherwise each of them enables its file.
+void CPrinterDialog::ApplyEnableRules() {
+  UpdateData(true);
+  const bool gray = m_Gray == 1;
+  EnableControl(IDC_PRN_GRAY_FILE, gray);
+  EnableControl(IDC_PRN_GRAY_BROWSE, gray);
+
+  const bool color = m_Color == 1;
+  EnableControl(IDC_PRN_COLOR_FILE, color);
+  EnableControl(IDC_PRN_COLOR_BROWSE, color);
+  if (color) {
+    m_Red = m_Green = m_Blue = 0;
+  }
+  const struct {
+    int check, edit, button;
+    int state;
+  } channels[] = {
+      {IDC_PRN_RED, IDC_PRN_RED_FILE, IDC_PRN_RED_BROWSE, m_Red},
+      {IDC_PRN_GREEN, IDC_PRN_GREEN_FILE, IDC_PRN_GREEN_BROWSE, m_Green},
+      {IDC_PRN_BLUE, IDC_PRN_BLUE_FILE, IDC_PRN_BLUE_BROWSE, m_Blue},
+  };
+  for (const auto& c : channels) {
+    EnableControl(c.check, !color);
+    EnableControl(c.edit, !color && c.state == 1);
+    EnableControl(c.button, !color && c.state == 1);
+  }
+  UpdateData(false);
+}
+
+void CPrinterDialog::ChooseFile(std::string& path) {
+  UpdateData(true);
+  uikit::FileRequest request;
+  request.open = true;
+  request.filter = "All Files (*.*)|*.*||";
+  std::string chosen;
+  if (uikit::CurrentPrompts().ChooseFile(request, chosen)) {
+    // The chooser gives a native (UTF-8) path; the configuration holds Windows-1252.
+    path = platform::Utf8ToWindows1252(chosen);
+  }
+  UpdateData(false);
+}
+
+void CPrinterDialog::OnPing() {
+  UpdateData(true);
+  PingAndReport(m_Address);
+  UpdateData(false);
+}
+
+void CPrinterDialog::OnOK() {
+  if (!UpdateData(true)) return;
+  const char* problem = nullptr;
+  if (m_Description.empty() || m_AETitle.empty() || m_Address.empty() || m_Queue.empty()) {
+    problem = "Fill out all fields.";
+  } else if (m_Gray == 1 && m_GrayFile.empty()) {
+    problem = "Gray graduation file is empty.";
+  } else if (m_Color == 1 && m_ColorFile.empty()) {
+    problem = "Color graduation file is empty.";
+  } else if (m_Red == 1 && m_RedFile.empty()) {
+    problem = "Red graduation file is empty.";
+  } else if (m_Green == 1 && m_GreenFile.empty()) {
+    problem = "Green graduation file is empty.";
+  } else if (m_Blue == 1 && m_BlueFile.empty()) {
+    problem = "Blue graduation file is empty.";
+  }
+  if (problem) {
+    uikit::MessageBox(problem, uikit::Icon::Error);
+    return;
+  }
+  EndDialog(uikit::kIdOk);
+}

@@ -1,0 +1,43 @@
+// "Add/Edit Printer" (template 135): one printer entry with its graduation files.
+#pragma once
+
+#include <string>
+
+#include "kelvaro/config/configuration.h"
+#include "uikit/dialog.h"
+
+class CPrinterDialog : public uikit::Dialog {
+  Q_OBJECT
+ public:
+  explicit CPrinterDialog(QWidget* parent = nullptr);
+
+  // Texts and paths are Windows-1252, as the configuration holds them.
+  std::string m_Description;  // 1007
+  std::string m_AETitle;      // 1008
+  std::string m_Address;      // 1009
+  std::string m_Queue;        // 1010
+  int m_Gray = 0;             // check boxes 1018 to 1022
+  int m_Color = 0;
+  int m_Red = 0;
+  int m_Green = 0;
+  int m_Blue = 0;
+  std::string m_GrayFile;     // edits 1011 to 1015
+  std::string m_ColorFile;
+  std::string m_RedFile;
+  std::string m_GreenFile;
+  std::string m_BlueFile;
+
+  // Copies an entry into the members, and the members into an entry (a check state
+  // counts as set when it is 1).
+  void SetFrom(const sPrinter& printer);
+  void CopyTo(sPrinter& printer) const;
+
+  void DoDataExchange(uikit::DataExchange& dx) override;
+  bool OnInitDialog() override;
+  void OnOK() override;
+
+ private:
+  void ApplyEnableRules();
+  void OnPing();
+  void ChooseFile(std::string& path);
+};

@@ -1,0 +1,285 @@
+#include "lumetra/app/calibrate_dialog.h"
+
+#include <QString>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+
+#include "lumetra/app/calibration_plot.h"
+#include "lumetra/calibration/measurement_file.h"
+#include "lumetra/res/calibrate_resources.h"
+#include "lumetra/res/resources.h"
+#include "uikit/prompts.h"
+#include "uikit/text.h"
+
+using lumetra::CalibrationInput;
+using lumetra::CalibrationResult;
+using lumetra::kCalibrationStepLevels;
+using lumetra::MeasuredStep;
+
+namespace {
+
+constexpr int kRows = static_cast<int>(kCalibrationStepLevels.size());
+const char* const kMeasurementFilter = "Measurement files (*.txt)|*.txt|All Files (*.*)|*.*||";
+
+std::string StepName(int level) {
+  const int percent = static_cast<int>(std::lround(level * 100.0 / 255.0));
+  return "level " + std::to_string(level) + " (" + std::to_string(percent) + " %)";
+}
+
+bool IsBlank(const std::string& text) {
+  return text.find_first_not_of(" \t") == std::string::npos;
+}
+
+// A number as typed in a field; false when the text is none or not finite.
+bool ReadNumber(const std::string& text, double& value) {
+  double v = 0.0;
+  if (!uikit::ParseReal(uikit::FromUtf8(text), v) || !std::isfinite(v)) return false;
+  value = v;
+  return true;
+}
+
+std::string Fixed(double value, int digits) { return QString::number(value, 'f', digits).toStdString(); }
+
+// The measured steps that can be read, for the plot while the fields are incomplete.
+std::vector<MeasuredStep> ReadableSteps(const sCalibrateEntries& entries) {
+  std::vector<MeasuredStep> steps;
+  for (int i = 0; i < kRows; ++i) {
+    double d = 0.0;
+    if (!IsBlank(entries.Densities[i]) && ReadNumber(entries.Densities[i], d) && d >= 0.0)
+      steps.push_back(MeasuredStep{kCalibrationStepLevels[i], d});
+  }
+  steps.insert(steps.end(), entries.OtherSteps.begin(), entries.OtherSteps.end());
+  return steps;
+}
+
+}  // namespace
+
+sCalibrateParse ParseCalibrateEntries(const sCalibrateEntries& entries, bool withTargets) {
+  sCalibrateParse r;
+  auto fail = [&r](int field, std::string message) {
+    r.ok = false;
+    r.field = field;
+    r.message = std::move(message);
+    return r;
+  };
+
+  std::vector<MeasuredStep> steps;
+  int firstEmpty = 0;
+  for (int i = 0; i < kRows; ++i) {
+    const std::string& text = entries.Densities[i];
+    const int field = lumetra::IDC_CAL_DENSITY_FIRST + i;
+    if (IsBlank(text)) {
+      if (firstEmpty == 0) firstEmpty = field;
+      continue;
+    }
+    double d = 0.0;
+    if (!ReadNumber(text, d) || d < 0.0) {
+      return fail(field, "Please enter the density of " + StepName(kCalibrationStepLevels[i]) +
+                             " as a number, 0 or more (for example 1.25), or leave the field empty.");
+    }
+    steps.push_back(MeasuredStep{kCalibrationStepLevels[i], d});
+  }
+  steps.insert(steps.end(), entries.OtherSteps.begin(), entries.OtherSteps.end());
+  std::stable_sort(steps.begin(), steps.end(),
+                   [](const MeasuredStep& a, const MeasuredStep& b) { return a.level < b.level; });
+  std::set<int> levels;
+  for (const MeasuredStep& s : steps) levels.insert(s.level);
+  if (levels.size() < 2) {
+    return fail(firstEmpty ? firstEmpty : lumetra::IDC_CAL_DENSITY_FIRST,
+                "Please enter the densities of at least two gray steps.");
+  }
+
+  CalibrationInput input;
+  input.steps = std::move(steps);
+  if (!ReadNumber(entries.Illumination, input.illumination) || !(input.illumination > 0.0)) {
+    return fail(lumetra::IDC_CAL_ILLUMINATION, "Please enter the illumination L0 as a positive number of cd/m\xC2\xB2.");
+  }
+  if (!ReadNumber(entries.Ambient, input.ambient) || input.ambient < 0.0) {
+    return fail(lumetra::IDC_CAL_AMBIENT, "Please enter the ambient light La as a number of cd/m\xC2\xB2, 0 or more.");
+  }
+  if (withTargets) {
+    const struct {
+      const std::string& text;
+      std::optional<double>& value;
+      int field;
+      const char* name;
+    } targets[] = {{entries.Dmin, input.dmin, lumetra::IDC_CAL_DMIN, "Dmin"},
+                   {entries.Dmax, input.dmax, lumetra::IDC_CAL_DMAX, "Dmax"}};
+    for (const auto& t : targets) {
+      if (IsBlank(t.text)) continue;
+      double d = 0.0;
+      if (!ReadNumber(t.text, d) || d < 0.0) {
+        return fail(t.field, std::string("Please enter ") + t.name +
+                                 " as a density (a number, 0 or more), or leave the field empty to use the "
+                                 "measured one.");
+      }
+      t.value = d;
+    }
+  }
+  r.ok = true;
+  r.input = std::move(input);
+  return r;
+}
+
+CCalibrateDlg::CCalibrateDlg(CCurve& target, QWidget* parent)
+    : uikit::Dialog(*lumetra::Resources().Dialog(lumetra::IDD_CALIBRATE), parent), target_(target) {
+  OnClicked(lumetra::IDC_CAL_LOAD, &CCalibrateDlg::OnLoad);
+  OnClicked(lumetra::IDC_CAL_SAVE, &CCalibrateDlg::OnSave);
+  for (int id = lumetra::IDC_CAL_DENSITY_FIRST; id <= lumetra::IDC_CAL_DENSITY_LAST; ++id)
+    OnEditChanged(id, &CCalibrateDlg::Recompute);
+  for (int id : {lumetra::IDC_CAL_ILLUMINATION, lumetra::IDC_CAL_AMBIENT, lumetra::IDC_CAL_DMIN,
+                 lumetra::IDC_CAL_DMAX})
+    OnEditChanged(id, &CCalibrateDlg::Recompute);
+}
+
+QWidget* CCalibrateDlg::CreateCustomControl(const uikit::ControlTemplate& c) {
+  if (c.id != lumetra::IDC_CAL_PLOT) return nullptr;
+  plot_ = new CCalibrationPlot(this);
+  return plot_;
+}
+
+bool CCalibrateDlg::OnInitDialog() {
+  uikit::Dialog::OnInitDialog();
+  Recompute();
+  return true;
+}
+
+void CCalibrateDlg::DoDataExchange(uikit::DataExchange& dx) {
+  for (int i = 0; i < kRows; ++i) dx.TextUtf8(lumetra::IDC_CAL_DENSITY_FIRST + i, Entries.Densities[i]);
+  dx.TextUtf8(lumetra::IDC_CAL_ILLUMINATION, Entries.Illumination);
+  dx.TextUtf8(lumetra::IDC_CAL_AMBIENT, Entries.Ambient);
+  dx.TextUtf8(lumetra::IDC_CAL_DMIN, Entries.Dmin);
+  dx.TextUtf8(lumetra::IDC_CAL_DMAX, Entries.Dmax);
+}
+
+bool CCalibrateDlg::ReadInput(bool withTargets, CalibrationInput& input) {
+  if (!UpdateData(true)) return false;
+  sCalibrateParse parsed = ParseCalibrateEntries(Entries, withTargets);
+  if (!parsed.ok) {
+    uikit::MessageBox(parsed.message, uikit::Icon::Exclamation);
+    FocusControl(parsed.field);
+    return false;
+  }
+  input = std::move(parsed.input);
+  return true;
+}
+
+void CCalibrateDlg::OnOK() {
+  CalibrationInput input;
+  if (!ReadInput(true, input)) return;
+  CalibrationResult result = lumetra::Calibrate(input);
+  if (!result.ok) {
+    uikit::MessageBox("The calibration failed: " + result.error + ".", uikit::Icon::Exclamation);
+    return;
+  }
+  lumetra::ApplyCalibrationKeyPoints(result, target_);
+  result_ = std::move(result);
+  EndDialog(uikit::kIdOk);
+}
+
+void CCalibrateDlg::OnLoad() {
+  uikit::FileRequest request;
+  request.open = true;
+  request.filter = kMeasurementFilter;
+  request.fileMustExist = true;
+  std::string path;
+  if (!uikit::CurrentPrompts().ChooseFile(request, path)) return;
+
+  lumetra::MeasurementFile file;
+  std::string error;
+  if (!lumetra::LoadMeasurementFile(path, file, error)) {
+    uikit::MessageBox("The measurements could not be loaded:\n" + error, uikit::Icon::Exclamation);
+    return;
+  }
+  UpdateData(true);  // keeps Dmin and Dmax as typed
+  std::map<int, std::pair<double, int>> byLevel;  // level -> (sum, count)
+  for (const MeasuredStep& s : file.steps) {
+    auto& e = byLevel[s.level];
+    e.first += s.density;
+    e.second += 1;
+  }
+  std::set<int> rowLevels(kCalibrationStepLevels.begin(), kCalibrationStepLevels.end());
+  for (int i = 0; i < kRows; ++i) {
+    auto it = byLevel.find(kCalibrationStepLevels[i]);
+    Entries.Densities[i] = it == byLevel.end()
+                               ? std::string()
+                               : uikit::ToUtf8(uikit::FormatReal(it->second.first / it->second.second));
+  }
+  Entries.OtherSteps.clear();
+  for (const MeasuredStep& s : file.steps)
+    if (!rowLevels.count(s.level)) Entries.OtherSteps.push_back(s);
+  const CalibrationInput defaults;
+  Entries.Illumination = uikit::ToUtf8(uikit::FormatReal(file.illumination.value_or(defaults.illumination)));
+  Entries.Ambient = uikit::ToUtf8(uikit::FormatReal(file.ambient.value_or(defaults.ambient)));
+  Entries.Order = file.order;
+  UpdateData(false);
+  Recompute();
+}
+
+void CCalibrateDlg::OnSave() {
+  CalibrationInput input;
+  if (!ReadInput(false, input)) return;
+  lumetra::MeasurementFile file = lumetra::MeasurementFromInput(input);
+  file.order = Entries.Order;
+
+  uikit::FileRequest request;
+  request.open = false;
+  request.filter = kMeasurementFilter;
+  request.defaultExtension = "txt";
+  request.initialName = "measurements.txt";
+  request.overwritePrompt = true;
+  std::string path;
+  if (!uikit::CurrentPrompts().ChooseFile(request, path)) return;
+  std::string error;
+  if (!lumetra::SaveMeasurementFile(path, file, error)) {
+    uikit::MessageBox("The measurements could not be saved:\n" + error, uikit::Icon::Exclamation);
+  }
+}
+
+void CCalibrateDlg::ShowSummary(const std::string& text) {
+  SetControlText(lumetra::IDC_CAL_SUMMARY, uikit::FromUtf8(text));
+}
+
+void CCalibrateDlg::Recompute() {
+  if (!IsCreated()) return;
+  UpdateData(true);
+  sCalibrateParse parsed = ParseCalibrateEntries(Entries, true);
+  std::string tooltip;
+  if (!parsed.ok) {
+    result_ = CalibrationResult();
+    if (plot_) plot_->ShowMeasured(ReadableSteps(Entries));
+    ShowSummary(parsed.message);
+  } else {
+    result_ = lumetra::Calibrate(parsed.input);
+    if (!result_.ok) {
+      if (plot_) plot_->ShowMeasured(parsed.input.steps);
+      ShowSummary("No calibration: " + result_.error + ".");
+    } else {
+      if (plot_) plot_->ShowResult(result_, parsed.input.steps, parsed.input.illumination, parsed.input.ambient);
+      std::string text = "Deviation from the standard before calibration: max " + Fixed(result_.maxBefore, 2) +
+                         " JND, mean " + Fixed(result_.meanBefore, 2) + " JND\n";
+      text += "After calibration (predicted): max " + Fixed(result_.maxAfter, 2) + " JND, mean " +
+              Fixed(result_.meanAfter, 2) + " JND\n";
+      const std::string curveName = target_.Name.empty() ? "the curve" : "the curve \"" + target_.Name + "\"";
+      text += "Apply puts " + std::to_string(result_.keyPoints.size()) + " key points into " + curveName + ".";
+      if (!Entries.OtherSteps.empty()) {
+        std::set<int> others;
+        for (const MeasuredStep& s : Entries.OtherSteps) others.insert(s.level);
+        text += " The file's " + std::to_string(others.size()) +
+                (others.size() == 1 ? " further level is used too." : " further levels are used too.");
+      }
+      if (!result_.warnings.empty()) {
+        text += "\nNote: " + result_.warnings.front();
+        if (result_.warnings.size() > 1)
+          text += " (and " + std::to_string(result_.warnings.size() - 1) + " more, see the tooltip)";
+        text += ".";
+        for (const std::string& w : result_.warnings) tooltip += (tooltip.empty() ? "" : "\n") + w;
+      }
+      ShowSummary(text);
+    }
+  }
+  AddTooltip(lumetra::IDC_CAL_SUMMARY, tooltip);
+}

@@ -1,0 +1,76 @@
+// CCalibrateDlg: the "Calibrate" dialog (template 140). The user enters the optical densities
+// measured on the gray steps of the built-in pattern (or loads them from a measurement file),
+// the viewing conditions L0 and La and, if wanted, the densities the target should span. The
+// plot and the line under it follow every change of a field. "Apply" puts the calibrated key
+// points into the curve given to the dialog; "Cancel" leaves it alone.
+//
+//   CCalibrateDlg dlg(curve, this);
+//   if (dlg.DoModal() == uikit::kIdOk) { ...the curve holds the calibrated key points... }
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "lumetra/calibration/calibration.h"
+#include "lumetra/curve/curve.h"
+#include "uikit/dialog.h"
+
+class CCalibrationPlot;
+
+// What the dialog's fields hold, as the user typed it (UTF-8). A caller may keep a copy
+// between two runs of the dialog and hand it back in.
+struct sCalibrateEntries {
+  // The density of each step of lumetra::kCalibrationStepLevels; empty: not measured.
+  std::array<std::string, lumetra::kCalibrationStepLevels.size()> Densities;
+  std::string Illumination = "2000";  // L0, cd/m2
+  std::string Ambient = "10";         // La, cd/m2
+  std::string Dmin;                   // empty: the measured one
+  std::string Dmax;                   // empty: the measured one
+  // Measurements of a loaded file at levels that have no row: used and saved with the rows.
+  std::vector<lumetra::MeasuredStep> OtherSteps;
+  std::optional<int> Order;           // "ord" of a loaded file, written back on save
+};
+
+// The entries read as a calibration input. On failure `field` is the control to correct and
+// `message` says what is wrong.
+struct sCalibrateParse {
+  bool ok = false;
+  lumetra::CalibrationInput input;
+  int field = 0;
+  std::string message;
+};
+// withTargets: Dmin and Dmax are read too (not needed for a file).
+sCalibrateParse ParseCalibrateEntries(const sCalibrateEntries& entries, bool withTargets);
+
+class CCalibrateDlg : public uikit::Dialog {
+ public:
+  explicit CCalibrateDlg(CCurve& target, QWidget* parent = nullptr);
+
+  sCalibrateEntries Entries;
+
+  // The calibration of the fields as they stand (ok false while they do not give one).
+  const lumetra::CalibrationResult& Result() const { return result_; }
+  CCalibrationPlot* Plot() const { return plot_; }
+
+  bool OnInitDialog() override;
+  void DoDataExchange(uikit::DataExchange& dx) override;
+  void OnOK() override;
+  QWidget* CreateCustomControl(const uikit::ControlTemplate& c) override;
+
+ private:
+  void OnLoad();
+  void OnSave();
+  // Reads the fields and recomputes the calibration, the plot and the summary line, without
+  // messages: what is missing or wrong is said in the summary line.
+  void Recompute();
+  // Reads the fields; on bad input shows the message (exclamation icon), focuses the field
+  // and returns false.
+  bool ReadInput(bool withTargets, lumetra::CalibrationInput& input);
+  void ShowSummary(const std::string& text);
+
+  CCurve& target_;
+  CCalibrationPlot* plot_ = nullptr;
+  lumetra::CalibrationResult result_;
+};

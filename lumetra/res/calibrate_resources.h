@@ -1,0 +1,31 @@
+// The template of Lumetra's "Calibrate" dialog (measured densities in, calibrated key points
+// out), registered in the module "lumetra".
+#pragma once
+
+#include "uikit/templates.h"
+
+namespace lumetra {
+
+enum {
+  IDD_CALIBRATE = 140,
+
+  // One density edit per gray step of the built-in pattern (kCalibrationStepLevels order).
+  IDC_CAL_DENSITY_FIRST = 1100,
+  IDC_CAL_DENSITY_LAST = 1112,
+  IDC_CAL_ILLUMINATION = 1120,  // L0, cd/m2
+  IDC_CAL_AMBIENT = 1121,       // La, cd/m2
+  IDC_CAL_DMIN = 1122,          // empty: the measured one
+  IDC_CAL_DMAX = 1123,          // empty: the measured one
+  IDC_CAL_LOAD = 1130,
+  IDC_CAL_SAVE = 1131,
+  IDC_CAL_PLOT = 1140,          // the plot (a custom control)
+  IDC_CAL_SUMMARY = 1141,       // deviations before and after, or what is missing
+};
+
+// Dialog 140 "Calibrate".
+uikit::DialogTemplate CalibrateTemplate();
+
+// Adds the template to the module (idempotent).
+void RegisterCalibrateResources(uikit::Module& module);
+
+}  // namespace lumetra
