@@ -54,18 +54,34 @@ expect() {
   grep -qE "$pattern" <<<"$output" || fail "'${*: -1}' did not print /$pattern/"
 }
 
+# Runs CMD... that should keep a window open until timeout stops it: status 124, and no message
+# of a library, plugin or font that could not be loaded.
+expect_running() {
+  local output status=0
+  output=$("$@" 2>&1 </dev/null) || status=$?
+  printf '   $ %s   (offscreen, stopped after 5 s)\n' "${*: -1}"
+  sed 's/^/     /' <<<"$output"
+  [ "$status" -eq 124 ] || fail "'${*: -1}' exited with $status before it was stopped"
+  ! grep -qiE 'could not (load|find)|cannot open shared|no such file|abort' <<<"$output" \
+    || fail "'${*: -1}' could not load a part it needs"
+}
+
 fresh_root() {
-  rm -rf "$root"
+  if mountpoint -q "$root/proc" 2>/dev/null; then umount -l "$root/proc"; fi
+  rm -rf --one-file-system "$root"
   mkdir -p "$root"
 }
 
-debootstrap_check() {
+make_root() {
   echo "-- debootstrap bookworm from $mirror into $root"
   fresh_root
   if ! debootstrap --variant=minbase bookworm "$root" "$mirror" >"$root.debootstrap.log" 2>&1; then
     tail -5 "$root.debootstrap.log" >&2
     return 1
   fi
+}
+
+debootstrap_check() {
   cp /etc/resolv.conf "$root/etc/resolv.conf" 2>/dev/null || true
   mount -t proc proc "$root/proc" && mounted+=("$root/proc")
   cp "$deb" "$root/tmp/"
@@ -87,8 +103,12 @@ debootstrap_check() {
     [ -z "$missing" ] || fail "/usr/bin/$exe lacks libraries:"$'\n'"$missing"
     echo "   /usr/bin/$exe: all libraries found"
   done
-  [ -n "$(chroot "$root" sh -c 'ls /usr/lib/*/qt6/plugins/platforms/libqxcb.so' 2>/dev/null)" ] \
+  local xcb
+  xcb=$(chroot "$root" sh -c 'ls /usr/lib/*/qt6/plugins/platforms/libqxcb.so' 2>/dev/null) \
     || fail "Qt's X11 platform plugin is not installed"
+  missing=$(chroot "$root" ldd "$xcb" | grep 'not found' || true)
+  [ -z "$missing" ] || fail "Qt's X11 platform plugin lacks libraries:"$'\n'"$missing"
+  echo "   $xcb: all libraries found"
   [ -f "$root/usr/share/fonts/truetype/liberation2/LiberationSans-Regular.ttf" ] \
     || fail "the Liberation Sans font is not installed"
   chroot "$root" sh -c 'command -v rlpr' >/dev/null || fail "rlpr is not installed"
@@ -97,6 +117,13 @@ debootstrap_check() {
   expect 2 'Usage: .*lumetra-calibrate MEASUREMENTS -o FILE' chroot "$root" env -i PATH=/usr/bin:/bin lumetra-calibrate
   expect 1 'needs a display' chroot "$root" env -i PATH=/usr/bin:/bin kelvaro
   expect 1 'needs a display' chroot "$root" env -i PATH=/usr/bin:/bin DISPLAY=:97 lumetra
+  # With Qt's offscreen platform both windows open and stay open until they are stopped
+  # (timeout's status 124): Qt, its plugins and the fonts load in the fresh root.
+  local prog
+  for prog in kelvaro lumetra; do
+    expect_running timeout 5 chroot "$root" env -i PATH=/usr/bin:/bin HOME=/root \
+      XDG_RUNTIME_DIR=/tmp QT_QPA_PLATFORM=offscreen "$prog"
+  done
   echo "-- desktop integration files in the fresh root"
   local f
   for f in usr/share/applications/org.kelvaro.Kelvaro.desktop usr/share/applications/org.kelvaro.Lumetra.desktop \
@@ -148,7 +175,8 @@ dpkg_root_check() {
 }
 
 scripts/deps.sh install-check
-if [ -n "$mirror" ] && debootstrap_check; then
+if [ -n "$mirror" ] && make_root; then
+  debootstrap_check
   exit 0
 fi
 echo "-- debootstrap could not make a root (mirror '${mirror:-none}' unreachable?); falling back"
