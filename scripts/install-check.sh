@@ -142,8 +142,8 @@ dpkg_root_check() {
   : >"$root/var/lib/dpkg/available"
   # The empty root has none of the dependencies: dpkg is told to install anyway, and the
   # dependencies are checked against this machine's apt below.
-  dpkg --root="$root" --force-depends --force-script-chrootless -i "$deb" >/dev/null \
-    || fail "dpkg --root -i failed"
+  dpkg --root="$root" --force-depends --force-script-chrootless -i "$deb" >"$root.dpkg.log" 2>&1 \
+    || { cat "$root.dpkg.log" >&2; fail "dpkg --root -i failed"; }
   dpkg --root="$root" -L kelvaro | grep -E '/usr/bin/|\.desktop$|/256x256/' | sed 's/^/   /'
 
   echo "-- declared dependencies"
@@ -161,6 +161,10 @@ dpkg_root_check() {
     [ -n "$ok" ] || fail "no Debian package provides '$dep'"
   done
   echo "   every dependency is a known Debian package"
+  # apt resolves the whole set against this machine's package lists, versions included.
+  apt-get install --simulate -q "$deb" >"$root.apt-simulate.log" 2>&1 \
+    || { tail -20 "$root.apt-simulate.log" >&2; fail "apt cannot resolve the package's dependencies"; }
+  echo "   apt-get install --simulate resolves them"
   local exe missing
   for exe in kelvaro lumetra lumetra-calibrate; do
     missing=$(ldd "$root/usr/bin/$exe" | grep 'not found' || true)
