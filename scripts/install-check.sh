@@ -120,9 +120,10 @@ debootstrap_check() {
   # With Qt's offscreen platform both windows open and stay open until they are stopped
   # (timeout's status 124): Qt, its plugins and the fonts load in the fresh root.
   local prog
+  install -d -m 700 "$root/tmp/runtime"
   for prog in kelvaro lumetra; do
     expect_running timeout 5 chroot "$root" env -i PATH=/usr/bin:/bin HOME=/root \
-      XDG_RUNTIME_DIR=/tmp QT_QPA_PLATFORM=offscreen "$prog"
+      XDG_RUNTIME_DIR=/tmp/runtime QT_QPA_PLATFORM=offscreen "$prog"
   done
   echo "-- desktop integration files in the fresh root"
   local f
