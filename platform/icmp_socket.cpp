@@ -2,6 +2,8 @@
 
 #include <arpa/inet.h>
 #include <errno.h>
+#include <linux/errqueue.h>
+#include <linux/filter.h>
 #include <linux/icmp.h>
 #include <netdb.h>
 #include <netinet/in.h>
@@ -67,14 +69,6 @@ int OpenRaw(int& error) {
     error = errno;
     return -1;
   }
-  // Pass echo replies only: the bits set are the ICMP types the kernel drops.
-  icmp_filter filter{};
-  filter.data = ~(1u << ICMP_ECHOREPLY);
-  if (setsockopt(fd, SOL_RAW, ICMP_FILTER, &filter, sizeof filter) != 0) {
-    error = errno;
-    close(fd);
-    return -1;
-  }
   return fd;
 }
 
@@ -91,7 +85,10 @@ int OpenDatagram(int& error, uint16_t& identifier) {
   local.sin_port = 0;
   sockaddr_in bound{};
   socklen_t length = sizeof bound;
-  if (bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
+  // ICMP errors about our requests (unreachable, time exceeded) are queued for Receive.
+  const int on = 1;
+  if (setsockopt(fd, SOL_IP, IP_RECVERR, &on, sizeof on) != 0 ||
+      bind(fd, reinterpret_cast<const sockaddr*>(&local), sizeof local) != 0 ||
       getsockname(fd, reinterpret_cast<sockaddr*>(&bound), &length) != 0) {
     error = errno;
     close(fd);
@@ -122,6 +119,36 @@ bool IcmpSocket::Open(int& error, Mode mode) {
   }
   if (mode == Mode::DatagramOnly) error = datagramError;
   return false;
+}
+
+bool IcmpSocket::IgnoreOwnRequests(uint16_t identifier, int& error) {
+  if (fd_ < 0) {
+    error = EBADF;
+    return false;
+  }
+  if (kind_ != Kind::Raw) return true;  // the datagram socket never delivers requests
+  // Bytes 4-5 of the ICMP message as the filter loads them: a 16-bit value, first byte high.
+  uint8_t bytes[2];
+  std::memcpy(bytes, &identifier, 2);
+  const uint32_t loaded = (static_cast<uint32_t>(bytes[0]) << 8) | bytes[1];
+  // X = IP header length; drop an echo request (type 8) with our identifier, pass the rest.
+  sock_filter code[] = {
+      BPF_STMT(BPF_LDX | BPF_B | BPF_MSH, 0),
+      BPF_STMT(BPF_LD | BPF_B | BPF_IND, 0),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, ICMP_ECHO, 0, 3),
+      BPF_STMT(BPF_LD | BPF_H | BPF_IND, 4),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, loaded, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, 0),
+      BPF_STMT(BPF_RET | BPF_K, 0xFFFF),
+  };
+  sock_fprog program{};
+  program.len = sizeof code / sizeof code[0];
+  program.filter = code;
+  if (setsockopt(fd_, SOL_SOCKET, SO_ATTACH_FILTER, &program, sizeof program) != 0) {
+    error = errno;
+    return false;
+  }
+  return true;
 }
 
 bool IcmpSocket::SendTo(const uint8_t* message, size_t size, uint32_t address, int& error) {
@@ -194,11 +221,48 @@ bool IcmpSocket::Receive(uint8_t* buffer, size_t capacity, size_t& received, uin
   } while (got < 0 && errno == EINTR);
   if (got < 0) {
     error = errno;
+    if (kind_ == Kind::Datagram && ReceiveErrorReport(buffer, capacity, received, from)) return true;
     return false;
   }
   received = static_cast<size_t>(got);
   from = sender.sin_addr.s_addr;
   return true;
+}
+
+bool IcmpSocket::ReceiveErrorReport(uint8_t* buffer, size_t capacity, size_t& received, uint32_t& from) {
+  // The queued report carries our request as data and the ICMP error's type and code in
+  // its control message; the datagram is rebuilt as the ICMP message that arrived.
+  constexpr size_t kErrorHeader = 8;
+  if (capacity < kErrorHeader) return false;
+  uint8_t control[512];
+  iovec data{};
+  data.iov_base = buffer + kErrorHeader;
+  data.iov_len = capacity - kErrorHeader;
+  msghdr message{};
+  message.msg_iov = &data;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  ssize_t got;
+  do {
+    got = recvmsg(fd_, &message, MSG_ERRQUEUE | MSG_DONTWAIT);
+  } while (got < 0 && errno == EINTR);
+  if (got < 0) return false;
+  for (cmsghdr* entry = CMSG_FIRSTHDR(&message); entry != nullptr; entry = CMSG_NXTHDR(&message, entry)) {
+    if (entry->cmsg_level != SOL_IP || entry->cmsg_type != IP_RECVERR) continue;
+    sock_extended_err report{};
+    std::memcpy(&report, CMSG_DATA(entry), sizeof report);
+    if (report.ee_origin != SO_EE_ORIGIN_ICMP) continue;
+    sockaddr_in offender{};
+    std::memcpy(&offender, reinterpret_cast<const uint8_t*>(CMSG_DATA(entry)) + sizeof report, sizeof offender);
+    std::memset(buffer, 0, kErrorHeader);
+    buffer[0] = report.ee_type;
+    buffer[1] = report.ee_code;
+    received = kErrorHeader + static_cast<size_t>(got);
+    from = offender.sin_addr.s_addr;
+    return true;
+  }
+  return false;
 }
 
 void IcmpSocket::Close() {

@@ -264,6 +264,35 @@ std::string FileOpenFailureReport(int error, const std::string& path) {
 
 }  // namespace kelvaro::config
 
+namespace {
+
+// renameat2's answers that say the call or its flag is not available here (an old kernel, a file
+// system without RENAME_NOREPLACE, a container's or sandbox's system-call filter), as opposed
+// to a refusal of this rename.
+bool RenameNotSupportedHere(int error) {
+  return error == ENOSYS || error == EINVAL || error == ENOTSUP || error == EPERM;
+}
+
+// Moves path to candidate without ever replacing a file at candidate. 0 on success, otherwise
+// the errno (EEXIST when candidate exists).
+int MoveWithoutReplacing(const std::string& path, const std::string& candidate) {
+  if (::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE) == 0) return 0;
+  const int renameError = errno;
+  if (!RenameNotSupportedHere(renameError)) return renameError;
+  // A second name for the file, then the first name removed: link() never replaces either.
+  if (::linkat(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), 0) != 0) {
+    return errno;  // EEXIST: try the next candidate
+  }
+  if (::unlink(path.c_str()) != 0) {
+    const int unlinkError = errno;
+    ::unlink(candidate.c_str());  // back to one name; the file itself is untouched
+    return unlinkError;
+  }
+  return 0;
+}
+
+}  // namespace
+
 bool sConfiguration::RenameOldConfigFile(const std::string& path, std::string& backupPath) {
   const std::string base = kelvaro::config::BackupBase(path);
 
@@ -271,15 +300,15 @@ bool sConfiguration::RenameOldConfigFile(const std::string& path, std::string& b
   for (long long suffix = 2;; ++suffix) {
     if (!platform::PathExists(candidate)) {
       // Never replace a file that appeared under the candidate since the existence test.
-      int result = ::renameat2(AT_FDCWD, path.c_str(), AT_FDCWD, candidate.c_str(), RENAME_NOREPLACE);
-      if (result != 0 && errno == EINVAL) {
-        result = ::rename(path.c_str(), candidate.c_str());  // file system without RENAME_NOREPLACE
-      }
-      if (result == 0) {
+      const int error = MoveWithoutReplacing(path, candidate);
+      if (error == 0) {
         backupPath = candidate;
         return true;
       }
-      if (errno != EEXIST) return false;
+      if (error != EEXIST) {
+        errno = error;
+        return false;
+      }
     }
     candidate = kelvaro::config::BackupName(base, suffix);
   }
@@ -288,8 +317,23 @@ bool sConfiguration::RenameOldConfigFile(const std::string& path, std::string& b
 bool sConfiguration::WriteConfigFile(const std::string& path, std::string& report) const {
   bool renamed = false;
   std::string backupPath;
-  // Only a file (or a link) is an older configuration to move away: never a directory or a device.
-  if (platform::IsFileOrLink(path)) renamed = RenameOldConfigFile(path, backupPath);
+  // The older configuration must never be lost: when it cannot be told whether there is one,
+  // or it cannot be moved to its backup name, nothing is written.
+  struct stat info;
+  if (path.empty() || ::lstat(path.c_str(), &info) != 0) {
+    const int error = path.empty() ? ENOENT : errno;
+    if (error != ENOENT) {
+      report = kelvaro::config::FileOpenFailureReport(error, path);
+      return false;
+    }
+  } else if (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) {
+    // Only a file (or a link) is an older configuration to move away: never a directory or a device.
+    if (!RenameOldConfigFile(path, backupPath)) {
+      report = kelvaro::config::FileOpenFailureReport(errno, path);
+      return false;
+    }
+    renamed = true;
+  }
 
   const std::string text = kelvaro::config::ConfigFileText(*this);
 

@@ -93,6 +93,7 @@ DialogTemplate DicomPageTemplate() {
                   CheckBox(1027, "Skip ImagePixel [FASTER]", 176, 110, 146, 10),
                   Label(1067, "Port:", 177, 141, 33, 8),
                   Edit(1017, 216, 139, 39, 12),
+                  PushButton(1300, "Test server", 176, 158, 79, 14),
                   GroupBox(kNoId, "General", 7, 3, 157, 47),
                   GroupBox(kNoId, "DIMSE Classes", 7, 51, 157, 74),
                   GroupBox(kNoId, "DIMSE Compatibility", 168, 51, 157, 73),

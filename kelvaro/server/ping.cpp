@@ -67,6 +67,10 @@ bool PingHost(const std::string& host, PingResult& result, int timeoutMs, int da
   const uint16_t identifier = socket.kind() == platform::IcmpSocket::Kind::Datagram
                                   ? socket.KernelIdentifier()
                                   : static_cast<uint16_t>(getpid() & 0xFFFF);
+  if (!socket.IgnoreOwnRequests(identifier, error)) {
+    SetPingLastError(error);
+    return false;
+  }
   const std::vector<uint8_t> request =
       BuildEchoRequest(identifier, platform::TickCountMs(), static_cast<size_t>(dataSize));
 

@@ -1,11 +1,9 @@
 #include "kelvaro/server/save_report.h"
 
-#include "platform/process.h"
-
 bool IsServerConfigFileName(const std::string& path) {
   size_t slash = path.find_last_of('/');
   std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-  return platform::NamesEqualNoCase(name, "config.cfg");
+  return name == "config.cfg";
 }
 
 std::string BuildSaveReport(bool written, const std::string& status, const std::string& path) {
@@ -20,6 +18,12 @@ std::string BuildSaveReport(bool written, const std::string& status, const std::
         "'config.cfg' is the default filename used by the server start script. You have to "
         "rename the file manually or change the start script 'MORVIDA.bat'.\n";
     report += "'Start or restart the print server' was disabled.\n\n";
+  } else if (!written) {
+    // The older file may already be under its backup name: a restart would start the
+    // server without its configuration.
+    report +=
+        "'Start or restart the print server' was disabled because the configuration file could not "
+        "be written.\n\n";
   }
   report += "Restart the DICOM MORVIDA application to take effect of any changes in the configuration.";
   return report;

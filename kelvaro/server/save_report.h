@@ -3,10 +3,12 @@
 
 #include <string>
 
-// True when the name part of path (after the last '/') is "config.cfg", in any
-// letter case: the name the server's start script reads.
+// True when the name part of path (after the last '/') is exactly "config.cfg": the
+// name the server's start script reads. File names are case-sensitive here, so
+// "CONFIG.CFG" is another file, which the script never reads.
 bool IsServerConfigFileName(const std::string& path);
 
 // The report text: the outcome, the writer's status text and the information
-// block, with the warning about the file name when path is not "config.cfg".
+// block, with the warning about the file name when path is not "config.cfg", and
+// after a failed write to "config.cfg" the reason why the restart is disabled.
 std::string BuildSaveReport(bool written, const std::string& status, const std::string& path);

@@ -74,6 +74,9 @@ bool CKelvaro::CheckConfiguration() {
   if (uikit::MessageBox(ValidationQuestion(result), Icon::Exclamation, Buttons::YesNo) == Answer::Yes) {
     return true;
   }
+  // No ends this press: the next one checks again, also when there is no page to switch
+  // to (the Start page alone), whose activation would have cleared the flag.
+  CheckDone = false;
   SetActivePage(PageOfError(result.FirstError));
   return false;
 }

@@ -5,6 +5,7 @@
 #include "kelvaro/res/resources.h"
 #include "kelvaro/ui/field_step.h"
 #include "kelvaro/ui/kelvaro.h"
+#include "kelvaro/ui/review_dialogs.h"
 
 namespace {
 
@@ -16,6 +17,7 @@ bool IsTicked(int state) { return state == 1; }
 CPage3Dicom::CPage3Dicom() : CKelvaroPage(kelvaro::IDD_PAGE3_DICOM) {
   OnUpDown(IDC_COPIES_ARROWS, &CPage3Dicom::OnCopiesArrows);
   OnClicked(IDC_PRINT_ALL_GRAYSCALE, &CPage3Dicom::OnPrintAllInGrayscale);
+  OnClicked(IDC_TEST_SERVER, &CPage3Dicom::OnTestServer);
 }
 
 void CPage3Dicom::DoDataExchange(uikit::DataExchange& dx) {
@@ -139,4 +141,13 @@ bool CPage3Dicom::OnKillActive() {
 void CPage3Dicom::OnCopiesArrows(int delta) {
   // No bounds: leaving the page checks the range.
   kelvaro::StepField(*this, IDC_COPIES, delta, m_Copies, 1, INT_MAX, INT_MIN);
+}
+
+void CPage3Dicom::OnTestServer() {
+  CKelvaro* sheet = KelvaroSheet();
+  if (!sheet || !UpdateData(true)) return;
+  // The page's values as they stand, whether or not the page has been left yet.
+  sConfiguration configuration = sheet->Configuration;
+  StoreTo(configuration);
+  RunServerCheck(this, configuration, sheet->ServerCheckTimeoutMs);
 }

@@ -38,6 +38,7 @@ class CPage3Dicom : public CKelvaroPage {
     IDC_DESTINATION_LABEL = 1064,
     IDC_LABEL_LABEL = 1065,
     IDC_PORT_LABEL = 1067,
+    IDC_TEST_SERVER = 1300,
   };
 
   CPage3Dicom();
@@ -75,4 +76,6 @@ class CPage3Dicom : public CKelvaroPage {
   void StoreTo(sConfiguration& c) const;
   void OnCopiesArrows(int delta);
   void OnPrintAllInGrayscale() {}  // the box only toggles
+  // "Test server": does the print server answer a verification request at the port shown?
+  void OnTestServer();
 };

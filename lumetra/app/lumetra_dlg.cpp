@@ -58,6 +58,7 @@ CLumetraDlg::CLumetraDlg(QWidget* parent) : Dialog(lumetra::Template(IDD_LUMETRA
   OnClicked(IDC_LOAD, &CLumetraDlg::OnLoad);
   OnClicked(IDC_SAVE, &CLumetraDlg::OnSave);
   OnClicked(IDC_OPTIONS, &CLumetraDlg::OnOptions);
+  OnClicked(IDC_CALIBRATE, &CLumetraDlg::OnCalibrate);
   OnMenuCommand(IDM_ABOUTBOX, &CLumetraDlg::OnAbout);
   OnContextMenu(&CLumetraDlg::OnBackgroundMenu);
 }
@@ -202,6 +203,19 @@ void CLumetraDlg::OnSave() {
     }
   }
   CurveCtrl->update();
+  UpdateData(false);
+}
+
+void CLumetraDlg::OnCalibrate() {
+  UpdateData(true);
+  CCurveCtrl& ctrl = *CurveCtrl;
+  if (ctrl.ActiveCurve >= 0 && ctrl.ActiveCurve < static_cast<int32_t>(ctrl.Curves.size())) {
+    CCalibrateDlg dlg(*ctrl.Curves[static_cast<size_t>(ctrl.ActiveCurve)], this);
+    dlg.Entries = CalibrationEntries;
+    const bool applied = dlg.DoModal() == uikit::kIdOk;
+    CalibrationEntries = dlg.Entries;  // what was entered stays for the next opening
+    if (applied) ctrl.update();        // the editor repaints; the preview follows
+  }
   UpdateData(false);
 }
 

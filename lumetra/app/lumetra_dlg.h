@@ -17,6 +17,7 @@
 #include <QRect>
 #include <memory>
 
+#include "lumetra/app/calibrate_dialog.h"
 #include "lumetra/app/sample_box.h"
 #include "lumetra/app/side_bar.h"
 #include "lumetra/curve/curve_ctrl.h"
@@ -48,7 +49,8 @@ class CLumetraDlg : public uikit::Dialog {
   // The curve editor's window rectangle in client pixels, border included:
   // left 38, top 11, right 551, bottom 524 (exclusive).
   QRect CurveRect = QRect(38, 11, 513, 513);
-  std::unique_ptr<CCurveCtrl> CurveCtrl;    // made by the first initialisation
+  std::unique_ptr<CCurveCtrl> CurveCtrl;
+  sCalibrateEntries CalibrationEntries;     // the last densities entered for the calibration    // made by the first initialisation
   // The display controls bound to 1009, 1030 and 1031 (owned by the dialog's controls).
   QPointer<CSampleBox> Preview;
   QPointer<CSideBar> VerticalBar;
@@ -64,6 +66,8 @@ class CLumetraDlg : public uikit::Dialog {
   void OnLoad();
   void OnSave();
   void OnOptions();
+  // "Calibrate...": the calibration dialog on the active curve (Gray, or RGB in colour mode).
+  void OnCalibrate();
   void OnAbout();
 
   // The dialog's own background while the editor drags a key point: a move or a left-button

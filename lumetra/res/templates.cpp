@@ -76,6 +76,7 @@ DialogTemplate LumetraDialogTemplate() {
                   PushButton(IDC_SAVE, "Save", 512, 377, 55, 14),
                   Picture(IDC_PREVIEW, 0, 370, 7, 15, 13),
                   PushButton(IDC_OPTIONS, "Options", 575, 377, 65, 14),
+                  PushButton(IDC_CALIBRATE, "Calibrate...", 645, 359, 65, 14),
                   PushButton(kIdOk, "Exit", 645, 377, 65, 14),
                   PushButton(IDC_RESET, "Reset", 398, 377, 55, 14),
                   Picture(IDC_HORIZONTAL_BAR, 0, 25, 325, 341, 13),

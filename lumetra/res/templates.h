@@ -34,6 +34,7 @@ enum {
   IDC_RESET = 1007,
   IDC_PREVIEW = 1009,        // marks the top-left corner of the preview
   IDC_OPTIONS = 1010,
+  IDC_CALIBRATE = 1040,      // "Calibrate...": the calibration from measured densities
   IDC_VERTICAL_BAR = 1030,
   IDC_HORIZONTAL_BAR = 1031,
 };

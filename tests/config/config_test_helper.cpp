@@ -5,6 +5,11 @@
 //   config_test_helper write PATH             writes the defaults to PATH
 //   config_test_helper fulldisk DIR           DIR is a small, empty file system: writes a small
 //                                             file, then a large one that does not fit
+//   config_test_helper save PATH              as write, with a getppid() call right before and
+//                                             right after the save: the marks by which a system
+//                                             call trace shows which calls belong to the save
+#include <unistd.h>
+
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -39,6 +44,16 @@ int Write(const std::string& path) {
   return 0;
 }
 
+int Save(const std::string& path) {
+  std::string report;
+  ::getppid();
+  const bool ok = sConfiguration().WriteConfigFile(path, report);
+  ::getppid();
+  std::printf("result=%d\nreport=%s\n", ok ? 1 : 0, Escape(report).c_str());
+  std::fflush(stdout);  // said before anything at exit can end the process
+  return 0;
+}
+
 int FullDisk(const std::string& dir) {
   const std::string path = dir + "/config.cfg";
   sConfiguration small;
@@ -67,7 +82,8 @@ int main(int argc, char** argv) {
   const std::string command = argc > 1 ? argv[1] : "";
   if (command == "probe") return 0;
   if (command == "write" && argc == 3) return Write(argv[2]);
+  if (command == "save" && argc == 3) return Save(argv[2]);
   if (command == "fulldisk" && argc == 3) return FullDisk(argv[2]);
-  std::fprintf(stderr, "usage: config_test_helper probe | write PATH | fulldisk DIR\n");
+  std::fprintf(stderr, "usage: config_test_helper probe | write PATH | save PATH | fulldisk DIR\n");
   return 64;
 }

@@ -2,34 +2,80 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <iterator>
+#include <string>
 
 #include "kelvaro/config/paper_sizes.h"
 
 namespace {
 
+// The table as it must be, written out: name, width and height in pt, and the label of each
+// lookup (the envelopes have none in the standard lookup).
+struct Row {
+  const char* name;
+  int width;
+  int height;
+  const char* standardLabel;
+};
+const Row kRows[] = {
+    {"Comm 10 # Envelope", 297, 684, ""},
+    {"C5 Envelope", 461, 648, ""},
+    {"DL Envelope", 312, 624, ""},
+    {"Folio", 595, 935, "Folio"},
+    {"Executive", 522, 756, "Executive"},
+    {"Letter", 612, 792, "Letter"},
+    {"Legal", 612, 1008, "Legal"},
+    {"Ledger", 1224, 792, "Ledger"},
+    {"Tabloid", 792, 1224, "Tabloid"},
+    {"A0", 2384, 3370, "A0"},
+    {"A1", 1684, 2384, "A1"},
+    {"A2", 1191, 1684, "A2"},
+    {"A3", 842, 1191, "A3"},
+    {"A4", 595, 842, "A4"},
+    {"A5", 420, 595, "A5"},
+    {"A6", 297, 420, "A6"},
+    {"A7", 210, 297, "A7"},
+    {"A8", 148, 210, "A8"},
+    {"A9", 105, 148, "A9"},
+    {"B0", 2920, 4127, "B0"},
+    {"B1", 2064, 2920, "B1"},
+    {"B2", 1460, 2064, "B2"},
+    {"B3", 1032, 1460, "B3"},
+    {"B4", 729, 1032, "B4"},
+    {"B5", 516, 729, "B5"},
+    {"B6", 363, 516, "B6"},
+    {"B7", 258, 363, "B7"},
+    {"B8", 181, 258, "B8"},
+    {"B9", 127, 181, "B9"},
+    {"B10", 91, 127, "B10"},
+};
+
 TEST(PaperSizes, TheTable) {
   ASSERT_EQ(StandardPaperSizeCount, 30);
-  EXPECT_STREQ(StandardPaperSizes[0].Name, "Comm 10 # Envelope");
-  EXPECT_STREQ(StandardPaperSizes[1].Name, "C5 Envelope");
-  EXPECT_STREQ(StandardPaperSizes[2].Name, "DL Envelope");
-  EXPECT_STREQ(StandardPaperSizes[3].Name, "Folio");
-  EXPECT_STREQ(StandardPaperSizes[9].Name, "A0");
-  EXPECT_STREQ(StandardPaperSizes[18].Name, "A9");
-  EXPECT_STREQ(StandardPaperSizes[19].Name, "B0");
-  EXPECT_STREQ(StandardPaperSizes[29].Name, "B10");
-  const int expected[30][2] = {{297, 684},   {461, 648},   {312, 624},   {595, 935},   {522, 756},
-                               {612, 792},   {612, 1008},  {1224, 792},  {792, 1224},  {2384, 3370},
-                               {1684, 2384}, {1191, 1684}, {842, 1191},  {595, 842},   {420, 595},
-                               {297, 420},   {210, 297},   {148, 210},   {105, 148},   {2920, 4127},
-                               {2064, 2920}, {1460, 2064}, {1032, 1460}, {729, 1032},  {516, 729},
-                               {363, 516},   {258, 363},   {181, 258},   {127, 181},   {91, 127}};
+  ASSERT_EQ(std::size(kRows), 30u);
   for (int i = 0; i < 30; ++i) {
-    EXPECT_EQ(StandardPaperSizes[i].Width, expected[i][0]) << i;
-    EXPECT_EQ(StandardPaperSizes[i].Height, expected[i][1]) << i;
-    // Portrait everywhere except Ledger.
-    if (i != 7) {
-      EXPECT_LE(StandardPaperSizes[i].Width, StandardPaperSizes[i].Height) << i;
-    }
+    SCOPED_TRACE(i);
+    EXPECT_STREQ(StandardPaperSizes[i].Name, kRows[i].name);
+    EXPECT_EQ(StandardPaperSizes[i].Width, kRows[i].width);
+    EXPECT_EQ(StandardPaperSizes[i].Height, kRows[i].height);
+  }
+}
+
+TEST(PaperSizes, BothLookupsGiveEveryRow) {
+  for (int i = 0; i < 30; ++i) {
+    SCOPED_TRACE(kRows[i].name);
+    int width = -1, height = -1;
+    std::string label = "x";
+    StandardPaperSizeValues(i, width, height, label);
+    EXPECT_EQ(width, kRows[i].width);
+    EXPECT_EQ(height, kRows[i].height);
+    EXPECT_EQ(label, kRows[i].standardLabel);
+    width = height = -1;
+    label = "x";
+    WizardPaperSizeValues(i, width, height, label);
+    EXPECT_EQ(width, kRows[i].width);
+    EXPECT_EQ(height, kRows[i].height);
+    EXPECT_EQ(label, kRows[i].name);
   }
 }
 
@@ -44,36 +90,6 @@ TEST(PaperSizes, A4InBothLookups) {
   EXPECT_EQ(width, 595);
   EXPECT_EQ(height, 842);
   EXPECT_EQ(label, "A4");
-}
-
-TEST(PaperSizes, EnvelopesHaveNoLabelInTheStandardLookup) {
-  for (int position = 0; position < 3; ++position) {
-    int width = -1, height = -1;
-    std::string label = "x";
-    StandardPaperSizeValues(position, width, height, label);
-    EXPECT_EQ(width, StandardPaperSizes[position].Width);
-    EXPECT_EQ(height, StandardPaperSizes[position].Height);
-    EXPECT_EQ(label, "");
-    WizardPaperSizeValues(position, width, height, label);
-    EXPECT_EQ(label, StandardPaperSizes[position].Name);
-  }
-  int width = 0, height = 0;
-  std::string label;
-  WizardPaperSizeValues(0, width, height, label);
-  EXPECT_EQ(width, 297);
-  EXPECT_EQ(height, 684);
-  EXPECT_EQ(label, "Comm 10 # Envelope");
-}
-
-TEST(PaperSizes, EveryOtherRowGivesItsName) {
-  for (int position = 3; position < 30; ++position) {
-    int width = 0, height = 0;
-    std::string label;
-    StandardPaperSizeValues(position, width, height, label);
-    EXPECT_EQ(label, StandardPaperSizes[position].Name);
-    WizardPaperSizeValues(position, width, height, label);
-    EXPECT_EQ(label, StandardPaperSizes[position].Name);
-  }
 }
 
 TEST(PaperSizes, LedgerIsTheLandscapeTabloid) {

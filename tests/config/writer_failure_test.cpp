@@ -100,15 +100,16 @@ TEST_F(AsNobody, RefusedRenameAndRefusedReplace) {
   EXPECT_FALSE(kvtest::Exists(dir_ / "config.bak"));
 }
 
-TEST_F(AsNobody, RefusedRenameStillWrites) {
-  // The directory refuses the rename, the file itself may be written: writing goes on.
+TEST_F(AsNobody, RefusedRenameWritesNothing) {
+  // The directory refuses the rename, the file itself could be written: the save ends before
+  // anything is written, so the older configuration is not lost.
   const std::string path = dir_ / "config.cfg";
   kvtest::WriteBytes(path, "older");
   ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
   const auto fields = WriteAsNobody(path);
-  EXPECT_EQ(fields.at("result"), "1");
-  EXPECT_EQ(fields.at("report"), "Configuration saved to file '" + path + "'.");
-  EXPECT_EQ(kvtest::ReadBytes(path), kvtest::ReadBytes(kvtest::DataPath("defaults.cfg")));
+  EXPECT_EQ(fields.at("result"), "0");
+  EXPECT_EQ(fields.at("report"), "File could not be opened: Access to " + path + " was denied.");
+  EXPECT_EQ(kvtest::ReadBytes(path), "older");
   EXPECT_FALSE(kvtest::Exists(dir_ / "config.bak"));
 }
 

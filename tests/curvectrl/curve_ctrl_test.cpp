@@ -208,6 +208,45 @@ TEST_F(CurveCtrlTest, InnerKeyPointDraggedRightAcrossNeighboursStaysTheDraggedOn
   EXPECT_EQ(255 - Curve().Table[210].y, 255 - 170);
 }
 
+TEST_F(CurveCtrlTest, InnerKeyPointOutOfOrderWithANeighbourIsNotMoved) {
+  // A file may hold key points out of x order. An inner key point that is not between its
+  // neighbours stays where it is while dragged: once 100 after 80 on its right, once 80
+  // after 100 on its left.
+  Curve().KeyPoints = {{0, 255}, {100, 100}, {80, 150}, {255, 0}};
+  Curve().Recompute();
+  const std::vector<CurvePoint> before = Keys();
+  const std::vector<int> tableBefore = [&] {
+    std::vector<int> ys;
+    for (const CurvePoint& t : Curve().Table) ys.push_back(t.y);
+    return ys;
+  }();
+  for (const CurvePoint grab : {CurvePoint{100, 100}, CurvePoint{80, 150}}) {
+    SCOPED_TRACE(grab.x);
+    ctrl_->OnLButtonDown(Px(grab.x, grab.y));
+    ASSERT_EQ(ctrl_->MouseMode, CCurveCtrl::Dragging);
+    const int index = ctrl_->DragIndex;
+    ASSERT_EQ(Keys()[static_cast<size_t>(index)], grab);
+    for (const QPoint move : {Px(90, 120), Px(grab.x + 3, grab.y - 7), Px(200, 20)}) {
+      ctrl_->OnMouseMove(move);
+      EXPECT_EQ(Keys(), before);
+      EXPECT_EQ(ctrl_->DragIndex, index);
+      EXPECT_EQ(ctrl_->cursor().shape(), Qt::SizeAllCursor);
+    }
+    ctrl_->OnLButtonUp(Px(200, 20));
+    EXPECT_EQ(ctrl_->MouseMode, CCurveCtrl::Idle);
+  }
+  std::vector<int> tableAfter;
+  for (const CurvePoint& t : Curve().Table) tableAfter.push_back(t.y);
+  EXPECT_EQ(tableAfter, tableBefore);
+
+  // Back in order, the same key point moves again.
+  SetKeys({{0, 255}, {60, 100}, {80, 150}, {255, 0}});
+  ctrl_->OnLButtonDown(Px(60, 100));
+  ctrl_->OnMouseMove(Px(70, 90));
+  ctrl_->OnLButtonUp(Px(70, 90));
+  EXPECT_EQ(Keys(), (std::vector<CurvePoint>{{0, 255}, {70, 90}, {80, 150}, {255, 0}}));
+}
+
 TEST_F(CurveCtrlTest, RightClickRemovesWhileIdleFirstAndLastIncluded) {
   SetKeys({{0, 255}, {100, 100}, {255, 0}});
   ctrl_->OnRButtonUp(Px(100, 100));

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <QDir>
+#include <QFile>
 #include <algorithm>
 #include <cstring>
 #include <QImage>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "lumetra/app/pattern_file.h"
 #include "lumetra/app/sample_box.h"
 #include "lumetra/curve/curve.h"
 #include "test_support.h"
@@ -220,6 +222,34 @@ TEST_F(PatternFileTest, LoadingAgainAfterAFailureWorks) {
   EXPECT_EQ(box.Pattern.Info->Bits()[2], 0x12);
   ASSERT_TRUE(box.LoadPatternResource(129));
   EXPECT_EQ(box.Pattern.Info->BitsPerPixel(), 32);
+}
+
+}  // namespace
+
+namespace {
+
+// Every seed of the pattern-file fuzz target is a pattern the preview takes, so the fuzzer
+// starts from the accepted paths of every depth rather than from refusals.
+TEST(PatternFileCorpus, EverySeedIsAPatternOfItsDepth) {
+  lumetra_test::EnsureApplication();
+  const QDir corpus(QStringLiteral(KV_SOURCE_DIR "/fuzz/corpus/pattern_file"));
+  const QStringList names = corpus.entryList({QStringLiteral("*.bmp")}, QDir::Files, QDir::Name);
+  ASSERT_GE(names.size(), 13);
+  std::vector<int> depths;
+  for (const QString& name : names) {
+    SCOPED_TRACE(name.toStdString());
+    QFile file(corpus.filePath(name));
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QImage image = lumetra::DecodePatternFile(file.readAll());
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), QSize(512, 512));
+    // The file name says its bits per pixel ("bits16_565.bmp"; rle8 and rle4 are indexed).
+    const int fileBits = name.startsWith("rle") ? name.mid(3, 1).toInt() : name.section('.', 0, 0).section('_', 0, 0).mid(4).toInt();
+    const int expectedDepth = fileBits <= 8 ? 8 : fileBits;
+    EXPECT_EQ(image.depth(), expectedDepth);
+    depths.push_back(fileBits);
+  }
+  for (int bits : {1, 4, 8, 16, 24, 32}) EXPECT_NE(std::find(depths.begin(), depths.end(), bits), depths.end()) << bits;
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST_F(ReportRestartTest, UntickedRestartsNothing) {
   server.WaitUntilExecuted("tcpsrv.exe");
 
   ShownReport shown;
-  SaveAs("CONFIG.CFG", shown, false, true);
+  SaveAs("config.cfg", shown, false, true);
 
   EXPECT_TRUE(shown.restartEnabled);
   EXPECT_TRUE(server.StillRunning(std::chrono::milliseconds(300)));
@@ -67,13 +67,24 @@ TEST_F(ReportRestartTest, UntickedRestartsNothing) {
 }
 
 TEST_F(ReportRestartTest, AnotherFileNameCannotRestart) {
+  // CONFIG.CFG is another file than the config.cfg the start script reads: a restart would
+  // run the server on the old configuration.
   Child server(scratch::CopySleep(dir.path(), "tcpsrv.exe"));
   server.WaitUntilExecuted("tcpsrv.exe");
 
-  ShownReport shown;
-  SaveAs("config2.cfg", shown, true, true);  // the click on the greyed box does nothing
+  ShownReport other;
+  SaveAs("config2.cfg", other, true, true);  // the click on the greyed box does nothing
+  EXPECT_FALSE(other.restartEnabled);
 
-  EXPECT_FALSE(shown.restartEnabled);
+  sheet = std::make_unique<CKelvaro>("Kelvaro 1.3");
+  sheet->Create();
+  kvtest::MakeValid(sheet->Configuration);
+  ShownReport upper;
+  SaveAs("CONFIG.CFG", upper, true, true);
+  EXPECT_FALSE(upper.restartEnabled);
+  EXPECT_NE(upper.text.find("!!! The new configuration file was not saved as 'config.cfg'. !!!"), std::string::npos)
+      << upper.text;
+
   EXPECT_TRUE(server.StillRunning(std::chrono::milliseconds(300)));
   EXPECT_FALSE(scratch::Appears(dir / "marker", std::chrono::milliseconds(300)));
 }

@@ -5,6 +5,8 @@
 #include <netinet/in.h>
 #include <signal.h>
 #include <sys/socket.h>
+#include <spawn.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include "kelvaro/ui/review_dialogs.h"
@@ -88,6 +90,56 @@ TEST_F(ServerCheckAfterRestart, NoRestartNoCheck) {
   modals.actions.push_back(ReadReport(report, false, true));
   EXPECT_TRUE(sheet->PressOk());
   EXPECT_TRUE(prompts.messages.empty());
+}
+
+// "Test server" on the DICOM page asks at the port the page shows, before the page is left.
+class TestServerButton : public kvtest::SheetTest {
+ protected:
+  void SetUp() override {
+    SheetTest::SetUp();
+    New();
+    ASSERT_TRUE(sheet->SetActivePage(kPageDicom));
+    port = FreePort();
+    uikit::TypeText(*sheet, 1017, QString::number(port));
+    sheet->ServerCheckTimeoutMs = 2000;
+  }
+  void TearDown() override {
+    if (service > 0) {
+      ::kill(service, SIGKILL);
+      ::waitpid(service, nullptr, 0);
+    }
+    SheetTest::TearDown();
+  }
+  int port = 0;
+  pid_t service = -1;
+};
+
+TEST_F(TestServerButton, AServiceOnTheTypedPortAnswers) {
+  const std::string portText = std::to_string(port);
+  std::vector<char*> argv = {const_cast<char*>("storescp"), const_cast<char*>("--aetitle"),
+                             const_cast<char*>("DCMPRINTSRV"), const_cast<char*>("--ignore"),
+                             const_cast<char*>(portText.c_str()), nullptr};
+  ASSERT_EQ(posix_spawnp(&service, "storescp", nullptr, nullptr, argv.data(), environ), 0);
+  sheet->ServerCheckTimeoutMs = 20000;
+  ASSERT_TRUE(uikit::Press(*sheet, 1300));
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text.rfind("The DICOM MORVIDA server answered.\n\nThe verification request (C-ECHO) to "
+                                           "'DCMPRINTSRV' on 127.0.0.1, port " + portText, 0),
+            0u)
+      << prompts.messages[0].text;
+  EXPECT_EQ(sheet->Configuration.Port, 104) << "the page was not left: nothing stored yet";
+}
+
+TEST_F(TestServerButton, NothingOnThePortDoesNotAnswerAndABadPortIsRefused) {
+  ASSERT_TRUE(uikit::Press(*sheet, 1300));
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text.rfind("The DICOM MORVIDA server did not answer.", 0), 0u) << prompts.messages[0].text;
+  EXPECT_EQ(prompts.messages[0].icon, uikit::Icon::Exclamation);
+
+  uikit::TypeText(*sheet, 1017, "70000");
+  ASSERT_TRUE(uikit::Press(*sheet, 1300));
+  ASSERT_EQ(prompts.messages.size(), 2u);
+  EXPECT_EQ(prompts.messages[1].text, "Please enter an integer between 0 and 65535.") << "checked, not asked";
 }
 
 }  // namespace

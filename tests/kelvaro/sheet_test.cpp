@@ -5,6 +5,7 @@
 
 #include "kelvaro/server/save_report.h"
 #include "kelvaro/ui/dialogs.h"
+#include "uikit/controls.h"
 #include "uikit/textfit.h"
 #include "tests/kelvaro/sheet_fixture.h"
 
@@ -42,6 +43,13 @@ std::vector<std::string> TabCaptions(CKelvaro& sheet) {
   return captions;
 }
 
+// The static texts of a page or dialog, in the order of its template.
+std::vector<std::string> StaticTexts(QWidget& window) {
+  std::vector<std::string> texts;
+  for (auto* text : window.findChildren<uikit::StaticText*>()) texts.push_back(text->text().toStdString());
+  return texts;
+}
+
 bool StartButtonsEnabled(CKelvaro& sheet) {
   return sheet.m_Start.IsControlEnabled(1001) && sheet.m_Start.IsControlEnabled(1002);
 }
@@ -62,6 +70,11 @@ TEST_F(SheetTest, StartsOnTheStartPageOnly) {
   EXPECT_TRUE(StartButtonsEnabled(*sheet));
   EXPECT_EQ(sheet->m_Start.ControlText(1001), "Configuration Wizard");
   EXPECT_EQ(sheet->m_Start.ControlText(1002), "Manual Configuration");
+  EXPECT_EQ(StaticTexts(sheet->m_Start),
+            (std::vector<std::string>{
+                "Use the configuration wizard to set up the most common parameters of the DICOM MORVIDA "
+                "application. You can access all parameters on the configuration pages before saving the file.",
+                "Skip the 'configuration wizard' and set all parameters manually."}));
   EXPECT_FALSE(sheet->CheckDone);
   EXPECT_FALSE(sheet->SaveDone);
   EXPECT_EQ(sheet->ConfigFileName, "");
@@ -182,6 +195,8 @@ TEST_F(SheetTest, ManualStartBoxShowsItsQuestion) {
     EXPECT_EQ(d.windowTitle(), "Manual configuration");
     EXPECT_EQ(dialog.ControlText(uikit::kIdOk), "New");
     EXPECT_EQ(dialog.ControlText(uikit::kIdCancel), "Load");
+    EXPECT_EQ(StaticTexts(d), (std::vector<std::string>{"Do you want to create a new configuration or open an "
+                                                         "existing configuration file?"}));
     uikit::PressEnter(d);  // New is the default button
   });
   ASSERT_TRUE(uikit::Press(*sheet, 1002));
@@ -210,6 +225,24 @@ TEST_F(SheetTest, SaveAndExitOnTheDefaultsInTheStartStateStaysOnStart) {
   EXPECT_EQ(sheet->PageCount(), 1);
   EXPECT_TRUE(prompts.fileRequests.empty());
   EXPECT_TRUE(modals.opened.empty());
+
+  // No ended that press: with no page to switch to, the next press still checks again and
+  // never goes straight to the save chooser.
+  EXPECT_FALSE(sheet->CheckDone);
+  prompts.answers.push_back(Answer::No);
+  EXPECT_FALSE(sheet->PressOk());
+  ASSERT_EQ(prompts.messages.size(), 2u);
+  EXPECT_EQ(prompts.messages[1].text, kDefaultsQuestion);
+  EXPECT_TRUE(prompts.fileRequests.empty());
+  EXPECT_TRUE(modals.opened.empty());
+  EXPECT_TRUE(std::filesystem::is_empty(dir.path())) << "nothing written";
+
+  // Yes on a later press goes on to the chooser, once.
+  prompts.answers.push_back(Answer::Yes);
+  prompts.files.push_back("");
+  EXPECT_FALSE(sheet->PressOk());
+  EXPECT_EQ(prompts.messages.size(), 3u);
+  EXPECT_EQ(prompts.fileRequests.size(), 1u);
 }
 
 TEST_F(SheetTest, EnterIsSaveAndExit) {
@@ -322,7 +355,8 @@ TEST_F(SheetTest, SuccessfulSaveKeepsABackupReportsAndEnds) {
     const char* name;
     bool server;
   };
-  for (Case c : {Case{"config.cfg", true}, Case{"CONFIG.CFG", true}, Case{"config2.cfg", false}}) {
+  // The start script reads config.cfg only: CONFIG.CFG is another file and gets the warning.
+  for (Case c : {Case{"config.cfg", true}, Case{"CONFIG.CFG", false}, Case{"config2.cfg", false}}) {
     SCOPED_TRACE(c.name);
     scratch::WorkDir caseDir;
     const std::string path = (caseDir / c.name).string();
@@ -397,7 +431,12 @@ TEST_F(SheetTest, FailedWriteKeepsTheSheetOpenAndARetryCanSucceed) {
   EXPECT_FALSE(sheet->SaveDone);
   ASSERT_TRUE(failed.opened);
   EXPECT_EQ(failed.text, "Saving status:\tFAILED\n\n"
-                         "File could not be opened: " + bad + " was not found.\n\n" + kInformation);
+                         "File could not be opened: " + bad + " was not found.\n\n"
+                         "Information:\n\n"
+                         "'Start or restart the print server' was disabled because the configuration file "
+                         "could not be written.\n\n"
+                         "Restart the DICOM MORVIDA application to take effect of any changes in the "
+                         "configuration.");
   // The older file may already be under its backup name: restarting the server now would
   // start it without a configuration, so the box is off even for config.cfg.
   EXPECT_FALSE(failed.restartEnabled);
@@ -509,6 +548,28 @@ TEST(ExitDialog, TheLongestReportFits) {
   EXPECT_EQ(dialog.ControlText(uikit::kIdOk), "Close");
   EXPECT_EQ(dialog.ControlText(1018), "Start or restart the DICOM MORVIDA server");
   if (const char* out = std::getenv("KV_SHOT_DIR")) dialog.grab().save(QString(out) + "/exit-longest.png");
+}
+
+}  // namespace
+
+namespace {
+
+// After a failed write to config.cfg the report says why the restart is off; with a long path
+// in the writer's message it still fits.
+TEST(ExitDialog, TheFailedWriteReportFits) {
+  kvtest::App();
+  uikit::ScriptedPrompts prompts;
+  CExitDialog dialog;
+  const std::string path = "/home/radiology/printserver/configuration/config.cfg";
+  dialog.m_Report = BuildSaveReport(
+      false, "File could not be opened: A hardware I/O error was reported while accessing " + path + ".", path);
+  dialog.m_AllowRestart = false;
+  dialog.Create();
+  EXPECT_EQ(uikit::Describe(uikit::CheckTextFit(dialog)), "");
+  EXPECT_FALSE(dialog.IsControlEnabled(1018));
+  EXPECT_NE(dialog.ControlText(1091).toStdString().find("was disabled because the configuration file could not be written"),
+            std::string::npos);
+  if (const char* out = std::getenv("KV_SHOT_DIR")) dialog.grab().save(QString(out) + "/exit-failed.png");
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 #include "uikit/controls.h"
 
 #include "lumetra/app/curve_files_dlg.h"
+#include "lumetra/res/calibrate_resources.h"
+#include "lumetra/res/templates.h"
 #include "lumetra/app/sample_box.h"
 #include "lumetra/curve/graduation_file.h"
 #include "lumetra_fixture.h"
@@ -365,3 +367,36 @@ TEST_F(LumetraDlgTest, ExitClosesAtOnceAfterEdits) {
 
 }  // namespace
 }  // namespace lumetra_test
+
+namespace {
+
+using lumetra_test::LumetraDlgTest;
+
+TEST_F(LumetraDlgTest, CalibrateShapesTheActiveCurveAndKeepsTheEntries) {
+  const std::vector<std::string> film = {"3.05", "2.87", "2.62", "2.18", "1.79", "1.45", "1.12",
+                                         "0.86", "0.62", "0.44", "0.3",  "0.25", "0.21"};
+  const std::vector<CurvePoint> grayBefore = Curve(0).KeyPoints;
+  modals.actions.push_back([&](QDialog& d) {
+    for (size_t i = 0; i < film.size(); ++i)
+      uikit::TypeText(d, lumetra::IDC_CAL_DENSITY_FIRST + static_cast<int>(i), QString::fromStdString(film[i]));
+    uikit::Press(d, uikit::kIdOk);  // "Apply"
+  });
+  ASSERT_TRUE(uikit::Press(*dlg, lumetra::IDC_CALIBRATE));
+  EXPECT_EQ(modals.opened, (std::vector<std::string>{"140"}));
+  EXPECT_NE(Curve(0).KeyPoints, grayBefore) << "the gray curve took the calibrated key points";
+  EXPECT_GT(Curve(0).KeyPoints.size(), 2u);
+  EXPECT_EQ(Curve(1).KeyPoints.size(), 2u) << "the RGB curve is untouched";
+
+  // The next opening shows what was entered; Cancel changes nothing.
+  const std::vector<CurvePoint> calibrated = Curve(0).KeyPoints;
+  std::string firstDensity;
+  modals.actions.push_back([&](QDialog& d) {
+    firstDensity = static_cast<uikit::Dialog&>(d).ControlText(lumetra::IDC_CAL_DENSITY_FIRST).toStdString();
+    uikit::Press(d, uikit::kIdCancel);
+  });
+  ASSERT_TRUE(uikit::Press(*dlg, lumetra::IDC_CALIBRATE));
+  EXPECT_EQ(firstDensity, "3.05");
+  EXPECT_EQ(Curve(0).KeyPoints, calibrated);
+}
+
+}  // namespace

@@ -6,6 +6,7 @@
 #include <sched.h>
 #include <sys/ioctl.h>
 #include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstring>
@@ -94,6 +95,34 @@ int64_t IcmpCounter(const std::string& name) {
     if (n == name) return std::stoll(v);
   }
   return -1;
+}
+
+bool RejectLoopbackEchoRequests(std::string& why) {
+  const char* const rules =
+      "add table ip kvtest; "
+      "add chain ip kvtest input { type filter hook input priority 0; policy accept; }; "
+      "add rule ip kvtest input ip daddr 127.0.0.1 icmp type echo-request "
+      "reject with icmp type host-unreachable";
+  // The child starts in the calling thread's namespace.
+  const pid_t child = fork();
+  if (child < 0) {
+    why = std::string("fork: ") + std::strerror(errno);
+    return false;
+  }
+  if (child == 0) {
+    const int null = open("/dev/null", O_WRONLY);
+    if (null >= 0) dup2(null, STDERR_FILENO);
+    execlp("nft", "nft", rules, static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  int status = 0;
+  while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+  }
+  if (WIFEXITED(status) && WEXITSTATUS(status) == 0) return true;
+  why = WIFEXITED(status) && WEXITSTATUS(status) == 127
+            ? "nft is not installed (scripts/deps.sh test installs it)"
+            : "nft could not add the reject rule (no nf_tables here?)";
+  return false;
 }
 
 bool CanOpenIcmpSocket(std::string& why) {

@@ -39,6 +39,11 @@ std::string ReadSysctl(const std::string& name);
 // (/proc/thread-self/net/snmp), e.g. "OutEchos"; -1 when unreadable.
 int64_t IcmpCounter(const std::string& name);
 
+// Adds a firewall rule to the calling thread's namespace (which must be a private
+// one) that answers echo requests to 127.0.0.1 with an ICMP "host unreachable"
+// (nft). False with a reason when nft is missing or refused.
+bool RejectLoopbackEchoRequests(std::string& why);
+
 // True when this process may open a raw ICMP socket or, failing that, the
 // datagram ICMP socket; why says which right is missing otherwise.
 bool CanOpenIcmpSocket(std::string& why);

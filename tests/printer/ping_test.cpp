@@ -5,6 +5,7 @@
 #include <arpa/inet.h>
 #include <errno.h>
 #include <linux/capability.h>
+#include <poll.h>
 #include <sched.h>
 #include <sys/socket.h>
 #include <sys/syscall.h>
@@ -15,9 +16,14 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
+#include <functional>
 #include <memory>
 #include <regex>
+#include <sstream>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "kelvaro/server/icmp_echo.h"
 #include "kelvaro/server/ping.h"
@@ -140,9 +146,33 @@ TEST(PingPrinter, LocalhostResolvesAndAnswers) {
   EXPECT_LT(std::stoi(m[2].str()), kSmallRoundTripMs);
 }
 
+// Why a name lookup made in the private namespace could still leave the machine: a
+// service outside the namespace that the C library asks over a local socket (the name
+// service cache daemon, or systemd-resolved through the "resolve" module of the hosts
+// line). Empty when the lookup stays inside.
+std::string LookupCanLeaveTheNamespace() {
+  for (const char* socket : {"/var/run/nscd/socket", "/run/nscd/socket"}) {
+    if (access(socket, F_OK) == 0) return std::string("the name service cache daemon answers at ") + socket;
+  }
+  std::ifstream nsswitch("/etc/nsswitch.conf");
+  std::string line;
+  while (std::getline(nsswitch, line)) {
+    line = line.substr(0, line.find('#'));
+    std::istringstream words(line);
+    std::string word;
+    if (!(words >> word) || word != "hosts:") continue;
+    while (words >> word) {
+      if (word == "resolve") return "the hosts line of /etc/nsswitch.conf asks systemd-resolved (\"resolve\")";
+    }
+  }
+  return "";
+}
+
 TEST(PingPrinter, NameThatDoesNotResolveFailsAtOnce) {
   // In the private namespace there is no route to any name server: the resolver's
   // query cannot be sent and it gives up at once. No query leaves the machine.
+  const std::string leak = LookupCanLeaveTheNamespace();
+  if (!leak.empty()) GTEST_SKIP() << "the lookup could be forwarded outside the namespace: " << leak;
   PrivateNetwork net;
   ENTER_PRIVATE_NETWORK(net);
   REQUIRE_ICMP_SOCKET();
@@ -242,9 +272,10 @@ TEST(PingHost, FailedFirstInitialisationIsNotRetried) {
   session = saved;
 }
 
-TEST(IcmpSocket, RawSocketPassesEchoRepliesOnly) {
-  // A Linux raw ICMP socket also receives the echo request it sends to a loopback
-  // address; the filter must keep it out, so the first datagram read is the reply.
+TEST(IcmpSocket, RawSocketKeepsOutOnlyItsOwnRequests) {
+  // A Linux raw ICMP socket also receives the echo requests it sends to a loopback
+  // address; the filter keeps out those with our identifier, so the first datagram read
+  // is the reply. Any other datagram, even another program's request, still arrives.
   PrivateNetwork net;
   ENTER_PRIVATE_NETWORK(net);
   platform::IcmpSocket socket;
@@ -253,19 +284,32 @@ TEST(IcmpSocket, RawSocketPassesEchoRepliesOnly) {
     GTEST_SKIP() << "a raw ICMP socket needs root or CAP_NET_RAW (" << std::strerror(error) << ")";
   }
   ASSERT_EQ(socket.kind(), platform::IcmpSocket::Kind::Raw);
-  const uint8_t request[] = {8, 0, 0xF7, 0xFF, 0, 0, 0, 0};  // type 8, checksum of the rest
-  for (int i = 0; i < 2; ++i) {
-    ASSERT_TRUE(socket.SendTo(request, sizeof request, Loopback(), error)) << std::strerror(error);
-    ASSERT_EQ(socket.WaitReadable(1000, error), platform::IcmpSocket::WaitResult::Readable);
+  const uint16_t ours = 0x1234;
+  ASSERT_TRUE(socket.IgnoreOwnRequests(ours, error)) << std::strerror(error);
+  auto next = [&]() {
     uint8_t buffer[1024];
     size_t received = 0;
     uint32_t from = 0;
-    ASSERT_TRUE(socket.Receive(buffer, sizeof buffer, received, from, error));
-    ASSERT_GE(received, 28u);
-    const size_t header = (buffer[0] & 0x0F) * 4u;
-    EXPECT_EQ(buffer[header], 0) << "an echo reply, never our own request";
+    if (socket.WaitReadable(1000, error) != platform::IcmpSocket::WaitResult::Readable) {
+      ADD_FAILURE() << "nothing arrived";
+      return std::make_pair(uint8_t{255}, uint16_t{0});
+    }
+    EXPECT_TRUE(socket.Receive(buffer, sizeof buffer, received, from, error));
+    EXPECT_GE(received, 28u);
     EXPECT_EQ(from, Loopback());
+    const size_t header = (buffer[0] & 0x0F) * 4u;
+    return std::make_pair(buffer[header], ReadIdentifier(buffer + header));
+  };
+  for (int i = 0; i < 2; ++i) {
+    const std::vector<uint8_t> request = BuildEchoRequest(ours, 0, 8);
+    ASSERT_TRUE(socket.SendTo(request.data(), request.size(), Loopback(), error)) << std::strerror(error);
+    EXPECT_EQ(next(), std::make_pair(uint8_t{0}, ours)) << "an echo reply, never our own request";
   }
+  const uint16_t other = 0x4321;
+  const std::vector<uint8_t> request = BuildEchoRequest(other, 0, 8);
+  ASSERT_TRUE(socket.SendTo(request.data(), request.size(), Loopback(), error)) << std::strerror(error);
+  EXPECT_EQ(next(), std::make_pair(uint8_t{8}, other)) << "a request with another identifier passes";
+  EXPECT_EQ(next(), std::make_pair(uint8_t{0}, other));
   EXPECT_EQ(socket.WaitReadable(100, error), platform::IcmpSocket::WaitResult::TimedOut);
 }
 
@@ -332,6 +376,143 @@ TEST(PingHost, DatagramSocketServesWithoutTheRawRight) {
   if (WEXITSTATUS(status) == 77) GTEST_SKIP() << text;
   ASSERT_EQ(WEXITSTATUS(status), 0) << text;
   EXPECT_TRUE(std::regex_match(text, kSuccessText)) << text;
+}
+
+// Runs body in a child process in a private namespace of its own, allowed the datagram
+// ICMP socket and without CAP_NET_RAW. setup runs in the namespace before the right is
+// dropped. body answers an exit code (0 passed, 77 skipped) and a text for the failure.
+struct ChildOutcome {
+  int code = -1;
+  std::string text;
+};
+ChildOutcome RunWithoutRawRight(const std::function<bool(std::string&)>& setup,
+                                const std::function<int(std::string&)>& body) {
+  ChildOutcome outcome;
+  int pipeFds[2];
+  if (pipe(pipeFds) != 0) return outcome;
+  const pid_t child = fork();
+  if (child < 0) return outcome;
+  if (child == 0) {
+    close(pipeFds[0]);
+    auto report = [&](int code, const std::string& text) {
+      (void)!write(pipeFds[1], text.data(), text.size());
+      _exit(code);
+    };
+    PrivateNetwork net;
+    std::string why;
+    if (!net.Enter(why)) report(77, why);
+    if (!net.SetSysctl("net/ipv4/ping_group_range", "0\t2147483647", why)) report(77, why);
+    if (!setup(why)) report(77, why);
+    if (!DropNetRaw()) report(77, std::string("cannot drop CAP_NET_RAW: ") + std::strerror(errno));
+    platform::IcmpSocket probe;
+    int error = 0;
+    if (!probe.Open(error) || probe.kind() != platform::IcmpSocket::Kind::Datagram) report(1, "not the datagram socket");
+    probe.Close();
+    std::string text;
+    const int code = body(text);
+    report(code, text);
+  }
+  close(pipeFds[1]);
+  char buffer[512];
+  ssize_t n;
+  while ((n = read(pipeFds[0], buffer, sizeof buffer)) > 0) outcome.text.append(buffer, static_cast<size_t>(n));
+  close(pipeFds[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  outcome.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return outcome;
+}
+
+// 127.0.0.1 answers echo requests with an ICMP "host unreachable": the first datagram
+// is not the reply, and the test ends at once with 59 instead of waiting for the timeout.
+TEST(PingHost, IcmpErrorEndsThePingAtOnceOnTheRawSocket) {
+  PrivateNetwork net;
+  ENTER_PRIVATE_NETWORK(net);
+  platform::IcmpSocket probe;
+  int error = 0;
+  if (!probe.Open(error, platform::IcmpSocket::Mode::RawOnly)) {
+    GTEST_SKIP() << "a raw ICMP socket needs root or CAP_NET_RAW (" << std::strerror(error) << ")";
+  }
+  probe.Close();
+  std::string why;
+  if (!printer_test::RejectLoopbackEchoRequests(why)) GTEST_SKIP() << why;
+  const int64_t unreachableBefore = IcmpCounter("InDestUnreachs");
+  PingResult result;
+  SetPingLastError(0);
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_FALSE(PingHost("127.0.0.1", result, kPingTimeoutMs, kPingDataSize));
+  const int64_t elapsed = ElapsedMs(start);
+  EXPECT_EQ(PingLastError(), kPingErrorUnexpected);
+  EXPECT_LT(elapsed, 1000) << "no wait for the timeout";
+  EXPECT_EQ(IcmpCounter("InDestUnreachs"), unreachableBefore + 1) << "the reject rule answered";
+  std::string message;
+  EXPECT_FALSE(PingPrinter("127.0.0.1", message));
+  EXPECT_EQ(message, "FAILED!\n\nPing to '127.0.0.1' failed.");
+}
+
+TEST(PingHost, IcmpErrorEndsThePingAtOnceOnTheDatagramSocket) {
+  const ChildOutcome outcome = RunWithoutRawRight(
+      [](std::string& why) { return printer_test::RejectLoopbackEchoRequests(why); },
+      [](std::string& text) {
+        PingResult result;
+        SetPingLastError(0);
+        const auto start = std::chrono::steady_clock::now();
+        const bool ok = PingHost("127.0.0.1", result, kPingTimeoutMs, kPingDataSize);
+        const int64_t elapsed = ElapsedMs(start);
+        text = "result " + std::to_string(ok) + ", last error " + std::to_string(PingLastError()) + ", " +
+               std::to_string(elapsed) + " ms";
+        return !ok && PingLastError() == kPingErrorUnexpected && elapsed < 1000 ? 0 : 1;
+      });
+  if (outcome.code == 77) GTEST_SKIP() << outcome.text;
+  EXPECT_EQ(outcome.code, 0) << outcome.text;
+}
+
+// A host of the test's own: 127.0.0.1 in a namespace whose kernel ignores echo
+// requests, answered instead by a thread with a raw socket that first sends another
+// datagram (an echo reply with another identifier) and then the true reply.
+TEST(PingHost, OnlyTheFirstDatagramIsExamined) {
+  PrivateNetwork net;
+  ENTER_PRIVATE_NETWORK(net);
+  std::string why;
+  ASSERT_TRUE(net.SetSysctl("net/ipv4/icmp_echo_ignore_all", "1", why)) << why;
+  const int responder = socket(AF_INET, SOCK_RAW | SOCK_CLOEXEC, IPPROTO_ICMP);
+  if (responder < 0) GTEST_SKIP() << "a raw ICMP socket needs root or CAP_NET_RAW (" << std::strerror(errno) << ")";
+  std::thread answer([responder] {
+    uint8_t buffer[1024];
+    for (int i = 0; i < 20; ++i) {
+      pollfd entry{responder, POLLIN, 0};
+      if (poll(&entry, 1, 5000) <= 0) break;
+      const ssize_t n = recv(responder, buffer, sizeof buffer, 0);
+      if (n < 28) continue;
+      const size_t header = (buffer[0] & 0x0F) * 4u;
+      if (buffer[header] != kIcmpEchoRequest) continue;
+      std::vector<uint8_t> reply(buffer + header, buffer + n);
+      reply[0] = kIcmpEchoReply;
+      std::vector<uint8_t> other = reply;
+      other[4] ^= 0xFF;  // another identifier
+      sockaddr_in to{};
+      to.sin_family = AF_INET;
+      to.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+      for (std::vector<uint8_t>* message : {&other, &reply}) {
+        (*message)[2] = (*message)[3] = 0;
+        const uint16_t checksum = InternetChecksum(message->data(), message->size());
+        std::memcpy(message->data() + 2, &checksum, 2);
+        sendto(responder, message->data(), message->size(), 0, reinterpret_cast<const sockaddr*>(&to), sizeof to);
+      }
+      return;
+    }
+  });
+  PingResult result;
+  SetPingLastError(0);
+  const auto start = std::chrono::steady_clock::now();
+  const bool ok = PingHost("127.0.0.1", result, kPingTimeoutMs, kPingDataSize);
+  const int64_t elapsed = ElapsedMs(start);
+  answer.join();
+  close(responder);
+  EXPECT_FALSE(ok) << "the true reply came second and must not count";
+  EXPECT_EQ(PingLastError(), kPingErrorUnexpected);
+  EXPECT_LT(elapsed, 1000);
+  EXPECT_GE(IcmpCounter("InEchoReps"), 2) << "both datagrams arrived";
 }
 
 }  // namespace

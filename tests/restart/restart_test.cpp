@@ -82,16 +82,35 @@ TEST(TerminateProcessesByName, FalseWhenNothingMatches) {
 
 // A program run by a loader shows the loader as its executable and its own name as
 // command name; the command name is enough. The test program itself carries the
-// name too, and is never terminated.
+// name too, and is never terminated: with all = false it is passed over, not taken
+// as the one match that ends the walk.
 TEST(TerminateProcessesByName, MatchesCommandNameButNeverItself) {
   Child loaded = Child::Named("tcpsrv.exe");
   loaded.WaitUntilExecuted("tcpsrv.exe");
   OwnCommName self("tcpsrv.exe");
+  if (loaded.pid() < platform::CurrentProcessId()) {
+    GTEST_SKIP() << "process numbers wrapped: the child comes first in the walk";
+  }
 
-  EXPECT_TRUE(TerminateProcessesByName("tcpsrv.exe", true));
+  EXPECT_TRUE(TerminateProcessesByName("tcpsrv.exe", false));
   EXPECT_TRUE(loaded.EndedByKill());
-  // Still here to check it.
-  SUCCEED();
+}
+
+TEST(ProcessHandle, NeverKillsItsOwnProcess) {
+  // In a child process, so that a failure ends the child rather than the test program.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    platform::ProcessHandle handle;
+    if (handle.Open(platform::CurrentProcessId()) != platform::ProcessHandle::OpenResult::Opened) _exit(2);
+    _exit(handle.Kill() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "the process killed itself (signal " << WTERMSIG(status) << ")";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 2) << "could not open a handle on itself";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "Kill answered true on its own process";
 }
 
 TEST(ProcessHandle, AnEndedProcessIsNeverHit) {

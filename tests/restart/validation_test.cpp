@@ -99,13 +99,14 @@ TEST(ValidationQuestion, IsTheWholeQuestionWithTheLinesInOrder) {
             "\n\nDo you want to save and exit without any correction?");
 }
 
-TEST(SaveReport, ConfigCfgInAnyCaseAllowsTheRestart) {
+TEST(SaveReport, OnlyTheExactNameConfigCfgAllowsTheRestart) {
   struct Case {
     const char* path;
     bool server;
   };
-  for (Case c : {Case{"/tmp/x/config.cfg", true}, Case{"/tmp/x/CONFIG.CFG", true},
-                 Case{"Config.Cfg", true}, Case{"/tmp/config.cfg/config2.cfg", false},
+  // The start script reads config.cfg; CONFIG.CFG is another file on this system.
+  for (Case c : {Case{"/tmp/x/config.cfg", true}, Case{"config.cfg", true}, Case{"/tmp/x/CONFIG.CFG", false},
+                 Case{"Config.Cfg", false}, Case{"/tmp/x/config.CFG", false}, Case{"/tmp/config.cfg/config2.cfg", false},
                  Case{"/tmp/x/config.cfg.bak", false}, Case{"/tmp/x/myconfig.cfg", false},
                  Case{"/tmp/config.cfg/", false}}) {
     SCOPED_TRACE(c.path);
@@ -127,6 +128,14 @@ TEST(SaveReport, TextForSuccessAndFailure) {
             "'config.cfg' is the default filename used by the server start script. You have to rename "
             "the file manually or change the start script 'MORVIDA.bat'.\n"
             "'Start or restart the print server' was disabled.\n\n"
+            "Restart the DICOM MORVIDA application to take effect of any changes in the configuration.");
+  // A failed write to config.cfg: the report says why the restart box is off.
+  EXPECT_EQ(BuildSaveReport(false, "File could not be opened: Disk full while accessing /d/config.cfg.", "/d/config.cfg"),
+            "Saving status:\tFAILED\n\n"
+            "File could not be opened: Disk full while accessing /d/config.cfg.\n\n"
+            "Information:\n\n"
+            "'Start or restart the print server' was disabled because the configuration file could not be "
+            "written.\n\n"
             "Restart the DICOM MORVIDA application to take effect of any changes in the configuration.");
 }
 
