@@ -14,7 +14,8 @@ set(KV_VERSION 1.0.0)
 set(KV_DEBIAN_RELEASE 1)
 set(KV_MAINTAINER "Kelvaro developers <kelvaro-devel@example.org>")
 
-if(KV_BUILD_UI)
+# Sanitizer builds are for the tests only: nothing of them is installed or packaged.
+if(KV_BUILD_UI AND NOT KV_SANITIZE)
   add_subdirectory(packaging)
 endif()
 

@@ -2,6 +2,7 @@
 #include "kelvaro/res/paper_resources.h"
 #include "kelvaro/res/printer_resources.h"
 #include "kelvaro/res/resources.h"
+#include "kelvaro/res/wizard_resources.h"
 
 #include <stdexcept>
 #include <string>
@@ -259,6 +260,7 @@ void RegisterResources() {
   m.AddDialog(ServerCheckTemplate(), TemplateKind::Dialog);
   RegisterPrinterResources(m);
   RegisterPaperResources(m);
+  RegisterWizardResources(m);
   m.AddBitmap(IDB_LOGO, [] { return LogoBitmap(); });
   m.AddBitmap(IDB_PICTURE, [] { return PictureBitmap(); });
   m.AddIcon(IDI_KELVARO, [] { return ProgramIcon(); });

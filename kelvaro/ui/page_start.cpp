@@ -5,6 +5,8 @@
 #include "kelvaro/ui/dialogs.h"
 #include "kelvaro/ui/kelvaro.h"
 #include "kelvaro/ui/review_dialogs.h"
+#include "kelvaro/wizard/configuration_wizard.h"
+#include "kelvaro/wizard/wizard_answers.h"
 #include "platform/path.h"
 #include "uikit/prompts.h"
 
@@ -24,10 +26,36 @@ CPage0Start::CPage0Start() : CKelvaroPage(kelvaro::IDD_PAGE0_START) {
 }
 
 void CPage0Start::RunWizard() {
-  // The configuration wizard is not part of this version yet: say so, change nothing.
-  uikit::MessageBox("The configuration wizard is not available in this version.\n"
-                    "Please use \"Manual Configuration\".",
-                    Icon::Information, Buttons::Ok);
+  CKelvaro* sheet = KelvaroSheet();
+  if (!sheet) return;
+
+  WizardAnswers answers;
+  {
+    CConfigurationWizard wizard(sheet);
+    // Cancel: nothing outside the wizard has changed.
+    if (wizard.DoModal() != uikit::kIdFinish) return;
+    answers = wizard.Answers;
+  }
+  ApplyWizardAnswers(answers, sheet->Configuration, sheet->ConfigFileName);
+
+  CWizardFinishDlg question;
+  question.m_Question = kWizardFinishQuestion;
+  if (question.DoModal() != uikit::kIdOk) {
+    // "Proceed", Esc or the close box.
+    EnterEditing();
+    return;
+  }
+
+  // "Save and Exit": the apply path; the sheet closes once the file is written.
+  if (OnApply()) {
+    sheet->EndDialog(uikit::kIdOk);
+    return;
+  }
+  // The errors were to be corrected, the save was cancelled or the write failed: closing now
+  // would lose the answers. Go on editing, on the page of the first error (or the Printer page).
+  EnterEditing();
+  const sValidationResult result = ValidateConfiguration(sheet->Configuration);
+  if (result.HasErrors()) sheet->SetActivePage(PageOfError(result.FirstError));
 }
 
 void CPage0Start::OnManualConfiguration() {

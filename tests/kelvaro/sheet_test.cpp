@@ -204,11 +204,13 @@ TEST_F(SheetTest, ManualStartBoxShowsItsQuestion) {
   EXPECT_TRUE(prompts.fileRequests.empty());
 }
 
-TEST_F(SheetTest, WizardButtonChangesNothing) {
+TEST_F(SheetTest, WizardButtonOpensTheWizardAndItsCancelChangesNothing) {
+  // The wizard opens and, unscripted, ends with Cancel.
   ASSERT_TRUE(uikit::Press(*sheet, 1001));
-  ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].icon, Icon::Information);
+  EXPECT_EQ(modals.opened, (std::vector<std::string>{"CConfigurationWizard"}));
+  EXPECT_TRUE(prompts.messages.empty());
   EXPECT_EQ(sheet->PageCount(), 1);
+  EXPECT_EQ(sheet->ConfigFileName, "");
   EXPECT_TRUE(StartButtonsEnabled(*sheet));
 }
 

@@ -1,0 +1,314 @@
+#include "kelvaro/wizard/configuration_wizard.h"
+
+#include <QPlainTextEdit>
+#include <QTextCursor>
+
+#include "kelvaro/res/resources.h"
+#include "kelvaro/res/wizard_resources.h"
+#include "kelvaro/server/ping.h"
+#include "uikit/controls.h"
+#include "uikit/prompts.h"
+#include "uikit/text.h"
+#include "uikit/units.h"
+
+using uikit::Buttons;
+using uikit::Icon;
+
+const char* const kWizardFinishQuestion =
+    "Do you want to save the settings and close the Kelvaro or do you want to proceed to be able to change "
+    "more settings manually?";
+
+namespace {
+
+// Every message of a Next step: error icon, one OK button.
+void Refuse(const char* text) { uikit::MessageBox(text, Icon::Error, Buttons::Ok); }
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// What the pages share
+
+CWizPage::CWizPage(int templateId) : PropertyPage(kelvaro::Template(templateId)) {}
+
+CConfigurationWizard* CWizPage::Wizard() const { return static_cast<CConfigurationWizard*>(Sheet()); }
+
+WizardAnswers& CWizPage::Answers() const { return Wizard()->Answers; }
+
+void CWizPage::SetButtons(unsigned flags) {
+  uikit::PropertySheet* sheet = Sheet();
+  if (!sheet) return;
+  sheet->SetWizardButtons(flags);
+  if (flags & uikit::kWizFinish) {
+    sheet->SetButtonText(uikit::kIdFinish, QStringLiteral("Finish"));
+  } else {
+    sheet->SetButtonText(uikit::kIdNext, QStringLiteral("Next"));
+  }
+  sheet->SetButtonText(uikit::kIdBack, QStringLiteral("Back"));
+  sheet->SetButtonText(uikit::kIdCancel, QStringLiteral("Cancel"));
+}
+
+// ---------------------------------------------------------------------------
+// Page 1
+
+CWizPage1::CWizPage1() : CWizPage(kelvaro::IDD_WIZ_PAGE1) {}
+
+void CWizPage1::DoDataExchange(uikit::DataExchange& dx) { dx.TextCp1252(IDC_CONFIG_NAME, m_ConfigName); }
+
+bool CWizPage1::OnSetActive() {
+  SetButtons(uikit::kWizNext);
+  return CWizPage::OnSetActive();
+}
+
+int CWizPage1::OnWizardNext() {
+  if (!UpdateData(true)) return -1;
+  if (m_ConfigName.empty()) {
+    Refuse("No name for the configuration entered.\nPlease, enter a name.");
+    return -1;
+  }
+  Answers().ConfigName = m_ConfigName;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Page 2
+
+CWizPage2::CWizPage2() : CWizPage(kelvaro::IDD_WIZ_PAGE2) {
+  OnClicked(IDC_PING, &CWizPage2::OnPing);
+  OnClicked(IDC_NETWORK_PRINTER, &CWizPage2::ApplyPrinterKind);
+  OnClicked(IDC_LOCAL_PRINTER, &CWizPage2::ApplyPrinterKind);
+}
+
+void CWizPage2::DoDataExchange(uikit::DataExchange& dx) {
+  dx.TextCp1252(IDC_DESCRIPTION, m_Description);
+  dx.TextCp1252(IDC_AE_TITLE, m_PrinterAETitle);
+  dx.TextCp1252(IDC_ADDRESS, m_PrinterAddress);
+  dx.TextCp1252(IDC_QUEUE, m_PrinterQueue);
+  dx.Check(IDC_GRAYSCALE, m_PrintAllAsGrayscale);
+  dx.Radio(IDC_NETWORK_PRINTER, m_PrinterKind);
+}
+
+bool CWizPage2::OnInitDialog() {
+  CWizPage::OnInitDialog();
+  AddTooltip(IDC_GRAYSCALE,
+             "All images will be printed as grayscale regardless whether they are in color or not.");
+  AddTooltip({IDC_DESCRIPTION_LABEL, IDC_DESCRIPTION},
+             "Description of the printer entry. The description appears only in the configuration file.");
+  AddTooltip({IDC_AE_TITLE_LABEL, IDC_AE_TITLE},
+             "Application Entity (AE) Title of the printer entry. It has to be used on the print client to set "
+             "up the destination's AE-Title.");
+  AddTooltip(IDC_NETWORK_PRINTER,
+             "The printer is either a network printer or locally attached to a computer (server). For local "
+             "printer the queue name represents the printer share name.");
+  AddTooltip({IDC_ADDRESS_LABEL, IDC_ADDRESS},
+             "IP address or hostname of the printer or the server the printer is attached to.");
+  AddTooltip(IDC_PING,
+             "Check if the network printer or the server the printer is attached to is reachable via network.");
+  AddTooltip({IDC_QUEUE_LABEL, IDC_QUEUE}, "The printer share name.");
+  return true;
+}
+
+bool CWizPage2::OnSetActive() {
+  SetButtons(uikit::kWizBack | uikit::kWizNext);
+  CWizPage::OnSetActive();
+  ApplyPrinterKind();
+  return true;
+}
+
+void CWizPage2::ApplyPrinterKind() {
+  UpdateData(true);
+  const bool local = m_PrinterKind == 1;
+  m_PrinterQueue = local ? std::string() : std::string("queue");
+  EnableControl(IDC_QUEUE, local);
+  ShowControl(IDC_LOCAL_NOTE, local);
+  UpdateData(false);
+}
+
+void CWizPage2::OnPing() {
+  UpdateData(true);
+  std::string message;
+  bool reached = false;
+  {
+    uikit::WaitCursor wait;
+    reached = PingPrinter(m_PrinterAddress, message, PingTimeoutMs);
+  }
+  // The message holds the address as typed (Windows-1252).
+  uikit::MessageBox(uikit::ToUtf8(uikit::FromCp1252(message)), reached ? Icon::Information : Icon::Exclamation,
+                    Buttons::Ok);
+  UpdateData(false);
+}
+
+int CWizPage2::OnWizardNext() {
+  if (!UpdateData(true)) return -1;
+  if (m_PrinterAETitle.empty() || m_PrinterAddress.empty() || m_PrinterQueue.empty()) {
+    Refuse("Missing values.\nPlease, fill out all edit fields.");
+    return -1;
+  }
+  WizardAnswers& a = Answers();
+  a.Description = m_Description;
+  a.PrinterAETitle = m_PrinterAETitle;
+  a.PrinterAddress = m_PrinterAddress;
+  a.PrinterQueue = m_PrinterQueue;
+  a.SupportsColorImage = m_PrintAllAsGrayscale != 1;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Page 3
+
+CWizPage3::CWizPage3() : CWizPage(kelvaro::IDD_WIZ_PAGE3) {
+  OnUpDown(IDC_DISTANCE_ARROWS, &CWizPage3::OnDistanceArrows);
+}
+
+void CWizPage3::DoDataExchange(uikit::DataExchange& dx) {
+  dx.TextCp1252(IDC_LAYOUT_TITLE, m_LayoutName);
+  dx.ComboIndex(IDC_PAPER_SIZE, m_PaperIndex);
+  dx.ComboIndex(IDC_ORIENTATION, m_OrientationIndex);
+  dx.ComboText(IDC_BORDER_DENSITY, m_BorderDensity);
+  dx.ComboText(IDC_EMPTY_IMAGE_DENSITY, m_EmptyImageDensity);
+  dx.Real(IDC_IMAGE_DISTANCE, m_ImageDistance);
+  dx.Check(IDC_TRIM, m_Trim);
+}
+
+bool CWizPage3::OnInitDialog() {
+  CWizPage::OnInitDialog();
+  AddTooltip({IDC_LAYOUT_TITLE_LABEL, IDC_LAYOUT_TITLE},
+             "The name of the paper size. The name has to correspond with the name you configure in the print "
+             "clients, i.e. '14INX17IN'.");
+  AddTooltip({IDC_PAPER_SIZE_LABEL, IDC_PAPER_SIZE},
+             "The used size for each output page. You have to configure the printer since the created page size "
+             "can differ with the real paper medium size of the printer.");
+  AddTooltip({IDC_ORIENTATION_LABEL, IDC_ORIENTATION},
+             "The page orientation. Choose between PORTRAIT or LANDSCAPE.");
+  AddTooltip({IDC_BORDER_DENSITY_LABEL, IDC_BORDER_DENSITY}, "Density of the border around the image areas.");
+  AddTooltip({IDC_EMPTY_IMAGE_DENSITY_LABEL, IDC_EMPTY_IMAGE_DENSITY},
+             "Density of the background of the image areas on the page.");
+  AddTooltip({IDC_IMAGE_DISTANCE_LABEL, IDC_IMAGE_DISTANCE},
+             "Distance between images (image boxes), in pt, e.g. 14.17 pt = 5 mm = 0.2 inch.");
+  AddTooltip(IDC_TRIM, "Print trim (border) around the images.");
+  return true;
+}
+
+bool CWizPage3::OnSetActive() {
+  SetButtons(uikit::kWizBack | uikit::kWizNext);
+  return CWizPage::OnSetActive();
+}
+
+void CWizPage3::OnDistanceArrows(int delta) { StepMember(delta, m_ImageDistance, 0.01, 1000.0, 0.0); }
+
+int CWizPage3::OnWizardNext() {
+  if (!UpdateData(true)) return -1;
+  if (m_LayoutName.empty() || m_PaperIndex < 0 || m_OrientationIndex < 0 || m_BorderDensity.empty() ||
+      m_EmptyImageDensity.empty()) {
+    Refuse("Missing values. Please, make a selection in all fields.");
+    return -1;
+  }
+  WizardAnswers& a = Answers();
+  a.LayoutName = m_LayoutName;
+  a.PaperIndex = m_PaperIndex;
+  a.OrientationIndex = m_OrientationIndex;
+  a.BorderDensity = m_BorderDensity;
+  a.EmptyImageDensity = m_EmptyImageDensity;
+  a.ImageDistance = m_ImageDistance;
+  a.Trim = m_Trim == 1;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Page 4
+
+CWizPage4::CWizPage4() : CWizPage(kelvaro::IDD_WIZ_PAGE4) {
+  OnUpDown(IDC_PORT_ARROWS, &CWizPage4::OnPortArrows);
+}
+
+void CWizPage4::DoDataExchange(uikit::DataExchange& dx) {
+  dx.TextCp1252(IDC_SERVER_NAME, m_PrinterName);
+  dx.Int(IDC_PORT, m_Port);
+  dx.Check(IDC_GRAYSCALE_CLASS, m_BasicGrayscaleMetaSOPClass);
+  dx.Check(IDC_COLOR_CLASS, m_BasicColorMetaSOPClass);
+}
+
+bool CWizPage4::OnInitDialog() {
+  CWizPage::OnInitDialog();
+  AddTooltip({IDC_SERVER_NAME_LABEL, IDC_SERVER_NAME},
+             "Name of the print server. The name is part of the status information sent to clients.");
+  AddTooltip({IDC_PORT_LABEL, IDC_PORT}, "The server TCP/IP listening port to receive print requests, e.g. 104.");
+  AddTooltip(IDC_GRAYSCALE_CLASS, "Enables support of the 'BasicGrayScaleMetaSOPClass' to accept grayscale images.");
+  AddTooltip(IDC_COLOR_CLASS, "Enables support of the 'BasicColorMetaSOPClass' to accept color images.");
+  return true;
+}
+
+bool CWizPage4::OnSetActive() {
+  SetButtons(uikit::kWizBack | uikit::kWizNext);
+  return CWizPage::OnSetActive();
+}
+
+void CWizPage4::OnPortArrows(int delta) { StepMember(delta, m_Port, 1, 65000, 0); }
+
+int CWizPage4::OnWizardNext() {
+  if (!UpdateData(true)) return -1;
+  if (m_PrinterName.empty()) {
+    Refuse("Please, fill in a name.");
+    return -1;
+  }
+  if (m_Port < 1 || m_Port > 65000) {
+    Refuse("Please, use a port between 1 and 65000. Make sure the port is not in use\nby another application. "
+           "The DICOM MORVIDA server will not work if the selected port\nis already in use.");
+    return -1;
+  }
+  WizardAnswers& a = Answers();
+  a.PrinterName = m_PrinterName;
+  a.BasicGrayscaleMetaSOPClass = m_BasicGrayscaleMetaSOPClass == 1;
+  a.BasicColorMetaSOPClass = m_BasicColorMetaSOPClass == 1;
+  a.Port = m_Port;
+  return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Page 5
+
+CWizPage5::CWizPage5() : CWizPage(kelvaro::IDD_WIZ_PAGE5) {}
+
+bool CWizPage5::OnInitDialog() {
+  CWizPage::OnInitDialog();
+  // Tab stops every 32 dialog units line up the summary's values.
+  if (auto* edit = ControlAs<QPlainTextEdit>(IDC_SUMMARY)) edit->setTabStopDistance(uikit::DuToPxX(32));
+  return true;
+}
+
+bool CWizPage5::OnSetActive() {
+  SetButtons(uikit::kWizBack | uikit::kWizFinish);
+  CWizPage::OnSetActive();
+  // Replaced on every activation: going back and changing an answer changes the summary.
+  SetControlText(IDC_SUMMARY, WizardSummary(Answers()));
+  if (auto* edit = ControlAs<QPlainTextEdit>(IDC_SUMMARY)) {
+    QTextCursor cursor = edit->textCursor();
+    cursor.clearSelection();
+    edit->setTextCursor(cursor);
+    edit->ensureCursorVisible();
+  }
+  return true;
+}
+
+// ---------------------------------------------------------------------------
+// The wizard sheet
+
+CConfigurationWizard::CConfigurationWizard(QWidget* parent)
+    : PropertySheet(std::string("Configuration Wizard"), parent, 0) {
+  setObjectName(QStringLiteral("CConfigurationWizard"));
+  SetWizardMode();
+  AddPage(&m_Page1);
+  AddPage(&m_Page2);
+  AddPage(&m_Page3);
+  AddPage(&m_Page4);
+  AddPage(&m_Page5);
+}
+
+CConfigurationWizard::~CConfigurationWizard() = default;
+
+// ---------------------------------------------------------------------------
+// The question after Finish
+
+CWizardFinishDlg::CWizardFinishDlg(QWidget* parent)
+    : Dialog(kelvaro::Template(kelvaro::IDD_WIZARD_FINISH), parent) {}
+
+void CWizardFinishDlg::DoDataExchange(uikit::DataExchange& dx) { dx.TextUtf8(kelvaro::IDC_WIZARD_QUESTION, m_Question); }
