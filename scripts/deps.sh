@@ -1,18 +1,22 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs that are missing on this machine.
-# Usage: scripts/deps.sh build|run|test
+# Usage: scripts/deps.sh build|run|test|install-check
 set -euo pipefail
 
-build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libdcmtk-dev)
+build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libdcmtk-dev dpkg-dev)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
-           rlpr iproute2 util-linux mount procps xvfb xauth fonts-liberation2 dcmtk strace nftables)
+           rlpr iproute2 util-linux mount procps xvfb xauth fonts-liberation2 dcmtk strace nftables
+           desktop-file-utils appstream lintian file)
 run_pkgs=(fonts-liberation2 rlpr libdcmtk17)
+# scripts/install-check.sh: a fresh Debian root to install the package into.
+install_check_pkgs=(debootstrap)
 
 case "${1:-build}" in
   build) wanted=("${build_pkgs[@]}") ;;
   run)   wanted=("${build_pkgs[@]}" "${run_pkgs[@]}") ;;
   test)  wanted=("${build_pkgs[@]}" "${test_pkgs[@]}") ;;
-  *) echo "usage: $0 build|run|test" >&2; exit 2 ;;
+  install-check) wanted=("${install_check_pkgs[@]}") ;;
+  *) echo "usage: $0 build|run|test|install-check" >&2; exit 2 ;;
 esac
 
 missing=()
