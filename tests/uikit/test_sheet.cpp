@@ -223,7 +223,8 @@ TEST_F(SheetTest, OkDoesNothingWhenTheCurrentPageCannotBeLeft) {
   sheet.Create();
   a.allowLeave = false;
   journal.clear();
-  EXPECT_FALSE(Press(sheet, kIdOk) && sheet.IsEnded());
+  EXPECT_TRUE(Press(sheet, kIdOk));
+  EXPECT_FALSE(sheet.IsEnded());
   EXPECT_EQ(journal, (std::vector<std::string>{"A.killactive"}));
 }
 
@@ -413,9 +414,11 @@ TEST_F(WizardTest, NextBackAndFinish) {
   EXPECT_EQ(sheet.ActiveIndex(), 0);
   // ... or jump to a page by its template id.
   w1.next = uikit_test::kWizard3;
-  Press(sheet, kIdNext);
+  journal.clear();
+  EXPECT_TRUE(Press(sheet, kIdNext));
   EXPECT_EQ(sheet.ActiveIndex(), 2);
-  EXPECT_FALSE(w2.IsCreated() && false);
+  EXPECT_EQ(journal, (std::vector<std::string>{"W1.next", "W1.killactive", "W3.init", "W3.setactive"}))
+      << "the page in between is passed over";
   // Finish.
   sheet.SetWizardButtons(kWizBack | kWizFinish);
   w3.allowFinish = false;
