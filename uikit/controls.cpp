@@ -34,7 +34,7 @@ class StaticTextAccessible : public QAccessibleWidget {
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Name) {
       if (!widget()->accessibleName().isEmpty()) return widget()->accessibleName();
-      return QString::fromStdString(StripMnemonics(static_cast<StaticText*>(widget())->text().toStdString()));
+      return QString::fromStdString(StripMnemonics(static_cast<StaticText*>(widget())->Text().toStdString()));
     }
     return QAccessibleWidget::text(t);
   }
@@ -104,7 +104,7 @@ StaticText::StaticText(QWidget* parent) : QWidget(parent) {
   InstallAccessibility();
 }
 
-void StaticText::setText(const QString& text) {
+void StaticText::SetText(const QString& text) {
   QString t = text;
   t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
   t.replace(QChar('\r'), QChar('\n'));
@@ -113,17 +113,17 @@ void StaticText::setText(const QString& text) {
   update();
 }
 
-void StaticText::setAlignment(Qt::Alignment a) {
+void StaticText::SetAlignment(Qt::Alignment a) {
   align_ = a;
   update();
 }
 
-void StaticText::setWordWrap(bool wrap) {
+void StaticText::SetWordWrap(bool wrap) {
   wrap_ = wrap;
   update();
 }
 
-void StaticText::setBorder(bool border) {
+void StaticText::SetBorder(bool border) {
   border_ = border;
   update();
 }
@@ -258,7 +258,7 @@ void GroupFrame::paintEvent(QPaintEvent*) {
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {}
 
-void PictureBox::setImage(const QImage& image) {
+void PictureBox::SetImage(const QImage& image) {
   image_ = image;
   if (!image_.isNull()) {
     QSize logical = image_.size() / image_.devicePixelRatio();

@@ -40,13 +40,13 @@ class StaticText : public QWidget {
   Q_OBJECT
  public:
   explicit StaticText(QWidget* parent = nullptr);
-  QString text() const { return text_; }
-  void setText(const QString& text);  // "\r\n" and "\n" both break lines
-  void setAlignment(Qt::Alignment a);
-  void setWordWrap(bool wrap);
-  bool wordWrap() const { return wrap_; }
-  Qt::Alignment alignment() const { return align_; }
-  void setBorder(bool border);
+  QString Text() const { return text_; }
+  void SetText(const QString& text);  // "\r\n" and "\n" both break lines
+  void SetAlignment(Qt::Alignment a);
+  void SetWordWrap(bool wrap);
+  bool WordWrap() const { return wrap_; }
+  Qt::Alignment Alignment() const { return align_; }
+  void SetBorder(bool border);
   // The flags this control draws with (used by the text-fit check).
   int DrawFlags() const;
   // Tab stops: every kTabStopDu dialog units.
@@ -88,8 +88,8 @@ class PictureBox : public QWidget {
   Q_OBJECT
  public:
   explicit PictureBox(QWidget* parent = nullptr);
-  void setImage(const QImage& image);  // resizes the control to the image
-  const QImage& image() const { return image_; }
+  void SetImage(const QImage& image);  // resizes the control to the image
+  const QImage& Image() const { return image_; }
 
  signals:
   void clicked();

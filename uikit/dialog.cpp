@@ -103,13 +103,13 @@ QWidget* Dialog::MakeControl(const ControlTemplate& c) {
   switch (c.kind) {
     case Kind::Static: {
       auto* st = new StaticText(this);
-      st->setText(text);
+      st->SetText(text);
       Qt::Alignment a = (s & kCenter)  ? Qt::AlignHCenter
                         : (s & kRight) ? Qt::AlignRight
                                        : Qt::AlignLeft;
-      st->setAlignment(a | Qt::AlignTop);
-      st->setWordWrap(!(s & kNoWrap));
-      st->setBorder(s & kBorder);
+      st->SetAlignment(a | Qt::AlignTop);
+      st->SetWordWrap(!(s & kNoWrap));
+      st->SetBorder(s & kBorder);
       return st;
     }
     case Kind::Picture: {
@@ -124,7 +124,7 @@ QWidget* Dialog::MakeControl(const ControlTemplate& c) {
           throw std::runtime_error("dialog " + std::to_string(template_.id) + ": bitmap " +
                                    std::to_string(c.image) + " is empty");
         p->setProperty("uikitImage", c.image);
-        p->setImage(img);
+        p->SetImage(img);
       }
       return p;
     }
@@ -263,7 +263,7 @@ void Dialog::BuildControls() {
       r.setHeight(closed);
     }
     if (c.kind == Kind::Picture && qobject_cast<PictureBox*>(w) &&
-        !qobject_cast<PictureBox*>(w)->image().isNull()) {
+        !qobject_cast<PictureBox*>(w)->Image().isNull()) {
       w->move(r.topLeft());  // natural size
     } else {
       w->setGeometry(r);
@@ -459,7 +459,7 @@ QString Dialog::ControlText(int id) const {
   if (!w) return QString();
   if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text();
   if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText();
-  if (auto* s = qobject_cast<StaticText*>(w)) return s->text();
+  if (auto* s = qobject_cast<StaticText*>(w)) return s->Text();
   if (auto* b = qobject_cast<QPushButton*>(w)) {
     QVariant v = b->property(kTextProperty);
     return v.isValid() ? v.toString() : b->text();
@@ -481,7 +481,7 @@ void Dialog::SetControlText(int id, const QString& text) {
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     e->setPlainText(t);
   } else if (auto* s = qobject_cast<StaticText*>(w)) {
-    s->setText(text);
+    s->SetText(text);
   } else if (auto* b = qobject_cast<QPushButton*>(w)) {
     b->setProperty(kTextProperty, text);
     const ControlTemplate* c = template_.Find(id);

@@ -68,20 +68,20 @@ std::vector<TextFitProblem> CheckTextFit(QWidget& dialog) {
     const QFontMetrics fm(w->font());
     const QRect r = w->rect();
     if (auto* st = qobject_cast<StaticText*>(w)) {
-      if (st->text().isEmpty()) continue;
+      if (st->Text().isEmpty()) continue;
       const int flags = st->DrawFlags();
-      const QRect need = st->text().contains(QChar('\t'))
+      const QRect need = st->Text().contains(QChar('\t'))
                              ? QRect(QPoint(0, 0), st->Layout(nullptr, QRect(0, 0, r.width(), 100000)))
-                             : fm.boundingRect(QRect(0, 0, r.width(), 100000), flags, st->text());
+                             : fm.boundingRect(QRect(0, 0, r.width(), 100000), flags, st->Text());
       // A single word wider than the control is cut as well.
       bool wordTooWide = false;
-      if (st->wordWrap()) {
-        for (const QString& word : Displayed(st->text()).split(QRegularExpression(QStringLiteral("\\s+")),
+      if (st->WordWrap()) {
+        for (const QString& word : Displayed(st->Text()).split(QRegularExpression(QStringLiteral("\\s+")),
                                                                Qt::SkipEmptyParts))
           if (fm.horizontalAdvance(word) > r.width()) wordTooWide = true;
       }
       if (need.height() > r.height() || need.width() > r.width() || wordTooWide)
-        Add(out, w, st->text(),
+        Add(out, w, st->Text(),
             "needs " + Size(need.width(), need.height()) + " px, has " + Size(r.width(), r.height()));
     } else if (auto* b = qobject_cast<QCheckBox*>(w)) {
       const int need = IndicatorWidth(b, false) + fm.horizontalAdvance(Displayed(b->text()));

@@ -46,7 +46,7 @@ std::vector<std::string> TabCaptions(CKelvaro& sheet) {
 // The static texts of a page or dialog, in the order of its template.
 std::vector<std::string> StaticTexts(QWidget& window) {
   std::vector<std::string> texts;
-  for (auto* text : window.findChildren<uikit::StaticText*>()) texts.push_back(text->text().toStdString());
+  for (auto* text : window.findChildren<uikit::StaticText*>()) texts.push_back(text->Text().toStdString());
   return texts;
 }
 

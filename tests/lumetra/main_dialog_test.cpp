@@ -333,7 +333,7 @@ TEST_F(LumetraDlgTest, BackgroundMenuOpensTheAboutBox) {
     EXPECT_EQ(about.windowTitle(), QStringLiteral("About Lumetra"));
     bool version = false;
     for (auto* text : about.findChildren<uikit::StaticText*>())
-      version |= text->text() == QStringLiteral("Lumetra Version 1.0");
+      version |= text->Text() == QStringLiteral("Lumetra Version 1.0");
     EXPECT_TRUE(version);
     uikit::Press(d, 1);
   });

@@ -34,7 +34,7 @@ QApplication& App() {
 QImage FirstPicture(uikit::Dialog& window) {
   for (QWidget* w : window.Controls())
     if (auto* p = qobject_cast<uikit::PictureBox*>(w))
-      if (!p->image().isNull()) return p->image();
+      if (!p->Image().isNull()) return p->Image();
   return QImage();
 }
 

@@ -175,12 +175,12 @@ TEST_F(ControlsTest, WaitCursor) {
 
 TEST_F(ControlsTest, StaticTextLinesAndAmpersands) {
   StaticText t;
-  t.setText(QStringLiteral("a\r\nb"));
-  EXPECT_EQ(t.text(), QStringLiteral("a\nb"));
+  t.SetText(QStringLiteral("a\r\nb"));
+  EXPECT_EQ(t.Text(), QStringLiteral("a\nb"));
   EXPECT_TRUE(t.DrawFlags() & Qt::TextExpandTabs);
   EXPECT_TRUE(t.DrawFlags() & Qt::TextWordWrap);
   EXPECT_TRUE(t.DrawFlags() & Qt::TextShowMnemonic);
-  t.setWordWrap(false);
+  t.SetWordWrap(false);
   EXPECT_FALSE(t.DrawFlags() & Qt::TextWordWrap);
 }
 

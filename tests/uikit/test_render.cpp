@@ -124,7 +124,7 @@ TEST(RenderStatic, TabsLineUpAtFixedStopsWithAGapAfterEveryLabel) {
   uikit_test::App();
   uikit::StaticText text;
   text.setFont(uikit::DialogFont());
-  text.setText(QStringLiteral("Saving status:\tSUCCESS\nNew configuration:\t|a\nOld configuration:\t|b\nA\tB"));
+  text.SetText(QStringLiteral("Saving status:\tSUCCESS\nNew configuration:\t|a\nOld configuration:\t|b\nA\tB"));
   text.resize(400, 80);
   QImage image(text.size(), QImage::Format_RGB32);
   image.fill(Qt::white);
