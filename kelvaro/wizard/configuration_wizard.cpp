@@ -6,6 +6,7 @@
 #include "kelvaro/res/resources.h"
 #include "kelvaro/res/wizard_resources.h"
 #include "kelvaro/server/ping.h"
+#include "kelvaro/ui/printer_checks.h"
 #include "uikit/controls.h"
 #include "uikit/prompts.h"
 #include "uikit/text.h"
@@ -125,15 +126,7 @@ void CWizPage2::ApplyPrinterKind() {
 
 void CWizPage2::OnPing() {
   UpdateData(true);
-  std::string message;
-  bool reached = false;
-  {
-    uikit::WaitCursor wait;
-    reached = PingPrinter(m_PrinterAddress, message, PingTimeoutMs);
-  }
-  // The message holds the address as typed (Windows-1252).
-  uikit::MessageBox(uikit::ToUtf8(uikit::FromCp1252(message)), reached ? Icon::Information : Icon::Exclamation,
-                    Buttons::Ok);
+  PingAndReport(m_PrinterAddress, PingTimeoutMs);
   UpdateData(false);
 }
 
