@@ -25,9 +25,9 @@ for corpus in fuzz/corpus/*/; do
   cp -r "$corpus". "$work/corpus/"
   # The test fixtures of the same format seed the run too (they are not copied into fuzz/corpus).
   case "$name" in
-    config_reader) cp tests/config/data/*.cfg "$work/corpus/" ;;
-    graduation_file) cp tests/curve/data/*.grd "$work/corpus/" ;;
-    measurement_file) cp tests/calibration/data/*.meas "$work/corpus/" ;;
+    config_reader) cp tests/kelvaro/config/data/*.cfg "$work/corpus/" ;;
+    graduation_file) cp tests/lumetra/curve/data/*.grd "$work/corpus/" ;;
+    measurement_file) cp tests/lumetra/calibration/data/*.meas "$work/corpus/" ;;
   esac
   ( "$exe" -max_total_time="$seconds" -rss_limit_mb=2048 -print_final_stats=1 \
       -artifact_prefix="$work/artifacts/" "$work/corpus" >"$work/log" 2>&1 ) &

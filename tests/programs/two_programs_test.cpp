@@ -5,30 +5,15 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-
 #include "kelvaro/res/resources.h"
 #include "kelvaro/ui/kelvaro.h"
 #include "lumetra/app/lumetra_dlg.h"
 #include "lumetra/res/resources.h"
 #include "lumetra/res/templates.h"
+#include "tests/support/app.h"
 #include "uikit/controls.h"
-#include "uikit/qtprompts.h"
 
 namespace {
-
-QApplication& App() {
-  static int argc = 1;
-  static char name[] = "two_programs_tests";
-  static char* argv[] = {name, nullptr};
-  static QApplication* app = [] {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    auto* a = new QApplication(argc, argv);
-    uikit::InitApplication(*a, "Kelvaro");
-    return a;
-  }();
-  return *app;
-}
 
 // The image of the first picture control of a window that shows one.
 QImage FirstPicture(uikit::Dialog& window) {
@@ -59,7 +44,7 @@ void LumetraShowsItsOwnIcon() {
 }
 
 TEST(TwoPrograms, KelvaroThenLumetraThenKelvaro) {
-  App();
+  kvtest::App("Kelvaro");
   kelvaro::RegisterResources();
   KelvaroShowsItsOwnLogo();
   LumetraShowsItsOwnIcon();
@@ -67,7 +52,7 @@ TEST(TwoPrograms, KelvaroThenLumetraThenKelvaro) {
 }
 
 TEST(TwoPrograms, LumetraThenKelvaroThenLumetra) {
-  App();
+  kvtest::App("Kelvaro");
   lumetra::RegisterResources();
   LumetraShowsItsOwnIcon();
   KelvaroShowsItsOwnLogo();

@@ -1,0 +1,342 @@
+// The save over an existing configuration under faults: renameat2 refused by a system-call
+// filter (as in containers and sandboxes), and an injected error or kill at every system call
+// of the save (strace). Whatever happens, the older configuration survives complete under its
+// own name or its backup name, and success is only reported with the new file complete.
+#include <gtest/gtest.h>
+#include <linux/audit.h>
+#include <linux/filter.h>
+#include <linux/seccomp.h>
+#include <stddef.h>
+#include <sys/prctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kelvaro/config/config_text.h"
+#include "kelvaro/config/configuration.h"
+#include "test_support.h"
+
+namespace {
+
+using kvtest::TempDir;
+
+const char* const kOlder =
+    ";\r\n; the older configuration, kept by every failed save\r\n[[[PRINTER]]]\r\n\r\n[[SETTINGS]]\r\n\r\n"
+    "[GENERAL]\r\nPrinter = 0\r\n";
+
+std::string NewText() { return kelvaro::config::ConfigFileText(sConfiguration()); }
+
+std::map<std::string, std::string> Fields(const std::string& output) {
+  std::map<std::string, std::string> fields;
+  std::istringstream in(output);
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto equals = line.find('=');
+    if (equals != std::string::npos) fields[line.substr(0, equals)] = line.substr(equals + 1);
+  }
+  return fields;
+}
+
+// ---------------------------------------------------------------------------
+// renameat2 refused by a seccomp filter, in a child process
+
+#if defined(__x86_64__)
+constexpr unsigned kAuditArch = AUDIT_ARCH_X86_64;
+#elif defined(__aarch64__)
+constexpr unsigned kAuditArch = AUDIT_ARCH_AARCH64;
+#else
+constexpr unsigned kAuditArch = 0;
+#endif
+
+// Makes renameat2 fail with renameError for this process and, with refuseLink, link and linkat
+// with EPERM. Everything else is allowed.
+bool RefuseCalls(int renameError, bool refuseLink) {
+  std::vector<sock_filter> filter = {
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
+      BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
+      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 1),
+      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(renameError) & SECCOMP_RET_DATA)),
+  };
+  if (refuseLink) {
+    std::vector<unsigned> calls = {__NR_linkat};
+#ifdef __NR_link
+    calls.push_back(__NR_link);
+#endif
+    for (unsigned call : calls) {
+      filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call, 0, 1));
+      filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM));
+    }
+  }
+  filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
+  sock_fprog program{};
+  program.len = static_cast<unsigned short>(filter.size());
+  program.filter = filter.data();
+  return ::prctl(PR_SET_NO_NEW_PRIVS, 1, 0, 0, 0) == 0 &&
+         ::prctl(PR_SET_SECCOMP, SECCOMP_MODE_FILTER, &program, 0, 0) == 0;
+}
+
+struct ChildSave {
+  bool filtered = false;  // the filter could be installed
+  bool ok = false;
+  std::string report;
+};
+
+// Saves the defaults to path in a child process that runs under the filter.
+ChildSave SaveInFilteredChild(const std::string& path, int renameError, bool refuseLink) {
+  ChildSave outcome;
+  int fds[2];
+  if (::pipe(fds) != 0) return outcome;
+  const pid_t child = ::fork();
+  if (child == 0) {
+    ::close(fds[0]);
+    std::string text;
+    if (!RefuseCalls(renameError, refuseLink)) {
+      text = "nofilter";
+    } else {
+      std::string report;
+      const bool ok = sConfiguration().WriteConfigFile(path, report);
+      text = std::string(ok ? "1" : "0") + report;
+    }
+    (void)!::write(fds[1], text.data(), text.size());
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  std::string text;
+  char buffer[1024];
+  ssize_t got;
+  while ((got = ::read(fds[0], buffer, sizeof buffer)) > 0) text.append(buffer, static_cast<size_t>(got));
+  ::close(fds[0]);
+  int status = 0;
+  ::waitpid(child, &status, 0);
+  if (text.empty() || text == "nofilter") return outcome;
+  outcome.filtered = true;
+  outcome.ok = text[0] == '1';
+  outcome.report = text.substr(1);
+  return outcome;
+}
+
+TEST(ConfigWriterFault, RenameNotSupportedFallsBackToALinkThatKeepsTheBackup) {
+  if (kAuditArch == 0) GTEST_SKIP() << "no system-call filter for this processor in the test";
+  const struct {
+    int error;
+    const char* name;
+  } cases[] = {{ENOSYS, "ENOSYS"}, {EINVAL, "EINVAL"}, {ENOTSUP, "ENOTSUP"}, {EPERM, "EPERM"}};
+  for (const auto& c : cases) {
+    for (bool olderBackup : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (olderBackup ? ", with an older config.bak" : ""));
+      TempDir dir;
+      const std::string path = dir / "config.cfg";
+      kvtest::WriteFile(path, kOlder);
+      if (olderBackup) kvtest::WriteFile(dir / "config.bak", "the first backup");
+      const std::string backup = dir / (olderBackup ? "config.bk2" : "config.bak");
+
+      const ChildSave save = SaveInFilteredChild(path, c.error, false);
+      if (!save.filtered) GTEST_SKIP() << "a seccomp filter cannot be installed here";
+      EXPECT_TRUE(save.ok) << save.report;
+      EXPECT_EQ(save.report, "An old configuration file was found and renamed.\nNew configuration:\t" + path +
+                                 "\nOld configuration:\t" + backup + "\n");
+      EXPECT_EQ(kvtest::ReadFile(backup), kOlder) << "the older file, byte for byte";
+      EXPECT_EQ(kvtest::ReadFile(path), NewText());
+      if (olderBackup) {
+        EXPECT_EQ(kvtest::ReadFile(dir / "config.bak"), "the first backup");
+      }
+    }
+  }
+}
+
+TEST(ConfigWriterFault, FallbackRefusedTooEndsTheSaveWithTheOlderFileUntouched) {
+  if (kAuditArch == 0) GTEST_SKIP() << "no system-call filter for this processor in the test";
+  for (int error : {ENOSYS, EINVAL, ENOTSUP, EPERM}) {
+    SCOPED_TRACE(std::strerror(error));
+    TempDir dir;
+    const std::string path = dir / "config.cfg";
+    kvtest::WriteFile(path, kOlder);
+    const ChildSave save = SaveInFilteredChild(path, error, true);
+    if (!save.filtered) GTEST_SKIP() << "a seccomp filter cannot be installed here";
+    EXPECT_FALSE(save.ok);
+    EXPECT_EQ(save.report, "File could not be opened: Access to " + path + " was denied.");
+    EXPECT_EQ(kvtest::ReadFile(path), kOlder);
+    EXPECT_FALSE(kvtest::Exists(dir / "config.bak"));
+  }
+}
+
+TEST(ConfigWriterFault, ARefusedRenameEndsTheSave) {
+  // renameat2 refuses for a reason of its own (not "not supported"): no fallback, no write.
+  if (kAuditArch == 0) GTEST_SKIP() << "no system-call filter for this processor in the test";
+  for (int error : {EIO, ENOSPC, EACCES}) {
+    SCOPED_TRACE(std::strerror(error));
+    TempDir dir;
+    const std::string path = dir / "config.cfg";
+    kvtest::WriteFile(path, kOlder);
+    const ChildSave save = SaveInFilteredChild(path, error, false);
+    if (!save.filtered) GTEST_SKIP() << "a seccomp filter cannot be installed here";
+    EXPECT_FALSE(save.ok);
+    EXPECT_EQ(save.report.rfind("File could not be opened: ", 0), 0u) << save.report;
+    EXPECT_EQ(kvtest::ReadFile(path), kOlder);
+    EXPECT_FALSE(kvtest::Exists(dir / "config.bak"));
+  }
+}
+
+// ---------------------------------------------------------------------------
+// strace: an error or a kill at every system call of the save
+
+// The file-system calls the save may make; the trace's other calls (memory, the loader) are
+// not the save's own.
+const std::set<std::string> kFileCalls = {
+    "newfstatat", "fstatat64", "lstat",  "stat",   "statx",     "renameat2", "renameat", "rename",
+    "linkat",     "link",      "unlink", "unlinkat", "openat",  "open",      "creat",    "write",
+    "writev",     "pwrite64",  "fsync",  "fdatasync", "close"};
+
+struct Call {
+  std::string name;
+  int when = 0;  // 1-based count of this call in the whole process, as strace's when= counts
+};
+
+bool StraceWorks(std::string& why) {
+  const kvtest::ProcessResult run = kvtest::Run({"strace", "-qq", "-o", "/dev/null", "true"});
+  if (!run.started || run.exitCode != 0) {
+    why = "strace is missing or may not trace here (ptrace refused)";
+    return false;
+  }
+  return true;
+}
+
+// The save's calls, from a trace of a run without faults between the two getppid marks.
+std::vector<Call> CallsOfTheSave(const std::string& traceFile) {
+  std::ifstream in(traceFile);
+  std::map<std::string, int> seen;
+  std::vector<Call> calls;
+  int marks = 0;
+  std::string line;
+  while (std::getline(in, line)) {
+    const auto paren = line.find('(');
+    if (paren == std::string::npos || line.rfind("+++", 0) == 0 || line.rfind("---", 0) == 0) continue;
+    const std::string name = line.substr(0, paren);
+    const int when = ++seen[name];
+    if (name == "getppid") {
+      ++marks;
+      continue;
+    }
+    if (marks == 1 && kFileCalls.count(name)) calls.push_back({name, when});
+  }
+  return marks == 2 ? calls : std::vector<Call>();
+}
+
+struct FaultRun {
+  std::string fault;  // what was injected, for the failure message
+  kvtest::ProcessResult process;
+};
+
+// Runs the helper's save under strace with the given inject options.
+FaultRun RunSave(const TempDir& dir, const std::vector<std::string>& injections, const std::string& trace) {
+  std::vector<std::string> argv = {"strace", "-qq", "-o", trace.empty() ? "/dev/null" : trace};
+  // The leak checker of a sanitizer build cannot work under a tracer: off for the helper.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  argv.push_back("-E");
+  argv.push_back(std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0");
+  std::string fault;
+  for (const std::string& injection : injections) {
+    argv.push_back("-e");
+    argv.push_back("inject=" + injection);
+    fault += (fault.empty() ? "" : " ") + injection;
+  }
+  argv.push_back(kvtest::HelperPath());
+  argv.push_back("save");
+  argv.push_back(dir / "config.cfg");
+  return {fault.empty() ? "none" : fault, kvtest::Run(argv)};
+}
+
+// The promise of the save, checked after one run.
+void CheckOutcome(const TempDir& dir, const FaultRun& run, const std::string& newText, int& successes,
+                  int& failures, int& kills) {
+  SCOPED_TRACE("injected: " + run.fault);
+  const std::string path = dir / "config.cfg";
+  const std::string current = kvtest::Exists(path) ? kvtest::ReadFile(path) : "(none)";
+  const std::string backup = kvtest::Exists(dir / "config.bak") ? kvtest::ReadFile(dir / "config.bak") : "(none)";
+  const auto fields = Fields(run.process.output);
+  const auto result = fields.find("result");
+  if (result == fields.end()) {
+    // Killed before it could say anything: one complete configuration must be left.
+    ++kills;
+    EXPECT_TRUE(current == kOlder || backup == kOlder || current == newText)
+        << "no complete configuration left: config.cfg is " << current.size() << " bytes";
+    EXPECT_TRUE(current == kOlder || backup == kOlder) << "the older configuration is lost";
+  } else if (result->second == "1") {
+    ++successes;
+    EXPECT_EQ(current, newText) << "success reported without the complete new file";
+    EXPECT_EQ(backup, kOlder) << "success reported without the backup";
+  } else {
+    ++failures;
+    EXPECT_EQ(fields.at("report").rfind("File could not be opened: ", 0), 0u) << fields.at("report");
+    EXPECT_TRUE(current == kOlder || backup == kOlder) << "a failed save lost the older configuration";
+  }
+}
+
+TEST(ConfigWriterFault, ErrorOrKillAtEverySystemCallOfTheSave) {
+  std::string why;
+  if (!StraceWorks(why)) GTEST_SKIP() << why;
+  const std::string newText = NewText();
+  int runs = 0, successes = 0, failures = 0, kills = 0;
+  // Two ways through the save: renameat2 as it is, and renameat2 not supported (ENOSYS on
+  // every call), which takes the link-and-unlink way.
+  for (const bool noRename : {false, true}) {
+    SCOPED_TRACE(noRename ? "renameat2 not supported" : "renameat2 supported");
+    const std::vector<std::string> base =
+        noRename ? std::vector<std::string>{"renameat2:error=ENOSYS"} : std::vector<std::string>{};
+
+    // A run without injected faults lists the calls of the save.
+    TempDir traced;
+    kvtest::WriteFile(traced / "config.cfg", kOlder);
+    const std::string traceFile = traced / "trace";
+    const FaultRun clean = RunSave(traced, base, traceFile);
+    ASSERT_EQ(Fields(clean.process.output)["result"], "1") << clean.process.output;
+    const std::vector<Call> calls = CallsOfTheSave(traceFile);
+    ASSERT_FALSE(calls.empty()) << "no system calls found between the marks";
+    std::set<std::string> names;
+    for (const Call& call : calls) names.insert(call.name);
+    for (const char* needed : {"openat", "write", "fsync", "close"}) EXPECT_TRUE(names.count(needed)) << needed;
+    EXPECT_TRUE(names.count(noRename ? "linkat" : "renameat2")) << "the older file is moved";
+
+    std::vector<std::string> faults = {"error=EIO", "error=ENOSPC", "signal=KILL"};
+    for (const Call& call : calls) {
+      if (noRename && call.name == "renameat2") continue;  // fails on every call already
+      for (const std::string& fault : faults) {
+        TempDir dir;
+        kvtest::WriteFile(dir / "config.cfg", kOlder);
+        std::vector<std::string> injections = base;
+        injections.push_back(call.name + ":" + fault + ":when=" + std::to_string(call.when));
+        const FaultRun run = RunSave(dir, injections, "");
+        ASSERT_TRUE(run.process.started);
+        ++runs;
+        CheckOutcome(dir, run, newText, successes, failures, kills);
+      }
+    }
+    // Killed right after the last call of the save.
+    TempDir dir;
+    kvtest::WriteFile(dir / "config.cfg", kOlder);
+    std::vector<std::string> injections = base;
+    injections.push_back("getppid:signal=KILL:when=2");
+    const FaultRun run = RunSave(dir, injections, "");
+    ++runs;
+    CheckOutcome(dir, run, newText, successes, failures, kills);
+    EXPECT_EQ(kvtest::ReadFile(dir / "config.cfg"), newText) << "killed after the save: the new file is complete";
+  }
+  std::printf("fault injection: %d runs (%d reported success, %d reported failure, %d killed)\n", runs,
+              successes, failures, kills);
+  EXPECT_GT(failures, 0);
+  EXPECT_GT(kills, 0);
+}
+
+}  // namespace

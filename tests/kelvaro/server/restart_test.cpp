@@ -1,0 +1,263 @@
+#include <errno.h>
+#include <fcntl.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+
+#include <gtest/gtest.h>
+
+#include "kelvaro/server/restart.h"
+#include "platform/process.h"
+#include "tests/support/processes.h"
+
+namespace {
+
+using kvtest::Child;
+using kvtest::WorkDir;
+
+// Own command name of the test program, set and restored around a test.
+class OwnCommName {
+ public:
+  explicit OwnCommName(const std::string& name) {
+    char buffer[17] = {};
+    prctl(PR_GET_NAME, buffer, 0, 0, 0);
+    old_ = buffer;
+    prctl(PR_SET_NAME, name.c_str(), 0, 0, 0);
+  }
+  ~OwnCommName() { prctl(PR_SET_NAME, old_.c_str(), 0, 0, 0); }
+
+ private:
+  std::string old_;
+};
+
+// True when this program has no child process left, not even a zombie.
+bool NoChildrenLeft() {
+  int status;
+  return waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
+}
+
+TEST(TerminateProcessesByName, EndsEveryMatchAndNothingElse) {
+  WorkDir dir;
+  Child first(kvtest::CopySleep(dir.path(), "tcpsrv.exe"));
+  Child second(kvtest::CopySleep(dir.path(), "tcpsrv.exe"));
+  Child upper(kvtest::CopySleep(dir.path(), "TCPSRV.EXE"));
+  Child longer(kvtest::CopySleep(dir.path(), "tcpsrv.exe.old"));
+  Child prefixed(kvtest::CopySleep(dir.path(), "xtcpsrv.exe"));
+  Child other(kvtest::CopySleep(dir.path(), "other.exe"));
+  first.WaitUntilExecuted("tcpsrv.exe");
+  second.WaitUntilExecuted("tcpsrv.exe");
+  upper.WaitUntilExecuted("TCPSRV.EXE");
+  longer.WaitUntilExecuted("tcpsrv.exe.old");
+  prefixed.WaitUntilExecuted("xtcpsrv.exe");
+  other.WaitUntilExecuted("other.exe");
+
+  EXPECT_TRUE(TerminateProcessesByName("tcpsrv.exe", true));
+
+  EXPECT_TRUE(first.EndedByKill());
+  EXPECT_TRUE(second.EndedByKill());
+  EXPECT_TRUE(upper.EndedByKill()) << "names compare without regard to case";
+  EXPECT_TRUE(longer.StillRunning());
+  EXPECT_TRUE(prefixed.StillRunning());
+  EXPECT_TRUE(other.StillRunning());
+}
+
+TEST(TerminateProcessesByName, StopsAfterTheFirstUnlessAll) {
+  WorkDir dir;
+  Child first(kvtest::CopySleep(dir.path(), "tcpsrv.exe"));
+  Child second(kvtest::CopySleep(dir.path(), "tcpsrv.exe"));
+  first.WaitUntilExecuted("tcpsrv.exe");
+  second.WaitUntilExecuted("tcpsrv.exe");
+
+  EXPECT_TRUE(TerminateProcessesByName("tcpsrv.exe", false));
+  // The walk goes in PID order, so the earlier child is the one hit.
+  Child& low = first.pid() < second.pid() ? first : second;
+  Child& high = first.pid() < second.pid() ? second : first;
+  EXPECT_TRUE(low.EndedByKill());
+  EXPECT_TRUE(high.StillRunning());
+}
+
+TEST(TerminateProcessesByName, FalseWhenNothingMatches) {
+  EXPECT_FALSE(TerminateProcessesByName("no-such-program-kv.exe", true));
+  EXPECT_FALSE(TerminateProcessesByName("", true));
+}
+
+// A program run by a loader shows the loader as its executable and its own name as
+// command name; the command name is enough. The test program itself carries the
+// name too, and is never terminated: with all = false it is passed over, not taken
+// as the one match that ends the walk.
+TEST(TerminateProcessesByName, MatchesCommandNameButNeverItself) {
+  Child loaded = Child::Named("tcpsrv.exe");
+  loaded.WaitUntilExecuted("tcpsrv.exe");
+  OwnCommName self("tcpsrv.exe");
+  if (loaded.pid() < platform::CurrentProcessId()) {
+    GTEST_SKIP() << "process numbers wrapped: the child comes first in the walk";
+  }
+
+  EXPECT_TRUE(TerminateProcessesByName("tcpsrv.exe", false));
+  EXPECT_TRUE(loaded.EndedByKill());
+}
+
+TEST(ProcessHandle, NeverKillsItsOwnProcess) {
+  // In a child process, so that a failure ends the child rather than the test program.
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    platform::ProcessHandle handle;
+    if (handle.Open(platform::CurrentProcessId()) != platform::ProcessHandle::OpenResult::Opened) _exit(2);
+    _exit(handle.Kill() ? 1 : 0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_FALSE(WIFSIGNALED(status)) << "the process killed itself (signal " << WTERMSIG(status) << ")";
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 2) << "could not open a handle on itself";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "Kill answered true on its own process";
+}
+
+TEST(ProcessHandle, AnEndedProcessIsNeverHit) {
+  WorkDir dir;
+  Child child(kvtest::CopySleep(dir.path(), "tcpsrv.exe"));
+  child.WaitUntilExecuted("tcpsrv.exe");
+
+  platform::ProcessHandle handle;
+  ASSERT_EQ(handle.Open(child.pid()), platform::ProcessHandle::OpenResult::Opened);
+  EXPECT_EQ(handle.Pid(), child.pid());
+  EXPECT_TRUE(handle.StillNamed("tcpsrv.exe"));
+  EXPECT_FALSE(handle.StillNamed("other.exe"));
+
+  kill(child.pid(), SIGKILL);
+  EXPECT_TRUE(child.EndedByKill());  // reaped: its PID is free for anyone now
+  EXPECT_EQ(handle.Pid(), -1);
+  EXPECT_FALSE(handle.StillNamed("tcpsrv.exe"));
+  EXPECT_FALSE(handle.Kill());
+}
+
+TEST(ProcessHandle, OpeningAMissingProcessSaysGone) {
+  Child child(std::filesystem::path("/bin/true"));
+  child.EndedByKill(std::chrono::seconds(5));  // waits for it to end and reaps it
+  platform::ProcessHandle handle;
+  EXPECT_EQ(handle.Open(child.pid()), platform::ProcessHandle::OpenResult::Gone);
+  EXPECT_FALSE(handle.IsOpen());
+}
+
+TEST(ProcessSnapshot, ListsThisProgramWithItsNames) {
+  std::vector<platform::ProcessEntry> processes;
+  ASSERT_TRUE(platform::SnapshotProcesses(processes));
+  bool found = false;
+  for (const auto& p : processes) {
+    if (p.pid == platform::CurrentProcessId()) {
+      found = true;
+      EXPECT_EQ(p.exeName, "restart_tests");
+    }
+  }
+  EXPECT_TRUE(found);
+}
+
+TEST(ShellOpen, RunsTheScriptDetachedInItsDirectory) {
+  struct Case {
+    bool executable;
+    const char* what;
+  };
+  for (Case c : {Case{false, "plain file, run by /bin/sh"}, Case{true, "executable, run directly"}}) {
+    SCOPED_TRACE(c.what);
+    WorkDir dir;
+    std::filesystem::create_directory(dir / "server");
+    // The script waits for the test's go-ahead, so ShellOpen can only return while
+    // it still runs if nothing waits for it.
+    {
+      std::ofstream out(dir / "server" / "MORVIDA.bat");
+      if (c.executable) out << "#!/bin/sh\n";
+      out << "while [ ! -e go ]; do sleep 0.02; done\necho done > marker\n";
+    }
+    if (c.executable) std::filesystem::permissions(dir / "server" / "MORVIDA.bat", std::filesystem::perms::owner_all);
+
+    ASSERT_TRUE(platform::ShellOpen("MORVIDA.bat", (dir / "server").string()));
+    EXPECT_TRUE(NoChildrenLeft()) << "the launcher must be reaped, the script adopted elsewhere";
+    EXPECT_FALSE(std::filesystem::exists(dir / "server" / "marker"));
+    std::ofstream(dir / "server" / "go").put('\n');
+    EXPECT_TRUE(kvtest::Appears(dir / "server" / "marker"));
+  }
+}
+
+TEST(ShellOpen, RelativeDirectoryAndNoInheritedFiles) {
+  WorkDir dir;
+  std::filesystem::create_directory(dir / "server");
+  // A descriptor of this program without close-on-exec must not reach the script.
+  int fd = open("/dev/null", O_RDONLY);
+  ASSERT_GE(fd, 0);
+  ASSERT_EQ(dup2(fd, 57), 57);
+  close(fd);
+  {
+    std::ofstream out(dir / "server" / "MORVIDA.bat");
+    out << "if [ -e /proc/$$/fd/57 ]; then echo open > m.tmp; else echo closed > m.tmp; fi\n"
+           "mv m.tmp marker\n";
+  }
+  EXPECT_TRUE(platform::ShellOpen("MORVIDA.bat", "server"));
+  close(57);
+  ASSERT_TRUE(kvtest::Appears(dir / "server" / "marker"));
+  std::ifstream in(dir / "server" / "marker");
+  std::string line;
+  std::getline(in, line);
+  EXPECT_EQ(line, "closed");
+}
+
+TEST(ShellOpen, ExecutableScriptWithoutInterpreterLineGoesToTheShell) {
+  WorkDir dir;
+  {
+    std::ofstream out(dir / "MORVIDA.bat");
+    out << "echo done > marker\n";
+  }
+  std::filesystem::permissions(dir / "MORVIDA.bat", std::filesystem::perms::owner_all);
+  EXPECT_TRUE(platform::ShellOpen("MORVIDA.bat", "."));
+  EXPECT_TRUE(kvtest::Appears(dir / "marker"));
+}
+
+TEST(ShellOpen, MissingScriptStartsNothing) {
+  WorkDir dir;
+  EXPECT_FALSE(platform::ShellOpen("MORVIDA.bat", "."));
+  std::filesystem::create_directory(dir / "MORVIDA.bat");
+  EXPECT_FALSE(platform::ShellOpen("MORVIDA.bat", "."));
+  EXPECT_TRUE(NoChildrenLeft());
+}
+
+TEST(RestartServer, EndsBothServersAndRunsTheStartScript) {
+  WorkDir dir;
+  Child first(kvtest::CopySleep(dir.path(), "tcpsrv.exe"));
+  Child second(kvtest::CopySleep(dir.path(), "tcpsrv.exe"));
+  Child other(kvtest::CopySleep(dir.path(), "other.exe"));
+  first.WaitUntilExecuted("tcpsrv.exe");
+  second.WaitUntilExecuted("tcpsrv.exe");
+  other.WaitUntilExecuted("other.exe");
+  kvtest::WriteStartScript(dir.path(), "marker", false);
+
+  RestartServer();
+
+  EXPECT_TRUE(first.EndedByKill());
+  EXPECT_TRUE(second.EndedByKill());
+  EXPECT_TRUE(kvtest::Appears(dir / "marker"));
+  EXPECT_TRUE(other.StillRunning());
+}
+
+TEST(RestartServer, WithoutARunningServerTheScriptStillRuns) {
+  WorkDir dir;
+  Child other(kvtest::CopySleep(dir.path(), "other.exe"));
+  other.WaitUntilExecuted("other.exe");
+  kvtest::WriteStartScript(dir.path(), "marker", true);
+
+  RestartServer();
+
+  EXPECT_TRUE(kvtest::Appears(dir / "marker"));
+  EXPECT_TRUE(other.StillRunning());
+}
+
+TEST(RestartServer, WithoutAStartScriptOnlyTheServersEnd) {
+  WorkDir dir;
+  Child server(kvtest::CopySleep(dir.path(), "tcpsrv.exe"));
+  server.WaitUntilExecuted("tcpsrv.exe");
+
+  RestartServer();
+
+  EXPECT_TRUE(server.EndedByKill());
+  EXPECT_FALSE(std::filesystem::exists(dir / "marker"));
+}
+
+}  // namespace

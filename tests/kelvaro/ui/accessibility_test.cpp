@@ -1,0 +1,144 @@
+// What a screen reader and a keyboard user get from the main sheet: readable texts, fields named
+// by their labels, focus order and page switching from the keyboard.
+#include <QAccessible>
+#include <QApplication>
+#include <QPushButton>
+#include <QTabBar>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+#include <vector>
+
+#include "tests/kelvaro/ui/sheet_fixture.h"
+
+namespace {
+
+using kvtest::SheetTest;
+
+QAccessibleInterface* Accessible(QWidget* w) {
+  return w ? QAccessible::queryAccessibleInterface(w) : nullptr;
+}
+
+std::string NameOf(QWidget* w) {
+  QAccessibleInterface* a = Accessible(w);
+  return a ? a->text(QAccessible::Name).toStdString() : std::string("<no interface>");
+}
+
+// Every accessible static text in the tree below w.
+std::vector<std::string> StaticTexts(QAccessibleInterface* a) {
+  std::vector<std::string> texts;
+  if (!a) return texts;
+  if (a->role() == QAccessible::StaticText) texts.push_back(a->text(QAccessible::Name).toStdString());
+  for (int i = 0; i < a->childCount(); ++i) {
+    std::vector<std::string> more = StaticTexts(a->child(i));
+    texts.insert(texts.end(), more.begin(), more.end());
+  }
+  return texts;
+}
+
+TEST_F(SheetTest, StartPageTextsAreReadable) {
+  std::vector<std::string> texts = StaticTexts(Accessible(sheet->Page(kPageStart)));
+  EXPECT_EQ(texts, (std::vector<std::string>{
+                       "Use the configuration wizard to set up the most common parameters of the DICOM "
+                       "MORVIDA application. You can access all parameters on the configuration pages "
+                       "before saving the file.",
+                       "Skip the 'configuration wizard' and set all parameters manually."}));
+  EXPECT_EQ(NameOf(uikit::FindControl(*sheet, 1001)), "Configuration Wizard");
+  EXPECT_EQ(Accessible(uikit::FindControl(*sheet, 1001))->role(), QAccessible::Button);
+}
+
+TEST_F(SheetTest, DicomFieldsAreNamedByTheirLabels) {
+  New();
+  ASSERT_TRUE(sheet->SetActivePage(kPageDicom));
+  const struct {
+    int id;
+    const char* name;
+  } fields[] = {
+      {1007, "Printer Name:"}, {1009, "Copies:"}, {1031, "Copies:"},    {1029, "Priority:"},
+      {1042, "Medium:"},       {1045, "Destination:"}, {1014, "Label:"}, {1017, "Port:"},
+  };
+  for (const auto& f : fields) {
+    SCOPED_TRACE(f.id);
+    EXPECT_EQ(NameOf(uikit::FindControl(*sheet, f.id)), f.name);
+  }
+}
+
+TEST_F(SheetTest, EveryFieldOfEveryPageHasAName) {
+  New();
+  for (int page = kPageStart; page <= kPageExtra; ++page) {
+    ASSERT_TRUE(sheet->SetActivePage(page));
+    for (QWidget* w : sheet->ActivePage()->Controls()) {
+      if (!(w->focusPolicy() & Qt::TabFocus)) continue;
+      SCOPED_TRACE("page " + std::to_string(page) + " control " + w->objectName().toStdString());
+      EXPECT_FALSE(NameOf(w).empty());
+    }
+  }
+}
+
+TEST_F(SheetTest, TabGoesThroughThePageBeforeTheButtons) {
+  New();
+  ASSERT_TRUE(sheet->SetActivePage(kPageDicom));
+  // From the last field of the page, Tab reaches "Save and Exit", then "Exit".
+  std::vector<QWidget*> fields;
+  for (QWidget* w : sheet->ActivePage()->Controls())
+    if ((w->focusPolicy() & Qt::TabFocus) && w->isEnabled()) fields.push_back(w);
+  ASSERT_GE(fields.size(), 2u);
+  QWidget* ok = sheet->Button(uikit::kIdOk);
+  QWidget* cancel = sheet->Button(uikit::kIdCancel);
+  QWidget* w = fields.front();
+  std::set<QWidget*> seen;
+  // Walk the chain from the first field: every field of the page comes before the buttons.
+  size_t fieldsBefore = 0;
+  for (int guard = 0; guard < 200 && w != ok; ++guard) {
+    if (std::find(fields.begin(), fields.end(), w) != fields.end() && seen.insert(w).second) ++fieldsBefore;
+    w = w->nextInFocusChain();
+  }
+  EXPECT_EQ(w, ok);
+  EXPECT_EQ(fieldsBefore, fields.size());
+  EXPECT_EQ(ok->nextInFocusChain(), cancel);
+}
+
+TEST_F(SheetTest, CtrlPageDownAndUpSwitchPages) {
+  New();
+  ASSERT_EQ(sheet->ActiveIndex(), kPagePrinter);
+  sheet->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+  QWidget* focus = sheet->ActivePage()->Controls().front();  // the printer list
+  focus->setFocus();
+  QTest::keyClick(focus, Qt::Key_PageDown, Qt::ControlModifier);
+  EXPECT_EQ(sheet->ActiveIndex(), kPagePaper);
+  QTest::keyClick(sheet.get(), Qt::Key_PageUp, Qt::ControlModifier);
+  QTest::keyClick(sheet.get(), Qt::Key_PageUp, Qt::ControlModifier);
+  EXPECT_EQ(sheet->ActiveIndex(), kPageStart);
+  QTest::keyClick(sheet.get(), Qt::Key_PageUp, Qt::ControlModifier);
+  EXPECT_EQ(sheet->ActiveIndex(), kPageExtra) << "round the end";
+}
+
+}  // namespace
+
+namespace {
+
+using kvtest::SheetTest;
+
+TEST_F(SheetTest, EnterPressesTheFocusedButtonAndOtherwiseSaveAndExit) {
+  // Enter on "Exit" asks the close question (answered No here), not "Save and Exit".
+  sheet->Button(uikit::kIdCancel)->setFocus();
+  QTest::keyClick(sheet->Button(uikit::kIdCancel), Qt::Key_Return);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text, "Changes made will not be saved. Do you really want to close?\n");
+  EXPECT_FALSE(sheet->IsEnded());
+  // Enter in a field of a page is "Save and Exit": the check of the defaults (answered No).
+  New();
+  ASSERT_TRUE(sheet->SetActivePage(kPageDicom));
+  QWidget* field = uikit::FindControl(*sheet, 1007);
+  field->setFocus();
+  QTest::keyClick(field, Qt::Key_Return);
+  ASSERT_EQ(prompts.messages.size(), 2u);
+  EXPECT_EQ(prompts.messages[1].text.rfind("There are errors in the configuration.", 0), 0u) << prompts.messages[1].text;
+  EXPECT_FALSE(sheet->IsEnded());
+}
+
+}  // namespace

@@ -1,0 +1,92 @@
+// The report after a save and the server restart it can ask for, with real processes:
+// a server (a copy of a harmless program named tcpsrv.exe) and a start script that
+// leaves a marker.
+#include "tests/kelvaro/ui/sheet_fixture.h"
+
+namespace {
+
+using kvtest::ReadReport;
+using kvtest::SheetTest;
+using kvtest::ShownReport;
+using kvtest::Child;
+
+class ReportRestartTest : public SheetTest {
+ protected:
+  void SetUp() override {
+    SheetTest::SetUp();
+    kvtest::MakeValid(sheet->Configuration);
+    sheet->ServerCheckTimeoutMs = 200;  // nothing answers here: the check after a restart is brief
+    kvtest::WriteStartScript(dir.path(), "marker", false);
+  }
+  // Saves under name, leaving the report as action decides.
+  void SaveAs(const std::string& name, ShownReport& shown, bool tick, bool close) {
+    prompts.files.push_back(Path(name));
+    modals.actions.push_back(ReadReport(shown, tick, close));
+    EXPECT_TRUE(sheet->PressOk());
+    ASSERT_TRUE(shown.opened);
+  }
+};
+
+TEST_F(ReportRestartTest, TickedAndClosedRestartsTheServer) {
+  Child first(kvtest::CopySleep(dir.path(), "tcpsrv.exe"));
+  Child second(kvtest::CopySleep(dir.path(), "tcpsrv.exe"));
+  first.WaitUntilExecuted("tcpsrv.exe");
+  second.WaitUntilExecuted("tcpsrv.exe");
+
+  ShownReport shown;
+  SaveAs("config.cfg", shown, true, true);
+
+  EXPECT_TRUE(shown.restartEnabled);
+  EXPECT_TRUE(first.EndedByKill());
+  EXPECT_TRUE(second.EndedByKill());
+  EXPECT_TRUE(kvtest::Appears(dir / "marker"));
+}
+
+TEST_F(ReportRestartTest, LeavingWithEscRestartsNothing) {
+  Child server(kvtest::CopySleep(dir.path(), "tcpsrv.exe"));
+  server.WaitUntilExecuted("tcpsrv.exe");
+
+  ShownReport shown;
+  SaveAs("config.cfg", shown, true, false);
+
+  EXPECT_TRUE(sheet->IsEnded()) << "the save itself succeeded";
+  EXPECT_TRUE(server.StillRunning(std::chrono::milliseconds(300)));
+  EXPECT_FALSE(kvtest::Appears(dir / "marker", std::chrono::milliseconds(300)));
+}
+
+TEST_F(ReportRestartTest, UntickedRestartsNothing) {
+  Child server(kvtest::CopySleep(dir.path(), "tcpsrv.exe"));
+  server.WaitUntilExecuted("tcpsrv.exe");
+
+  ShownReport shown;
+  SaveAs("config.cfg", shown, false, true);
+
+  EXPECT_TRUE(shown.restartEnabled);
+  EXPECT_TRUE(server.StillRunning(std::chrono::milliseconds(300)));
+  EXPECT_FALSE(kvtest::Appears(dir / "marker", std::chrono::milliseconds(300)));
+}
+
+TEST_F(ReportRestartTest, AnotherFileNameCannotRestart) {
+  // CONFIG.CFG is another file than the config.cfg the start script reads: a restart would
+  // run the server on the old configuration.
+  Child server(kvtest::CopySleep(dir.path(), "tcpsrv.exe"));
+  server.WaitUntilExecuted("tcpsrv.exe");
+
+  ShownReport other;
+  SaveAs("config2.cfg", other, true, true);  // the click on the greyed box does nothing
+  EXPECT_FALSE(other.restartEnabled);
+
+  sheet = std::make_unique<CKelvaro>("Kelvaro 1.3");
+  sheet->Create();
+  kvtest::MakeValid(sheet->Configuration);
+  ShownReport upper;
+  SaveAs("CONFIG.CFG", upper, true, true);
+  EXPECT_FALSE(upper.restartEnabled);
+  EXPECT_NE(upper.text.find("!!! The new configuration file was not saved as 'config.cfg'. !!!"), std::string::npos)
+      << upper.text;
+
+  EXPECT_TRUE(server.StillRunning(std::chrono::milliseconds(300)));
+  EXPECT_FALSE(kvtest::Appears(dir / "marker", std::chrono::milliseconds(300)));
+}
+
+}  // namespace

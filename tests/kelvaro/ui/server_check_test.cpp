@@ -1,0 +1,147 @@
+// The check after the report's restart: the start script starts a real DICOM service (the
+// toolkit's storescp, which answers verification requests), and Kelvaro asks it whether it
+// answers; without a service it reports that nothing answered.
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <sys/socket.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "kelvaro/ui/review_dialogs.h"
+#include "tests/kelvaro/ui/sheet_fixture.h"
+
+namespace {
+
+using kvtest::ReadReport;
+using kvtest::ShownReport;
+
+int FreePort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+  EXPECT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  ::close(fd);
+  return ntohs(address.sin_port);
+}
+
+class ServerCheckAfterRestart : public kvtest::SheetTest {
+ protected:
+  void SetUp() override {
+    SheetTest::SetUp();
+    kvtest::MakeValid(sheet->Configuration);
+    sheet->Configuration.Port = FreePort();
+    sheet->ServerCheckTimeoutMs = 3000;
+  }
+  void TearDown() override {
+    // The service the script started, if it started one (it is not a child of the test).
+    if (std::filesystem::exists(dir / "server.pid")) {
+      const std::string pid = kvtest::ReadFile(dir / "server.pid");
+      if (!pid.empty()) ::kill(std::stoi(pid), SIGKILL);
+    }
+    SheetTest::TearDown();
+  }
+  void WriteScript(const std::string& body) {
+    std::ofstream out(dir / "MORVIDA.bat");
+    out << "#!/bin/sh\n" << body;
+    out.close();
+    std::filesystem::permissions(dir / "MORVIDA.bat", std::filesystem::perms::owner_all);
+  }
+  void SaveAndRestart() {
+    prompts.files.push_back(Path("config.cfg"));
+    modals.actions.push_back(ReadReport(report, true, true));
+    EXPECT_TRUE(sheet->PressOk());
+    ASSERT_TRUE(report.opened);
+  }
+  ShownReport report;
+};
+
+TEST_F(ServerCheckAfterRestart, TheStartedServiceAnswers) {
+  WriteScript("echo $$ > server.pid\nexec storescp --aetitle DCMPRINTSRV --ignore " +
+              std::to_string(sheet->Configuration.Port) + " >/dev/null 2>&1\n");
+  sheet->ServerCheckTimeoutMs = 20000;
+  SaveAndRestart();
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text.rfind(
+                "The DICOM MORVIDA server answered.\n\nThe verification request (C-ECHO) to 'DCMPRINTSRV' on "
+                "127.0.0.1, port " + std::to_string(sheet->Configuration.Port) + " was answered after ", 0),
+            0u)
+      << prompts.messages[0].text;
+  EXPECT_EQ(prompts.messages[0].icon, uikit::Icon::Information);
+}
+
+TEST_F(ServerCheckAfterRestart, NothingAnswers) {
+  WriteScript("echo started > marker\n");
+  SaveAndRestart();
+  EXPECT_TRUE(kvtest::Appears(dir / "marker"));
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text.rfind(
+                "The DICOM MORVIDA server did not answer.\n\nNo answer to a verification request (C-ECHO) to "
+                "'DCMPRINTSRV' on 127.0.0.1, port " + std::to_string(sheet->Configuration.Port) + " within ", 0),
+            0u)
+      << prompts.messages[0].text;
+  EXPECT_EQ(prompts.messages[0].icon, uikit::Icon::Exclamation);
+}
+
+TEST_F(ServerCheckAfterRestart, NoRestartNoCheck) {
+  prompts.files.push_back(Path("config.cfg"));
+  modals.actions.push_back(ReadReport(report, false, true));
+  EXPECT_TRUE(sheet->PressOk());
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+// "Test server" on the DICOM page asks at the port the page shows, before the page is left.
+class TestServerButton : public kvtest::SheetTest {
+ protected:
+  void SetUp() override {
+    SheetTest::SetUp();
+    New();
+    ASSERT_TRUE(sheet->SetActivePage(kPageDicom));
+    port = FreePort();
+    uikit::TypeText(*sheet, 1017, QString::number(port));
+    sheet->ServerCheckTimeoutMs = 2000;
+  }
+  void TearDown() override {
+    if (service > 0) {
+      ::kill(service, SIGKILL);
+      ::waitpid(service, nullptr, 0);
+    }
+    SheetTest::TearDown();
+  }
+  int port = 0;
+  pid_t service = -1;
+};
+
+TEST_F(TestServerButton, AServiceOnTheTypedPortAnswers) {
+  const std::string portText = std::to_string(port);
+  std::vector<char*> argv = {const_cast<char*>("storescp"), const_cast<char*>("--aetitle"),
+                             const_cast<char*>("DCMPRINTSRV"), const_cast<char*>("--ignore"),
+                             const_cast<char*>(portText.c_str()), nullptr};
+  ASSERT_EQ(posix_spawnp(&service, "storescp", nullptr, nullptr, argv.data(), environ), 0);
+  sheet->ServerCheckTimeoutMs = 20000;
+  ASSERT_TRUE(uikit::Press(*sheet, 1300));
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text.rfind("The DICOM MORVIDA server answered.\n\nThe verification request (C-ECHO) to "
+                                           "'DCMPRINTSRV' on 127.0.0.1, port " + portText, 0),
+            0u)
+      << prompts.messages[0].text;
+  EXPECT_EQ(sheet->Configuration.Port, 104) << "the page was not left: nothing stored yet";
+}
+
+TEST_F(TestServerButton, NothingOnThePortDoesNotAnswerAndABadPortIsRefused) {
+  ASSERT_TRUE(uikit::Press(*sheet, 1300));
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text.rfind("The DICOM MORVIDA server did not answer.", 0), 0u) << prompts.messages[0].text;
+  EXPECT_EQ(prompts.messages[0].icon, uikit::Icon::Exclamation);
+
+  uikit::TypeText(*sheet, 1017, "70000");
+  ASSERT_TRUE(uikit::Press(*sheet, 1300));
+  ASSERT_EQ(prompts.messages.size(), 2u);
+  EXPECT_EQ(prompts.messages[1].text, "Please enter an integer between 0 and 65535.") << "checked, not asked";
+}
+
+}  // namespace

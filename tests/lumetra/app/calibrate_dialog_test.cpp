@@ -1,0 +1,482 @@
+// The "Calibrate" dialog offscreen, through the scripted prompts and modal runs: densities typed
+// into the rows drive the plot and the summary line, the measurement file loads and saves,
+// Apply puts the library's key points into the given curve, Cancel and refused input leave it.
+#include <QAccessible>
+#include <QApplication>
+#include <QDialog>
+#include <QImage>
+#include <QLineEdit>
+#include <QPixmap>
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lumetra/app/calibrate_dialog.h"
+#include "lumetra/app/calibration_plot.h"
+#include "lumetra/calibration/calibration.h"
+#include "lumetra/calibration/measurement_file.h"
+#include "lumetra/res/calibrate_resources.h"
+#include "tests/lumetra/app/lumetra_app.h"
+#include "tests/support/temp_dir.h"
+#include "uikit/qtprompts.h"
+#include "uikit/testing.h"
+
+namespace {
+
+using lumetra::CalibrationInput;
+using lumetra::CalibrationResult;
+using lumetra::kCalibrationStepLevels;
+using lumetra::MeasuredStep;
+
+// The densities of a film printer, one per step of the pattern (level 0 darkest).
+const std::vector<std::string> kFilm = {"3.05", "2.87", "2.62", "2.18", "1.79", "1.45", "1.12",
+                                        "0.86", "0.62", "0.44", "0.3",  "0.25", "0.21"};
+
+CalibrationInput FilmInput() {
+  CalibrationInput input;
+  for (size_t i = 0; i < kCalibrationStepLevels.size(); ++i)
+    input.steps.push_back(MeasuredStep{kCalibrationStepLevels[i], std::stod(kFilm[i])});
+  return input;
+}
+
+int DensityId(int row) { return lumetra::IDC_CAL_DENSITY_FIRST + row; }
+
+void TypeDensities(QWidget& d, const std::vector<std::string>& densities) {
+  for (size_t i = 0; i < densities.size(); ++i)
+    uikit::TypeText(d, DensityId(static_cast<int>(i)), QString::fromStdString(densities[i]));
+}
+
+std::string Text(QWidget& d, int id) {
+  QWidget* w = uikit::FindControl(d, id);
+  if (auto* e = qobject_cast<QLineEdit*>(w)) return e->text().toStdString();
+  auto* dialog = qobject_cast<uikit::Dialog*>(&d);
+  return dialog ? dialog->ControlText(id).toStdString() : std::string();
+}
+
+// A curve somebody has shaped by hand, to see whether the dialog touched it.
+CCurve HandShapedCurve() {
+  CCurve c;
+  c.Name = "Gray";
+  c.Color = 0x00FF8040;
+  c.PenWidth = 2;
+  c.AddKeyPoint({100, 120});
+  c.Recompute();
+  return c;
+}
+
+void ExpectSameCurve(const CCurve& a, const CCurve& b) {
+  EXPECT_EQ(a.Name, b.Name);
+  EXPECT_EQ(a.Color, b.Color);
+  EXPECT_EQ(a.PenWidth, b.PenWidth);
+  EXPECT_EQ(a.KeyPoints, b.KeyPoints);
+  EXPECT_EQ(a.Table, b.Table);
+}
+
+class CalibrateDialogTest : public ::testing::Test, private lumetra_test::WithApp {
+ protected:
+
+  // Runs the dialog on curve with one scripted action; returns its result.
+  int Run(CCurve& target, std::function<void(QDialog&)> action) {
+    CCalibrateDlg dlg(target);
+    modals.actions.push_back(std::move(action));
+    const int result = dlg.DoModal();
+    EXPECT_EQ(modals.unscripted, 0);
+    return result;
+  }
+
+  uikit::ScriptedPrompts prompts;
+  uikit::ScriptedModals modals;
+  kvtest::TempDir dir{"lumetra-calibrate-"};
+};
+
+TEST_F(CalibrateDialogTest, OpensWithDefaultsAndAsksForDensities) {
+  CCurve curve;
+  CCalibrateDlg dlg(curve);
+  dlg.Create();
+  EXPECT_EQ(Text(dlg, lumetra::IDC_CAL_ILLUMINATION), "2000");
+  EXPECT_EQ(Text(dlg, lumetra::IDC_CAL_AMBIENT), "10");
+  EXPECT_EQ(Text(dlg, lumetra::IDC_CAL_DMIN), "");
+  EXPECT_EQ(Text(dlg, lumetra::IDC_CAL_DMAX), "");
+  for (size_t i = 0; i < kCalibrationStepLevels.size(); ++i) EXPECT_EQ(Text(dlg, DensityId(int(i))), "");
+  EXPECT_EQ(Text(dlg, lumetra::IDC_CAL_SUMMARY), "Please enter the densities of at least two gray steps.");
+  EXPECT_FALSE(dlg.Plot()->HasCalibration());
+  EXPECT_EQ(Text(dlg, uikit::kIdOk), "Apply");
+}
+
+TEST_F(CalibrateDialogTest, TypedDensitiesUpdateThePlotAndTheDeviations) {
+  CCurve curve;
+  curve.Name = "Gray";
+  CCalibrateDlg dlg(curve);
+  dlg.Create();
+
+  // One density: the plot shows the point, no calibration yet.
+  uikit::TypeText(dlg, DensityId(0), "3.05");
+  EXPECT_FALSE(dlg.Result().ok);
+  ASSERT_EQ(dlg.Plot()->Measured().size(), 1u);
+  EXPECT_EQ(dlg.Plot()->Measured()[0].level, 0);
+  EXPECT_DOUBLE_EQ(dlg.Plot()->Measured()[0].density, 3.05);
+
+  TypeDensities(dlg, kFilm);
+  const CalibrationResult expected = lumetra::Calibrate(FilmInput());
+  ASSERT_TRUE(expected.ok) << expected.error;
+  ASSERT_TRUE(dlg.Result().ok);
+  EXPECT_TRUE(dlg.Plot()->HasCalibration());
+  EXPECT_EQ(dlg.Plot()->Measured().size(), kCalibrationStepLevels.size());
+  EXPECT_EQ(dlg.Result().keyPoints, expected.keyPoints);
+  // The target drawn is the library's target luminance turned back into density.
+  EXPECT_NEAR(dlg.Plot()->TargetDensity()[0], expected.dmax, 1e-9);
+  EXPECT_NEAR(dlg.Plot()->TargetDensity()[255], expected.dmin, 1e-9);
+
+  const std::string summary = Text(dlg, lumetra::IDC_CAL_SUMMARY);
+  auto fixed = [](double v) { return QString::number(v, 'f', 2).toStdString(); };
+  EXPECT_NE(summary.find("before calibration: max " + fixed(expected.maxBefore) + " JND, mean " +
+                         fixed(expected.meanBefore) + " JND"),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find("(predicted): max " + fixed(expected.maxAfter) + " JND, mean " +
+                         fixed(expected.meanAfter) + " JND"),
+            std::string::npos)
+      << summary;
+  EXPECT_NE(summary.find(std::to_string(expected.keyPoints.size()) + " key points into the curve \"Gray\""),
+            std::string::npos)
+      << summary;
+
+  // The viewing conditions and the target densities take part as soon as they are typed.
+  uikit::TypeText(dlg, lumetra::IDC_CAL_ILLUMINATION, "1500");
+  uikit::TypeText(dlg, lumetra::IDC_CAL_AMBIENT, "5");
+  uikit::TypeText(dlg, lumetra::IDC_CAL_DMAX, "2.8");
+  CalibrationInput changed = FilmInput();
+  changed.illumination = 1500;
+  changed.ambient = 5;
+  changed.dmax = 2.8;
+  const CalibrationResult expectedChanged = lumetra::Calibrate(changed);
+  ASSERT_TRUE(expectedChanged.ok);
+  EXPECT_EQ(dlg.Result().table, expectedChanged.table);
+  EXPECT_DOUBLE_EQ(dlg.Result().dmax, 2.8);
+  EXPECT_NE(dlg.Result().table, expected.table);
+
+  // A target the library refuses: its reason is on the line, the plot shows the measurements.
+  uikit::TypeText(dlg, lumetra::IDC_CAL_DMIN, "2.9");
+  changed.dmin = 2.9;
+  const CalibrationResult refused = lumetra::Calibrate(changed);
+  ASSERT_FALSE(refused.ok);
+  EXPECT_FALSE(dlg.Plot()->HasCalibration());
+  EXPECT_EQ(dlg.Plot()->Measured().size(), kCalibrationStepLevels.size());
+  EXPECT_EQ(Text(dlg, lumetra::IDC_CAL_SUMMARY), "No calibration: " + refused.error + ".");
+  uikit::TypeText(dlg, lumetra::IDC_CAL_DMIN, "");
+
+  // A field that is no number: the line says so, the plot keeps the readable points.
+  uikit::TypeText(dlg, DensityId(6), "1,12x");
+  EXPECT_FALSE(dlg.Result().ok);
+  EXPECT_FALSE(dlg.Plot()->HasCalibration());
+  EXPECT_EQ(dlg.Plot()->Measured().size(), kCalibrationStepLevels.size() - 1);
+  EXPECT_EQ(Text(dlg, lumetra::IDC_CAL_SUMMARY),
+            "Please enter the density of level 128 (50 %) as a number, 0 or more (for example 1.25), or leave "
+            "the field empty.");
+}
+
+TEST_F(CalibrateDialogTest, ApplyPutsTheLibrarysKeyPointsIntoTheCurve) {
+  CCurve curve = HandShapedCurve();
+  const int result = Run(curve, [](QDialog& d) {
+    TypeDensities(d, kFilm);
+    uikit::TypeText(d, lumetra::IDC_CAL_DENSITY_FIRST + 4, "");  // level 77 not measured
+    uikit::TypeText(d, lumetra::IDC_CAL_ILLUMINATION, "2500");
+    uikit::TypeText(d, lumetra::IDC_CAL_AMBIENT, "0");
+    uikit::TypeText(d, lumetra::IDC_CAL_DMIN, "0.25");
+    uikit::Press(d, uikit::kIdOk);
+  });
+  EXPECT_EQ(result, uikit::kIdOk);
+  EXPECT_TRUE(prompts.messages.empty());
+
+  CalibrationInput input = FilmInput();
+  input.steps.erase(input.steps.begin() + 4);
+  input.illumination = 2500;
+  input.ambient = 0;
+  input.dmin = 0.25;
+  const CalibrationResult expected = lumetra::Calibrate(input);
+  ASSERT_TRUE(expected.ok) << expected.error;
+  CCurve expectedCurve = HandShapedCurve();
+  lumetra::ApplyCalibrationKeyPoints(expected, expectedCurve);
+  ExpectSameCurve(curve, expectedCurve);
+  EXPECT_EQ(curve.KeyPoints, expected.keyPoints);
+  // Within one output level of the calibrated table.
+  for (int i = 0; i < kCurveTableSize; ++i) EXPECT_LE(std::abs((255 - curve.Table[i].y) - expected.table[i]), 1) << i;
+}
+
+TEST_F(CalibrateDialogTest, CancelChangesNothing) {
+  for (bool escape : {false, true}) {
+    CCurve curve = HandShapedCurve();
+    const int result = Run(curve, [escape](QDialog& d) {
+      TypeDensities(d, kFilm);
+      if (escape)
+        uikit::PressEscape(d);
+      else
+        uikit::Press(d, uikit::kIdCancel);
+    });
+    EXPECT_EQ(result, uikit::kIdCancel);
+    ExpectSameCurve(curve, HandShapedCurve());
+  }
+  EXPECT_TRUE(prompts.messages.empty());
+}
+
+TEST_F(CalibrateDialogTest, AReopenedDialogShowsWhatWasEntered) {
+  CCurve curve = HandShapedCurve();
+  CCalibrateDlg dlg(curve);
+  modals.actions.push_back([](QDialog& d) {
+    TypeDensities(d, kFilm);
+    uikit::TypeText(d, lumetra::IDC_CAL_AMBIENT, "7");
+    uikit::Press(d, uikit::kIdCancel);
+  });
+  EXPECT_EQ(dlg.DoModal(), uikit::kIdCancel);
+  ExpectSameCurve(curve, HandShapedCurve());
+  std::vector<std::string> shown;
+  std::string ambient;
+  bool calibrated = false;
+  modals.actions.push_back([&](QDialog& d) {
+    for (size_t i = 0; i < kFilm.size(); ++i) shown.push_back(Text(d, DensityId(int(i))));
+    ambient = Text(d, lumetra::IDC_CAL_AMBIENT);
+    calibrated = dlg.Plot()->HasCalibration();
+    uikit::Press(d, uikit::kIdCancel);
+  });
+  EXPECT_EQ(dlg.DoModal(), uikit::kIdCancel);
+  EXPECT_EQ(shown, kFilm);
+  EXPECT_EQ(ambient, "7");
+  EXPECT_TRUE(calibrated);
+}
+
+// Each bad entry is refused on Apply with its message and the exclamation icon; the focus goes
+// to the field, the dialog stays open and the curve keeps its key points.
+TEST_F(CalibrateDialogTest, BadInputIsRefusedWithAMessage) {
+  const CalibrationResult rising = [] {
+    CalibrationInput in;
+    in.steps = {{0, 0.2}, {255, 3.0}};
+    return lumetra::Calibrate(in);
+  }();
+  ASSERT_FALSE(rising.ok);
+  const struct {
+    const char* what;
+    std::vector<std::pair<int, std::string>> fields;  // (control, text) typed over the film densities
+    int focus;                                         // 0: not checked
+    std::string message;
+  } cases[] = {
+      {"density no number", {{DensityId(2), "2.6.2"}}, DensityId(2),
+       "Please enter the density of level 26 (10 %) as a number, 0 or more (for example 1.25), or leave the field "
+       "empty."},
+      {"negative density", {{DensityId(12), "-0.21"}}, DensityId(12),
+       "Please enter the density of level 255 (100 %) as a number, 0 or more (for example 1.25), or leave the "
+       "field empty."},
+      {"one density only",
+       {{DensityId(1), ""}, {DensityId(2), ""}, {DensityId(3), ""}, {DensityId(4), ""}, {DensityId(5), ""},
+        {DensityId(6), ""}, {DensityId(7), ""}, {DensityId(8), ""}, {DensityId(9), ""}, {DensityId(10), ""},
+        {DensityId(11), ""}, {DensityId(12), ""}},
+       DensityId(1), "Please enter the densities of at least two gray steps."},
+      {"illumination zero", {{lumetra::IDC_CAL_ILLUMINATION, "0"}}, lumetra::IDC_CAL_ILLUMINATION,
+       "Please enter the illumination L0 as a positive number of cd/m\xC2\xB2."},
+      {"ambient no number", {{lumetra::IDC_CAL_AMBIENT, "ten"}}, lumetra::IDC_CAL_AMBIENT,
+       "Please enter the ambient light La as a number of cd/m\xC2\xB2, 0 or more."},
+      {"dmax no number", {{lumetra::IDC_CAL_DMAX, "high"}}, lumetra::IDC_CAL_DMAX,
+       "Please enter Dmax as a density (a number, 0 or more), or leave the field empty to use the measured one."},
+      {"density rising with the level",
+       {{DensityId(0), "0.2"}, {DensityId(1), ""}, {DensityId(2), ""}, {DensityId(3), ""}, {DensityId(4), ""},
+        {DensityId(5), ""}, {DensityId(6), ""}, {DensityId(7), ""}, {DensityId(8), ""}, {DensityId(9), ""},
+        {DensityId(10), ""}, {DensityId(11), ""}, {DensityId(12), "3"}},
+       0, "The calibration failed: " + rising.error + "."},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    prompts.messages.clear();
+    CCurve curve = HandShapedCurve();
+    bool stayedOpen = false;
+    std::string focused;  // the object name of the field with the focus after the refusal
+    const int result = Run(curve, [&](QDialog& d) {
+      TypeDensities(d, kFilm);
+      for (const auto& [id, text] : c.fields) uikit::TypeText(d, id, QString::fromStdString(text));
+      uikit::Press(d, uikit::kIdOk);
+      stayedOpen = d.isVisible();
+      if (QWidget* w = d.focusWidget()) focused = w->objectName().toStdString();
+      uikit::Press(d, uikit::kIdCancel);
+    });
+    EXPECT_EQ(result, uikit::kIdCancel);
+    EXPECT_TRUE(stayedOpen);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, c.message);
+    EXPECT_EQ(prompts.messages[0].icon, uikit::Icon::Exclamation);
+    if (c.focus) {
+      EXPECT_EQ(focused, std::to_string(c.focus));
+    }
+    ExpectSameCurve(curve, HandShapedCurve());
+  }
+}
+
+TEST_F(CalibrateDialogTest, LoadFillsTheRowsAndSaveWritesThemBack) {
+  const std::string in = dir / "printer.txt";
+  {
+    std::ofstream f(in);
+    f << "# film printer, measured twice at 128\n"
+         "max 255\nlum 1800\namb 12.5\nord 3\n"
+         "0 3.1\n13 2.9\n26 2.6\n51 2.2\n77 1.8\n102 1.5\n128 1.1\n128 1.2\n"
+         "153 0.9\n179 0.6\n204 0.45\n230 0.3\n242 0.26\n255 0.2\n"
+         "64 2.0\n";  // a level without a row of its own
+  }
+  CCurve curve = HandShapedCurve();
+  const std::string out = dir / "saved.txt";
+  prompts.files = {in, out};
+  std::vector<std::string> rows;
+  std::string summary;
+  const int result = Run(curve, [&](QDialog& d) {
+    uikit::Press(d, lumetra::IDC_CAL_LOAD);
+    for (size_t i = 0; i < kCalibrationStepLevels.size(); ++i) rows.push_back(Text(d, DensityId(int(i))));
+    summary = Text(d, lumetra::IDC_CAL_SUMMARY);
+    EXPECT_EQ(Text(d, lumetra::IDC_CAL_ILLUMINATION), "1800");
+    EXPECT_EQ(Text(d, lumetra::IDC_CAL_AMBIENT), "12.5");
+    uikit::TypeText(d, DensityId(12), "0.19");  // an edit before saving
+    uikit::Press(d, lumetra::IDC_CAL_SAVE);
+    uikit::Press(d, uikit::kIdCancel);
+  });
+  EXPECT_EQ(result, uikit::kIdCancel);
+  EXPECT_TRUE(prompts.messages.empty()) << prompts.messages[0].text;
+  ExpectSameCurve(curve, HandShapedCurve());
+
+  EXPECT_EQ(rows, (std::vector<std::string>{"3.1", "2.9", "2.6", "2.2", "1.8", "1.5", "1.15", "0.9", "0.6", "0.45",
+                                            "0.3", "0.26", "0.2"}));
+  EXPECT_NE(summary.find("The file's 1 further level is used too."), std::string::npos) << summary;
+
+  ASSERT_EQ(prompts.fileRequests.size(), 2u);
+  EXPECT_TRUE(prompts.fileRequests[0].open);
+  EXPECT_EQ(prompts.fileRequests[0].filter, "Measurement files (*.txt)|*.txt|All Files (*.*)|*.*||");
+  EXPECT_FALSE(prompts.fileRequests[1].open);
+  EXPECT_TRUE(prompts.fileRequests[1].overwritePrompt);
+  EXPECT_EQ(prompts.fileRequests[1].defaultExtension, "txt");
+
+  lumetra::MeasurementFile saved;
+  std::string error;
+  ASSERT_TRUE(lumetra::LoadMeasurementFile(out, saved, error)) << error;
+  EXPECT_EQ(saved.illumination, 1800.0);
+  EXPECT_EQ(saved.ambient, 12.5);
+  EXPECT_EQ(saved.order, 3);
+  std::map<int, double> byLevel;
+  for (const MeasuredStep& s : saved.steps) {
+    EXPECT_EQ(byLevel.count(s.level), 0u) << "level " << s.level << " twice";
+    byLevel[s.level] = s.density;
+  }
+  EXPECT_EQ(byLevel, (std::map<int, double>{{0, 3.1},   {13, 2.9},  {26, 2.6},   {51, 2.2},  {64, 2.0},
+                                            {77, 1.8},  {102, 1.5}, {128, 1.15}, {153, 0.9}, {179, 0.6},
+                                            {204, 0.45}, {230, 0.3}, {242, 0.26}, {255, 0.19}}));
+
+  // The saved file loads into a fresh dialog as it was left, and calibrates as the library does.
+  prompts.files = {out};
+  CCurve applied = HandShapedCurve();
+  std::vector<std::string> reloaded;
+  EXPECT_EQ(Run(applied,
+                [&](QDialog& d) {
+                  uikit::Press(d, lumetra::IDC_CAL_LOAD);
+                  for (size_t i = 0; i < kCalibrationStepLevels.size(); ++i)
+                    reloaded.push_back(Text(d, DensityId(int(i))));
+                  uikit::Press(d, uikit::kIdOk);
+                }),
+            uikit::kIdOk);
+  EXPECT_EQ(reloaded, (std::vector<std::string>{"3.1", "2.9", "2.6", "2.2", "1.8", "1.5", "1.15", "0.9", "0.6",
+                                                "0.45", "0.3", "0.26", "0.19"}));
+  const CalibrationResult expected = lumetra::Calibrate(lumetra::MeasurementInput(saved));
+  ASSERT_TRUE(expected.ok);
+  EXPECT_EQ(applied.KeyPoints, expected.keyPoints);
+}
+
+TEST_F(CalibrateDialogTest, AFileThatCannotBeReadChangesNoField) {
+  const std::string bad = dir / "bad.txt";
+  std::ofstream(bad) << "max 255\n0 3.0\n128 dark\n255 0.2\n";
+  CCurve curve;
+  CCalibrateDlg dlg(curve);
+  dlg.Create();
+  TypeDensities(dlg, kFilm);
+  uikit::TypeText(dlg, lumetra::IDC_CAL_ILLUMINATION, "1700");
+
+  prompts.files = {bad};
+  uikit::Press(dlg, lumetra::IDC_CAL_LOAD);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].icon, uikit::Icon::Exclamation);
+  EXPECT_EQ(prompts.messages[0].text.rfind("The measurements could not be loaded:\n" + bad + ": line 3: ", 0), 0u)
+      << prompts.messages[0].text;
+  for (size_t i = 0; i < kFilm.size(); ++i) EXPECT_EQ(Text(dlg, DensityId(int(i))), kFilm[i]);
+  EXPECT_EQ(Text(dlg, lumetra::IDC_CAL_ILLUMINATION), "1700");
+  EXPECT_TRUE(dlg.Result().ok);
+
+  // Cancelling the chooser does nothing either.
+  uikit::Press(dlg, lumetra::IDC_CAL_LOAD);
+  EXPECT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(Text(dlg, DensityId(0)), kFilm[0]);
+}
+
+TEST_F(CalibrateDialogTest, SaveRefusesBadDensitiesBeforeAskingForAFile) {
+  CCurve curve;
+  CCalibrateDlg dlg(curve);
+  dlg.Create();
+  TypeDensities(dlg, kFilm);
+  uikit::TypeText(dlg, DensityId(3), "abc");
+  prompts.files = {dir / "never.txt"};
+  uikit::Press(dlg, lumetra::IDC_CAL_SAVE);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].icon, uikit::Icon::Exclamation);
+  EXPECT_NE(prompts.messages[0].text.find("level 51 (20 %)"), std::string::npos);
+  EXPECT_TRUE(prompts.fileRequests.empty());
+  EXPECT_FALSE(std::ifstream(dir / "never.txt").good());
+}
+
+TEST_F(CalibrateDialogTest, EveryFieldIsNamedByItsLabel) {
+  CCurve curve;
+  CCalibrateDlg dlg(curve);
+  dlg.Create();
+  auto nameOf = [&](int id) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(uikit::FindControl(dlg, id));
+    return a ? a->text(QAccessible::Name).toStdString() : std::string("<none>");
+  };
+  const char* rows[] = {"Level 0 (0 %):",     "Level 13 (5 %):",   "Level 26 (10 %):",  "Level 51 (20 %):",
+                        "Level 77 (30 %):",   "Level 102 (40 %):", "Level 128 (50 %):", "Level 153 (60 %):",
+                        "Level 179 (70 %):",  "Level 204 (80 %):", "Level 230 (90 %):", "Level 242 (95 %):",
+                        "Level 255 (100 %):"};
+  for (int i = 0; i < 13; ++i) EXPECT_EQ(nameOf(DensityId(i)), rows[i]);
+  EXPECT_EQ(nameOf(lumetra::IDC_CAL_ILLUMINATION), "Illumination L0 (cd/m\xC2\xB2):");
+  EXPECT_EQ(nameOf(lumetra::IDC_CAL_AMBIENT), "Ambient light La (cd/m\xC2\xB2):");
+  EXPECT_EQ(nameOf(lumetra::IDC_CAL_DMIN), "Dmin (empty: measured):");
+  EXPECT_EQ(nameOf(lumetra::IDC_CAL_DMAX), "Dmax (empty: measured):");
+  EXPECT_EQ(nameOf(lumetra::IDC_CAL_PLOT), "Calibration plot");
+}
+
+// Writes calibrate_dialog.png (this build folder) for looking at, and checks that the plot
+// draws the response, the target and both kinds of deviation bars.
+TEST_F(CalibrateDialogTest, ScreenshotShowsThePlot) {
+  CCurve curve;
+  curve.Name = "Gray";
+  CCalibrateDlg dlg(curve);
+  dlg.Create();
+  // A printer with a noisy step, so that the line under the plot carries a note too.
+  std::vector<std::string> noisy = kFilm;
+  noisy[7] = "1.15";
+  TypeDensities(dlg, noisy);
+  ASSERT_TRUE(dlg.Result().ok);
+  ASSERT_FALSE(dlg.Result().warnings.empty());
+  EXPECT_NE(Text(dlg, lumetra::IDC_CAL_SUMMARY).find("Note: " + dlg.Result().warnings[0]), std::string::npos);
+  EXPECT_NE(dlg.Tooltip(lumetra::IDC_CAL_SUMMARY).toStdString().find(dlg.Result().warnings[0]), std::string::npos);
+  const QImage shot = dlg.grab().toImage();
+  ASSERT_FALSE(shot.isNull());
+  EXPECT_TRUE(shot.save("calibrate_dialog.png"));
+
+  const QImage plot = dlg.Plot()->grab().toImage().convertToFormat(QImage::Format_RGB32);
+  auto count = [&](QRgb color) {
+    int n = 0;
+    for (int y = 0; y < plot.height(); ++y)
+      for (int x = 0; x < plot.width(); ++x) n += (plot.pixel(x, y) & 0xFFFFFF) == (color & 0xFFFFFF);
+    return n;
+  };
+  EXPECT_GT(count(qRgb(0, 90, 200)), 100);    // measured points and response
+  EXPECT_GT(count(qRgb(225, 115, 0)), 100);   // target
+  EXPECT_GT(count(qRgb(150, 150, 150)), 50);  // deviation before
+  EXPECT_GT(count(qRgb(40, 160, 60)), 20);    // deviation after
+}
+
+}  // namespace

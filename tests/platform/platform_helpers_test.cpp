@@ -1,0 +1,136 @@
+// The platform helpers of the configuration code: file-error texts, paths, Windows-1252.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/encoding.h"
+#include "platform/file_error.h"
+#include "platform/path.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
+
+namespace {
+
+using platform::FileErrorCause;
+
+TEST(FileError, ErrnoMapsToTheCauses) {
+  EXPECT_EQ(platform::FileErrorCauseFromErrno(ENOENT), FileErrorCause::NotFound);
+  for (int e : {ENOTDIR, ENAMETOOLONG, EINVAL, ELOOP, EISDIR}) {
+    EXPECT_EQ(platform::FileErrorCauseFromErrno(e), FileErrorCause::BadPath) << e;
+  }
+  for (int e : {EMFILE, ENFILE}) EXPECT_EQ(platform::FileErrorCauseFromErrno(e), FileErrorCause::TooManyOpenFiles);
+  for (int e : {EACCES, EPERM, EROFS}) EXPECT_EQ(platform::FileErrorCauseFromErrno(e), FileErrorCause::AccessDenied);
+  for (int e : {ETXTBSY, EBUSY}) EXPECT_EQ(platform::FileErrorCauseFromErrno(e), FileErrorCause::SharingViolation);
+  for (int e : {ENOLCK, EDEADLK}) EXPECT_EQ(platform::FileErrorCauseFromErrno(e), FileErrorCause::LockingViolation);
+  for (int e : {ENOSPC, EDQUOT}) EXPECT_EQ(platform::FileErrorCauseFromErrno(e), FileErrorCause::DiskFull);
+  EXPECT_EQ(platform::FileErrorCauseFromErrno(EIO), FileErrorCause::HardwareError);
+  for (int e : {0, EAGAIN, EFBIG, EXDEV, 9999}) EXPECT_EQ(platform::FileErrorCauseFromErrno(e), FileErrorCause::Unknown);
+}
+
+TEST(FileError, DescriptionsNameTheFullPath) {
+  const std::string p = "/data/config.cfg";
+  EXPECT_EQ(platform::FileErrorDescriptionFromErrno(ENOENT, p), "/data/config.cfg was not found.");
+  EXPECT_EQ(platform::FileErrorDescriptionFromErrno(ENOTDIR, p), "/data/config.cfg contains an invalid path.");
+  EXPECT_EQ(platform::FileErrorDescriptionFromErrno(EMFILE, p),
+            "/data/config.cfg could not be opened because there are too many open files.");
+  EXPECT_EQ(platform::FileErrorDescriptionFromErrno(EACCES, p), "Access to /data/config.cfg was denied.");
+  EXPECT_EQ(platform::FileErrorDescriptionFromErrno(EBUSY, p),
+            "A sharing violation occurred while accessing /data/config.cfg.");
+  EXPECT_EQ(platform::FileErrorDescriptionFromErrno(ENOLCK, p),
+            "A locking violation occurred while accessing /data/config.cfg.");
+  EXPECT_EQ(platform::FileErrorDescription(FileErrorCause::DirectoryFull, p),
+            "/data/config.cfg could not be created because the directory is full.");
+  EXPECT_EQ(platform::FileErrorDescriptionFromErrno(ENOSPC, p), "Disk full while accessing /data/config.cfg.");
+  EXPECT_EQ(platform::FileErrorDescriptionFromErrno(EIO, p),
+            "A hardware I/O error was reported while accessing /data/config.cfg.");
+  EXPECT_EQ(platform::FileErrorDescriptionFromErrno(EXDEV, p),
+            "An unknown error occurred while accessing /data/config.cfg.");
+  // "%1" in the path itself is not expanded again.
+  EXPECT_EQ(platform::FileErrorDescriptionFromErrno(ENOENT, "/x/%1.cfg"), "/x/%1.cfg was not found.");
+}
+
+TEST(Path, SplitAtTheLastSlash) {
+  std::string directory, name;
+  platform::SplitPath("/a/b.c/config.cfg", directory, name);
+  EXPECT_EQ(directory, "/a/b.c/");
+  EXPECT_EQ(name, "config.cfg");
+  platform::SplitPath("config.cfg", directory, name);
+  EXPECT_EQ(directory, "");
+  EXPECT_EQ(name, "config.cfg");
+  platform::SplitPath("/config", directory, name);
+  EXPECT_EQ(directory, "/");
+  EXPECT_EQ(name, "config");
+  platform::SplitPath("dir/", directory, name);
+  EXPECT_EQ(directory, "dir/");
+  EXPECT_EQ(name, "");
+  EXPECT_EQ(platform::RemoveExtension("a.b.cfg"), "a.b");
+  EXPECT_EQ(platform::RemoveExtension("config"), "config");
+  EXPECT_EQ(platform::RemoveExtension(".cfg"), "");
+  EXPECT_EQ(platform::RemoveExtension("config."), "config");
+}
+
+TEST(Path, ExistenceAndKinds) {
+  kvtest::TempDir dir;
+  kvtest::WriteFile(dir / "file", "x");
+  ASSERT_EQ(::symlink("/nonexistent", (dir / "dangling").c_str()), 0);
+  EXPECT_TRUE(platform::PathExists(dir / "file"));
+  EXPECT_TRUE(platform::PathExists(dir / "dangling"));
+  EXPECT_TRUE(platform::PathExists(dir.path()));
+  EXPECT_FALSE(platform::PathExists(dir / "missing"));
+  EXPECT_FALSE(platform::PathExists(""));
+  EXPECT_TRUE(platform::IsDirectory(dir.path()));
+  EXPECT_FALSE(platform::IsDirectory(dir / "file"));
+  EXPECT_TRUE(platform::IsFileOrLink(dir / "file"));
+  EXPECT_TRUE(platform::IsFileOrLink(dir / "dangling"));
+  EXPECT_FALSE(platform::IsFileOrLink(dir.path()));
+  EXPECT_FALSE(platform::IsFileOrLink("/dev/null"));
+}
+
+TEST(Path, FullPath) {
+  EXPECT_EQ(platform::FullPath("/a/./b/../c"), "/a/c");
+  EXPECT_EQ(platform::FullPath("/../x"), "/x");
+  EXPECT_EQ(platform::FullPath("//a//b/"), "/a/b/");
+  EXPECT_EQ(platform::FullPath(""), "");
+  char* cwd = ::getcwd(nullptr, 0);
+  ASSERT_NE(cwd, nullptr);
+  const std::string here = cwd;
+  free(cwd);
+  EXPECT_EQ(platform::FullPath("x.cfg"), platform::FullPath(here + "/x.cfg"));
+  EXPECT_EQ(platform::FullPath("x.cfg").front(), '/');
+}
+
+TEST(Encoding, Windows1252ToUtf8) {
+  EXPECT_EQ(platform::Windows1252ToUtf8("plain"), "plain");
+  EXPECT_EQ(platform::Windows1252ToUtf8("B\xFC" "ro"), "B\xC3\xBC" "ro");
+  EXPECT_EQ(platform::Windows1252ToUtf8("\x80"), "\xE2\x82\xAC");  // euro sign
+  EXPECT_EQ(platform::Windows1252ToUtf8("\x99"), "\xE2\x84\xA2");  // trade mark
+  EXPECT_EQ(platform::Windows1252ToUtf8("\x9F"), "\xC5\xB8");      // Y diaeresis
+  EXPECT_EQ(platform::Windows1252ToUtf8("\x81"), "\xC2\x81");      // unassigned: the C1 control
+  EXPECT_EQ(platform::Windows1252ToUtf8(std::string("\0", 1)), std::string("\0", 1));
+  EXPECT_EQ(platform::Windows1252ToUtf8("\xA0\xFF"), "\xC2\xA0\xC3\xBF");
+}
+
+TEST(Encoding, Utf8ToWindows1252) {
+  EXPECT_EQ(platform::Utf8ToWindows1252("B\xC3\xBC" "ro"), "B\xFC" "ro");
+  EXPECT_EQ(platform::Utf8ToWindows1252("\xE2\x82\xAC 5"), "\x80 5");
+  EXPECT_EQ(platform::Utf8ToWindows1252("\xE2\x80\x93"), "\x96");           // en dash
+  EXPECT_EQ(platform::Utf8ToWindows1252("\xE4\xB8\xAD"), "?");              // a CJK character
+  EXPECT_EQ(platform::Utf8ToWindows1252("\xF0\x9F\x98\x80!"), "?!");        // an emoji: one '?'
+  EXPECT_EQ(platform::Utf8ToWindows1252("\xC2\x80"), "?");                  // U+0080 is not in 1252
+  EXPECT_EQ(platform::Utf8ToWindows1252("\xC2\x8D"), "\x8D");               // unassigned byte back
+  EXPECT_EQ(platform::Utf8ToWindows1252("\xFF" "a\xC3"), "?a?");            // invalid bytes
+  EXPECT_EQ(platform::Utf8ToWindows1252("\xC0\xAF"), "??");                 // overlong
+  EXPECT_EQ(platform::Utf8ToWindows1252("\xED\xA0\x80"), "???");            // a surrogate
+}
+
+TEST(Encoding, EveryByteSurvivesARoundTrip) {
+  std::string all;
+  for (int b = 0; b < 256; ++b) all += static_cast<char>(b);
+  EXPECT_EQ(platform::Utf8ToWindows1252(platform::Windows1252ToUtf8(all)), all);
+  for (int b = 0; b < 256; ++b) {
+    EXPECT_EQ(platform::CodePointToWindows1252(platform::Windows1252ToCodePoint(static_cast<unsigned char>(b))), b);
+  }
+}
+
+}  // namespace
