@@ -189,7 +189,7 @@ TEST(AccessibleNames, FieldsAreNamedByTheirLabels) {
       Static(kNoId, "Size:", 5, 22, 40, 8),            // 4
       Static(kNoId, "Above:", 130, 40, 40, 8),         // 5
       DropDown(1004, 130, 50, 60, 40),                 // 6: label just above
-      GroupBox(kNoId, "Printer &List", 2, 70, 190, 45),// 7
+      GroupBox(kNoId, "Item &List", 2, 70, 190, 45),// 7
       ReportListView(1005, 8, 80, 100, 30),            // 8: the group's title
       PushButton(1006, "R&&D", 120, 90, 40, 14),       // 9: its own text
       Edit(1007, 120, 75, 40, 12),                     // 10: nothing but the group
@@ -197,7 +197,7 @@ TEST(AccessibleNames, FieldsAreNamedByTheirLabels) {
   };
   const std::pair<size_t, std::string> expected[] = {
       {0, "Name:"}, {1, "Name:"}, {2, "Size:"}, {3, "Size:"}, {6, "Above:"},
-      {8, "Printer List"}, {9, "R&D"}, {10, "Printer List"}, {11, "Color"},
+      {8, "Item List"}, {9, "R&D"}, {10, "Item List"}, {11, "Color"},
   };
   for (const auto& [index, name] : expected) {
     SCOPED_TRACE(index);
@@ -239,9 +239,9 @@ TEST(AccessibleNames, EveryFieldOfABuiltFormIsNamedByItsLabel) {
   for (const auto& [id, name] : expected) {
     SCOPED_TRACE(id);
     ASSERT_NE(d.Control(id), nullptr);
-    EXPECT_EQ(d.Control(id)->accessibleName(), QString::fromUtf8(name));
+    EXPECT_EQ(d.Control(id)->accessibleName().toStdString(), name);
     QAccessibleInterface* field = QAccessible::queryAccessibleInterface(d.Control(id));
     ASSERT_NE(field, nullptr);
-    EXPECT_EQ(field->text(QAccessible::Name), QString::fromUtf8(name));
+    EXPECT_EQ(field->text(QAccessible::Name).toStdString(), name);
   }
 }
