@@ -189,7 +189,7 @@ TEST(AccessibleNames, FieldsAreNamedByTheirLabels) {
       Static(kNoId, "Size:", 5, 22, 40, 8),            // 4
       Static(kNoId, "Above:", 130, 40, 40, 8),         // 5
       DropDown(1004, 130, 50, 60, 40),                 // 6: label just above
-      GroupBox(kNoId, "Item &List", 2, 70, 190, 45),// 7
+      GroupBox(kNoId, "Item &List", 2, 70, 190, 45),   // 7
       ReportListView(1005, 8, 80, 100, 30),            // 8: the group's title
       PushButton(1006, "R&&D", 120, 90, 40, 14),       // 9: its own text
       Edit(1007, 120, 75, 40, 12),                     // 10: nothing but the group
