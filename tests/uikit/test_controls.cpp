@@ -57,7 +57,7 @@ TEST_F(ControlsTest, SortedDropDownKeepsTheSelectedItem) {
 }
 
 TEST_F(ControlsTest, ReportListView) {
-  Dialog dlg(uikit_test::kPrinterCopy);
+  Dialog dlg(uikit_test::kListWithButtons);
   dlg.Create();
   ListView* l = dlg.List(1004);
   ASSERT_NE(l, nullptr);
@@ -66,7 +66,7 @@ TEST_F(ControlsTest, ReportListView) {
   EXPECT_EQ(l->selectionMode(), QAbstractItemView::ExtendedSelection);
   EXPECT_FALSE(l->isSortingEnabled());
   EXPECT_FALSE(l->horizontalHeader()->sectionsClickable());
-  l->InsertColumn(0, QStringLiteral("AETitle"), 100);
+  l->InsertColumn(0, QStringLiteral("Name"), 100);
   l->InsertColumn(1, QStringLiteral("Description"), 150);
   EXPECT_EQ(l->columnWidth(0), 100);
   EXPECT_EQ(l->columnWidth(1), 150);
@@ -101,7 +101,7 @@ TEST_F(ControlsTest, ReportListView) {
 
 class MenuDialog : public Dialog {
  public:
-  MenuDialog() : Dialog(uikit_test::kPrinterCopy) {
+  MenuDialog() : Dialog(uikit_test::kListWithButtons) {
     OnContextMenu(&MenuDialog::OnContext);
     OnMenuCommand(32778, [this] { commands.push_back(32778); });
     OnMenuCommand(32775, [this] { commands.push_back(32775); });
@@ -128,7 +128,7 @@ TEST_F(ControlsTest, ContextMenuGrayedByPositionAndCommandsRouted) {
   MenuDialog d;
   d.Create();
   ListView* l = d.List(1004);
-  l->InsertColumn(0, QStringLiteral("AETitle"), 100);
+  l->InsertColumn(0, QStringLiteral("Name"), 100);
   l->AppendItem(QStringLiteral("A"));
   l->AppendItem(QStringLiteral("B"));
   modals.menuChoices = {0, 32778, 32775};
@@ -139,7 +139,7 @@ TEST_F(ControlsTest, ContextMenuGrayedByPositionAndCommandsRouted) {
   RightClick(d, 1004);               // two
   RightClick(d, 1012);               // outside the list: no menu
   ASSERT_EQ(modals.menus.size(), 3u);
-  EXPECT_EQ(modals.menus[0].texts, (std::vector<std::string>{"&Add", "&Edit", "&Delete", "", "&Test Printer"}));
+  EXPECT_EQ(modals.menus[0].texts, (std::vector<std::string>{"&Add", "&Edit", "&Delete", "", "&More"}));
   EXPECT_EQ(modals.menus[0].enabled, (std::vector<bool>{true, false, false, true, false}));
   EXPECT_EQ(modals.menus[1].enabled, (std::vector<bool>{true, true, true, true, true}));
   EXPECT_EQ(modals.menus[2].enabled, (std::vector<bool>{true, false, true, true, false}));
@@ -185,12 +185,22 @@ TEST_F(ControlsTest, StaticTextLinesAndAmpersands) {
 }
 
 TEST_F(ControlsTest, MultiLineButtonsWrapTheirText) {
-  Dialog d(uikit_test::kPaperSizeCopy);
+  Dialog d(uikit_test::kMultiLineButton);
   d.Create();
-  auto* b = d.ControlAs<QPushButton>(1001);
-  ASSERT_NE(b, nullptr);
-  EXPECT_TRUE(b->text().contains(QChar('\n')));
-  EXPECT_EQ(d.ControlText(1001), QStringLiteral("Get Standard Values"));
+  auto* multi = d.ControlAs<QPushButton>(1001);
+  auto* plain = d.ControlAs<QPushButton>(1002);
+  ASSERT_NE(multi, nullptr);
+  ASSERT_NE(plain, nullptr);
+  EXPECT_TRUE(multi->text().contains(QChar('\n')));
+  EXPECT_EQ(plain->text(), QStringLiteral("Fill In Standard Values")) << "only the multi-line style wraps";
+  EXPECT_EQ(d.ControlText(1001), QStringLiteral("Fill In Standard Values"));
+  const QFontMetrics fm(multi->font());
+  for (const QString& line : multi->text().split(QChar('\n')))
+    EXPECT_LT(fm.horizontalAdvance(line), multi->width()) << line.toStdString();
+  // A new text is wrapped as well, and read back as it was set.
+  d.SetControlText(1001, QStringLiteral("Another rather long caption"));
+  EXPECT_TRUE(multi->text().contains(QChar('\n')));
+  EXPECT_EQ(d.ControlText(1001), QStringLiteral("Another rather long caption"));
 }
 
 TEST_F(ControlsTest, TextFitCheckFindsTextsThatDoNotFit) {

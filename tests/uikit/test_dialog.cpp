@@ -356,7 +356,7 @@ TEST_F(RoutingTest, ControlAccessHelpers) {
   EXPECT_EQ(d.ControlAs<QCheckBox>(1001), nullptr);
   d.SetControlText(1021, QStringLiteral("Remove"));
   EXPECT_EQ(d.ControlText(1021), QStringLiteral("Remove"));
-  EXPECT_EQ(d.ControlText(1025), QStringLiteral("Get Standard Values"));  // wrapped on screen only
+  EXPECT_EQ(d.ControlText(1025), QStringLiteral("Fill In Standard Values"));  // wrapped on screen only
   d.ShowControl(1021, false);
   EXPECT_FALSE(d.IsControlVisible(1021));
   d.ShowControl(1021, true);

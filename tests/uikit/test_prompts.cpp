@@ -99,7 +99,7 @@ void WhenModalOpens(std::function<void(QWidget*)> act) {
 
 struct QtPromptsFixture : ::testing::Test {
   void SetUp() override { uikit_test::App(); }
-  QtPrompts prompts{"Kelvaro"};
+  QtPrompts prompts{"Sample Program"};
 };
 
 TEST_F(QtPromptsFixture, MessageBoxTitleIconAndButtons) {
@@ -116,7 +116,7 @@ TEST_F(QtPromptsFixture, MessageBoxTitleIconAndButtons) {
     box->button(QMessageBox::No)->click();
   });
   EXPECT_EQ(prompts.MessageBox("Do you really want to close?\n", Icon::Exclamation, Buttons::YesNo), Answer::No);
-  EXPECT_EQ(title, QStringLiteral("Kelvaro"));
+  EXPECT_EQ(title, QStringLiteral("Sample Program"));
   EXPECT_EQ(text, QStringLiteral("Do you really want to close?\n"));
   EXPECT_EQ(icon, QMessageBox::Warning);
   EXPECT_EQ(buttons, int(QMessageBox::Yes | QMessageBox::No));
@@ -225,10 +225,10 @@ TEST_F(QtPromptsFixture, ColorChooserUsesColorRefs) {
 
 TEST_F(QtPromptsFixture, InstallMakesThemCurrent) {
   Prompts* before = &CurrentPrompts();
-  QtPrompts& installed = InstallQtPrompts("Lumetra");
+  QtPrompts& installed = InstallQtPrompts("Other Program");
   EXPECT_EQ(&CurrentPrompts(), &installed);
-  EXPECT_EQ(ProgramName(), "Lumetra");
-  EXPECT_EQ(installed.ProgramName(), "Lumetra");
+  EXPECT_EQ(ProgramName(), "Other Program");
+  EXPECT_EQ(installed.ProgramName(), "Other Program");
   SetPrompts(before == &installed ? nullptr : before);
 }
 

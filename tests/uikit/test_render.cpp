@@ -34,24 +34,14 @@ TEST_P(RenderTest, EveryTextFitsAndTheShotIsWritten) {
   const uikit::DialogTemplate& t = uikit::TemplateOf(id);
   uikit::Dialog dlg(t);
   dlg.Create();
-  if (auto* l = dlg.List(1020)) {
+  for (uikit::ListView* l : dlg.findChildren<uikit::ListView*>()) {
     l->InsertColumn(0, "Name", 100);
-    l->InsertColumn(1, "Value", 150);
+    l->InsertColumn(1, "Description", 150);
     for (int i = 0; i < 5; ++i) {
       int r = l->AppendItem(QStringLiteral("Row %1").arg(i));
-      l->SetItemText(r, 1, QStringLiteral("Value of row %1").arg(i));
+      l->SetItemText(r, 1, QStringLiteral("Description of row %1").arg(i));
     }
     l->SetSelected(1, true);
-  }
-  if (auto* l = dlg.List(1004)) {
-    l->InsertColumn(0, "AETitle", 100);
-    l->InsertColumn(1, "Description", 150);
-    l->InsertColumn(2, "Address", 100);
-    l->InsertColumn(3, "Queue", 80);
-    int r = l->AppendItem("PRINTER1");
-    l->SetItemText(r, 1, QStringLiteral("Laser printer, second floor"));
-    l->SetItemText(r, 2, QStringLiteral("192.168.1.20"));
-    l->SetItemText(r, 3, QStringLiteral("queue"));
   }
   if (id == uikit_test::kAllControls) dlg.SetControlText(1024, QStringLiteral("Line one\r\nLine two, a longer line of text\r\nLine three"));
   if (id == uikit_test::kAllControls) dlg.SetControlText(1001, QStringLiteral("Text"));
@@ -66,24 +56,27 @@ TEST_P(RenderTest, EveryTextFitsAndTheShotIsWritten) {
 
 INSTANTIATE_TEST_SUITE_P(Templates, RenderTest,
                          ::testing::Values(uikit_test::kAllControls, uikit_test::kExchange,
-                                           uikit_test::kDicomCopy, uikit_test::kPaperSizeCopy,
-                                           uikit_test::kExtraCopy, uikit_test::kPrinterCopy,
-                                           uikit_test::kOptionsCopy));
+                                           uikit_test::kLabelledForm, uikit_test::kListWithButtons,
+                                           uikit_test::kMultiLineButton,
+                                           uikit_test::kSwatchesAndBrowseButtons));
 
 TEST(RenderSheet, SheetAndWizardShots) {
   uikit_test::App();
   uikit_test::TestModule();
   {
-    uikit::PropertyPage a(uikit_test::kDicomCopy), b(uikit_test::kExtraCopy), c(uikit_test::kPrinterCopy);
-    uikit::PropertySheet sheet(QStringLiteral("Kelvaro 1.3"));
+    uikit::PropertyPage a(uikit_test::kLabelledForm), b(uikit_test::kListWithButtons);
+    uikit::PropertySheet sheet(QStringLiteral("Sample Sheet"));
     sheet.AddPage(&a);
     sheet.AddPage(&b);
-    sheet.AddPage(&c);
     sheet.Create();
     sheet.SetButtonText(uikit::kIdOk, QStringLiteral("Save and Exit"));
     sheet.SetButtonText(uikit::kIdCancel, QStringLiteral("Exit"));
     EXPECT_TRUE(sheet.grab().save(ShotPath("uikit-test-sheet")));
-    const auto problems = uikit::CheckTextFit(sheet);
+    auto problems = uikit::CheckTextFit(sheet);
+    EXPECT_TRUE(problems.empty()) << uikit::Describe(problems);
+    ASSERT_TRUE(sheet.SetActivePage(1));
+    EXPECT_TRUE(sheet.grab().save(ShotPath("uikit-test-sheet-2")));
+    problems = uikit::CheckTextFit(sheet);
     EXPECT_TRUE(problems.empty()) << uikit::Describe(problems);
   }
   {

@@ -292,7 +292,7 @@ TEST_F(SheetTest, PagesCanBeAddedWhileRunning) {
 }
 
 TEST_F(SheetTest, ButtonTextsCanBeChanged) {
-  PropertySheet sheet(QStringLiteral("Kelvaro 1.3"));
+  PropertySheet sheet(QStringLiteral("Sample Sheet"));
   sheet.AddPage(&a);
   sheet.Create();
   sheet.SetButtonText(kIdOk, QStringLiteral("Save and Exit"));
@@ -301,7 +301,7 @@ TEST_F(SheetTest, ButtonTextsCanBeChanged) {
   EXPECT_EQ(qobject_cast<QPushButton*>(FindControl(sheet, kIdCancel))->text(), QStringLiteral("Exit"));
   EXPECT_EQ(sheet.Button(kIdOk)->objectName(), QStringLiteral("1"));
   EXPECT_EQ(sheet.Button(kIdNext), nullptr);
-  EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Kelvaro 1.3"));
+  EXPECT_EQ(sheet.windowTitle(), QStringLiteral("Sample Sheet"));
   // FindControl reaches the current page's controls through the sheet.
   EXPECT_EQ(FindControl(sheet, 1007), a.Control(1007));
 }

@@ -73,7 +73,7 @@ TEST(Modules, TemplateOfUsesTheCurrentModuleAndThrowsWhenAbsent) {
   uikit_test::TestModule();
   EXPECT_EQ(TemplateOf(uikit_test::kExchange).caption, "Exchange");
   EXPECT_THROW(TemplateOf(4711), std::runtime_error);
-  EXPECT_EQ(LoadString(103), "Fehler beim Initialisieren der Windows-Sockets.");
+  EXPECT_EQ(LoadString(103), "A string of the test module.");
 }
 
 TEST(Modules, BitmapsAreMadeOnFirstUseOnce) {
@@ -128,18 +128,19 @@ TEST(Dialogs, ObjectNamesAreTheIds) {
 TEST(Dialogs, GeometryFollowsTheDialogUnits) {
   uikit_test::App();
   uikit_test::TestModule();
-  Dialog dlg(uikit_test::kDicomCopy);
+  Dialog dlg(uikit_test::kLabelledForm);  // 332 x 226
   dlg.Create();
   EXPECT_EQ(dlg.size(), QSize(498, 367));
-  EXPECT_EQ(dlg.Control(1007)->geometry(), DuRect(27, 29, 123, 14));
-  EXPECT_EQ(dlg.Control(1012)->geometry(), DuRect(17, 66, 141, 10));
-  EXPECT_EQ(dlg.Control(1031)->geometry(), DuRect(99, 138, 11, 12));
+  EXPECT_EQ(dlg.Control(1001)->geometry(), DuRect(68, 15, 88, 12));
+  EXPECT_EQ(dlg.Control(1021)->geometry(), DuRect(176, 31, 141, 10));
+  EXPECT_EQ(dlg.Control(1005)->geometry(), DuRect(99, 80, 11, 12));
   // A drop-down list is one line high; the template's height is that of the open list.
-  QRect combo = dlg.Control(1029)->geometry();
-  EXPECT_EQ(combo.topLeft(), DuRect(75, 153, 77, 51).topLeft());
-  EXPECT_EQ(combo.width(), DuRect(75, 153, 77, 51).width());
-  EXPECT_LT(combo.height(), DuToPxY(16));  // does not reach the next list at y 169
+  QRect combo = dlg.Control(1007)->geometry();
+  EXPECT_EQ(combo.topLeft(), DuRect(68, 134, 88, 51).topLeft());
+  EXPECT_EQ(combo.width(), DuRect(68, 134, 88, 51).width());
+  EXPECT_LT(combo.height(), DuToPxY(16));  // does not reach the next list at y 150
   EXPECT_GE(combo.height(), DuToPxY(12));
+  EXPECT_LE(combo.bottom(), dlg.Control(1008)->geometry().top());
 }
 
 TEST(Dialogs, PictureShowsItsBitmapAtNaturalSize) {
@@ -188,7 +189,7 @@ TEST(AccessibleNames, FieldsAreNamedByTheirLabels) {
       Static(kNoId, "Size:", 5, 22, 40, 8),            // 4
       Static(kNoId, "Above:", 130, 40, 40, 8),         // 5
       DropDown(1004, 130, 50, 60, 40),                 // 6: label just above
-      GroupBox(kNoId, "Printer &List", 2, 70, 190, 45),// 7
+      GroupBox(kNoId, "Item &List", 2, 70, 190, 45),   // 7
       ReportListView(1005, 8, 80, 100, 30),            // 8: the group's title
       PushButton(1006, "R&&D", 120, 90, 40, 14),       // 9: its own text
       Edit(1007, 120, 75, 40, 12),                     // 10: nothing but the group
@@ -196,7 +197,7 @@ TEST(AccessibleNames, FieldsAreNamedByTheirLabels) {
   };
   const std::pair<size_t, std::string> expected[] = {
       {0, "Name:"}, {1, "Name:"}, {2, "Size:"}, {3, "Size:"}, {6, "Above:"},
-      {8, "Printer List"}, {9, "R&D"}, {10, "Printer List"}, {11, "Color"},
+      {8, "Item List"}, {9, "R&D"}, {10, "Item List"}, {11, "Color"},
   };
   for (const auto& [index, name] : expected) {
     SCOPED_TRACE(index);
@@ -218,4 +219,29 @@ TEST(AccessibleNames, BuiltControlsCarryThemAndStaticsReadAsText) {
   EXPECT_EQ(label->text(QAccessible::Name), "Port:");
   d.SetControlText(kNoId, QStringLiteral("Changed"));
   EXPECT_EQ(label->text(QAccessible::Name), "Changed") << "the text as it is now";
+}
+
+TEST(AccessibleNames, EveryFieldOfABuiltFormIsNamedByItsLabel) {
+  uikit_test::App();
+  uikit_test::TestModule();
+  Dialog d(uikit_test::kLabelledForm);
+  d.Create();
+  const std::pair<int, const char*> expected[] = {
+      {1001, "Name:"},    {1002, "Description:"}, {1003, "Comment:"}, {1004, "Copies:"},
+      {1005, "Copies:"},  {1006, "Port:"},        {1007, "Quality:"}, {1008, "Medium:"},
+      {1009, "Tray:"},    {1010, "Label:"},       {1011, "Remarks:"}, {1012, "Left:"},
+      {1013, "Left:"},    {1014, "Top:"},         {1015, "Top:"},
+  };
+  size_t fields = 0;
+  for (const ControlTemplate& c : d.Template().controls)
+    if (c.kind == Kind::Edit || c.kind == Kind::DropDown || c.kind == Kind::UpDown) ++fields;
+  EXPECT_EQ(fields, std::size(expected)) << "the table names every field of the form";
+  for (const auto& [id, name] : expected) {
+    SCOPED_TRACE(id);
+    ASSERT_NE(d.Control(id), nullptr);
+    EXPECT_EQ(d.Control(id)->accessibleName().toStdString(), name);
+    QAccessibleInterface* field = QAccessible::queryAccessibleInterface(d.Control(id));
+    ASSERT_NE(field, nullptr);
+    EXPECT_EQ(field->text(QAccessible::Name).toStdString(), name);
+  }
 }

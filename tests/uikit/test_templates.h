@@ -1,5 +1,7 @@
-// Templates of the uikit tests (ids 900 and up, module "uikit-test"): a few of the layer's own,
-// and copies of the programs' dialogs so the layer is tried on real layouts.
+// Templates of the uikit tests (ids 900 and up, module "uikit-test"), each made for what the tests try
+// on it: every kind of control, data exchange, sheet and wizard pages, a page of labelled fields, a
+// report list with its buttons, a multi-line button, swatches and browse buttons. The render test
+// draws them all and checks that every text fits.
 #pragma once
 
 #include "uikit/templates.h"
@@ -18,11 +20,10 @@ enum : int {
   kWizard1 = 920,
   kWizard2 = 921,
   kWizard3 = 922,
-  kDicomCopy = 931,     // copy of Kelvaro's page 131 "DICOM"
-  kPaperSizeCopy = 940, // copy of Kelvaro's dialog 140 "Add/Edit Paper Size"
-  kExtraCopy = 932,     // copy of Kelvaro's page 132 "Additional Settings"
-  kPrinterCopy = 929,   // copy of Kelvaro's page 129 "Printer"
-  kOptionsCopy = 832,   // copy of Lumetra's dialog 132 "Options"
+  kLabelledForm = 930,      // page: labelled edits, up-downs beside digits-only edits, stacked drop-downs
+  kListWithButtons = 931,   // page: a report list (1004) with Add/Edit/Delete and check boxes below
+  kMultiLineButton = 932,   // one long text on a multi-line button (1001) and on an ordinary one (1002)
+  kSwatchesAndBrowseButtons = 933,  // bordered swatches, "..." buttons beside edits, "&&" in texts
   kLogoBitmap = 500,
   kTestMenu = 600,
 };
