@@ -1,8 +1,10 @@
-// The one QApplication of the uikit tests, and small helpers.
+// The application of the uikit tests.
 #pragma once
 
 #include <QApplication>
 
+#include "tests/support/app.h"
+
 namespace uikit_test {
-QApplication& App();
+inline QApplication& App() { return kvtest::App("uikit test"); }
 }  // namespace uikit_test
