@@ -1,6 +1,7 @@
 #include "uikit/testing.h"
 
 #include <QAbstractButton>
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
@@ -15,6 +16,8 @@
 #include <QStyle>
 #include <QStyleOptionButton>
 #include <QTest>
+
+#include <stdexcept>
 
 #include "uikit/controls.h"
 #include "uikit/dialog.h"
@@ -52,6 +55,20 @@ int ScriptedModals::Menu(const ShownMenu& menu) {
 }
 
 // ---------------------------------------------------------------- helpers
+
+std::string AccessibleName(QWidget* control) {
+  if (!control) return "<no control>";
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control);
+  return a ? a->text(QAccessible::Name).toStdString() : std::string("<no interface>");
+}
+
+std::string AccessibleName(QWidget& dialog, int id) { return AccessibleName(FindControl(dialog, id)); }
+
+Dialog& AsDialog(QDialog& dialog) {
+  auto* d = qobject_cast<Dialog*>(&dialog);
+  if (!d) throw std::logic_error("dialog '" + dialog.objectName().toStdString() + "' is not a uikit::Dialog");
+  return *d;
+}
 
 QWidget* FindControl(QWidget& dialog, int id) {
   const QString name = QString::number(id);

@@ -25,6 +25,8 @@ class QWidget;
 
 namespace uikit {
 
+class Dialog;
+
 // A scripted hook for tests: installs itself, restores the previous hook when destroyed.
 // A dialog that opens with no action left is recorded and ended with Cancel (2) at once.
 class ScriptedModals : public ModalHook {
@@ -73,5 +75,14 @@ void DoubleClickList(QWidget& dialog, int id);
 void ClickUpDown(QWidget& dialog, int id, int delta);
 // A context-menu request at the centre of the control (as a right click there).
 void RightClick(QWidget& dialog, int id);
+
+// The name a screen reader reads for the control, through Qt's accessibility interface;
+// "<no control>" or "<no interface>" when there is nothing to read.
+std::string AccessibleName(QWidget& dialog, int id);
+std::string AccessibleName(QWidget* control);
+
+// The dialog a scripted action was handed, as the uikit::Dialog it must be (throws
+// std::logic_error for any other dialog).
+Dialog& AsDialog(QDialog& dialog);
 
 }  // namespace uikit

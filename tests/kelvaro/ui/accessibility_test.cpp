@@ -22,11 +22,6 @@ QAccessibleInterface* Accessible(QWidget* w) {
   return w ? QAccessible::queryAccessibleInterface(w) : nullptr;
 }
 
-std::string NameOf(QWidget* w) {
-  QAccessibleInterface* a = Accessible(w);
-  return a ? a->text(QAccessible::Name).toStdString() : std::string("<no interface>");
-}
-
 // Every accessible static text in the tree below w.
 std::vector<std::string> StaticTexts(QAccessibleInterface* a) {
   std::vector<std::string> texts;
@@ -46,7 +41,7 @@ TEST_F(SheetTest, StartPageTextsAreReadable) {
                        "MORVIDA application. You can access all parameters on the configuration pages "
                        "before saving the file.",
                        "Skip the 'configuration wizard' and set all parameters manually."}));
-  EXPECT_EQ(NameOf(uikit::FindControl(*sheet, 1001)), "Configuration Wizard");
+  EXPECT_EQ(uikit::AccessibleName(*sheet, 1001), "Configuration Wizard");
   EXPECT_EQ(Accessible(uikit::FindControl(*sheet, 1001))->role(), QAccessible::Button);
 }
 
@@ -62,7 +57,7 @@ TEST_F(SheetTest, DicomFieldsAreNamedByTheirLabels) {
   };
   for (const auto& f : fields) {
     SCOPED_TRACE(f.id);
-    EXPECT_EQ(NameOf(uikit::FindControl(*sheet, f.id)), f.name);
+    EXPECT_EQ(uikit::AccessibleName(*sheet, f.id), f.name);
   }
 }
 
@@ -73,7 +68,7 @@ TEST_F(SheetTest, EveryFieldOfEveryPageHasAName) {
     for (QWidget* w : sheet->ActivePage()->Controls()) {
       if (!(w->focusPolicy() & Qt::TabFocus)) continue;
       SCOPED_TRACE("page " + std::to_string(page) + " control " + w->objectName().toStdString());
-      EXPECT_FALSE(NameOf(w).empty());
+      EXPECT_FALSE(uikit::AccessibleName(w).empty());
     }
   }
 }

@@ -33,7 +33,7 @@ sHeader MakeHeader(const std::string& name, const std::string& file) {
   return h;
 }
 
-uikit::Dialog& AsDialog(QDialog& d) { return static_cast<uikit::Dialog&>(d); }
+using uikit::AsDialog;
 
 // Fills the paper size dialog and presses Save.
 uikit::ScriptedModals::Action FillPaper(const QString& title, const QString& width, const QString& height,
@@ -654,10 +654,7 @@ TEST_F(PaperPageTest, ContextMenuGraysBySelectionAndBelongsToThePaperList) {
 
 namespace {
 
-std::string AccessibleName(uikit::Dialog& dialog, int id) {
-  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(dialog.Control(id));
-  return a ? a->text(QAccessible::Name).toStdString() : std::string("<no interface>");
-}
+using uikit::AccessibleName;
 
 TEST_F(PaperDialogTest, FieldsAreNamedByTheirLabels) {
   struct Field {

@@ -37,7 +37,7 @@ std::vector<std::string> Titles(const CPrinterList& printers) {
   return titles;
 }
 
-uikit::Dialog& AsDialog(QDialog& d) { return static_cast<uikit::Dialog&>(d); }
+using uikit::AsDialog;
 
 // Fills the four texts of the printer dialog and presses Save.
 uikit::ScriptedModals::Action FillAndSave(const QString& description, const QString& title,
@@ -647,10 +647,7 @@ TEST_F(PrinterPageTest, NonAsciiDescriptionAndPathSurviveDialogModelAndFile) {
 
 namespace {
 
-std::string AccessibleName(uikit::Dialog& dialog, int id) {
-  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(dialog.Control(id));
-  return a ? a->text(QAccessible::Name).toStdString() : std::string("<no interface>");
-}
+using uikit::AccessibleName;
 
 TEST_F(PrinterDialogTest, FieldsAreNamedByTheirLabels) {
   CPrinterDialog dialog;

@@ -19,7 +19,7 @@ using kvtest::ReadFile;
 using kvtest::ReadReport;
 using kvtest::ShownReport;
 
-uikit::Dialog& AsDialog(QDialog& d) { return static_cast<uikit::Dialog&>(d); }
+using uikit::AsDialog;
 std::string Text(QDialog& d, int id) { return AsDialog(d).ControlText(id).toStdString(); }
 
 void WriteFile(const std::string& path, const std::string& bytes) {

@@ -865,9 +865,7 @@ TEST_F(ValuePagesTest, ExtraFieldsAreNamedByTheirLabelsForScreenReaders) {
   for (const auto& f : fields) {
     for (int id : f.ids) {
       SCOPED_TRACE(id);
-      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(Extra().Control(id));
-      ASSERT_NE(a, nullptr);
-      EXPECT_EQ(a->text(QAccessible::Name).toStdString(), f.name);
+      EXPECT_EQ(uikit::AccessibleName(Extra(), id), f.name);
     }
   }
   // A drop-down list keeps its name when an item is selected; the item is its value.

@@ -648,12 +648,7 @@ TEST_F(WizardTest, EveryFieldIsNamedByItsLabel) {
     for (const Field& f : fields) {
       SCOPED_TRACE(f.id);
       w.SetActivePage(f.page);
-      QWidget* control = w.Page(f.page)->Control(f.id);
-      ASSERT_NE(control, nullptr);
-      QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control);
-      ASSERT_NE(a, nullptr);
-      const std::string expected = f.name;
-      EXPECT_EQ(a->text(QAccessible::Name).toStdString(), expected);
+      EXPECT_EQ(uikit::AccessibleName(*w.Page(f.page), f.id), f.name);
     }
     uikit::Press(d, kIdCancel);
   });

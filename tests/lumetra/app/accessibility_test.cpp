@@ -8,18 +8,13 @@
 namespace lumetra_test {
 namespace {
 
-std::string NameOf(QWidget* w) {
-  QAccessibleInterface* a = w ? QAccessible::queryAccessibleInterface(w) : nullptr;
-  return a ? a->text(QAccessible::Name).toStdString() : std::string("<no interface>");
-}
-
 struct Named {
   int id;
   const char* name;
 };
 
 void ExpectNames(QWidget& d, const std::vector<Named>& fields) {
-  for (const Named& f : fields) EXPECT_EQ(NameOf(uikit::FindControl(d, f.id)), f.name) << f.id;
+  for (const Named& f : fields) EXPECT_EQ(uikit::AccessibleName(d, f.id), f.name) << f.id;
 }
 
 TEST_F(LumetraDlgTest, MainDialogControlsAreNamed) {
@@ -28,9 +23,9 @@ TEST_F(LumetraDlgTest, MainDialogControlsAreNamed) {
   // Qt on Linux reports a drop-down list's current item as its name and gives the widget's
   // own name to the screen reader separately.
   EXPECT_EQ(dlg->Control(1002)->accessibleName(), QStringLiteral("Color"));
-  EXPECT_EQ(NameOf(&Editor()), "Gray");
+  EXPECT_EQ(uikit::AccessibleName(&Editor()), "Gray");
   SeparateChannel(2);
-  EXPECT_EQ(NameOf(&Editor()), "Blue (RGB)");
+  EXPECT_EQ(uikit::AccessibleName(&Editor()), "Blue (RGB)");
 }
 
 TEST_F(LumetraDlgTest, OptionsAndCurveFileFieldsAreNamedByTheirLabels) {

@@ -431,20 +431,16 @@ TEST_F(CalibrateDialogTest, EveryFieldIsNamedByItsLabel) {
   CCurve curve;
   CCalibrateDlg dlg(curve);
   dlg.Create();
-  auto nameOf = [&](int id) {
-    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(uikit::FindControl(dlg, id));
-    return a ? a->text(QAccessible::Name).toStdString() : std::string("<none>");
-  };
   const char* rows[] = {"Level 0 (0 %):",     "Level 13 (5 %):",   "Level 26 (10 %):",  "Level 51 (20 %):",
                         "Level 77 (30 %):",   "Level 102 (40 %):", "Level 128 (50 %):", "Level 153 (60 %):",
                         "Level 179 (70 %):",  "Level 204 (80 %):", "Level 230 (90 %):", "Level 242 (95 %):",
                         "Level 255 (100 %):"};
-  for (int i = 0; i < 13; ++i) EXPECT_EQ(nameOf(DensityId(i)), rows[i]);
-  EXPECT_EQ(nameOf(lumetra::IDC_CAL_ILLUMINATION), "Illumination L0 (cd/m\xC2\xB2):");
-  EXPECT_EQ(nameOf(lumetra::IDC_CAL_AMBIENT), "Ambient light La (cd/m\xC2\xB2):");
-  EXPECT_EQ(nameOf(lumetra::IDC_CAL_DMIN), "Dmin (empty: measured):");
-  EXPECT_EQ(nameOf(lumetra::IDC_CAL_DMAX), "Dmax (empty: measured):");
-  EXPECT_EQ(nameOf(lumetra::IDC_CAL_PLOT), "Calibration plot");
+  for (int i = 0; i < 13; ++i) EXPECT_EQ(uikit::AccessibleName(dlg, DensityId(i)), rows[i]);
+  EXPECT_EQ(uikit::AccessibleName(dlg, lumetra::IDC_CAL_ILLUMINATION), "Illumination L0 (cd/m\xC2\xB2):");
+  EXPECT_EQ(uikit::AccessibleName(dlg, lumetra::IDC_CAL_AMBIENT), "Ambient light La (cd/m\xC2\xB2):");
+  EXPECT_EQ(uikit::AccessibleName(dlg, lumetra::IDC_CAL_DMIN), "Dmin (empty: measured):");
+  EXPECT_EQ(uikit::AccessibleName(dlg, lumetra::IDC_CAL_DMAX), "Dmax (empty: measured):");
+  EXPECT_EQ(uikit::AccessibleName(dlg, lumetra::IDC_CAL_PLOT), "Calibration plot");
 }
 
 // Writes calibrate_dialog.png (this build folder) for looking at, and checks that the plot
