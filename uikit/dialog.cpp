@@ -4,19 +4,17 @@
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QContextMenuEvent>
-#include <QFontMetrics>
 #include <QGroupBox>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QRegularExpressionValidator>
-#include <QScrollBar>
+#include <QSignalBlocker>
 
-#include <limits>
-#include <stdexcept>
+#include <algorithm>
 
+#include "uikit/control_factory.h"
 #include "uikit/controls.h"
 #include "uikit/keys.h"
 #include "uikit/modal.h"
@@ -28,41 +26,7 @@ namespace uikit {
 
 namespace {
 
-const char* const kTextProperty = "uikitText";  // a multi-line button's unwrapped text
-
-// Breaks a button text into lines that fit the width (buttons with kMultiLineText).
-QString WrapForButton(const QString& text, const QFont& font, int width) {
-  QFontMetrics fm(font);
-  QStringList words = text.split(QChar(' '), Qt::SkipEmptyParts);
-  QString out, line;
-  for (const QString& w : words) {
-    QString candidate = line.isEmpty() ? w : line + QChar(' ') + w;
-    if (!line.isEmpty() && fm.horizontalAdvance(candidate) > width) {
-      out += (out.isEmpty() ? QString() : QStringLiteral("\n")) + line;
-      line = w;
-    } else {
-      line = candidate;
-    }
-  }
-  if (!line.isEmpty()) out += (out.isEmpty() ? QString() : QStringLiteral("\n")) + line;
-  return out;
-}
-
 int NotifyKey(Notify n) { return static_cast<int>(n); }
-
-// Check boxes and radio buttons without kAuto report clicks but leave their state to the dialog.
-class ManualCheckBox : public QCheckBox {
- public:
-  using QCheckBox::QCheckBox;
- protected:
-  void nextCheckState() override {}
-};
-class ManualRadioButton : public QRadioButton {
- public:
-  using QRadioButton::QRadioButton;
- protected:
-  void nextCheckState() override {}
-};
 
 bool IsMultiLineEdit(QWidget* w) { return qobject_cast<QPlainTextEdit*>(w) != nullptr; }
 
@@ -93,118 +57,29 @@ void Dialog::DestroyControls() {
 }
 
 QWidget* Dialog::MakeControl(const ControlTemplate& c) {
-  QWidget* w = CreateCustomControl(c);
-  if (w) {
+  if (QWidget* w = CreateCustomControl(c)) {
     w->setParent(this);
     return w;
   }
-  const uint32_t s = c.styles;
-  const QString text = QString::fromStdString(c.text);
-  switch (c.kind) {
-    case Kind::Static: {
-      auto* st = new StaticText(this);
-      st->SetText(text);
-      Qt::Alignment a = (s & kCenter)  ? Qt::AlignHCenter
-                        : (s & kRight) ? Qt::AlignRight
-                                       : Qt::AlignLeft;
-      st->SetAlignment(a | Qt::AlignTop);
-      st->SetWordWrap(!(s & kNoWrap));
-      st->SetBorder(s & kBorder);
-      return st;
-    }
-    case Kind::Picture: {
-      auto* p = new PictureBox(this);
-      if (c.image != 0) {
-        if (!module_->HasBitmap(c.image))
-          throw std::runtime_error("dialog " + std::to_string(template_.id) + ": bitmap " +
-                                   std::to_string(c.image) + " not found in module '" +
-                                   module_->Name() + "'");
-        QImage img = module_->Bitmap(c.image);
-        if (img.isNull())
-          throw std::runtime_error("dialog " + std::to_string(template_.id) + ": bitmap " +
-                                   std::to_string(c.image) + " is empty");
-        p->setProperty("uikitImage", c.image);
-        p->SetImage(img);
-      }
-      return p;
-    }
-    case Kind::Button: {
-      auto* b = new QPushButton(this);
-      // Not auto-default: Qt would otherwise make the first button the default of a dialog that
-      // has none, where Enter sends OK. Enter on a focused button still presses
-      // it (keyPressEvent).
-      b->setAutoDefault(false);
-      b->setDefault(s & kDefault);
-      b->setProperty(kTextProperty, text);
-      b->setText(text);
-      return b;
-    }
-    case Kind::CheckBox: {
-      QCheckBox* b = (s & kAuto) ? new QCheckBox(text, this) : new ManualCheckBox(text, this);
-      b->setTristate(s & kTriState);
-      return b;
-    }
-    case Kind::Radio: {
-      QRadioButton* b = (s & kAuto) ? new QRadioButton(text, this) : new ManualRadioButton(text, this);
-      b->setAutoExclusive(false);
-      return b;
-    }
-    case Kind::GroupBox: {
-      return new GroupFrame(text, this);
-    }
-    case Kind::Edit: {
-      if (s & kMultiLine) {
-        auto* e = new QPlainTextEdit(this);
-        e->setReadOnly(s & kReadOnly);
-        e->setTabChangesFocus(true);
-        e->setLineWrapMode((s & (kHScroll | kAutoHScroll)) ? QPlainTextEdit::NoWrap
-                                                           : QPlainTextEdit::WidgetWidth);
-        e->setHorizontalScrollBarPolicy((s & kHScroll) ? Qt::ScrollBarAlwaysOn
-                                                       : Qt::ScrollBarAlwaysOff);
-        e->setVerticalScrollBarPolicy((s & kVScroll) ? Qt::ScrollBarAlwaysOn
-                                                     : Qt::ScrollBarAlwaysOff);
-        if (s & kReadOnly) {
-          QPalette pal = e->palette();
-          pal.setColor(QPalette::Base, pal.color(QPalette::Window));
-          e->setPalette(pal);
-        }
-        return e;
-      }
-      auto* e = new QLineEdit(this);
-      e->setReadOnly(s & kReadOnly);
-      if (s & kDigitsOnly)
-        e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
-      if (s & kReadOnly) {
-        QPalette pal = e->palette();
-        pal.setColor(QPalette::Base, pal.color(QPalette::Window));
-        e->setPalette(pal);
-      }
-      e->setTextMargins(0, 0, 0, 0);
-      e->setMaxLength(std::numeric_limits<int>::max());  // no length limit (Qt's default is 32767)
-      return e;
-    }
-    case Kind::DropDown: {
-      auto* d = new DropDownList(this);
-      d->SetSorted(s & kSorted);
-      for (const std::string& item : c.items) d->AddString(QString::fromStdString(item));
-      return d;
-    }
-    case Kind::ListView: {
-      auto* l = new ListView(this);
-      l->SetMultiSelect(s & kMultiSelect);
-      l->SetGridLines(s & kGridLines);
-      l->SetFullRowSelect(s & kFullRowSelect);
-      return l;
-    }
-    case Kind::UpDown: {
-      auto* u = new UpDown(this);
-      u->SetArrowKeys(s & kArrowKeys);
-      return u;
-    }
-    case Kind::Custom:
-      return new QWidget(this);
+  return detail::MakeStandardControl(c, {this, *module_, template_.id});
+}
+
+void Dialog::JoinRadioGroup(QWidget* w, size_t index, QButtonGroup*& open) {
+  const ControlTemplate& c = template_.controls[index];
+  if (index == 0 || (c.styles & kGroup)) open = nullptr;
+  if (c.kind != Kind::Radio) return;
+  if (!open) {
+    open = new QButtonGroup(this);
+    open->setExclusive(true);
+    radioGroups_.push_back(open);
   }
-  return new QWidget(this);
+  open->addButton(qobject_cast<QAbstractButton*>(w), c.id);
+  radioGroupOf_[c.id] = open;
+}
+
+void Dialog::Register(QWidget* w, const ControlTemplate& c) {
+  controls_.push_back(w);
+  if (!byId_.count(c.id)) byId_[c.id] = w;
 }
 
 void Dialog::Connect(QWidget* w, const ControlTemplate& c) {
@@ -236,76 +111,34 @@ void Dialog::Connect(QWidget* w, const ControlTemplate& c) {
   }
 }
 
-void Dialog::BuildControls() {
-  DestroyControls();
-  setFont(DialogFont(template_.pointSize));
-  setFixedSize(DuSize(template_.w, template_.h));
-  QButtonGroup* group = nullptr;
-  bool first = true;
-  for (const ControlTemplate& c : template_.controls) {
-    if (c.w < 0 || c.h < 0)
-      throw std::runtime_error("dialog " + std::to_string(template_.id) + ": control " +
-                               std::to_string(c.id) + " has a negative size");
-    if ((c.styles & kGroup) || first) group = nullptr;
-    first = false;
-    QWidget* w = MakeControl(c);
-    w->setObjectName(QString::number(c.id));
-    w->setFont(font());
-    QRect r = DuRect(c.x, c.y, c.w, c.h);
-    if (c.kind == Kind::DropDown) {
-      // The template's height includes the dropped list; the closed box is one line high.
-      auto* d = qobject_cast<QComboBox*>(w);
-      int closed = std::min(r.height(), std::max(DuToPxY(12), d ? d->sizeHint().height() : 0));
-      if (d) {
-        int item = QFontMetrics(font()).height() + 4;
-        d->setMaxVisibleItems(std::max(1, (r.height() - closed) / item));
-      }
-      r.setHeight(closed);
-    }
-    if (c.kind == Kind::Picture && qobject_cast<PictureBox*>(w) &&
-        !qobject_cast<PictureBox*>(w)->Image().isNull()) {
-      w->move(r.topLeft());  // natural size
-    } else {
-      w->setGeometry(r);
-    }
-    if (auto* b = qobject_cast<QPushButton*>(w)) {
-      if (c.styles & kMultiLineText)
-        b->setText(WrapForButton(QString::fromStdString(c.text), font(), r.width() - 6));
-    }
-    // Focus: template order is the tab order.
-    const bool tabStop = !(c.styles & kNoTabStop) &&
-                         (c.kind == Kind::Button || c.kind == Kind::CheckBox ||
-                          c.kind == Kind::Radio || c.kind == Kind::Edit ||
-                          c.kind == Kind::DropDown || c.kind == Kind::ListView ||
-                          (c.kind == Kind::UpDown && (c.styles & kArrowKeys)));
-    if (c.kind == Kind::Static || c.kind == Kind::Picture || c.kind == Kind::GroupBox) {
-      w->setFocusPolicy(Qt::NoFocus);
-    } else if (!tabStop && c.kind != Kind::Custom && w->focusPolicy() != Qt::NoFocus) {
-      w->setFocusPolicy(Qt::ClickFocus);
-    }
-    if (c.kind == Kind::Radio) {
-      if (!group) {
-        group = new QButtonGroup(this);
-        group->setExclusive(true);
-        radioGroups_.push_back(group);
-      }
-      group->addButton(qobject_cast<QAbstractButton*>(w), c.id);
-      radioGroupOf_[c.id] = group;
-    }
-    const std::string name = AccessibleNameOf(template_, static_cast<size_t>(&c - template_.controls.data()));
-    if (!name.empty() && c.kind != Kind::Static) w->setAccessibleName(QString::fromStdString(name));
-    if (c.styles & kDisabled) w->setEnabled(false);
-    if (c.styles & kHidden) w->hide();
-    else w->show();
-    controls_.push_back(w);
-    if (!byId_.count(c.id)) byId_[c.id] = w;
-    Connect(w, c);
-  }
+void Dialog::FinishControls() {
   // Group boxes lie beneath the controls they frame, whatever their place in the template.
   for (QWidget* w : controls_)
     if (qobject_cast<QGroupBox*>(w)) w->lower();
   for (const auto& [id, text] : tooltips_)
     if (QWidget* w = Control(id)) w->setToolTip(text);
+}
+
+void Dialog::BuildControls() {
+  DestroyControls();
+  setFont(DialogFont(template_.pointSize));
+  setFixedSize(DuSize(template_.w, template_.h));
+  QButtonGroup* radioGroup = nullptr;  // the group the radio buttons join until the next starts
+  for (size_t i = 0; i < template_.controls.size(); ++i) {
+    const ControlTemplate& c = template_.controls[i];
+    detail::CheckSize(c, template_.id);
+    QWidget* w = MakeControl(c);
+    w->setObjectName(QString::number(c.id));
+    w->setFont(font());
+    detail::PlaceControl(*w, c, font());
+    detail::ApplyFocusPolicy(*w, c);
+    JoinRadioGroup(w, i, radioGroup);
+    detail::NameForScreenReaders(*w, template_, i);
+    detail::ApplyInitialState(*w, c);
+    Register(w, c);
+    Connect(w, c);
+  }
+  FinishControls();
   created_ = true;
 }
 
@@ -461,7 +294,7 @@ QString Dialog::ControlText(int id) const {
   if (auto* e = qobject_cast<QPlainTextEdit*>(w)) return e->toPlainText();
   if (auto* s = qobject_cast<StaticText*>(w)) return s->Text();
   if (auto* b = qobject_cast<QPushButton*>(w)) {
-    QVariant v = b->property(kTextProperty);
+    QVariant v = b->property(detail::kButtonTextProperty);
     return v.isValid() ? v.toString() : b->text();
   }
   if (auto* b = qobject_cast<QAbstractButton*>(w)) return b->text();
@@ -483,10 +316,10 @@ void Dialog::SetControlText(int id, const QString& text) {
   } else if (auto* s = qobject_cast<StaticText*>(w)) {
     s->SetText(text);
   } else if (auto* b = qobject_cast<QPushButton*>(w)) {
-    b->setProperty(kTextProperty, text);
+    b->setProperty(detail::kButtonTextProperty, text);
     const ControlTemplate* c = template_.Find(id);
     if (c && (c->styles & kMultiLineText))
-      b->setText(WrapForButton(text, font(), b->width() - 6));
+      b->setText(detail::WrapButtonText(text, font(), detail::ButtonTextWidth(b->width())));
     else
       b->setText(text);
   } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {

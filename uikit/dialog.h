@@ -193,8 +193,15 @@ class Dialog : public QDialog {
     return [this, fn] { (static_cast<T*>(this)->*fn)(); };
   }
   void DestroyControls();
+  // CreateCustomControl's widget, else the standard one of the template's kind.
   QWidget* MakeControl(const ControlTemplate& c);
-  void Connect(QWidget* w, const ControlTemplate& c);
+  // The steps of BuildControls that need the dialog's own state (the others are in
+  // control_factory.h). The first control, and each with kGroup, closes the open radio group;
+  // a radio button joins the open group or opens a new one.
+  void JoinRadioGroup(QWidget* w, size_t index, QButtonGroup*& open);
+  void Register(QWidget* w, const ControlTemplate& c);     // Controls(), Control(id)
+  void Connect(QWidget* w, const ControlTemplate& c);      // the control's signals to Dispatch
+  void FinishControls();  // group boxes beneath the other controls; the tooltips
   void HandleContextMenu(QWidget* source, const QPoint& globalPos, bool keyboard);
 
   DialogTemplate template_;
