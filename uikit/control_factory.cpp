@@ -78,7 +78,6 @@ PictureBox* MakePicture(const ControlTemplate& c, QWidget* parent, const Module&
         BitmapError(templateId, c.image, "not found in module '" + module.Name() + "'"));
   QImage img = module.Bitmap(c.image);
   if (img.isNull()) throw std::runtime_error(BitmapError(templateId, c.image, "is empty"));
-  p->setProperty("uikitImage", c.image);
   p->SetImage(img);
   return p;
 }

@@ -156,12 +156,31 @@ TEST(Dialogs, PictureShowsItsBitmapAtNaturalSize) {
   EXPECT_EQ(p->pos(), DuRect(60, 144, 77, 18).topLeft());
 }
 
-TEST(Dialogs, AMissingBitmapFailsTheBuild) {
+TEST(Dialogs, ABrokenTemplateFailsTheBuildAndSaysWhy) {
   uikit_test::App();
-  DialogTemplate t{77, "Broken", 100, 50};
-  t.controls = {Picture(kNoId, 9999, 1, 1, 10, 10)};
-  Dialog dlg(t);
-  EXPECT_THROW(dlg.Create(), std::runtime_error);
+  Module& broken = GetModule("uikit-test-broken");
+  broken.AddBitmap(7, QImage());
+  struct Case {
+    ControlTemplate control;
+    const char* message;
+  };
+  const Case cases[] = {
+      {Picture(kNoId, 9999, 1, 1, 10, 10), "dialog 77: bitmap 9999 not found in module 'uikit-test-broken'"},
+      {Picture(kNoId, 7, 1, 1, 10, 10), "dialog 77: bitmap 7 is empty"},
+      {Edit(5, 1, 1, -10, 12), "dialog 77: control 5 has a negative size"},
+  };
+  for (const Case& c : cases) {
+    DialogTemplate t{77, "Broken", 100, 50};
+    t.module = &broken;
+    t.controls = {Static(kNoId, "Before:", 1, 20, 30, 8), c.control};
+    Dialog dlg(t);
+    try {
+      dlg.Create();
+      ADD_FAILURE() << "no error for: " << c.message;
+    } catch (const std::runtime_error& e) {
+      EXPECT_STREQ(e.what(), c.message);
+    }
+  }
 }
 
 TEST(Dialogs, TabOrderIsTemplateOrder) {
