@@ -394,11 +394,7 @@ TEST_F(PaperPageTest, HeaderDropDownOffersTheHeadersOrIsDisabled) {
 // ---------------------------------------------------------------------------
 // The paper size dialog and the standard sizes
 
-class PaperDialogTest : public ::testing::Test, private kvtest::WithApp {
- protected:
-  uikit::ScriptedPrompts prompts;
-  uikit::ScriptedModals modals;
-};
+using PaperDialogTest = kvtest::DialogTest;
 
 // An action for the Standard Paper Size dialog: choose a position (or none) and press Copy.
 uikit::ScriptedModals::Action ChooseStandard(int position, std::vector<std::string>* shown = nullptr) {

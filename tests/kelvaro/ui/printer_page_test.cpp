@@ -378,11 +378,7 @@ TEST_F(PrinterPageTest, SendTestPageReportsWithTheErrorIconWhenThePageIsMissing)
 // ---------------------------------------------------------------------------
 // The dialog on its own
 
-class PrinterDialogTest : public ::testing::Test, private kvtest::WithApp {
- protected:
-  uikit::ScriptedPrompts prompts;
-  uikit::ScriptedModals modals;
-};
+using PrinterDialogTest = kvtest::DialogTest;
 
 TEST_F(PrinterDialogTest, ColorStandsForRedGreenAndBlue) {
   CPrinterDialog dialog;

@@ -46,6 +46,13 @@ struct WithApp {
   WithApp() { App(); }
 };
 
+// A dialog of Kelvaro's tested on its own, with scripted prompts and modal runs.
+class DialogTest : public ::testing::Test, private WithApp {
+ protected:
+  uikit::ScriptedPrompts prompts;
+  uikit::ScriptedModals modals;
+};
+
 class SheetTest : public ::testing::Test, private WithApp {
  protected:
   void SetUp() override {
