@@ -24,6 +24,7 @@ PropertyPage::PropertyPage(int templateId) : PropertyPage(TemplateOf(templateId)
 PropertyPage::PropertyPage(const DialogTemplate& t) : Dialog(t, nullptr) {
   setWindowFlags(Qt::Widget);
   setFixedSize(DuSize(t.w, t.h));
+  setAccessibleName(Caption());  // a screen reader names the page as its tab does
 }
 
 PropertyPage::~PropertyPage() {
@@ -37,6 +38,7 @@ QString PropertyPage::Caption() const {
 void PropertyPage::SetCaption(const QString& caption) {
   caption_ = caption;
   hasCaption_ = true;
+  setAccessibleName(caption);
   if (sheet_ && sheet_->TabBar()) {
     int i = sheet_->PageIndex(this);
     if (i >= 0) sheet_->TabBar()->setTabText(i, caption);

@@ -107,6 +107,17 @@ TEST_F(SheetTest, OnlyTheStartPageIsCreatedAtFirst) {
   EXPECT_EQ(sheet.TabBar()->currentIndex(), 1);
 }
 
+TEST_F(SheetTest, PagesAreNamedForScreenReadersByTheirTabCaption) {
+  PropertySheet sheet(QStringLiteral("Sheet"));
+  sheet.AddPage(&a);
+  sheet.AddPage(&b);
+  sheet.Create();
+  EXPECT_EQ(uikit::AccessibleName(&a), "Alpha");
+  b.SetCaption(QStringLiteral("Second"));
+  EXPECT_EQ(sheet.TabBar()->tabText(1), QStringLiteral("Second"));
+  EXPECT_EQ(uikit::AccessibleName(&b), "Second");
+}
+
 TEST_F(SheetTest, StartPageCanBeAnyPage) {
   PropertySheet sheet(QStringLiteral("Sheet"), nullptr, 1);
   sheet.AddPage(&a);
