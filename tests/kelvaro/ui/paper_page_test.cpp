@@ -534,16 +534,7 @@ TEST_F(PaperDialogTest, SaveChecksTitleThenSize) {
       uikit::TypeText(d, IDC_PSZ_HEIGHT, c.height);
       uikit::Press(d, uikit::kIdOk);
     });
-    const int result = dialog.DoModal();
-    if (c.message) {
-      EXPECT_EQ(result, uikit::kIdCancel);
-      ASSERT_EQ(prompts.messages.size(), 1u);
-      EXPECT_EQ(prompts.messages[0].text, c.message);
-      EXPECT_EQ(prompts.messages[0].icon, Icon::Error);
-    } else {
-      EXPECT_EQ(result, uikit::kIdOk);
-      EXPECT_TRUE(prompts.messages.empty());
-    }
+    ExpectSaveOutcome(dialog.DoModal(), c.message);
   }
 }
 

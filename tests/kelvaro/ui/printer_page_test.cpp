@@ -524,17 +524,8 @@ TEST_F(PrinterDialogTest, SaveChecksInOrderAndStaysOpenOnTheFirstFailure) {
       uikit::Press(d, uikit::kIdOk);
       openAfterSave = d.isVisible();
     });
-    const int result = dialog.DoModal();
-    if (c.message) {
-      EXPECT_TRUE(openAfterSave);
-      EXPECT_EQ(result, uikit::kIdCancel);
-      ASSERT_EQ(prompts.messages.size(), 1u);
-      EXPECT_EQ(prompts.messages[0].text, c.message);
-      EXPECT_EQ(prompts.messages[0].icon, Icon::Error);
-    } else {
-      EXPECT_EQ(result, uikit::kIdOk);
-      EXPECT_TRUE(prompts.messages.empty());
-    }
+    ExpectSaveOutcome(dialog.DoModal(), c.message);
+    EXPECT_EQ(openAfterSave, c.message != nullptr) << "a refused save keeps the dialog open";
   }
 }
 

@@ -49,6 +49,20 @@ struct WithApp {
 // A dialog of Kelvaro's tested on its own, with scripted prompts and modal runs.
 class DialogTest : public ::testing::Test, private WithApp {
  protected:
+  // The end of a modal run whose action pressed the save button (OK): refused with exactly
+  // `message` as an error and then cancelled, or, with no message, accepted without a word.
+  void ExpectSaveOutcome(int result, const char* message) {
+    if (message) {
+      EXPECT_EQ(result, uikit::kIdCancel);
+      ASSERT_EQ(prompts.messages.size(), 1u);
+      EXPECT_EQ(prompts.messages[0].text, message);
+      EXPECT_EQ(prompts.messages[0].icon, uikit::Icon::Error);
+    } else {
+      EXPECT_EQ(result, uikit::kIdOk);
+      EXPECT_TRUE(prompts.messages.empty());
+    }
+  }
+
   uikit::ScriptedPrompts prompts;
   uikit::ScriptedModals modals;
 };
