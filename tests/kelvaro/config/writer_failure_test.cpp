@@ -13,7 +13,6 @@
 
 namespace {
 
-
 using kvtest::TempDir;
 
 std::map<std::string, std::string> Fields(const std::string& output) {

@@ -1,7 +1,6 @@
 // Bitmap files for the tests of the preview and its pattern files.
 #include "bmp_files.h"
 
-#include <QFile>
 #include <memory>
 
 #include "lumetra/app/dib_block.h"
@@ -68,13 +67,6 @@ std::vector<uint8_t> MakeBmpFile(int width, int height, int bitsPerPixel,
     return file;
   }
   return dib->ToBmpFile();
-}
-
-bool WriteFile(const QString& path, const std::vector<uint8_t>& bytes) {
-  QFile f(path);
-  if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
-  return f.write(reinterpret_cast<const char*>(bytes.data()), static_cast<qint64>(bytes.size())) ==
-         static_cast<qint64>(bytes.size());
 }
 
 }  // namespace lumetra_test

@@ -1,8 +1,6 @@
 // Bitmap files for the tests of the preview and its pattern files.
 #pragma once
 
-#include <QImage>
-#include <QString>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -18,7 +16,5 @@ std::vector<uint8_t> MakeBmpFile(int width, int height, int bitsPerPixel,
                                  const std::function<uint32_t(int, int)>& value);
 // The palette entry i of MakeBmpFile as 0x00RRGGBB.
 uint32_t TestPaletteColor(int i);
-
-bool WriteFile(const QString& path, const std::vector<uint8_t>& bytes);
 
 }  // namespace lumetra_test

@@ -22,6 +22,7 @@
 #include "lumetra/calibration/measurement_file.h"
 #include "lumetra/res/calibrate_resources.h"
 #include "tests/lumetra/app/lumetra_app.h"
+#include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 #include "uikit/qtprompts.h"
 #include "uikit/testing.h"
@@ -315,14 +316,11 @@ TEST_F(CalibrateDialogTest, BadInputIsRefusedWithAMessage) {
 
 TEST_F(CalibrateDialogTest, LoadFillsTheRowsAndSaveWritesThemBack) {
   const std::string in = dir / "printer.txt";
-  {
-    std::ofstream f(in);
-    f << "# film printer, measured twice at 128\n"
-         "max 255\nlum 1800\namb 12.5\nord 3\n"
-         "0 3.1\n13 2.9\n26 2.6\n51 2.2\n77 1.8\n102 1.5\n128 1.1\n128 1.2\n"
-         "153 0.9\n179 0.6\n204 0.45\n230 0.3\n242 0.26\n255 0.2\n"
-         "64 2.0\n";  // a level without a row of its own
-  }
+  kvtest::WriteFile(in, "# film printer, measured twice at 128\n"
+                        "max 255\nlum 1800\namb 12.5\nord 3\n"
+                        "0 3.1\n13 2.9\n26 2.6\n51 2.2\n77 1.8\n102 1.5\n128 1.1\n128 1.2\n"
+                        "153 0.9\n179 0.6\n204 0.45\n230 0.3\n242 0.26\n255 0.2\n"
+                        "64 2.0\n");  // a level without a row of its own
   CCurve curve = HandShapedCurve();
   const std::string out = dir / "saved.txt";
   prompts.files = {in, out};
@@ -389,7 +387,7 @@ TEST_F(CalibrateDialogTest, LoadFillsTheRowsAndSaveWritesThemBack) {
 
 TEST_F(CalibrateDialogTest, AFileThatCannotBeReadChangesNoField) {
   const std::string bad = dir / "bad.txt";
-  std::ofstream(bad) << "max 255\n0 3.0\n128 dark\n255 0.2\n";
+  kvtest::WriteFile(bad, "max 255\n0 3.0\n128 dark\n255 0.2\n");
   CCurve curve;
   CCalibrateDlg dlg(curve);
   dlg.Create();

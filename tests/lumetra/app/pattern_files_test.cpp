@@ -19,6 +19,7 @@
 #include "bmp_files.h"
 #include "lumetra/res/resources.h"
 #include "tests/support/app.h"
+#include "tests/support/files.h"
 #include "tests/support/images.h"
 
 namespace {
@@ -43,9 +44,9 @@ class PatternFileTest : public ::testing::Test {
     ASSERT_TRUE(dir_.isValid());
   }
   std::string Write(const QString& name, const std::vector<uint8_t>& bytes) {
-    const QString path = dir_.filePath(name);
-    EXPECT_TRUE(lumetra_test::WriteFile(path, bytes));
-    return path.toStdString();
+    const std::string path = dir_.filePath(name).toStdString();
+    kvtest::WriteFile(path, std::string(bytes.begin(), bytes.end()));
+    return path;
   }
   static QColor Background(const CSampleBox& box) { return box.palette().color(box.backgroundRole()); }
   static bool ShowsNothing(CSampleBox& box) {

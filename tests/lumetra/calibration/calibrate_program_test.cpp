@@ -17,7 +17,6 @@
 
 namespace {
 
-
 struct ProgramRun {
   int status = -1;
   std::string output;  // standard output and standard error

@@ -14,7 +14,6 @@
 namespace lumetra {
 namespace {
 
-
 TEST(MeasurementFile, ReadsCommentsKeywordsAndPairs) {
   const std::string text =
       "# printer 3, measured 2026-12-01\r\n"
