@@ -22,10 +22,7 @@ using kvtest::ShownReport;
 using uikit::AsDialog;
 std::string Text(QDialog& d, int id) { return AsDialog(d).ControlText(id).toStdString(); }
 
-void WriteFile(const std::string& path, const std::string& bytes) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  out << bytes;
-}
+using kvtest::WriteFile;
 
 // What the review window showed.
 struct ShownReview {

@@ -46,9 +46,7 @@ class ServerCheckAfterRestart : public kvtest::SheetTest {
     SheetTest::TearDown();
   }
   void WriteScript(const std::string& body) {
-    std::ofstream out(dir / "MORVIDA.bat");
-    out << "#!/bin/sh\n" << body;
-    out.close();
+    kvtest::WriteFile(dir / "MORVIDA.bat", "#!/bin/sh\n" + body);
     std::filesystem::permissions(dir / "MORVIDA.bat", std::filesystem::perms::owner_all);
   }
   void SaveAndRestart() {

@@ -363,10 +363,7 @@ TEST_F(SheetTest, SuccessfulSaveKeepsABackupReportsAndEnds) {
     kvtest::WorkDir caseDir;
     const std::string path = (caseDir / c.name).string();
     const std::string backup = (caseDir / std::filesystem::path(c.name).stem()).string() + ".bak";
-    {
-      std::ofstream old(path, std::ios::binary);
-      old << "; the older configuration\r\n";
-    }
+    kvtest::WriteFile(path, "; the older configuration\r\n");
     uikit::ScriptedPrompts casePrompts;
     uikit::ScriptedModals caseModals;
     CKelvaro caseSheet("Kelvaro 1.3");
