@@ -1,0 +1,190 @@
+#include "tests/support/print_service.h"
+
+// The toolkit's configuration header comes first.
+#include <dcmtk/config/osconfig.h>
+#include <dcmtk/dcmdata/dcdeftag.h>
+#include <dcmtk/dcmdata/dcfilefo.h>
+#include <dcmtk/dcmdata/dcuid.h>
+
+#include <arpa/inet.h>
+#include <fcntl.h>
+#include <netinet/in.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <thread>
+
+#include "tests/support/files.h"
+
+extern char** environ;
+
+namespace kvtest {
+
+namespace fs = std::filesystem;
+
+int FreeLoopbackPort() {
+  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  int port = 0;
+  if (fd >= 0 && ::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 &&
+      ::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+    port = ntohs(address.sin_port);
+  }
+  if (fd >= 0) ::close(fd);
+  return port;
+}
+
+namespace {
+
+// A listening socket on the port in one of the kernel's TCP tables: the local address ends in
+// ":PPPP" (hexadecimal) and the state is 0A (LISTEN).
+bool ListedAsListening(const char* table, int port) {
+  std::ifstream in(table);
+  char suffix[8];
+  std::snprintf(suffix, sizeof suffix, ":%04X", port);
+  std::string line;
+  std::getline(in, line);  // the heading
+  while (std::getline(in, line)) {
+    std::istringstream fields(line);
+    std::string slot, local, remote, state;
+    fields >> slot >> local >> remote >> state;
+    if (state == "0A" && local.size() > 5 && local.compare(local.size() - 5, 5, suffix) == 0) return true;
+  }
+  return false;
+}
+
+std::string Text(DcmItem& item, const DcmTagKey& tag) {
+  OFString value;
+  item.findAndGetOFStringArray(tag, value, OFTrue);
+  return value.c_str();
+}
+
+// The objects in the service's database folder with the given SOP class.
+template <class Visit>
+void ForEachStored(const std::string& folder, const char* sopClass, Visit visit) {
+  std::error_code ignored;
+  for (auto it = fs::recursive_directory_iterator(folder, ignored); it != fs::recursive_directory_iterator();
+       it.increment(ignored)) {
+    if (!it->is_regular_file(ignored)) continue;
+    DcmFileFormat file;
+    if (file.loadFile(it->path().c_str()).bad()) continue;
+    DcmDataset& data = *file.getDataset();
+    if (Text(data, DCM_SOPClassUID) == sopClass) visit(data);
+  }
+}
+
+}  // namespace
+
+bool AwaitListening(int port, std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  do {
+    if (ListedAsListening("/proc/net/tcp", port) || ListedAsListening("/proc/net/tcp6", port)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  } while (std::chrono::steady_clock::now() < deadline);
+  return false;
+}
+
+PrintService::PrintService(const sPrinterSetup& setup) : setup_(setup), dir_("kv-prscp-") {}
+
+PrintService::~PrintService() {
+  if (pid_ > 0) {
+    ::kill(pid_, SIGKILL);
+    int status = 0;
+    ::waitpid(pid_, &status, 0);
+  }
+}
+
+bool PrintService::Start(std::string& why) {
+  port_ = FreeLoopbackPort();
+  fs::create_directories(dir_ / "db");
+  WriteFile(dir_ / "dcmprscp.cfg",
+            "[[GENERAL]]\n"
+            "[DATABASE]\n"
+            "Directory = " + (dir_ / "db") + "\n"
+            "[[COMMUNICATION]]\n"
+            "[TESTPRINTER]\n"
+            "Type = LOCALPRINTER\n"
+            "Aetitle = " + setup_.AETitle + "\n"
+            "Description = Test printer\n"
+            "Hostname = localhost\n"
+            "Port = " + std::to_string(port_) + "\n"
+            "DisplayFormat = 1,1\n"
+            "FilmSizeID = " + setup_.FilmSizes + "\n"
+            "MediumType = " + setup_.MediumTypes + "\n"
+            "FilmDestination = " + setup_.Destinations + "\n"
+            "MagnificationType = REPLICATE\\BILINEAR\\CUBIC\\NONE\n"
+            "BorderDensity = " + setup_.BorderDensities + "\n"
+            "EmptyImageDensity = " + setup_.EmptyImageDensities + "\n"
+            "MaxDensity = 320\n"
+            "MinDensity = 20\n"
+            "SupportsTrim = true\n");
+  const std::string config = dir_ / "dcmprscp.cfg";
+  const std::string log = dir_ / "dcmprscp.log";
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  std::vector<std::string> args = {"dcmprscp", "--config", config};
+  std::vector<char*> argv;
+  for (std::string& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  const int spawned = posix_spawnp(&pid_, "dcmprscp", &actions, nullptr, argv.data(), environ);
+  posix_spawn_file_actions_destroy(&actions);
+  if (spawned != 0) {
+    pid_ = -1;
+    why = "dcmprscp cannot be started (is the dcmtk package installed?)";
+    return false;
+  }
+  if (!AwaitListening(port_)) {
+    std::error_code ignored;
+    why = "dcmprscp does not listen on port " + std::to_string(port_) + ":\n" +
+          (fs::exists(log, ignored) ? ReadFile(log) : std::string());
+    return false;
+  }
+  return true;
+}
+
+std::vector<sStoredFilmBox> PrintService::FilmBoxes() const {
+  std::vector<sStoredFilmBox> boxes;
+  ForEachStored(dir_ / "db", UID_RETIRED_StoredPrintStorage, [&](DcmDataset& data) {
+    sStoredFilmBox box;
+    box.FilmSizeID = Text(data, DCM_FilmSizeID);
+    box.FilmOrientation = Text(data, DCM_FilmOrientation);
+    box.BorderDensity = Text(data, DCM_BorderDensity);
+    box.EmptyImageDensity = Text(data, DCM_EmptyImageDensity);
+    box.Trim = Text(data, DCM_Trim);
+    box.ImageDisplayFormat = Text(data, DCM_ImageDisplayFormat);
+    boxes.push_back(box);
+  });
+  return boxes;
+}
+
+std::vector<sStoredImage> PrintService::Images() const {
+  std::vector<sStoredImage> images;
+  ForEachStored(dir_ / "db", UID_RETIRED_HardcopyGrayscaleImageStorage, [&](DcmDataset& data) {
+    sStoredImage image;
+    Uint16 value = 0;
+    if (data.findAndGetUint16(DCM_Rows, value).good()) image.Rows = value;
+    if (data.findAndGetUint16(DCM_Columns, value).good()) image.Columns = value;
+    if (data.findAndGetUint16(DCM_BitsAllocated, value).good()) image.BitsAllocated = value;
+    const Uint8* pixels = nullptr;
+    unsigned long count = 0;
+    if (data.findAndGetUint8Array(DCM_PixelData, pixels, &count).good() && pixels) {
+      image.Pixels.assign(pixels, pixels + count);
+    }
+    images.push_back(image);
+  });
+  return images;
+}
+
+}  // namespace kvtest
