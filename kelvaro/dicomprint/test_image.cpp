@@ -85,7 +85,21 @@ constexpr std::uint8_t kFontTail[][7] = {
 };
 constexpr std::uint8_t kBox[7] = {0x1F, 0x11, 0x11, 0x11, 0x11, 0x11, 0x1F};
 
+// Windows-1252 letters with accents are drawn as their base letter; '?' stands for those without
+// one, which are drawn as a box.
+constexpr char kLatinBase[] = "AAAAAA?CEEEEIIIIDNOOOOOXOUUUUY?SAAAAAA?CEEEEIIIIDNOOOOO?OUUUUY?Y";
+
 const std::uint8_t* Glyph(unsigned char c) {
+  if (c >= 0xC0) {
+    if (kLatinBase[c - 0xC0] == '?') return kBox;
+    c = static_cast<unsigned char>(kLatinBase[c - 0xC0]);
+  } else if (c == 0x8A || c == 0x9A) {
+    c = 'S';
+  } else if (c == 0x8E || c == 0x9E) {
+    c = 'Z';
+  } else if (c == 0x9F) {
+    c = 'Y';
+  }
   if (c >= 'a' && c <= 'z') c = static_cast<unsigned char>(c - 'a' + 'A');
   if (c >= 0x20 && c <= 0x60) return kFont[c - 0x20];
   if (c >= 0x7B && c <= 0x7E) return kFontTail[c - 0x7B];
@@ -149,6 +163,8 @@ sImageRect TestImageStep(int index) { return {kLeft + index * kStepWidth, kStepT
 
 sImageRect TestImageRamp() { return {kLeft, kRampTop, kBandWidth, kRampHeight}; }
 
+sImageRect TestImageSquare() { return {kN / 2 - 110, 780, 220, 220}; }
+
 sImageRect TestImageLinePatch(int index) { return {kLeft + index * kPatchPitch, kPatchTop, kPatchSize, kPatchSize}; }
 
 sTestImage MakeTestImage(const std::string& printer, const std::string& time) {
@@ -203,6 +219,21 @@ sTestImage MakeTestImage(const std::string& printer, const std::string& time) {
   }
   canvas.TextCentered(kLeft + kPatchPitch + kPatchSize / 2, kPatchTop + kPatchSize + 40, "FULL CONTRAST", 2, 255);
   canvas.TextCentered(kLeft + 4 * kPatchPitch + kPatchSize / 2, kPatchTop + kPatchSize + 40, "LOW CONTRAST", 2, 255);
+
+  // A circle in a square: on the print both keep their shape when the pixels stay square.
+  const sImageRect square = TestImageSquare();
+  const int r = square.Width / 2;
+  const int cx = square.X + r, cy = square.Y + r;
+  canvas.Fill(square.X, square.Y, square.Width, 2, 255);
+  canvas.Fill(square.X, square.Y + square.Height - 2, square.Width, 2, 255);
+  canvas.Fill(square.X, square.Y, 2, square.Height, 255);
+  canvas.Fill(square.X + square.Width - 2, square.Y, 2, square.Height, 255);
+  for (int y = square.Y; y < square.Y + square.Height; ++y) {
+    for (int x = square.X; x < square.X + square.Width; ++x) {
+      const int d2 = (x - cx) * (x - cx) + (y - cy) * (y - cy);
+      if (d2 <= (r - 8) * (r - 8) && d2 > (r - 11) * (r - 11)) canvas.Fill(x, y, 1, 1, 255);
+    }
+  }
   return image;
 }
 

@@ -29,6 +29,8 @@ sImageRect TestImageRamp();           // the continuous ramp, 0 at its left edge
 // patch, horizontal ones in the lower half.
 constexpr int kTestImageLinePatchCount = 6;
 sImageRect TestImageLinePatch(int index);
+// A square with a circle in it, to see that the print keeps the picture's proportions.
+sImageRect TestImageSquare();
 
 struct sTestImage {
   int Columns = 0;
@@ -39,7 +41,8 @@ struct sTestImage {
 };
 
 // The picture with two lines of text burnt in: the printer (Windows-1252; letters are drawn in
-// capitals, characters the built-in font lacks as a box) and the time. Texts wider than the
+// capitals, accented ones as their base letter, characters the built-in font lacks as a box)
+// and the time. Texts wider than the
 // picture are cut at its edge.
 sTestImage MakeTestImage(const std::string& printer, const std::string& time);
 

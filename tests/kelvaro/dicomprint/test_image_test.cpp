@@ -101,9 +101,12 @@ TEST(TestImage, TextIsBurntInOnItsOwnLinesAndTheSameInputsGiveTheSamePicture) {
   EXPECT_LT(printerRows.second, timeRows.first);
   EXPECT_LT(timeRows.second, TestImageStep(0).Y - 4);
 
-  // Small letters are drawn as capitals; a character without a glyph is a box, not a gap.
+  // Small letters are drawn as capitals, accented ones as their base letter; a character without
+  // a glyph is a box, not a gap.
   EXPECT_EQ(DifferingRows(base, MakeTestImage("laser1 - RADIOLOGY", "2024-05-01 14:03:22")), std::make_pair(-1, -1));
-  EXPECT_NE(DifferingRows(MakeTestImage("R\xf6ntgen", "t"), MakeTestImage("R ntgen", "t")), std::make_pair(-1, -1));
+  EXPECT_EQ(DifferingRows(MakeTestImage("R\xf6ntgen \xc9" "cole", "t"), MakeTestImage("RONTGEN ECOLE", "t")),
+            std::make_pair(-1, -1));
+  EXPECT_NE(DifferingRows(MakeTestImage("\xc6 \x80", "t"), MakeTestImage("     ", "t")), std::make_pair(-1, -1));
 
   // A text wider than the picture is cut at its edge: it does not run on into other lines.
   const auto longRows = DifferingRows(base, MakeTestImage(std::string(300, 'W'), "2024-05-01 14:03:22"));
