@@ -14,6 +14,7 @@
 #include <dcmtk/dcmnet/diutil.h>
 #include <dcmtk/dcmnet/dul.h>
 #include <dcmtk/dcmpstat/dvpspr.h>
+#include <dcmtk/oflog/oflog.h>
 
 #include <errno.h>
 #include <poll.h>
@@ -634,6 +635,8 @@ sTestPrintResult RunTestPrint(const sTestPrintRequest& request, const TestPrintP
     result.Outcome = eTestPrintOutcome::NotStarted;
     return result;
   }
+  // The handler's own log lines say what the step list says.
+  OFLog::getLogger("dcmtk.dcmpstat").setLogLevel(OFLogger::ERROR_LOG_LEVEL);
   {
     Session session(request, progress, result);
     session.Run();

@@ -29,6 +29,7 @@ enum {
   ID_PRINTER_DELETE = 32773,
   ID_PRINTER_PING = 32775,
   ID_PRINTER_TEST_PAGE = 32776,
+  ID_PRINTER_DICOM_PRINT = 32782,
 };
 
 // Controls of the Add/Edit Printer dialog (template 135).
@@ -57,6 +58,7 @@ enum {
   IDC_PRN_AETITLE_LABEL = 1056,
   IDC_PRN_ADDRESS_LABEL = 1057,
   IDC_PRN_QUEUE_LABEL = 1058,
+  IDC_PRN_DICOM_PRINT = 1030,
 };
 
 uikit::DialogTemplate PrinterDialogTemplate();  // 135

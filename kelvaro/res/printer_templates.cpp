@@ -38,6 +38,7 @@ DialogTemplate PrinterDialogTemplate() {
       PushButton(IDC_PRN_BLUE_BROWSE, "...", 254, 168, 16, 13),
       DefPushButton(kIdOk, "Save", 90, 196, 50, 14),
       PushButton(kIdCancel, "Cancel", 147, 196, 50, 14),
+      PushButton(IDC_PRN_DICOM_PRINT, "DICOM Print", 221, 11, 50, 14),
   };
   return t;
 }
@@ -54,6 +55,7 @@ MenuTemplate PrinterMenu() {
                                                        {
                                                            MenuCommand("&Network Ping", ID_PRINTER_PING),
                                                            MenuCommand("Send Test Page", ID_PRINTER_TEST_PAGE),
+                                                           MenuCommand("DICOM Test Print", ID_PRINTER_DICOM_PRINT),
                                                        }),
                                          })};
   return menu;

@@ -2,6 +2,7 @@
 #include "kelvaro/res/paper_resources.h"
 #include "kelvaro/res/printer_resources.h"
 #include "kelvaro/res/resources.h"
+#include "kelvaro/res/test_print_resources.h"
 #include "kelvaro/res/wizard_resources.h"
 
 #include <stdexcept>
@@ -259,6 +260,7 @@ void RegisterResources() {
   m.AddDialog(BackupsTemplate(), TemplateKind::Dialog);
   m.AddDialog(ServerCheckTemplate(), TemplateKind::Dialog);
   RegisterPrinterResources(m);
+  RegisterTestPrintResources(m);
   RegisterPaperResources(m);
   RegisterWizardResources(m);
   m.AddBitmap(IDB_LOGO, [] { return LogoBitmap(); });

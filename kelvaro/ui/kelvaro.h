@@ -55,6 +55,8 @@ class CKelvaro : public uikit::PropertySheet {
   bool ReviewChanges = true;
   // How long the check after a restart waits for the server to answer.
   int ServerCheckTimeoutMs = 30000;
+  // How long the DICOM test print waits for each answer of the server.
+  int TestPrintTimeoutMs = 15000;
 
   bool OnInitDialog() override;
 

@@ -92,6 +92,7 @@ void RegisterListPageGalleryFactories() {
     p.UseColorGraduation = true;
     p.ColorGraduationFile = "/srv/morvida/curves/cardio-rgb.grd";
     dialog->SetFrom(p);
+    dialog->m_DicomTestPrint = [](const sPrinter&) {};  // as on the Printer page: the button is enabled
     return std::unique_ptr<QWidget>(std::move(dialog));
   });
   m.AddFactory(IDD_PAPER_SIZE, [] {

@@ -5,6 +5,7 @@
 #include "kelvaro/ui/kelvaro.h"
 #include "kelvaro/ui/printer_checks.h"
 #include "kelvaro/ui/printer_dialog.h"
+#include "kelvaro/ui/test_print_dialogs.h"
 #include "uikit/controls.h"
 #include "uikit/prompts.h"
 
@@ -32,6 +33,7 @@ CPage1Printer::CPage1Printer() : CKelvaroPage(IDD_PAGE1_PRINTER) {
   OnMenuCommand(ID_PRINTER_DELETE, &CPage1Printer::OnDelete);
   OnMenuCommand(ID_PRINTER_PING, &CPage1Printer::OnNetworkPing);
   OnMenuCommand(ID_PRINTER_TEST_PAGE, &CPage1Printer::OnSendTestPage);
+  OnMenuCommand(ID_PRINTER_DICOM_PRINT, &CPage1Printer::OnDicomTestPrint);
   OnDoubleClicked(IDC_PRINTER_LIST, &CPage1Printer::OnEdit);
   OnContextMenu(&CPage1Printer::OnListContextMenu);
 }
@@ -99,6 +101,7 @@ void CPage1Printer::OnAdd() {
   sConfiguration* model = Model();
   if (!model) return;
   CPrinterDialog dialog(this);
+  dialog.m_DicomTestPrint = [this, &dialog](const sPrinter& p) { DicomTestPrint(&dialog, p, -1); };
   if (dialog.DoModal() == uikit::kIdOk) {
     if (model->Printers.ContainsAETitle(dialog.m_AETitle)) {
       uikit::MessageBox("Printer already exists", uikit::Icon::Exclamation);
@@ -119,6 +122,7 @@ void CPage1Printer::OnEdit() {
   if (!model->Printers.IsValidIndex(index)) return;
   CPrinterDialog dialog(this);
   dialog.SetFrom(model->Printers.GetAt(index));
+  dialog.m_DicomTestPrint = [this, &dialog, index](const sPrinter& p) { DicomTestPrint(&dialog, p, index); };
   if (dialog.DoModal() == uikit::kIdOk) dialog.CopyTo(model->Printers.GetAt(index));
   Refill();
 }
@@ -143,6 +147,33 @@ void CPage1Printer::OnSendTestPage() {
   if (!list || list->SelectedCount() != 1) return;
   const int row = list->FirstSelected();
   SendTestPageAndReport(list->ItemTextCp1252(row, kColumnAddress), list->ItemTextCp1252(row, kColumnQueue));
+}
+
+void CPage1Printer::OnDicomTestPrint() {
+  const sConfiguration* model = Model();
+  uikit::ListView* list = List(IDC_PRINTER_LIST);
+  if (!model || !list || list->SelectedCount() != 1) return;
+  const int index = list->FirstSelected();
+  if (!model->Printers.IsValidIndex(index)) return;
+  DicomTestPrint(this, model->Printers.GetAt(index), index);
+}
+
+void CPage1Printer::DicomTestPrint(QWidget* parent, const sPrinter& printer, int index) {
+  CKelvaro* sheet = KelvaroSheet();
+  if (!sheet) return;
+  // What the sheet shows: the model with this page's switches and the entry as it is edited.
+  sConfiguration shown = sheet->Configuration;
+  if (UpdateData(true)) {
+    shown.SuppressPrinting = m_SuppressPrinting == 1;
+    shown.DeleteJobFile = m_DeleteJobFile == 1;
+    shown.Asynchronous = m_Asynchronous == 1;
+  }
+  if (index < 0) {
+    shown.Printers.AddTail(printer);
+  } else if (shown.Printers.IsValidIndex(index)) {
+    shown.Printers.GetAt(index) = printer;
+  }
+  RunDicomTestPrint(parent, shown, printer, ServerConfigPath(*sheet), sheet->TestPrintTimeoutMs);
 }
 
 // The menu belongs to the list: a request elsewhere, or from the keyboard, shows none.

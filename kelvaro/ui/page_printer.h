@@ -6,6 +6,7 @@
 #include "kelvaro/ui/kelvaro_page.h"
 
 struct sConfiguration;
+struct sPrinter;
 
 class CPage1Printer : public CKelvaroPage {
   Q_OBJECT
@@ -34,5 +35,9 @@ class CPage1Printer : public CKelvaroPage {
   void OnDelete();
   void OnNetworkPing();
   void OnSendTestPage();
+  void OnDicomTestPrint();
+  // The DICOM test print of printer with the configuration as it stands on the sheet and this
+  // page, the printer taking the place of entry index (-1: added at the end).
+  void DicomTestPrint(QWidget* parent, const sPrinter& printer, int index);
   void OnListContextMenu(int controlId, const QPoint& globalPos);
 };

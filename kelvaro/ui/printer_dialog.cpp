@@ -10,6 +10,7 @@ using namespace kelvaro;
 
 CPrinterDialog::CPrinterDialog(QWidget* parent) : Dialog(kelvaro::Template(IDD_PRINTER), parent) {
   OnClicked(IDC_PRN_PING, &CPrinterDialog::OnPing);
+  OnClicked(IDC_PRN_DICOM_PRINT, &CPrinterDialog::OnDicomPrint);
   OnClicked(IDC_PRN_GRAY_BROWSE, [this] { ChooseFile(m_GrayFile); });
   OnClicked(IDC_PRN_COLOR_BROWSE, [this] { ChooseFile(m_ColorFile); });
   OnClicked(IDC_PRN_RED_BROWSE, [this] { ChooseFile(m_RedFile); });
@@ -89,6 +90,9 @@ bool CPrinterDialog::OnInitDialog() {
   AddTooltip(IDC_PRN_RED, "Apply red graduation (use Lumetra to create graduation files).");
   AddTooltip(IDC_PRN_GREEN, "Apply green graduation (use Lumetra to create graduation files).");
   AddTooltip(IDC_PRN_BLUE, "Apply blue graduation (use Lumetra to create graduation files).");
+  AddTooltip(IDC_PRN_DICOM_PRINT,
+             "Send a DICOM test print to this printer through the server on this computer, as a modality does.");
+  EnableControl(IDC_PRN_DICOM_PRINT, static_cast<bool>(m_DicomTestPrint));
   SetControlText(uikit::kIdOk, QStringLiteral("Save"));
   SetControlText(uikit::kIdCancel, QStringLiteral("Cancel"));
   ApplyEnableRules();
@@ -142,6 +146,14 @@ void CPrinterDialog::ChooseFile(std::string& path) {
 void CPrinterDialog::OnPing() {
   UpdateData(true);
   PingAndReport(m_Address);
+  UpdateData(false);
+}
+
+void CPrinterDialog::OnDicomPrint() {
+  if (!UpdateData(true) || !m_DicomTestPrint) return;
+  sPrinter printer;
+  CopyTo(printer);
+  m_DicomTestPrint(printer);
   UpdateData(false);
 }
 

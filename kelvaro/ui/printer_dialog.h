@@ -1,6 +1,7 @@
 // "Add/Edit Printer" (template 135): one printer entry with its graduation files.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "kelvaro/config/configuration.h"
@@ -32,6 +33,9 @@ class CPrinterDialog : public uikit::Dialog {
   void SetFrom(const sPrinter& printer);
   void CopyTo(sPrinter& printer) const;
 
+  // "DICOM Print" (1030) hands the entry as it stands to this; without it the button is disabled.
+  std::function<void(const sPrinter& printer)> m_DicomTestPrint;
+
   void DoDataExchange(uikit::DataExchange& dx) override;
   bool OnInitDialog() override;
   void OnOK() override;
@@ -39,5 +43,6 @@ class CPrinterDialog : public uikit::Dialog {
  private:
   void ApplyEnableRules();
   void OnPing();
+  void OnDicomPrint();
   void ChooseFile(std::string& path);
 };

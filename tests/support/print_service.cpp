@@ -10,20 +10,19 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <thread>
 
 #include "tests/support/files.h"
-
-extern char** environ;
 
 namespace kvtest {
 
@@ -42,6 +41,22 @@ int FreeLoopbackPort() {
   }
   if (fd >= 0) ::close(fd);
   return port;
+}
+
+SilentListener::SilentListener() {
+  fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  if (fd_ >= 0 && ::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) == 0 && ::listen(fd_, 4) == 0 &&
+      ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) == 0) {
+    port_ = ntohs(address.sin_port);
+  }
+}
+
+SilentListener::~SilentListener() {
+  if (fd_ >= 0) ::close(fd_);
 }
 
 namespace {
@@ -76,6 +91,10 @@ void ForEachStored(const std::string& folder, const char* sopClass, Visit visit)
   for (auto it = fs::recursive_directory_iterator(folder, ignored); it != fs::recursive_directory_iterator();
        it.increment(ignored)) {
     if (!it->is_regular_file(ignored)) continue;
+    // DICOM files only (the database keeps its index beside them): "DICM" after the preamble.
+    std::ifstream probe(it->path(), std::ios::binary);
+    char magic[132] = {};
+    if (!probe.read(magic, sizeof magic) || std::string(magic + 128, 4) != "DICM") continue;
     DcmFileFormat file;
     if (file.loadFile(it->path().c_str()).bad()) continue;
     DcmDataset& data = *file.getDataset();
@@ -130,19 +149,31 @@ bool PrintService::Start(std::string& why) {
             "SupportsTrim = true\n");
   const std::string config = dir_ / "dcmprscp.cfg";
   const std::string log = dir_ / "dcmprscp.log";
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
-  std::vector<std::string> args = {"dcmprscp", "--config", config};
-  std::vector<char*> argv;
-  for (std::string& a : args) argv.push_back(a.data());
-  argv.push_back(nullptr);
-  const int spawned = posix_spawnp(&pid_, "dcmprscp", &actions, nullptr, argv.data(), environ);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) {
-    pid_ = -1;
-    why = "dcmprscp cannot be started (is the dcmtk package installed?)";
+  // Found before the fork: the child only makes calls that are safe after a fork.
+  std::string program;
+  const char* path = std::getenv("PATH");
+  std::istringstream dirs(path ? path : "/usr/bin:/bin");
+  for (std::string d; program.empty() && std::getline(dirs, d, ':');) {
+    if (!d.empty() && ::access((d + "/dcmprscp").c_str(), X_OK) == 0) program = d + "/dcmprscp";
+  }
+  if (program.empty()) {
+    why = "dcmprscp is not installed (package dcmtk)";
+    return false;
+  }
+  // The service ends with the test even when the test dies.
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out >= 0) {
+      ::dup2(out, STDOUT_FILENO);
+      ::dup2(out, STDERR_FILENO);
+    }
+    ::execl(program.c_str(), "dcmprscp", "--config", config.c_str(), static_cast<char*>(nullptr));
+    ::_exit(127);
+  }
+  if (pid_ < 0) {
+    why = "cannot fork for dcmprscp";
     return false;
   }
   if (!AwaitListening(port_)) {

@@ -21,6 +21,21 @@ int FreeLoopbackPort();
 // tcp6, without connecting); false when nothing does within the timeout.
 bool AwaitListening(int port, std::chrono::milliseconds timeout = std::chrono::seconds(10));
 
+// A port on 127.0.0.1 where connections are accepted (by the kernel's backlog) and never
+// answered: a server that hangs.
+class SilentListener {
+ public:
+  SilentListener();
+  ~SilentListener();
+  SilentListener(const SilentListener&) = delete;
+  SilentListener& operator=(const SilentListener&) = delete;
+  int port() const { return port_; }
+
+ private:
+  int fd_ = -1;
+  int port_ = 0;
+};
+
 struct sPrinterSetup {
   std::string AETitle = "LASER1";
   std::string FilmSizes = "8INX10IN\\14INX17IN\\A4";  // the film size IDs it accepts

@@ -9,11 +9,6 @@
 #include <dcmtk/dcmnet/scp.h>
 #include <dcmtk/oflog/oflog.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <atomic>
 #include <chrono>
 #include <string>
@@ -241,30 +236,9 @@ TEST_F(TestPrint, NothingListeningIsNoAnswerAtOnce) {
 
 // A port where something accepts connections and never answers: the wait for the association's
 // answer ends with the timeout, or earlier with a cancel.
-class SilentListener {
- public:
-  SilentListener() {
-    fd_ = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    socklen_t size = sizeof address;
-    if (::bind(fd_, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 || ::listen(fd_, 4) != 0 ||
-        ::getsockname(fd_, reinterpret_cast<sockaddr*>(&address), &size) != 0) {
-      ADD_FAILURE() << "no listener";
-    }
-    port_ = ntohs(address.sin_port);
-  }
-  ~SilentListener() { ::close(fd_); }
-  int port() const { return port_; }
-
- private:
-  int fd_ = -1;
-  int port_ = 0;
-};
-
 TEST_F(TestPrint, AServerThatNeverAnswersIsNoAnswerAfterTheTimeoutAndACancelEndsTheWait) {
-  SilentListener listener;
+  kvtest::SilentListener listener;
+  ASSERT_GT(listener.port(), 0);
   sTestPrintRequest request = TestPrintRequestFor(SiteConfiguration(listener.port()), Laser());
   request.AnswerTimeoutMs = 600;
   auto start = Clock::now();

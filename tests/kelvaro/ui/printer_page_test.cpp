@@ -298,11 +298,13 @@ TEST_F(PrinterPageTest, ContextMenuGraysBySelectionAndOnlyOpensOverTheList) {
     EXPECT_EQ(enabled, c.enabled);
   }
   const uikit::PopupMenu menu = page().LoadMenu(IDR_PRINTER_MENU, 0);
-  ASSERT_EQ(menu.Items()[4].popup.size(), 2u);
+  ASSERT_EQ(menu.Items()[4].popup.size(), 3u);
   EXPECT_EQ(menu.Items()[4].popup[0].text, "&Network Ping");
   EXPECT_EQ(menu.Items()[4].popup[0].command, ID_PRINTER_PING);
   EXPECT_EQ(menu.Items()[4].popup[1].text, "Send Test Page");
   EXPECT_EQ(menu.Items()[4].popup[1].command, ID_PRINTER_TEST_PAGE);
+  EXPECT_EQ(menu.Items()[4].popup[2].text, "DICOM Test Print");
+  EXPECT_EQ(menu.Items()[4].popup[2].command, ID_PRINTER_DICOM_PRINT);
 
   // A request over another control, or from the keyboard, shows no menu.
   modals.menus.clear();

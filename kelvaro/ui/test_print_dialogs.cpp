@@ -1,0 +1,194 @@
+#include "kelvaro/ui/test_print_dialogs.h"
+
+#include <QCoreApplication>
+#include <QProgressBar>
+
+#include <memory>
+
+#include "kelvaro/config/config_text.h"
+#include "kelvaro/res/resources.h"
+#include "kelvaro/res/test_print_resources.h"
+#include "kelvaro/server/save_report.h"
+#include "kelvaro/ui/kelvaro.h"
+#include "platform/encoding.h"
+#include "platform/path.h"
+#include "uikit/text.h"
+
+using kelvaro::dicomprint::eTestPrintStep;
+using kelvaro::dicomprint::kTestPrintStepCount;
+using kelvaro::dicomprint::sTestPrintRequest;
+using kelvaro::dicomprint::sTestPrintResult;
+
+namespace {
+
+void NameControl(uikit::Dialog& dialog, int id, const char* name) {
+  if (QWidget* w = dialog.Control(id)) w->setAccessibleName(QString::fromUtf8(name));
+}
+
+std::string Join(const std::vector<std::string>& lines) {
+  std::string text;
+  for (const std::string& line : lines) {
+    if (!text.empty()) text += '\n';
+    text += line;
+  }
+  return text;
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------------------
+// Progress
+
+CTestPrintDialog::CTestPrintDialog(QWidget* parent)
+    : Dialog(kelvaro::Template(kelvaro::IDD_TEST_PRINT), parent) {}
+
+bool CTestPrintDialog::OnInitDialog() {
+  const bool result = Dialog::OnInitDialog();
+  SetControlText(kelvaro::IDC_TEST_PRINT_TEXT, uikit::FromUtf8(m_Text));
+  NameControl(*this, kelvaro::IDC_TEST_PRINT_PROGRESS, "Steps done");
+  return result;
+}
+
+void CTestPrintDialog::OnCancel() { m_Cancelled = true; }
+
+QWidget* CTestPrintDialog::CreateCustomControl(const uikit::ControlTemplate& c) {
+  if (c.id != kelvaro::IDC_TEST_PRINT_PROGRESS) return nullptr;
+  auto* bar = new QProgressBar(this);
+  bar->setRange(0, kTestPrintStepCount);
+  bar->setValue(0);
+  bar->setTextVisible(false);
+  return bar;
+}
+
+void CTestPrintDialog::ShowStep(eTestPrintStep step) {
+  const int number = static_cast<int>(step) + 1;
+  SetControlText(kelvaro::IDC_TEST_PRINT_STEP,
+                 uikit::FromUtf8("Step " + std::to_string(number) + " of " + std::to_string(kTestPrintStepCount) +
+                                 ": " + kelvaro::dicomprint::StepName(step)));
+  if (auto* bar = ControlAs<QProgressBar>(kelvaro::IDC_TEST_PRINT_PROGRESS)) bar->setValue(number - 1);
+}
+
+// ---------------------------------------------------------------------------
+// Result
+
+CTestPrintResultDialog::CTestPrintResultDialog(QWidget* parent)
+    : Dialog(kelvaro::Template(kelvaro::IDD_TEST_PRINT_RESULT), parent) {}
+
+bool CTestPrintResultDialog::OnInitDialog() {
+  const bool result = Dialog::OnInitDialog();
+  SetControlText(kelvaro::IDC_TEST_PRINT_SUMMARY, uikit::FromUtf8(m_Summary));
+  SetControlText(kelvaro::IDC_TEST_PRINT_STEPS, uikit::FromUtf8(m_Steps));
+  SetControlText(kelvaro::IDC_TEST_PRINT_NOTE, uikit::FromUtf8(m_Note));
+  NameControl(*this, kelvaro::IDC_TEST_PRINT_STEPS, "Steps:");
+  FocusControl(uikit::kIdOk);
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// The run
+
+std::string ServerConfigPath(const CKelvaro& sheet) {
+  const std::string& loaded = sheet.ConfigFileName;
+  return platform::FullPath(!loaded.empty() && IsServerConfigFileName(loaded) ? loaded : "config.cfg");
+}
+
+std::string SavedFileNote(const sConfiguration& shown, const std::string& path) {
+  if (!platform::IsFileOrLink(path)) {
+    return "Note: the configuration shown here is not saved as '" + path +
+           "'. The server runs with the configuration it was started with; save it and restart the server to "
+           "print with these settings.";
+  }
+  // Both as the writer puts them, so that a file written by hand compares by its settings.
+  sConfiguration saved;
+  std::string message;
+  if (!saved.ReadConfigFile(path, message)) {
+    return "Note: the saved file '" + path + "' could not be read to compare it with the configuration shown here (" +
+           platform::Windows1252ToUtf8(message) + ").";
+  }
+  if (kelvaro::config::ConfigFileText(saved) == kelvaro::config::ConfigFileText(shown)) return std::string();
+  return "Note: the configuration shown here differs from the saved file '" + path +
+         "'. The server runs with the saved file; save the configuration and restart the server to print with "
+         "these settings.";
+}
+
+sTestPrintResult RunDicomTestPrint(QWidget* parent, const sConfiguration& configuration, const sPrinter& printer,
+                                   const std::string& serverConfig, int answerTimeoutMs) {
+  sTestPrintRequest request = kelvaro::dicomprint::TestPrintRequestFor(configuration, printer);
+  request.AnswerTimeoutMs = answerTimeoutMs;
+
+  CTestPrintDialog progress(parent);
+  progress.m_Text = "Sending a DICOM test print to '" + platform::Windows1252ToUtf8(request.CalledAETitle) +
+                    "' on " + request.Host + ", port " + std::to_string(request.Port) + "...";
+  progress.setWindowModality(Qt::ApplicationModal);
+  progress.Create();
+  QCoreApplication::processEvents();
+  const sTestPrintResult result = kelvaro::dicomprint::RunTestPrint(request, [&](eTestPrintStep step) {
+    progress.ShowStep(step);
+    QCoreApplication::processEvents();
+    return !progress.m_Cancelled;
+  });
+  progress.hide();
+
+  CTestPrintResultDialog shown(parent);
+  shown.m_Summary = kelvaro::dicomprint::TestPrintSummary(request, result);
+  shown.m_Steps = Join(kelvaro::dicomprint::FormatTestPrintSteps(result));
+  if (shown.m_Steps.empty()) shown.m_Steps = "No step was made.";
+  shown.m_Note = SavedFileNote(configuration, serverConfig);
+  shown.DoModal();
+  return result;
+}
+
+// ---------------------------------------------------------------------------
+// Gallery
+
+namespace kelvaro {
+
+void RegisterTestPrintGalleryFactories() {
+  RegisterResources();
+  uikit::Module& m = uikit::GetModule("kelvaro");
+  m.AddFactory(IDD_TEST_PRINT, [] {
+    auto dialog = std::make_unique<CTestPrintDialog>();
+    dialog->m_Text = "Sending a DICOM test print to 'LASER1' on 127.0.0.1, port 104...";
+    dialog->Create();
+    dialog->ShowStep(eTestPrintStep::FilmBoxCreate);
+    return std::unique_ptr<QWidget>(std::move(dialog));
+  });
+  // A print refused at the film box, by a server whose file differs from the configuration shown.
+  m.AddFactory(IDD_TEST_PRINT_RESULT, [] {
+    using kelvaro::dicomprint::eStepState;
+    using kelvaro::dicomprint::sTestPrintStep;
+    sTestPrintRequest request;
+    request.CalledAETitle = "LASER1";
+    sTestPrintResult result;
+    result.Outcome = kelvaro::dicomprint::eTestPrintOutcome::Refused;
+    result.FailedStep = eTestPrintStep::FilmBoxCreate;
+    result.Reason = "status 0x0106 (Failure: InvalidAttributeValue)";
+    auto step = [](eTestPrintStep s, eStepState state, int status, std::string detail) {
+      sTestPrintStep t;
+      t.Step = s;
+      t.State = state;
+      t.Status = status;
+      if (status >= 0) t.StatusMeaning = kelvaro::dicomprint::StatusMeaning(s, status);
+      t.Detail = std::move(detail);
+      return t;
+    };
+    result.Steps = {
+        step(eTestPrintStep::Association, eStepState::Done, -1, "KELVARO to 'LASER1' on 127.0.0.1, port 104 accepted"),
+        step(eTestPrintStep::PrinterGet, eStepState::Done, 0, "printer status NORMAL, status info NORMAL"),
+        step(eTestPrintStep::SessionCreate, eStepState::Done, 0,
+             "1 copy, priority MED, medium PAPER, destination MAGAZINE, label 'Kelvaro test print'"),
+        step(eTestPrintStep::FilmBoxCreate, eStepState::Failed, 0x0106,
+             "format STANDARD\\1,1, film size ID '11INX14IN', PORTRAIT, magnification BILINEAR, border density "
+             "WHITE, empty image density WHITE, trim NO"),
+    };
+    auto dialog = std::make_unique<CTestPrintResultDialog>();
+    dialog->m_Summary = kelvaro::dicomprint::TestPrintSummary(request, result);
+    dialog->m_Steps = Join(kelvaro::dicomprint::FormatTestPrintSteps(result));
+    dialog->m_Note = "Note: the configuration shown here differs from the saved file '/srv/morvida/config.cfg'. "
+                     "The server runs with the saved file; save the configuration and restart the server to print "
+                     "with these settings.";
+    return std::unique_ptr<QWidget>(std::move(dialog));
+  });
+}
+
+}  // namespace kelvaro

@@ -1,0 +1,224 @@
+// The DICOM test print from the Printer page's menu and from the printer dialog, against the
+// DICOM toolkit's own print service (dcmprscp) started on loopback: the progress window, its
+// Cancel, the result with the step list, and the note when the server runs with another file.
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <regex>
+
+#include "kelvaro/res/printer_resources.h"
+#include "kelvaro/res/test_print_resources.h"
+#include "kelvaro/ui/printer_dialog.h"
+#include "kelvaro/ui/test_print_dialogs.h"
+#include "tests/kelvaro/ui/sheet_fixture.h"
+#include "tests/support/print_service.h"
+
+namespace {
+
+using namespace kelvaro;
+using uikit::AsDialog;
+
+// What the result window showed.
+struct ShownResult {
+  bool opened = false;
+  std::string summary, steps, note, title;
+};
+
+// An action for the result window: records it and closes it with the Enter key.
+uikit::ScriptedModals::Action ReadResult(ShownResult& shown) {
+  return [&shown](QDialog& d) {
+    shown.opened = true;
+    EXPECT_EQ(d.objectName(), "181");
+    shown.title = d.windowTitle().toStdString();
+    auto& dialog = AsDialog(d);
+    shown.summary = dialog.ControlText(IDC_TEST_PRINT_SUMMARY).toStdString();
+    shown.steps = dialog.ControlText(IDC_TEST_PRINT_STEPS).toStdString();
+    shown.note = dialog.ControlText(IDC_TEST_PRINT_NOTE).toStdString();
+    EXPECT_EQ(uikit::AccessibleName(d, IDC_TEST_PRINT_STEPS), "Steps:");
+    EXPECT_EQ(d.focusWidget(), uikit::FindControl(d, uikit::kIdOk));
+    uikit::PressEnter(d);
+  };
+}
+
+int Lines(const std::string& text) { return text.empty() ? 0 : static_cast<int>(std::count(text.begin(), text.end(), '\n')) + 1; }
+
+class TestPrintUi : public kvtest::SheetTest {
+ protected:
+  // A site with one printer, the service's film sizes and the service's port, saved as the
+  // server's config.cfg in the working directory; the Printer page is current.
+  void Open(int port) {
+    sConfiguration& c = sheet->Configuration;
+    sPrinter laser;
+    laser.PrinterAETitle = "LASER1";
+    laser.Description = "Radiology laser";
+    laser.PrinterAddress = "printhost";
+    laser.PrinterQueue = "lp";
+    c.Printers.AddTail(laser);
+    sPaper film;
+    film.Name = "14INX17IN";
+    film.SizeX = 1008;
+    film.SizeY = 1224;
+    c.PaperSizes.AddTail(film);
+    c.Layout.PageSize = "14INX17IN";
+    c.Port = port;
+    New();
+    std::string report;
+    ASSERT_TRUE(c.WriteConfigFile(Path("config.cfg"), report)) << report;
+    ASSERT_EQ(sheet->ActivePage(), &sheet->m_Printer);
+  }
+  void StartService() {
+    std::string why;
+    ASSERT_TRUE(service.Start(why)) << why;
+  }
+  void PrintFromMenu() {
+    uikit::SelectRows(sheet->m_Printer, IDC_PRINTER_LIST, {0});
+    modals.menuChoices.push_back(ID_PRINTER_DICOM_PRINT);
+    uikit::RightClick(sheet->m_Printer, IDC_PRINTER_LIST);
+  }
+
+  kvtest::PrintService service;
+};
+
+TEST_F(TestPrintUi, FromTheMenuThePrintIsStoredAndTheResultListsTheSteps) {
+  StartService();
+  Open(service.port());
+  ShownResult shown;
+  modals.actions.push_back(ReadResult(shown));
+  PrintFromMenu();
+
+  ASSERT_TRUE(shown.opened);
+  EXPECT_EQ(shown.title, "DICOM Test Print Result");
+  EXPECT_EQ(shown.summary, "The DICOM test print to 'LASER1' on 127.0.0.1, port " + std::to_string(service.port()) +
+                               " was printed.");
+  EXPECT_EQ(Lines(shown.steps), 8) << shown.steps;
+  EXPECT_EQ(shown.steps.rfind("1. Association: done - KELVARO to 'LASER1'", 0), 0u) << shown.steps;
+  EXPECT_NE(shown.steps.find("4. N-CREATE Basic Film Box: done, status 0x0000 (Success) - format STANDARD\\1,1, "
+                             "film size ID '14INX17IN', PORTRAIT"),
+            std::string::npos)
+      << shown.steps;
+  EXPECT_EQ(shown.note, "") << "the server's file holds what is shown";
+  ASSERT_EQ(service.FilmBoxes().size(), 1u);
+  EXPECT_EQ(service.FilmBoxes()[0].FilmSizeID, "14INX17IN");
+  EXPECT_EQ(service.Images().size(), 1u);
+  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_EQ(modals.opened.back(), "181");
+
+  // A switch changed on the page and not saved: the server runs with the saved file.
+  uikit::ClickCheck(sheet->m_Printer, IDC_SUPPRESS_PRINTING, true);
+  ShownResult again;
+  modals.actions.push_back(ReadResult(again));
+  PrintFromMenu();
+  EXPECT_EQ(again.note, "Note: the configuration shown here differs from the saved file '" + Path("config.cfg") +
+                            "'. The server runs with the saved file; save the configuration and restart the server "
+                            "to print with these settings.");
+  EXPECT_EQ(service.Images().size(), 2u);
+  EXPECT_FALSE(sheet->Configuration.SuppressPrinting) << "printing stores nothing into the model";
+}
+
+TEST_F(TestPrintUi, TheDialogPrintsTheEntryAsTyped) {
+  StartService();
+  Open(service.port());
+
+  // Editing the entry without a change: the server's file holds it.
+  ShownResult unchanged;
+  uikit::SelectRows(sheet->m_Printer, IDC_PRINTER_LIST, {0});
+  modals.actions.push_back([&](QDialog& d) {
+    ASSERT_TRUE(AsDialog(d).IsControlEnabled(IDC_PRN_DICOM_PRINT));
+    EXPECT_EQ(uikit::AccessibleName(d, IDC_PRN_DICOM_PRINT), "DICOM Print");
+    // Last in the tab order: Tab from Cancel reaches it.
+    uikit::FindControl(d, uikit::kIdCancel)->setFocus();
+    QTest::keyClick(d.focusWidget(), Qt::Key_Tab);
+    ASSERT_EQ(d.focusWidget(), uikit::FindControl(d, IDC_PRN_DICOM_PRINT));
+    QTest::keyClick(d.focusWidget(), Qt::Key_Space);  // the result window opens and closes
+    EXPECT_TRUE(d.isVisible()) << "the dialog stays open";
+    uikit::Press(d, uikit::kIdCancel);
+  });
+  modals.actions.push_back(ReadResult(unchanged));
+  ASSERT_TRUE(uikit::Press(sheet->m_Printer, IDC_PRINTER_EDIT));
+  ASSERT_TRUE(unchanged.opened);
+  EXPECT_NE(unchanged.summary.find("was printed."), std::string::npos) << unchanged.summary;
+  EXPECT_EQ(unchanged.note, "");
+
+  // A new entry, typed and not saved: printed under the typed AE title, and the note says the
+  // server's file does not hold it. Cancel adds nothing.
+  ShownResult added;
+  modals.actions.push_back([&](QDialog& d) {
+    uikit::TypeText(d, IDC_PRN_DESCRIPTION, "Film printer");
+    uikit::TypeText(d, IDC_PRN_AETITLE, "FILM2");
+    uikit::TypeText(d, IDC_PRN_ADDRESS, "filmhost");
+    uikit::TypeText(d, IDC_PRN_QUEUE, "film");
+    QTest::mouseClick(uikit::FindControl(d, IDC_PRN_DICOM_PRINT), Qt::LeftButton);
+    EXPECT_EQ(AsDialog(d).ControlText(IDC_PRN_AETITLE), "FILM2") << "the typed entry stays";
+    uikit::Press(d, uikit::kIdCancel);
+  });
+  modals.actions.push_back(ReadResult(added));
+  ASSERT_TRUE(uikit::Press(sheet->m_Printer, IDC_PRINTER_ADD));
+  ASSERT_TRUE(added.opened);
+  EXPECT_EQ(added.summary.rfind("The DICOM test print to 'FILM2' on 127.0.0.1", 0), 0u) << added.summary;
+  EXPECT_EQ(added.note.rfind("Note: the configuration shown here differs from the saved file", 0), 0u) << added.note;
+  EXPECT_EQ(sheet->Configuration.Printers.GetCount(), 1);
+  EXPECT_EQ(service.Images().size(), 2u);
+  EXPECT_EQ(modals.unscripted, 0);
+}
+
+// A server that accepts the connection and never answers: the progress window is modal, shows
+// the step, and its Cancel ends the wait long before the answer timeout.
+TEST_F(TestPrintUi, CancelInTheProgressWindowEndsTheWait) {
+  kvtest::SilentListener silent;
+  ASSERT_GT(silent.port(), 0);
+  Open(silent.port());
+  sheet->TestPrintTimeoutMs = 30000;
+
+  std::string stepShown;
+  bool modal = false;
+  QTimer::singleShot(300, [&] {
+    for (QWidget* w : QApplication::topLevelWidgets()) {
+      if (w->objectName() != "180" || !w->isVisible()) continue;
+      modal = w->windowModality() == Qt::ApplicationModal;
+      stepShown = AsDialog(*static_cast<QDialog*>(w)).ControlText(IDC_TEST_PRINT_STEP).toStdString();
+      QTest::mouseClick(uikit::FindControl(*w, uikit::kIdCancel), Qt::LeftButton);
+    }
+  });
+  ShownResult shown;
+  modals.actions.push_back(ReadResult(shown));
+  const auto start = std::chrono::steady_clock::now();
+  PrintFromMenu();
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10));
+  EXPECT_TRUE(modal);
+  EXPECT_EQ(stepShown, "Step 1 of 8: Association");
+  ASSERT_TRUE(shown.opened);
+  EXPECT_EQ(shown.summary, "The DICOM test print to 'LASER1' on 127.0.0.1, port " + std::to_string(silent.port()) +
+                               " was cancelled at step 1, Association.");
+  EXPECT_EQ(shown.steps.rfind("1. Association: CANCELLED", 0), 0u) << shown.steps;
+}
+
+// Nothing listens, and the configuration was never saved: no answer, and the note says so.
+TEST_F(TestPrintUi, NothingListeningAndNoSavedFile) {
+  Open(kvtest::FreeLoopbackPort());
+  std::filesystem::remove(dir / "config.cfg");
+  ShownResult shown;
+  modals.actions.push_back(ReadResult(shown));
+  PrintFromMenu();
+  ASSERT_TRUE(shown.opened);
+  EXPECT_TRUE(std::regex_search(shown.summary, std::regex("got no answer at step 1, Association: no connection")))
+      << shown.summary;
+  EXPECT_EQ(shown.note, "Note: the configuration shown here is not saved as '" + Path("config.cfg") +
+                            "'. The server runs with the configuration it was started with; save it and restart the "
+                            "server to print with these settings.");
+}
+
+using TestPrintDialogAlone = kvtest::DialogTest;
+
+TEST_F(TestPrintDialogAlone, WithoutAPageToPrintThroughTheButtonIsDisabled) {
+  CPrinterDialog dialog;
+  dialog.Create();
+  EXPECT_FALSE(dialog.IsControlEnabled(IDC_PRN_DICOM_PRINT));
+  EXPECT_EQ(dialog.Tooltip(IDC_PRN_DICOM_PRINT).toStdString(),
+            "Send a DICOM test print to this printer through the server on this computer, as a modality does.");
+}
+
+}  // namespace
