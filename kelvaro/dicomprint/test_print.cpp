@@ -473,7 +473,7 @@ class Session {
       pixels->putAndInsertUint8Array(DCM_PixelData, image.Pixels.data(), static_cast<unsigned long>(image.Pixels.size()));
     }
     const std::string detail = std::to_string(image.Columns) + " x " + std::to_string(image.Rows) +
-                               " pixels, 8 bits, MONOCHROME2, printed at " + result_.ImageTime;
+                               " pixels, 8 bits, MONOCHROME2, time on the picture " + result_.ImageTime;
     Uint16 status = 0;
     DcmDataset* answer = nullptr;
     const OFCondition cond = handler_.setRQ(UID_BasicGrayscaleImageBoxSOPClass, imageBoxUid_.c_str(), &modification,

@@ -19,14 +19,14 @@ DialogTemplate TestPrintTemplate() {
 
 // The outcome, the answer to every step, and whether the server runs with what is shown.
 DialogTemplate TestPrintResultTemplate() {
-  DialogTemplate t(IDD_TEST_PRINT_RESULT, "DICOM Test Print Result", 340, 206);
+  DialogTemplate t(IDD_TEST_PRINT_RESULT, "DICOM Test Print Result", 340, 222);
   t.kind = TemplateKind::Dialog;
   t.controls = {
       Static(IDC_TEST_PRINT_SUMMARY, "", 7, 7, 326, 34),
       Static(kNoId, "Steps:", 7, 44, 326, 8),
-      Edit(IDC_TEST_PRINT_STEPS, 7, 54, 326, 100, kMultiLine | kReadOnly | kVScroll),
-      Static(IDC_TEST_PRINT_NOTE, "", 7, 158, 326, 26),
-      DefPushButton(kIdOk, "OK", 283, 186, 50, 14, kGroup),
+      Edit(IDC_TEST_PRINT_STEPS, 7, 54, 326, 116, kMultiLine | kReadOnly | kVScroll),
+      Static(IDC_TEST_PRINT_NOTE, "", 7, 174, 326, 26),
+      DefPushButton(kIdOk, "OK", 283, 202, 50, 14, kGroup),
   };
   return t;
 }

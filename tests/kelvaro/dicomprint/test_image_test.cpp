@@ -35,7 +35,7 @@ std::pair<int, int> DifferingRows(const sTestImage& a, const sTestImage& b) {
   return rows;
 }
 
-TEST(TestImage, GrayStepsAreTheThirteenLevelsOfTheCalibrationPattern) {
+TEST(TestImage, GrayStepsAreThirteenLevelsFromBlackToWhite) {
   const sTestImage image = MakeTestImage("LASER1", "2024-05-01 14:03:22");
   ASSERT_EQ(image.Columns, kTestImageSize);
   ASSERT_EQ(image.Rows, kTestImageSize);

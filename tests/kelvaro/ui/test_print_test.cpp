@@ -28,9 +28,10 @@ struct ShownResult {
   std::string summary, steps, note, title;
 };
 
-// An action for the result window: records it and closes it with the Enter key.
-uikit::ScriptedModals::Action ReadResult(ShownResult& shown) {
-  return [&shown](QDialog& d) {
+// An action for the result window: records it (and, given a file name, saves a screenshot of it
+// in the test's build folder) and closes it with the Enter key.
+uikit::ScriptedModals::Action ReadResult(ShownResult& shown, const std::string& screenshot = std::string()) {
+  return [&shown, screenshot](QDialog& d) {
     shown.opened = true;
     EXPECT_EQ(d.objectName(), "181");
     shown.title = d.windowTitle().toStdString();
@@ -40,6 +41,9 @@ uikit::ScriptedModals::Action ReadResult(ShownResult& shown) {
     shown.note = dialog.ControlText(IDC_TEST_PRINT_NOTE).toStdString();
     EXPECT_EQ(uikit::AccessibleName(d, IDC_TEST_PRINT_STEPS), "Steps:");
     EXPECT_EQ(d.focusWidget(), uikit::FindControl(d, uikit::kIdOk));
+    if (!screenshot.empty()) {
+      EXPECT_TRUE(d.grab().save(QString::fromStdString(std::string(KV_BINARY_DIR) + "/" + screenshot)));
+    }
     uikit::PressEnter(d);
   };
 }
@@ -110,7 +114,7 @@ TEST_F(TestPrintUi, FromTheMenuThePrintIsStoredAndTheResultListsTheSteps) {
   // A switch changed on the page and not saved: the server runs with the saved file.
   uikit::ClickCheck(sheet->m_Printer, IDC_SUPPRESS_PRINTING, true);
   ShownResult again;
-  modals.actions.push_back(ReadResult(again));
+  modals.actions.push_back(ReadResult(again, "test_print_result.png"));
   PrintFromMenu();
   EXPECT_EQ(again.note, "Note: the configuration shown here differs from the saved file '" + Path("config.cfg") +
                             "'. The server runs with the saved file; save the configuration and restart the server "
