@@ -10,7 +10,6 @@
 # name: Qt's platform plugins, the Liberation fonts the dialogs are measured in, and rlpr, the
 # LPR client that sends the test page.
 
-set(KV_VERSION 1.0.0)
 set(KV_DEBIAN_RELEASE 1)
 set(KV_MAINTAINER "Kelvaro developers <kelvaro-devel@example.org>")
 

@@ -99,13 +99,17 @@ bool DisplayAvailable(std::string& reason) {
   return false;
 }
 
-std::string NoDisplayHint(const std::string& program, const std::string& reason, const std::string& command) {
-  return reason + "\n" + program +
-         " needs a display. Run it on a desktop, or under a virtual one:\n"
-         "  xvfb-run -a " + command + "\n"
-         "or show it over VNC:\n"
-         "  QT_QPA_PLATFORM=vnc:size=1280x800 " + command +
-         "   (then connect a VNC viewer to port 5900)\n";
+std::string NoDisplayHint(const std::string& program, const std::string& reason, const std::string& command,
+                          const std::string& withoutDisplay) {
+  char host[HOST_NAME_MAX + 1] = {};
+  if (gethostname(host, sizeof host - 1) != 0 || host[0] == '\0') std::strcpy(host, "THIS-MACHINE");
+  std::string text = reason + "\n" + program +
+                     " needs a display. Run it on a desktop, or from one over SSH with X11 forwarding:\n"
+                     "  ssh -X " + host + " " + command + "\n"
+                     "or, in scripts, under a virtual display:\n"
+                     "  xvfb-run -a " + command + "\n";
+  if (!withoutDisplay.empty()) text += withoutDisplay + "\n";
+  return text;
 }
 
 std::string LaunchCommand(const char* argv0) {

@@ -12,9 +12,11 @@ namespace platform {
 // accepts a connection. Otherwise false, with the reason (one line).
 bool DisplayAvailable(std::string& reason);
 
-// The text shown when there is none: the reason and how to run `command` under a virtual display
-// or over VNC.
-std::string NoDisplayHint(const std::string& program, const std::string& reason, const std::string& command);
+// The text shown when there is none: the reason, how to run `command` from a desktop over SSH with
+// X11 forwarding or under a virtual display in scripts, and withoutDisplay (one sentence, when
+// given): what to use instead where there is no display at all.
+std::string NoDisplayHint(const std::string& program, const std::string& reason, const std::string& command,
+                          const std::string& withoutDisplay = std::string());
 
 // The command that starts this program: the launcher script's when one says so in KV_LAUNCHER,
 // else the program's own full path.

@@ -1,5 +1,8 @@
 #include "platform/encoding.h"
 
+#include <cstdio>
+#include <vector>
+
 namespace platform {
 
 namespace {
@@ -105,6 +108,68 @@ std::string Utf8ToWindows1252(const std::string& text) {
     i += length;
   }
   return out;
+}
+
+bool Utf8ToWindows1252Checked(const std::string& utf8, std::string& cp1252, std::string& refused) {
+  std::string out;
+  out.reserve(utf8.size());
+  std::string named;
+  std::vector<std::string> seen;
+  auto refuse = [&](const std::string& what) {
+    for (const std::string& s : seen) {
+      if (s == what) return;
+    }
+    seen.push_back(what);
+    if (!named.empty()) named += ", ";
+    named += what;
+  };
+  std::size_t i = 0;
+  while (i < utf8.size()) {
+    char32_t c = 0;
+    const std::size_t length = DecodeUtf8(utf8, i, c);
+    if (length == 0) {
+      char text[40];
+      std::snprintf(text, sizeof text, "the byte 0x%02X (not UTF-8)", static_cast<unsigned char>(utf8[i]));
+      refuse(text);
+      ++i;
+      continue;
+    }
+    const int byte = CodePointToWindows1252(c);
+    if (byte < 0) {
+      char code[16];
+      std::snprintf(code, sizeof code, "U+%04X", static_cast<unsigned>(c));
+      refuse("'" + utf8.substr(i, length) + "' (" + code + ")");
+    } else {
+      out += static_cast<char>(byte);
+    }
+    i += length;
+  }
+  if (!named.empty()) {
+    refused = named;
+    return false;
+  }
+  cp1252 = std::move(out);
+  return true;
+}
+
+std::string UpperCaseWindows1252(std::string text) {
+  for (char& ch : text) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    unsigned char upper = c;
+    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) {
+      upper = static_cast<unsigned char>(c - 0x20);
+    } else if (c == 0x9A || c == 0x9C || c == 0x9E) {  // š œ ž
+      upper = static_cast<unsigned char>(c - 0x10);
+    } else if (c == 0xFF) {  // ÿ
+      upper = 0x9F;
+    }
+    ch = static_cast<char>(upper);
+  }
+  return text;
+}
+
+bool EqualIgnoringCaseWindows1252(const std::string& a, const std::string& b) {
+  return a.size() == b.size() && UpperCaseWindows1252(a) == UpperCaseWindows1252(b);
 }
 
 }  // namespace platform

@@ -21,4 +21,17 @@ std::string Windows1252ToUtf8(const std::string& text);
 // byte of an invalid UTF-8 sequence, becomes '?'.
 std::string Utf8ToWindows1252(const std::string& text);
 
+// Converts UTF-8 text to Windows-1252 only when every character fits: true with cp1252 set, or
+// false with cp1252 unchanged and refused naming what does not fit, each once in order of
+// appearance: "'Ω' (U+03A9), '€'..." for characters, "the byte 0xFF (not UTF-8)" for bytes that
+// are no valid UTF-8.
+bool Utf8ToWindows1252Checked(const std::string& utf8, std::string& cp1252, std::string& refused);
+
+// Upper case of a Windows-1252 text: every letter that has a capital in Windows-1252 becomes it
+// (a-z, the accented letters, š, œ, ž, ÿ); ß, µ and every other byte stay.
+std::string UpperCaseWindows1252(std::string text);
+
+// True when the two Windows-1252 texts are equal but for the letter case of UpperCaseWindows1252.
+bool EqualIgnoringCaseWindows1252(const std::string& a, const std::string& b);
+
 }  // namespace platform

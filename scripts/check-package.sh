@@ -3,8 +3,8 @@
 #   - the installed desktop entries pass desktop-file-validate, the AppStream metadata passes
 #     appstreamcli validate;
 #   - lintian reports no error on the .deb;
-#   - the package holds the programs, their manual pages, the desktop entries, the icons, the
-#     metadata and the test page, and declares the run-time dependencies.
+#   - the package holds the programs, their manual pages, kelvaroctl's bash completion, the desktop
+#     entries, the icons, the metadata and the test page, and declares the run-time dependencies.
 # Usage: scripts/check-package.sh [BUILD_DIR]   (default build/test; the tree must be built)
 # Leaves the package in BUILD_DIR/package/. Exits non-zero with a message on the first failure.
 set -euo pipefail
@@ -20,7 +20,7 @@ rm -rf "$out"
 mkdir -p "$stage"
 
 echo "-- installing into $stage"
-cmake --build "$build" --target kelvaro lumetra lumetra-calibrate kv_install_files >/dev/null \
+cmake --build "$build" --target kelvaro kelvaroctl lumetra lumetra-calibrate kv_install_files >/dev/null \
   || fail "the programs or the install files do not build"
 cmake --install "$build" --prefix "$stage/usr" --strip >/dev/null || fail "cmake --install failed"
 
@@ -58,19 +58,20 @@ echo "   $deb"
 
 echo "-- package contents"
 listing=$(dpkg-deb -c "$deb") || fail "dpkg-deb -c $deb"
-wanted=(./usr/bin/kelvaro ./usr/bin/lumetra ./usr/bin/lumetra-calibrate
-        ./usr/share/kelvaro/testpage.ps
+wanted=(./usr/bin/kelvaro ./usr/bin/kelvaroctl ./usr/bin/lumetra ./usr/bin/lumetra-calibrate
+        ./usr/share/kelvaro/testpage.ps ./usr/share/bash-completion/completions/kelvaroctl
         ./usr/share/applications/org.kelvaro.Kelvaro.desktop ./usr/share/applications/org.kelvaro.Lumetra.desktop
         ./usr/share/metainfo/org.kelvaro.Kelvaro.metainfo.xml ./usr/share/metainfo/org.kelvaro.Lumetra.metainfo.xml
         ./usr/share/doc/kelvaro/copyright ./usr/share/doc/kelvaro/changelog.Debian.gz
-        ./usr/share/man/man1/kelvaro.1.gz ./usr/share/man/man1/lumetra.1.gz ./usr/share/man/man1/lumetra-calibrate.1.gz)
+        ./usr/share/man/man1/kelvaro.1.gz ./usr/share/man/man1/kelvaroctl.1.gz ./usr/share/man/man1/lumetra.1.gz
+        ./usr/share/man/man1/lumetra-calibrate.1.gz)
 for id in org.kelvaro.Kelvaro org.kelvaro.Lumetra; do
   for size in 16 32 48 64 128 256; do wanted+=(./usr/share/icons/hicolor/${size}x${size}/apps/$id.png); done
 done
 for path in "${wanted[@]}"; do
   awk '{print $6}' <<<"$listing" | grep -qxF "$path" || fail "the package lacks $path"
 done
-for exe in kelvaro lumetra lumetra-calibrate; do
+for exe in kelvaro kelvaroctl lumetra lumetra-calibrate; do
   grep -E "^-rwxr-xr-x root/root .* \./usr/bin/$exe\$" <<<"$listing" >/dev/null \
     || fail "usr/bin/$exe is not an executable owned by root"
 done

@@ -115,9 +115,10 @@ bool PingHost(const std::string& host, PingResult& result, int timeoutMs, int da
   return true;
 }
 
-bool PingPrinter(const std::string& host, std::string& message, int timeoutMs) {
+bool PingPrinter(const std::string& host, std::string& message, int timeoutMs, PingResult* answer) {
   PingResult result;
   const bool ok = PingHost(host, result, timeoutMs, kPingDataSize);
+  if (answer) *answer = result;
   if (ok) {
     message = "SUCCESS!\n\n'" + host + "' successfully pinged.\nResponse time was " +
               std::to_string(result.RoundTripMs) + "ms.";

@@ -43,5 +43,6 @@ bool PingHost(const std::string& host, PingResult& result, int timeoutMs, int da
 // PingHost(host, result, timeoutMs, 32). message: "SUCCESS!\n\n'<host>' successfully
 // pinged.\nResponse time was <ms>ms." or "FAILED!\n\nPing to '<host>' failed.", with
 // host as typed (its bytes unchanged). Every caller uses the default timeout of
-// 5000 ms; tests pass a shorter one.
-bool PingPrinter(const std::string& host, std::string& message, int timeoutMs = kPingTimeoutMs);
+// 5000 ms; tests pass a shorter one. result, when given, receives PingHost's result.
+bool PingPrinter(const std::string& host, std::string& message, int timeoutMs = kPingTimeoutMs,
+                 PingResult* result = nullptr);

@@ -6,6 +6,7 @@
 
 #include "kelvaro/server/ping.h"
 #include "platform/encoding.h"
+#include "platform/path.h"
 #include "platform/run_program.h"
 
 namespace {
@@ -27,6 +28,16 @@ bool FileExists(const std::string& path) {
 
 }  // namespace
 
+std::string InstalledTestPagePath() {
+  std::vector<char> buffer(4096);
+  const ssize_t n = readlink("/proc/self/exe", buffer.data(), buffer.size() - 1);
+  if (n <= 0) return std::string();
+  std::string directory, name;
+  platform::SplitPath(std::string(buffer.data(), static_cast<size_t>(n)), directory, name);
+  if (directory.empty()) return std::string();
+  return platform::FullPath(directory + "../share/kelvaro/" + kTestPageFile);
+}
+
 std::vector<std::string> LprClientArguments(const std::string& address, const std::string& queue,
                                             const std::string& pagePath) {
   return {"rlpr", "-H", address, "-P", queue, "-l", pagePath};
@@ -45,6 +56,7 @@ TestPageServices RealTestPageServices(int pingTimeoutMs) {
     return PingPrinter(address, message, pingTimeoutMs);
   };
   services.run = RunLprClient;
+  services.installedPage = InstalledTestPagePath();
   return services;
 }
 
@@ -58,10 +70,14 @@ sTestPageResult SendTestPageWith(const std::string& address, const std::string& 
   result.PagePath = directory + "/" + kTestPageFile;
   const std::string logPath = directory + "/" + kTestPrintLogFile;
 
-  // 2. The page must exist.
+  // 2. The page must exist: the working folder's own, or else the installed one.
   if (!FileExists(result.PagePath)) {
-    result.Outcome = eTestPageOutcome::PageMissing;
-    return result;
+    result.InstalledPagePath = services.installedPage;
+    if (services.installedPage.empty() || !FileExists(services.installedPage)) {
+      result.Outcome = eTestPageOutcome::PageMissing;
+      return result;
+    }
+    result.PagePath = services.installedPage;
   }
 
   // 3. The printer must answer the echo test.
@@ -79,18 +95,24 @@ sTestPageResult SendTestPageWith(const std::string& address, const std::string& 
 std::string TestPageMessage(const sTestPageResult& result) {
   const std::string address = platform::Windows1252ToUtf8(result.Address);
   switch (result.Outcome) {
-    case eTestPageOutcome::PageMissing:
-      return "Printing failed.\n\nTest page file '" + result.PagePath + "' not found.";
+    case eTestPageOutcome::PageMissing: {
+      std::string text = "Printing failed.\n\nTest page file '" + result.PagePath + "' not found.";
+      if (!result.InstalledPagePath.empty()) {
+        text += "\nThe installed test page '" + result.InstalledPagePath + "' was not found either.";
+      }
+      return text;
+    }
     case eTestPageOutcome::NotReachable:
       return "Printing failed.\n\nPrinter '" + address + "' not reachable.";
     case eTestPageOutcome::Printed:
-      return "Printing succeed.\n\nCheck output at the printer.";
+      return "Printing succeed.\n\nCheck output at the printer.\nTest page file: '" + result.PagePath + "'";
     case eTestPageOutcome::ClientFailed:
       break;
   }
   return "Printing failed.\n\n Sending the test page to '" + address + ":" +
          platform::Windows1252ToUtf8(result.Queue) + "' using 'LPR' returned [" +
-         std::to_string(result.ExitCode) + "].\nCheck log file 'testprint.log'.";
+         std::to_string(result.ExitCode) + "].\nCheck log file 'testprint.log'.\nTest page file: '" +
+         result.PagePath + "'";
 }
 
 sTestPageResult SendTestPage(const std::string& address, const std::string& queue) {

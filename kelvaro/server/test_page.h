@@ -1,6 +1,6 @@
-// The LPR test page: sends testpage.ps from the current directory to a
-// printer's LPD queue with the LPR client (rlpr) and returns the outcome; the
-// window that started it shows TestPageMessage in a message box.
+// The LPR test page: sends testpage.ps from the current directory (or, when there is none, the
+// installed copy) to a printer's LPD queue with the LPR client (rlpr) and returns the outcome;
+// the window that started it shows TestPageMessage in a message box.
 #pragma once
 
 #include <functional>
@@ -14,7 +14,7 @@ constexpr const char* kTestPrintLogFile = "testprint.log";
 
 // How a test page ended.
 enum class eTestPageOutcome {
-  PageMissing,   // no testpage.ps in the current directory; nothing else ran
+  PageMissing,   // no testpage.ps in the current directory nor installed; nothing else ran
   NotReachable,  // PingPrinter(address) failed; the client did not run
   Printed,       // the client ended with 0
   ClientFailed,  // the client ended with another code (127: it could not be started)
@@ -24,23 +24,32 @@ struct sTestPageResult {
   eTestPageOutcome Outcome = eTestPageOutcome::PageMissing;
   std::string Address;   // as stored (Windows-1252)
   std::string Queue;     // as stored (Windows-1252)
-  std::string PagePath;  // <dir>/testpage.ps
+  std::string PagePath;  // the page sent: <dir>/testpage.ps or the installed copy; when missing,
+                         // <dir>/testpage.ps
+  std::string InstalledPagePath;  // the installed copy looked for ("" when none is known)
   int ExitCode = 0;      // the client's, for Printed and ClientFailed
 
   bool Succeeded() const { return Outcome == eTestPageOutcome::Printed; }
 };
 
 // The message for a result (UTF-8; shown with the error icon unless it succeeded):
-//   PageMissing: "Printing failed.\n\nTest page file '<dir>/testpage.ps' not found."
+//   PageMissing: "Printing failed.\n\nTest page file '<dir>/testpage.ps' not found.", followed by
+//     "\nThe installed test page '<installed>' was not found either." when one was looked for
 //   NotReachable: "Printing failed.\n\nPrinter '<address>' not reachable."
-//   Printed: "Printing succeed.\n\nCheck output at the printer."
+//   Printed: "Printing succeed.\n\nCheck output at the printer.\nTest page file: '<page>'"
 //   ClientFailed: "Printing failed.\n\n Sending the test page to '<address>:<queue>' using
-//     'LPR' returned [<code>].\nCheck log file 'testprint.log'."
+//     'LPR' returned [<code>].\nCheck log file 'testprint.log'.\nTest page file: '<page>'"
 std::string TestPageMessage(const sTestPageResult& result);
 
+// The test page installed with the programs: share/kelvaro/testpage.ps beside the folder of the
+// running program (/usr/bin/kelvaro -> /usr/share/kelvaro/testpage.ps); "" when the program's
+// own path cannot be read.
+std::string InstalledTestPagePath();
+
 // Sends the test page to queue on the printer at address (PrinterAddress and
-// PrinterQueue of the printer entry, Windows-1252 as stored). The client runs as
-// `rlpr -H <address> -P <queue> -l <dir>/testpage.ps`, each value one argument
+// PrinterQueue of the printer entry, Windows-1252 as stored). The page is
+// <dir>/testpage.ps of the current directory, or the installed copy when there is none.
+// The client runs as `rlpr -H <address> -P <queue> -l <page>`, each value one argument
 // exactly as stored, with its standard output and standard error appended to
 // <dir>/testprint.log. Blocks while the ping waits (up to 5 seconds) and while the
 // client runs.
@@ -52,9 +61,11 @@ struct TestPageServices {
   std::function<bool(const std::string& address)> ping;
   // Runs the client: argument vector and log path; returns the exit code.
   std::function<int(const std::vector<std::string>& argv, const std::string& logPath)> run;
+  // The page sent when the current directory has none ("": no such fallback).
+  std::string installedPage;
 };
 
-// The real services: PingPrinter with pingTimeoutMs and RunLprClient.
+// The real services: PingPrinter with pingTimeoutMs, RunLprClient and InstalledTestPagePath.
 TestPageServices RealTestPageServices(int pingTimeoutMs = kPingTimeoutMs);
 
 // Runs the LPR client through platform::RunProgram with the caller's environment

@@ -4,6 +4,7 @@ sValidationResult ValidateConfiguration(const sConfiguration& configuration) {
   sValidationResult result;
   auto fail = [&result](const char* line, eConfigError error) {
     result.Errors.emplace_back(line);
+    result.Kinds.push_back(error);
     if (result.FirstError == eConfigError::None) result.FirstError = error;
   };
 

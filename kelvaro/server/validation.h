@@ -20,6 +20,7 @@ enum class eConfigError {
 
 struct sValidationResult {
   std::vector<std::string> Errors;  // the error lines, each ending with "\n", in check order
+  std::vector<eConfigError> Kinds;  // the check behind each line of Errors
   eConfigError FirstError = eConfigError::None;  // the first check that failed
 
   bool HasErrors() const { return !Errors.empty(); }

@@ -126,6 +126,7 @@ bool CKelvaroApp::InitInstance() {
   // The socket library needs no start-up here (the failure text stays a string resource).
   kelvaro::RegisterResources();
   CKelvaro sheet("Kelvaro 1.3", nullptr, 0);
+  sheet.ConfigFileName = ProposedFile;
   sheet.DoModal();
   return false;
 }

@@ -75,6 +75,9 @@ class CKelvaro : public uikit::PropertySheet {
 // The application object: runs the main sheet and ends when it closes.
 class CKelvaroApp {
  public:
+  // The file named on the command line (full path), proposed for Load and Save; empty: none.
+  std::string ProposedFile;
+
   // Always false: the program ends when it returns.
   bool InitInstance();
 };

@@ -74,7 +74,8 @@ void CPage0Start::OnManualConfiguration() {
   request.open = true;
   request.filter = kLoadFilter;
   request.defaultExtension = "cfg";
-  request.initialName = "config";
+  // The file named on the command line, if any.
+  request.initialName = sheet->ConfigFileName.empty() ? "config" : sheet->ConfigFileName;
   request.fileMustExist = true;
   std::string path;
   if (!uikit::CurrentPrompts().ChooseFile(request, path)) return;

@@ -191,18 +191,4 @@ void CHeaderDialog::OnBrowse() {
   UpdateData(false);
 }
 
-std::string UpperCaseCp1252(std::string text) {
-  for (char& ch : text) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    unsigned char upper = c;
-    if ((c >= 'a' && c <= 'z') || (c >= 0xE0 && c <= 0xFE && c != 0xF7)) {
-      upper = static_cast<unsigned char>(c - 0x20);
-    } else if (c == 0x9A || c == 0x9C || c == 0x9E) {  // š œ ž
-      upper = static_cast<unsigned char>(c - 0x10);
-    } else if (c == 0xFF) {  // ÿ
-      upper = 0x9F;
-    }
-    ch = static_cast<char>(upper);
-  }
-  return text;
-}
+std::string UpperCaseCp1252(std::string text) { return platform::UpperCaseWindows1252(std::move(text)); }

@@ -267,6 +267,8 @@ void RunServerCheck(QWidget* parent, const sConfiguration& configuration, int ti
   progress.m_Text = "Waiting for the DICOM MORVIDA server to answer a verification request (C-ECHO) on " +
                     request.Host + ", port " + std::to_string(request.Port) + ", AE title '" +
                     platform::Windows1252ToUtf8(request.CalledAETitle) + "'...";
+  // Modal while it waits: no second check, page change or save meanwhile; its Cancel still works.
+  progress.setWindowModality(Qt::ApplicationModal);
   progress.Create();
   QCoreApplication::processEvents();
   const kelvaro::sServerCheckResult result =

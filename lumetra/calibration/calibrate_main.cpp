@@ -11,6 +11,7 @@
 #include "lumetra/calibration/measurement_file.h"
 #include "lumetra/calibration/replace_file.h"
 #include "lumetra/curve/graduation_file.h"
+#include "platform/command_line.h"
 
 namespace {
 
@@ -29,7 +30,9 @@ void Usage(std::FILE* to) {
                "  -o FILE             graduation file to write (replaced only on success)\n"
                "  --illumination L0   light-box luminance in cd/m2 (file's \"lum\", else %g)\n"
                "  --ambient La        reflected ambient luminance in cd/m2 (file's \"amb\", else %g)\n"
-               "  --dmin D, --dmax D  lightest and darkest density wanted (default: measured)\n",
+               "  --dmin D, --dmax D  lightest and darkest density wanted (default: measured)\n"
+               "  -h, --help          print this help and exit\n"
+               "  --version           print the version and exit\n",
                kProgram, lumetra::kDefaultIllumination, lumetra::kDefaultAmbient);
 }
 
@@ -63,6 +66,10 @@ int main(int argc, char** argv) {
     std::string arg = argv[i];
     if (arg == "-h" || arg == "--help") {
       Usage(stdout);
+      return 0;
+    }
+    if (arg == "--version") {
+      std::fputs(platform::VersionText(kProgram).c_str(), stdout);
       return 0;
     }
     std::string value;

@@ -3,9 +3,11 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 #include "platform/encoding.h"
 #include "platform/file_error.h"
+#include "platform/number_text.h"
 #include "platform/path.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
@@ -130,6 +132,63 @@ TEST(Encoding, EveryByteSurvivesARoundTrip) {
   EXPECT_EQ(platform::Utf8ToWindows1252(platform::Windows1252ToUtf8(all)), all);
   for (int b = 0; b < 256; ++b) {
     EXPECT_EQ(platform::CodePointToWindows1252(platform::Windows1252ToCodePoint(static_cast<unsigned char>(b))), b);
+  }
+}
+
+// A checked conversion refuses instead of writing '?', naming each character once.
+TEST(Encoding, CheckedConversionNamesWhatDoesNotFit) {
+  std::string out = "unchanged";
+  std::string refused;
+  EXPECT_TRUE(platform::Utf8ToWindows1252Checked("R\xC3\xB6ntgen \xE2\x82\xAC", out, refused));
+  EXPECT_EQ(out, "R\xF6ntgen \x80");
+  const struct {
+    std::string utf8;
+    std::string refused;
+  } cases[] = {
+      {"\xCE\xA9 and \xCE\xA9", "'\xCE\xA9' (U+03A9)"},                                   // once only
+      {"a\xE4\xB8\xAD\xF0\x9F\x98\x80", "'\xE4\xB8\xAD' (U+4E2D), '\xF0\x9F\x98\x80' (U+1F600)"},
+      {"\xC2\x80", "'\xC2\x80' (U+0080)"},
+      {"x\xFFy", "the byte 0xFF (not UTF-8)"},
+  };
+  for (const auto& c : cases) {
+    out = "unchanged";
+    EXPECT_FALSE(platform::Utf8ToWindows1252Checked(c.utf8, out, refused)) << c.utf8;
+    EXPECT_EQ(refused, c.refused);
+    EXPECT_EQ(out, "unchanged");
+  }
+}
+
+TEST(Encoding, UpperCaseAndCaseInsensitiveComparison) {
+  EXPECT_EQ(platform::UpperCaseWindows1252("logo-1_a"), "LOGO-1_A");
+  EXPECT_EQ(platform::UpperCaseWindows1252("\xe4\xf6\xfc\x9a\xff\xdf"), "\xc4\xd6\xdc\x8a\x9f\xdf");
+  EXPECT_TRUE(platform::EqualIgnoringCaseWindows1252("a4 r\xf6ntgen", "A4 R\xD6NTGEN"));
+  EXPECT_FALSE(platform::EqualIgnoringCaseWindows1252("A4", "A4 "));
+}
+
+// The number readers of the windows' fields, which the command line shares.
+TEST(NumberText, IntegersAndNumbersAsTheFieldsTakeThem) {
+  const struct {
+    const char* text;
+    bool ok;
+    int value;
+  } integers[] = {{"104", true, 104},   {" -5\t", true, -5}, {"+7", true, 7},        {"", false, 0},
+                  {"12a", false, 0},    {"1.5", false, 0},   {"2147483648", false, 0}, {"- 1", false, 0},
+                  {"-2147483648", true, INT_MIN}};
+  for (const auto& c : integers) {
+    int value = 99;
+    EXPECT_EQ(platform::ParseIntText(c.text, value), c.ok) << c.text;
+    EXPECT_EQ(value, c.ok ? c.value : 99) << c.text;
+  }
+  const struct {
+    const char* text;
+    bool ok;
+    double value;
+  } reals[] = {{"14.17", true, 14.17}, {" .5 ", true, 0.5}, {"-1e2", true, -100.0}, {"14,17", false, 0},
+               {"inf", false, 0},      {"1e999", false, 0}, {"", false, 0}};
+  for (const auto& c : reals) {
+    double value = 99;
+    EXPECT_EQ(platform::ParseRealText(c.text, value), c.ok) << c.text;
+    EXPECT_DOUBLE_EQ(value, c.ok ? c.value : 99) << c.text;
   }
 }
 

@@ -54,15 +54,21 @@ struct Outcomes {
 
 namespace {
 
-const char* const kSucceed = "Printing succeed.\n\nCheck output at the printer.";
-
-std::string FailedText(const std::string& address, const std::string& queue, int code) {
-  return "Printing failed.\n\n Sending the test page to '" + address + ":" + queue + "' using 'LPR' returned [" +
-         std::to_string(code) + "].\nCheck log file 'testprint.log'.";
+// The messages name the page that was sent, testpage.ps of the current directory unless said.
+std::string SucceedText(const std::string& page = std::filesystem::current_path().string() + "/testpage.ps") {
+  return "Printing succeed.\n\nCheck output at the printer.\nTest page file: '" + page + "'";
 }
 
-std::string NotFoundText(const std::string& path) {
-  return "Printing failed.\n\nTest page file '" + path + "' not found.";
+std::string FailedText(const std::string& address, const std::string& queue, int code,
+                       const std::string& page = std::filesystem::current_path().string() + "/testpage.ps") {
+  return "Printing failed.\n\n Sending the test page to '" + address + ":" + queue + "' using 'LPR' returned [" +
+         std::to_string(code) + "].\nCheck log file 'testprint.log'.\nTest page file: '" + page + "'";
+}
+
+std::string NotFoundText(const std::string& path, const std::string& installed = std::string()) {
+  std::string text = "Printing failed.\n\nTest page file '" + path + "' not found.";
+  if (!installed.empty()) text += "\nThe installed test page '" + installed + "' was not found either.";
+  return text;
 }
 
 std::string NotReachableText(const std::string& address) {
@@ -129,7 +135,7 @@ TEST_F(LprTest, JobArrivesInTheNamedQueueWithTheFileUnchanged) {
   prompts.Add(SendTestPage("127.0.0.1", "lp"));
 
   ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].text, kSucceed);
+  EXPECT_EQ(prompts.messages[0].text, SucceedText());
   EXPECT_EQ(prompts.messages[0].succeeded, true);
 
   ASSERT_TRUE(peer_->WaitForConnections(1, 5000));
@@ -165,7 +171,7 @@ TEST_F(LprTest, EveryByteValueArrivesUnchanged) {
   Outcomes prompts;
   prompts.Add(SendTestPage("127.0.0.1", "raw"));
   ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].text, kSucceed);
+  EXPECT_EQ(prompts.messages[0].text, SucceedText());
   ASSERT_TRUE(peer_->WaitForConnections(1, 5000));
   const std::vector<LpdJob> jobs = peer_->Jobs();
   ASSERT_EQ(jobs.size(), 1u);
@@ -183,7 +189,7 @@ TEST_F(LprTest, RejectedQueueGivesTheExitCodeAndTheLogAppends) {
   prompts.Add(SendTestPage("127.0.0.1", "no-such-queue"));
   ASSERT_EQ(prompts.messages.size(), 1u);
   const std::regex failed(
-      R"(Printing failed\.\n\n Sending the test page to '127\.0\.0\.1:no-such-queue' using 'LPR' returned \[(-?\d+)\]\.\nCheck log file 'testprint\.log'\.)");
+      R"(Printing failed\.\n\n Sending the test page to '127\.0\.0\.1:no-such-queue' using 'LPR' returned \[(-?\d+)\]\.\nCheck log file 'testprint\.log'\.\nTest page file: '.*/testpage\.ps')");
   std::smatch m;
   ASSERT_TRUE(std::regex_match(prompts.messages[0].text, m, failed)) << prompts.messages[0].text;
   const int code = std::stoi(m[1].str());
@@ -203,7 +209,7 @@ TEST_F(LprTest, RejectedQueueGivesTheExitCodeAndTheLogAppends) {
   // Second run: accepted; the log keeps the first run and grows.
   prompts.Add(SendTestPage("127.0.0.1", "lp"));
   ASSERT_EQ(prompts.messages.size(), 2u);
-  EXPECT_EQ(prompts.messages[1].text, kSucceed);
+  EXPECT_EQ(prompts.messages[1].text, SucceedText());
   const std::string secondLog = ReadFile(LogPath());
   ASSERT_GT(secondLog.size(), firstLog.size());
   EXPECT_EQ(secondLog.substr(0, firstLog.size()), firstLog);
@@ -218,7 +224,7 @@ TEST_F(LprTest, QueueAndDirectoryWithShellPunctuationArriveUnchanged) {
   Outcomes prompts;
   prompts.Add(SendTestPage("127.0.0.1", queue));
   ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].text, kSucceed) << ReadFile(LogPath());
+  EXPECT_EQ(prompts.messages[0].text, SucceedText()) << ReadFile(LogPath());
   ASSERT_TRUE(peer_->WaitForConnections(1, 5000));
   const std::vector<LpdJob> jobs = peer_->Jobs();
   ASSERT_EQ(jobs.size(), 1u);
@@ -248,7 +254,7 @@ TEST_F(LprTest, ProxyAndPrinterVariablesCannotRedirectTheJob) {
   prompts.Add(SendTestPage("127.0.0.1", "lp"));
   for (const char* name : {"RLPR_PROXYHOST", "RLPR_PRINTHOST", "PRINTER", "LPDEST"}) unsetenv(name);
   ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].text, kSucceed) << ReadFile(LogPath());
+  EXPECT_EQ(prompts.messages[0].text, SucceedText()) << ReadFile(LogPath());
   ASSERT_TRUE(peer_->WaitForConnections(1, 5000));
   EXPECT_EQ(peer_->Jobs()[0].queue, "lp");
 }
@@ -259,7 +265,8 @@ TEST_F(LprTest, MissingTestPageRunsNeitherPingNorClient) {
   Outcomes prompts;
   prompts.Add(SendTestPage("127.0.0.1", "lp"));  // the real services
   ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].text, NotFoundText(dir_->path() + "/testpage.ps"));
+  // The test program has no installed copy beside it either.
+  EXPECT_EQ(prompts.messages[0].text, NotFoundText(dir_->path() + "/testpage.ps", InstalledTestPagePath()));
   EXPECT_EQ(prompts.messages[0].succeeded, false);
   EXPECT_EQ(IcmpCounter("OutEchos"), sentBefore) << "no echo request";
   EXPECT_FALSE(std::filesystem::exists(LogPath())) << "the client did not run";
@@ -343,6 +350,35 @@ TEST(SendTestPageSeam, MissingPageShowsTheFullPathAndRunsNothing) {
   EXPECT_EQ(recorder.pings + recorder.runs, 0);
 }
 
+// Without a page in the current directory the installed copy goes out, and the message names it;
+// the log stays in the current directory. The current directory's own page comes first.
+TEST(SendTestPageSeam, InstalledPageServesWhenTheDirectoryHasNone) {
+  TempCurrentDir dir;
+  kvtest::TempDir share("kv-share-");
+  const std::string installed = share.path() + "/testpage.ps";
+  Recorder recorder;
+  TestPageServices services = recorder.Services();
+  services.installedPage = installed;
+  Outcomes prompts;
+
+  prompts.Add(SendTestPageWith("10.0.0.5", "lp", services));  // neither page exists
+  EXPECT_EQ(prompts.messages.back().text, NotFoundText(dir.path() + "/testpage.ps", installed));
+  EXPECT_EQ(recorder.pings + recorder.runs, 0);
+
+  kvtest::WriteFile(installed, "%!PS installed\n");
+  prompts.Add(SendTestPageWith("10.0.0.5", "lp", services));
+  ASSERT_EQ(recorder.runs, 1);
+  EXPECT_EQ(recorder.argv, (std::vector<std::string>{"rlpr", "-H", "10.0.0.5", "-P", "lp", "-l", installed}));
+  EXPECT_EQ(recorder.log, dir.path() + "/testprint.log");
+  EXPECT_EQ(prompts.messages.back().text, SucceedText(installed));
+
+  kvtest::WriteFile(dir.path() + "/testpage.ps", "%!PS own\n");
+  recorder.exitCode = 2;
+  prompts.Add(SendTestPageWith("10.0.0.5", "lp", services));
+  EXPECT_EQ(recorder.argv.back(), dir.path() + "/testpage.ps");
+  EXPECT_EQ(prompts.messages.back().text, FailedText("10.0.0.5", "lp", 2, dir.path() + "/testpage.ps"));
+}
+
 TEST(SendTestPageSeam, UnreachableShowsTheAddressAsTypedAndRunsNoClient) {
   TempCurrentDir dir;
   kvtest::WriteFile(dir.path() + "/testpage.ps", "%!PS\n");
@@ -372,7 +408,7 @@ TEST(SendTestPageSeam, ClientGetsOneArgumentPerValueAndTheLogInTheCurrentDirecto
   EXPECT_EQ(recorder.argv, expected);
   EXPECT_EQ(recorder.log, dir.path() + "/testprint.log");
   ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].text, kSucceed);
+  EXPECT_EQ(prompts.messages[0].text, SucceedText());
   EXPECT_EQ(prompts.messages[0].succeeded, true);
 }
 
@@ -386,7 +422,7 @@ TEST(SendTestPageSeam, NonzeroExitCodeIsShown) {
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0].text,
             "Printing failed.\n\n Sending the test page to '10.0.0.5:lp' using 'LPR' returned [3].\n"
-            "Check log file 'testprint.log'.");
+            "Check log file 'testprint.log'.\nTest page file: '" + dir.path() + "/testpage.ps'");
   EXPECT_EQ(prompts.messages[0].succeeded, false);
 }
 

@@ -8,6 +8,7 @@
 #include <regex>
 
 #include "kelvaro/res/printer_resources.h"
+#include "kelvaro/server/test_page.h"
 #include "kelvaro/ui/printer_dialog.h"
 #include "tests/kelvaro/ui/sheet_fixture.h"
 #include "tests/support/net_namespace.h"
@@ -373,7 +374,8 @@ TEST_F(PrinterPageTest, SendTestPageReportsWithTheErrorIconWhenThePageIsMissing)
   uikit::RightClick(page(), IDC_PRINTER_LIST);
   ASSERT_EQ(prompts.messages.size(), 1u);
   const std::string page = (std::filesystem::current_path() / "testpage.ps").string();
-  EXPECT_EQ(prompts.messages[0].text, "Printing failed.\n\nTest page file '" + page + "' not found.");
+  EXPECT_EQ(prompts.messages[0].text, "Printing failed.\n\nTest page file '" + page + "' not found.\nThe installed test page '" +
+                                          InstalledTestPagePath() + "' was not found either.");
   EXPECT_EQ(prompts.messages[0].icon, Icon::Error);
 }
 

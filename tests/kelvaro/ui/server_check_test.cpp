@@ -1,40 +1,31 @@
 // The check after the report's restart: the start script starts a real DICOM service (the
 // toolkit's storescp, which answers verification requests), and Kelvaro asks it whether it
 // answers; without a service it reports that nothing answered.
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <signal.h>
-#include <sys/socket.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <QApplication>
+#include <QTest>
+#include <QTimer>
+
+#include "kelvaro/res/resources.h"
 #include "kelvaro/ui/review_dialogs.h"
 #include "tests/kelvaro/ui/sheet_fixture.h"
+#include "tests/support/ports.h"
 
 namespace {
 
 using kvtest::ReadReport;
 using kvtest::ShownReport;
 
-int FreePort() {
-  const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-  socklen_t size = sizeof address;
-  EXPECT_EQ(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
-  EXPECT_EQ(::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size), 0);
-  ::close(fd);
-  return ntohs(address.sin_port);
-}
-
 class ServerCheckAfterRestart : public kvtest::SheetTest {
  protected:
   void SetUp() override {
     SheetTest::SetUp();
     kvtest::MakeValid(sheet->Configuration);
-    sheet->Configuration.Port = FreePort();
+    sheet->Configuration.Port = kvtest::FreeLoopbackPort();
     sheet->ServerCheckTimeoutMs = 3000;
   }
   void TearDown() override {
@@ -99,7 +90,7 @@ class TestServerButton : public kvtest::SheetTest {
     SheetTest::SetUp();
     New();
     ASSERT_TRUE(sheet->SetActivePage(kPageDicom));
-    port = FreePort();
+    port = kvtest::FreeLoopbackPort();
     uikit::TypeText(*sheet, 1017, QString::number(port));
     sheet->ServerCheckTimeoutMs = 2000;
   }
@@ -140,6 +131,33 @@ TEST_F(TestServerButton, NothingOnThePortDoesNotAnswerAndABadPortIsRefused) {
   ASSERT_TRUE(uikit::Press(*sheet, 1300));
   ASSERT_EQ(prompts.messages.size(), 2u);
   EXPECT_EQ(prompts.messages[1].text, "Please enter an integer between 0 and 65535.") << "checked, not asked";
+}
+
+// While the check waits, its progress window is modal: a click on "Test server" does not start a
+// check inside the check, and the sheet takes no input; its Cancel still ends the check.
+TEST_F(TestServerButton, TheProgressWindowIsModalAndItsCancelEndsTheCheck) {
+  sheet->ServerCheckTimeoutMs = 20000;  // nothing answers on the port: the check would go on waiting
+  bool modal = false;
+  QTimer::singleShot(200, [&] {
+    auto* progress = qobject_cast<CServerCheckDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(progress, nullptr) << "no modal progress window";
+    modal = progress->isVisible();
+    QWidget* button = uikit::FindControl(sheet->m_Dicom, 1300);
+    ASSERT_NE(button, nullptr);
+    // A real click, as the window system delivers it, on the sheet's window.
+    QWindow* window = sheet->windowHandle();
+    ASSERT_NE(window, nullptr);
+    const QPoint at = button->mapTo(sheet.get(), button->rect().center());
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+    QTest::keyClick(progress->windowHandle(), Qt::Key_Escape);
+  });
+  const auto start = std::chrono::steady_clock::now();
+  ASSERT_TRUE(uikit::Press(*sheet, 1300));
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "the check was cancelled";
+  EXPECT_TRUE(modal);
+  ASSERT_EQ(prompts.messages.size(), 1u) << "one check only";
+  EXPECT_EQ(prompts.messages[0].text.rfind("The check of the DICOM MORVIDA server was cancelled after ", 0), 0u)
+      << prompts.messages[0].text;
 }
 
 }  // namespace

@@ -11,6 +11,8 @@
 #include <vector>
 
 #include "kelvaro/config/config_text.h"
+#include "kelvaro/res/resources.h"
+#include "kelvaro/ui/review_dialogs.h"
 #include "kelvaro/server/ping.h"
 #include "kelvaro/wizard/configuration_wizard.h"
 #include "tests/kelvaro/ui/sheet_fixture.h"
@@ -618,6 +620,48 @@ TEST_F(WizardTest, SaveAndExitThatDoesNotCompleteKeepsTheAnswersForEditing) {
     EXPECT_NE(kvtest::ReadFile(path).find("14INX17IN"), std::string::npos);
     std::filesystem::remove(path);
   }
+}
+
+// A configuration name with letters beyond ASCII is one file name from the wizard on: the
+// Backups window looks for that file's backups, the save chooser proposes it and the file is
+// written under it.
+TEST_F(WizardTest, ANameWithUmlautsIsTheFileNameOfTheBackupsAndTheSave) {
+  const std::string name = "R\xC3\xB6ntgen";  // as typed: UTF-8
+  modals.actions.push_back([&name](QDialog& d) {
+    uikit::TypeText(d, 1007, QString::fromStdString(name));
+    ASSERT_TRUE(uikit::Press(d, kIdNext));
+    FillPage2(d);
+    FillPage3(d);
+    FillPage4(d);
+    EXPECT_TRUE(uikit::Press(d, kIdFinish));
+  });
+  modals.actions.push_back([](QDialog& d) { uikit::Press(d, uikit::kIdCancel); });  // "Proceed"
+  ASSERT_TRUE(uikit::Press(*sheet, 1001));
+  EXPECT_EQ(sheet->ConfigFileName, name);
+
+  kvtest::WriteFile(Path(name + ".bak"), "an older configuration");
+  std::string intro;
+  int rows = -1;
+  modals.actions.push_back([&](QDialog& d) {
+    auto& backups = static_cast<CBackupsDialog&>(d);
+    intro = backups.ControlText(kelvaro::IDC_BACKUPS_INTRO).toStdString();
+    rows = static_cast<int>(backups.Backups().size());
+  });
+  ASSERT_TRUE(sheet->SetActivePage(kPageStart));
+  ASSERT_TRUE(uikit::Press(sheet->m_Start, kelvaro::IDC_START_BACKUPS));
+  EXPECT_EQ(intro, "Backups of '" + Path(name) + "':");
+  EXPECT_EQ(rows, 1);
+
+  ShownReport report;
+  prompts.files.push_back(Path(name + ".cfg"));
+  modals.actions.push_back(ReadReport(report));
+  ASSERT_TRUE(sheet->PressOk());
+  ASSERT_EQ(prompts.fileRequests.size(), 1u);
+  EXPECT_EQ(prompts.fileRequests[0].initialName, name);
+  EXPECT_TRUE(report.opened);
+  EXPECT_NE(report.text.find("Configuration saved to file '" + Path(name + ".cfg") + "'."), std::string::npos)
+      << report.text;
+  EXPECT_NE(kvtest::ReadFile(Path(name + ".cfg")).find("[14INX17IN]"), std::string::npos);
 }
 
 TEST_F(WizardTest, EveryFieldIsNamedByItsLabel) {

@@ -1,0 +1,76 @@
+// The table of kelvaroctl's commands.
+#include "kelvaro/cli/command.h"
+
+namespace kelvaro::cli {
+
+namespace {
+
+const sOption kDryRun{"--dry-run", nullptr, "print what would change; write nothing"};
+const sOption kTimeout{"--timeout", "SECONDS", "wait this long for the server to answer (default 30)"};
+
+}  // namespace
+
+const std::vector<sCommand>& Commands() {
+  static const std::vector<sCommand> commands = {
+      {"new", "", "write a new configuration file with Kelvaro's defaults",
+       "Refuses to replace a file that exists.", {}, 0, 0, false, RunNew},
+      {"check", "", "run the check made before a save; list its errors with their pages",
+       "Exit status 0 when there is no error, 1 when there are errors.", {}, 0, 0, true, RunCheck},
+      {"show", "", "print the file as Kelvaro's writer would write it",
+       "The output is the file's bytes (Windows-1252, CR LF line ends); with --json, every setting and entry.",
+       {}, 0, 0, true, RunShow},
+      {"get", "KEY", "print one value, as the file holds it",
+       "KEY is a file key (Port, ServerAETitle, PageSize, ...) or a record's field: "
+       "printer.AETITLE.KEY, paper.TITLE.KEY, header.NAME.KEY (kelvaroctl keys lists them).",
+       {}, 1, 1, true, RunGet},
+      {"set", "KEY=VALUE...", "change values, print the review of the changes, then save with a backup",
+       "Every value is checked as Kelvaro's window checks it; one refused key or value writes nothing. "
+       "Keys as for get.",
+       {kDryRun}, 1, -1, false, RunSet},
+      {"keys", "", "list the keys get and set take, with the values they accept", "", {}, 0, 0, false, RunKeys},
+      {"diff", "[OTHER]", "the lines that differ from OTHER, or what a save would change",
+       "Exit status 0 when there is no difference, 1 when there is.", {}, 0, 1, false, RunDiff},
+      {"printer list", "", "list the printer entries", "", {}, 0, 0, true, RunPrinterList},
+      {"printer add", "AETITLE --address HOST --queue QUEUE --description TEXT", "add a printer entry",
+       "All four values are needed, as in the Add/Edit Printer dialog; graduation files are set with set.",
+       {{"--address", "HOST", "IP address or host name of the printer"},
+        {"--queue", "QUEUE", "LPR queue name, or the printer share name"},
+        {"--description", "TEXT", "description of the entry"},
+        kDryRun},
+       1, 1, false, RunPrinterAdd},
+      {"printer remove", "AETITLE", "remove a printer entry", "", {kDryRun}, 1, 1, false, RunPrinterRemove},
+      {"paper list", "", "list the paper sizes", "", {}, 0, 0, true, RunPaperList},
+      {"paper add", "TITLE --size STANDARD-SIZE [--label LABEL]", "add a paper size of a standard size",
+       "STANDARD-SIZE is one of the standard paper sizes (A4, Letter, B5, ...); its width, height and label "
+       "are taken, --label replaces the label.",
+       {{"--size", "STANDARD-SIZE", "the standard paper size"},
+        {"--label", "LABEL", "the paper label (the PostScript paper tray)"},
+        kDryRun},
+       1, 1, false, RunPaperAdd},
+      {"paper remove", "TITLE", "remove a paper size", "", {kDryRun}, 1, 1, false, RunPaperRemove},
+      {"header list", "", "list the header bitmaps", "", {}, 0, 0, true, RunHeaderList},
+      {"header add", "NAME FILE", "add a header bitmap (its name in upper case)", "", {kDryRun}, 2, 2, false,
+       RunHeaderAdd},
+      {"header remove", "NAME", "remove a header bitmap", "", {kDryRun}, 1, 1, false, RunHeaderRemove},
+      {"backups", "", "list the backups of the file", "", {}, 0, 0, true, RunBackups},
+      {"restore", "BACKUP", "restore a backup; the current file becomes a backup first",
+       "BACKUP is the name or path of one of the backups that kelvaroctl backups lists.", {kDryRun}, 1, 1, false,
+       RunRestore},
+      {"echo", "", "ask the configured server for a DICOM verification (C-ECHO)",
+       "The server on 127.0.0.1 at the configured Port and ServerAETitle; exit status 0 only when it answered.",
+       {kTimeout}, 0, 0, true, RunEcho},
+      {"ping", "AETITLE|HOST", "ping a printer entry's address, or a host",
+       "Exit status 0 when the echo reply came.", {}, 1, 1, true, RunPing},
+      {"test-page", "AETITLE", "send the test page to a printer entry's queue",
+       "testpage.ps of the current folder, or the installed one; the LPR client's output is appended to "
+       "testprint.log.",
+       {}, 1, 1, false, RunTestPage},
+      {"restart", "", "restart the server with its start script, then ask it for a C-ECHO",
+       "Only for config.cfg: stops every tcpsrv.exe, starts MORVIDA.bat in the file's folder and waits for the "
+       "server to answer; exit status 0 only when it answered.",
+       {kTimeout}, 0, 0, false, RunRestart},
+  };
+  return commands;
+}
+
+}  // namespace kelvaro::cli

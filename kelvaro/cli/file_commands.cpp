@@ -1,0 +1,331 @@
+// The commands on the file itself: new, check, show, get, set, keys, diff, backups, restore.
+#include <algorithm>
+#include <cerrno>
+#include <map>
+
+#include "kelvaro/cli/command.h"
+#include "kelvaro/cli/json.h"
+#include "kelvaro/cli/key_reference.h"
+#include "kelvaro/cli/setting_keys.h"
+#include "kelvaro/config/config_text.h"
+#include "kelvaro/server/validation.h"
+#include "platform/path.h"
+
+namespace kelvaro::cli {
+
+namespace {
+
+using kelvaro::config::DiffConfigTexts;
+using kelvaro::config::FormatDiff;
+
+// The page of the main sheet where an error of the check is corrected.
+const char* PageOf(eConfigError error) {
+  switch (error) {
+    case eConfigError::NoPrinter: return "Printer";
+    case eConfigError::NoPaperSize: return "Paper";
+    case eConfigError::NoPrintClass:
+    case eConfigError::NoServerAETitle: return "DICOM";
+    case eConfigError::NoStandardPageSize: return "Additional Settings";
+    case eConfigError::None: break;
+  }
+  return "Start";
+}
+
+// One line of the check's outcome.
+struct sFinding {
+  const char* Severity;  // "error"
+  std::string Page;
+  std::string Text;      // without its line feed
+};
+
+std::string Plural(std::size_t count, const char* one, const char* many) {
+  return std::to_string(count) + " " + (count == 1 ? one : many);
+}
+
+std::string ReadOrFail(const std::string& path) {
+  std::string text;
+  int error = 0;
+  if (platform::IsDirectory(path)) Fail(kExitUsage, kelvaro::config::FileOpenFailureReport(EISDIR, path));
+  if (!kelvaro::config::ReadWholeFile(path, text, &error)) {
+    Fail(kExitUsage, kelvaro::config::FileOpenFailureReport(error, path));
+  }
+  return text;
+}
+
+// The record checks of the dialogs' Save, for the entries a set has changed.
+void CheckPrinter(const sPrinter& p, const std::string& shown, std::vector<std::string>& errors) {
+  if (p.Description.empty() || p.PrinterAETitle.empty() || p.PrinterAddress.empty() || p.PrinterQueue.empty()) {
+    errors.push_back(shown + ": Fill out all fields. (Description, PrinterAETitle, PrinterAddress and "
+                             "PrinterQueue must not be empty)");
+  }
+  const struct {
+    bool use;
+    const std::string& file;
+    const char* message;
+  } files[] = {
+      {p.UseGrayGraduation, p.GrayGraduationFile, "Gray graduation file is empty."},
+      {p.UseColorGraduation, p.ColorGraduationFile, "Color graduation file is empty."},
+      {p.UseRedGraduation, p.RedGraduationFile, "Red graduation file is empty."},
+      {p.UseGreenGraduation, p.GreenGraduationFile, "Green graduation file is empty."},
+      {p.UseBlueGraduation, p.BlueGraduationFile, "Blue graduation file is empty."},
+  };
+  for (const auto& f : files) {
+    if (f.use && f.file.empty()) errors.push_back(shown + ": " + f.message);
+  }
+}
+
+void CheckPaper(const sPaper& p, const std::string& shown, std::vector<std::string>& errors, const sContext& ctx) {
+  if (p.Name.empty()) {
+    errors.push_back(shown + ": No title for paper size defined. Fill in a proper title that is available at your "
+                             "printing client, i.e. '14INX17IN'.");
+  }
+  if (p.SizeX == 0 || p.SizeY == 0) {
+    errors.push_back(shown + ": No proper page size defined. A Page can not have the width or height defined "
+                             "with 0.");
+  }
+  if (p.PaperLabel.empty() && errors.empty()) {
+    ctx.Warn(shown + ": No proper paper label defined. The selection of the correct paper tray of the printer "
+                     "might fail.");
+  }
+}
+
+// "paper.A4" of "paper.A4.SizeX".
+std::string RecordShown(const sKeyReference& ref) { return ref.Shown.substr(0, ref.Shown.rfind('.')); }
+
+bool IsChannelSwitch(const char* name) {
+  const std::string n = name;
+  return n == "UseRedGraduation" || n == "UseGreenGraduation" || n == "UseBlueGraduation";
+}
+
+// The keys of one kind, each with what it takes and, for settings, the page that edits it.
+template <class Record>
+void PrintKeyGroup(std::ostream& out, const std::string& title, const std::vector<sKey<Record>>& keys,
+                   bool pages) {
+  out << title << "\n";
+  std::size_t nameWidth = 0, valueWidth = 0;
+  for (const sKey<Record>& key : keys) {
+    nameWidth = std::max(nameWidth, std::string(key.Name).size());
+    valueWidth = std::max(valueWidth, ValueDescription(key).size());
+  }
+  for (const sKey<Record>& key : keys) {
+    const std::string value = ValueDescription(key);
+    std::string line = "  " + std::string(key.Name) + std::string(nameWidth - std::string(key.Name).size() + 2, ' ') +
+                       value;
+    if (pages && *key.Page) line += std::string(valueWidth - value.size() + 2, ' ') + key.Page + " page";
+    if (key.Alias) line += std::string(pages && *key.Page ? ", " : "  ") + "also " + key.Alias;
+    out << line << "\n";
+  }
+}
+
+}  // namespace
+
+int RunNew(sContext& ctx) {
+  if (platform::PathExists(ctx.ConfigPath)) {
+    Fail(kExitUsage, "'" + ctx.ConfigPath + "' exists already; new does not replace a file");
+  }
+  const sConfiguration defaults;
+  std::string report;
+  if (!defaults.WriteConfigFile(ctx.ConfigPath, report)) Fail(kExitFailed, OneLine(report));
+  ctx.Out << EndLine(report);
+  return kExitOk;
+}
+
+int RunCheck(sContext& ctx) {
+  const sLoaded loaded = LoadConfiguration(ctx);
+  const sValidationResult result = ValidateConfiguration(loaded.Model);
+  std::vector<sFinding> findings;
+  for (std::size_t i = 0; i < result.Errors.size(); ++i) {
+    std::string text = result.Errors[i];
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    findings.push_back({"error", PageOf(result.Kinds[i]), text});
+  }
+  const std::size_t errors = findings.size();
+
+  if (ctx.Json) {
+    JsonWriter json;
+    json.BeginObject().Key("file").String(ctx.ConfigPath).Key("errors").Number(static_cast<long long>(errors));
+    json.Key("findings").BeginArray();
+    for (const sFinding& f : findings) {
+      json.BeginObject().Key("severity").String(f.Severity).Key("page").String(f.Page).Key("text").String(f.Text);
+      json.EndObject();
+    }
+    json.EndArray().EndObject();
+    ctx.Out << json.Line();
+  } else {
+    for (const sFinding& f : findings) {
+      ctx.Out << ctx.ConfigPath << ": " << f.Severity << ": " << f.Text << " (page \"" << f.Page << "\")\n";
+    }
+    ctx.Out << ctx.ConfigPath << ": " << (errors == 0 ? std::string("no errors") : Plural(errors, "error", "errors"))
+            << "\n";
+  }
+  return errors == 0 ? kExitOk : kExitFailed;
+}
+
+int RunShow(sContext& ctx) {
+  const sLoaded loaded = LoadConfiguration(ctx);
+  const sConfiguration& c = loaded.Model;
+  if (!ctx.Json) {
+    ctx.Out << kelvaro::config::ConfigFileText(c);
+    return kExitOk;
+  }
+  JsonWriter json;
+  json.BeginObject().Key("file").String(ctx.ConfigPath).Key("settings").BeginObject();
+  for (const sSettingKey& key : SettingKeys()) json.Key(key.Name).Raw(JsonValue(key, c));
+  json.EndObject();
+  WriteRecords(json.Key("printers"), c.Printers, PrinterKeys());
+  WriteRecords(json.Key("paperSizes"), c.PaperSizes, PaperKeys());
+  WriteRecords(json.Key("headers"), c.Headers, HeaderKeys());
+  json.EndObject();
+  ctx.Out << json.Line();
+  return kExitOk;
+}
+
+int RunGet(sContext& ctx) {
+  const sLoaded loaded = LoadConfiguration(ctx);
+  const sKeyReference ref = ResolveKey(loaded.Model, ctx.Args[0]);
+  if (ctx.Json) {
+    JsonWriter json;
+    json.BeginObject().Key("key").String(ref.Shown).Key("value").Raw(JsonValueOf(ref, loaded.Model)).EndObject();
+    ctx.Out << json.Line();
+  } else {
+    ctx.Out << Utf8(WrittenValueOf(ref, loaded.Model)) << "\n";
+  }
+  return kExitOk;
+}
+
+int RunSet(sContext& ctx) {
+  const sLoaded loaded = LoadConfiguration(ctx);
+  sConfiguration model = loaded.Model;
+  std::vector<std::string> errors;
+  // The entries changed, with the name they were given by ("paper.A4").
+  std::map<int, std::string> printers, papers;
+
+  for (const std::string& assignment : ctx.Args) {
+    const std::size_t eq = assignment.find('=');
+    if (eq == std::string::npos || eq == 0) {
+      Fail(kExitUsage, "'" + assignment + "' is no assignment KEY=VALUE");
+    }
+    const std::string value = assignment.substr(eq + 1);
+    const sKeyReference ref = ResolveKey(model, assignment.substr(0, eq));
+    const std::string shown = ref.Shown + "=" + value;
+
+    // A paper size renamed takes the default page size along when that named it (the Paper page's Edit).
+    const bool renamesPageSize = ref.Kind == eRecordKind::Paper && std::string(ref.Paper->Name) == "Name" &&
+                                 model.PaperSizes.GetAt(ref.Index).Name == model.Layout.PageSize;
+    // Color stands for red, green and blue: while it is set they stay clear (the Add/Edit Printer dialog).
+    if (ref.Kind == eRecordKind::Printer && IsChannelSwitch(ref.Printer->Name) &&
+        model.Printers.GetAt(ref.Index).UseColorGraduation) {
+      sPrinter probe = model.Printers.GetAt(ref.Index);
+      std::string ignored;
+      if (StoreValue(*ref.Printer, probe, value, model, ignored) && *ref.Printer->Field(probe).Switch) {
+        errors.push_back(shown + ": cannot be YES while UseColorGraduation is YES (the color graduation applies "
+                                 "to red, green and blue)");
+        continue;
+      }
+    }
+    std::string why;
+    if (!StoreValueOf(ref, model, value, why)) {
+      errors.push_back(shown + ": " + why);
+      continue;
+    }
+    if (renamesPageSize) model.Layout.PageSize = model.PaperSizes.GetAt(ref.Index).Name;
+    if (ref.Kind == eRecordKind::Printer) {
+      sPrinter& printer = model.Printers.GetAt(ref.Index);
+      if (std::string(ref.Printer->Name) == "UseColorGraduation" && printer.UseColorGraduation) {
+        printer.UseRedGraduation = printer.UseGreenGraduation = printer.UseBlueGraduation = false;
+      }
+      printers.emplace(ref.Index, RecordShown(ref));
+    }
+    if (ref.Kind == eRecordKind::Paper) papers.emplace(ref.Index, RecordShown(ref));
+  }
+  for (const auto& [index, shown] : printers) CheckPrinter(model.Printers.GetAt(index), shown, errors);
+  for (const auto& [index, shown] : papers) CheckPaper(model.PaperSizes.GetAt(index), shown, errors, ctx);
+  if (!errors.empty()) {
+    for (const std::string& error : errors) ctx.Err << "kelvaroctl: " << error << "\n";
+    return kExitUsage;
+  }
+  return SaveConfiguration(ctx, loaded, model, ctx.Has("--dry-run"));
+}
+
+int RunKeys(sContext& ctx) {
+  PrintKeyGroup(ctx.Out, "Settings (KEY):", SettingKeys(), true);
+  PrintKeyGroup(ctx.Out, "Printer entries (printer.AETITLE.KEY):", PrinterKeys(), false);
+  PrintKeyGroup(ctx.Out, "Paper sizes (paper.TITLE.KEY):", PaperKeys(), false);
+  PrintKeyGroup(ctx.Out, "Header bitmaps (header.NAME.KEY):", HeaderKeys(), false);
+  return kExitOk;
+}
+
+int RunDiff(sContext& ctx) {
+  std::string oldText, newText;
+  if (ctx.Args.empty()) {
+    const sLoaded loaded = LoadConfiguration(ctx);
+    oldText = loaded.Text;
+    newText = kelvaro::config::ConfigFileText(loaded.Model);
+  } else {
+    oldText = ReadOrFail(ctx.ConfigPath);
+    newText = ReadOrFail(ctx.Args[0]);
+  }
+  const kelvaro::config::sTextDiff diff = DiffConfigTexts(oldText, newText);
+  ctx.Out << EndLine(Utf8(FormatDiff(diff)));
+  return diff.Identical ? kExitOk : kExitFailed;
+}
+
+int RunBackups(sContext& ctx) {
+  const std::vector<kelvaro::config::sBackupFile> backups = kelvaro::config::ListBackups(ctx.ConfigPath);
+  if (ctx.Json) {
+    JsonWriter json;
+    json.BeginObject().Key("file").String(ctx.ConfigPath).Key("backups").BeginArray();
+    for (const auto& b : backups) {
+      json.BeginObject().Key("path").String(b.Path).Key("number").Number(b.Number);
+      json.Key("modified").String(kelvaro::config::FormatFileTime(b.ModifiedNs));
+      json.Key("size").Number(static_cast<long long>(b.Size)).EndObject();
+    }
+    json.EndArray().EndObject();
+    ctx.Out << json.Line();
+    return kExitOk;
+  }
+  if (backups.empty()) {
+    ctx.Out << "There are no backups of '" << ctx.ConfigPath << "'.\n";
+    return kExitOk;
+  }
+  std::size_t width = 0;
+  for (const auto& b : backups) width = std::max(width, b.Path.size());
+  for (const auto& b : backups) {
+    ctx.Out << b.Path << std::string(width - b.Path.size() + 2, ' ') << kelvaro::config::FormatFileTime(b.ModifiedNs)
+            << "  " << b.Size << (b.Size == 1 ? " byte" : " bytes") << "\n";
+  }
+  return kExitOk;
+}
+
+int RunRestore(sContext& ctx) {
+  const std::string& wanted = ctx.Args[0];
+  const std::vector<kelvaro::config::sBackupFile> backups = kelvaro::config::ListBackups(ctx.ConfigPath);
+  std::string backupPath;
+  for (const auto& b : backups) {
+    std::string directory, name;
+    platform::SplitPath(b.Path, directory, name);
+    if (wanted == b.Path || wanted == name || platform::FullPath(wanted) == platform::FullPath(b.Path)) {
+      backupPath = b.Path;
+      break;
+    }
+  }
+  if (backupPath.empty()) {
+    Fail(kExitUsage, "'" + wanted + "' is not one of the backups of '" + ctx.ConfigPath +
+                         "' (kelvaroctl backups lists them)");
+  }
+
+  // What a restore changes in the file, as the backups window shows it before its restore.
+  std::string current;
+  const bool hasCurrent = kelvaro::config::TakeFileStamp(ctx.ConfigPath, &current).Exists;
+  const std::string backup = ReadOrFail(backupPath);
+  if (!hasCurrent) ctx.Out << "There is no file '" << ctx.ConfigPath << "' now.\n\n";
+  ctx.Out << EndLine(Utf8(FormatDiff(DiffConfigTexts(current, backup))));
+  if (ctx.Has("--dry-run")) return kExitOk;
+
+  std::string report;
+  if (!kelvaro::config::RestoreBackup(ctx.ConfigPath, backupPath, report)) Fail(kExitFailed, OneLine(report));
+  ctx.Out << "\n" << EndLine(report);
+  return kExitOk;
+}
+
+}  // namespace kelvaro::cli

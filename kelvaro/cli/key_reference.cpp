@@ -1,0 +1,108 @@
+#include "kelvaro/cli/key_reference.h"
+
+#include "kelvaro/cli/command.h"
+
+namespace kelvaro::cli {
+
+namespace {
+
+// The record of a reference, for the templated key functions.
+template <class Function>
+auto OnField(const sKeyReference& ref, sConfiguration& model, Function&& function) {
+  switch (ref.Kind) {
+    case eRecordKind::Printer: return function(*ref.Printer, model.Printers.GetAt(ref.Index));
+    case eRecordKind::Paper: return function(*ref.Paper, model.PaperSizes.GetAt(ref.Index));
+    case eRecordKind::Header: return function(*ref.Header, model.Headers.GetAt(ref.Index));
+    case eRecordKind::Setting: break;
+  }
+  return function(*ref.Setting, model);
+}
+
+template <class Record>
+std::string FieldNames(const std::vector<sKey<Record>>& keys) {
+  std::string names;
+  for (const sKey<Record>& key : keys) {
+    if (!names.empty()) names += ", ";
+    names += key.Name;
+  }
+  return names;
+}
+
+}  // namespace
+
+int FindPrinter(const sConfiguration& model, const std::string& aeTitle) {
+  int index = 0;
+  for (const sPrinter& printer : model.Printers) {
+    if (printer.PrinterAETitle == aeTitle) return index;
+    ++index;
+  }
+  return -1;
+}
+
+sKeyReference ResolveKey(const sConfiguration& model, const std::string& key) {
+  sKeyReference ref;
+  ref.Shown = key;
+  const std::size_t firstDot = key.find('.');
+  if (firstDot == std::string::npos) {
+    ref.Setting = FindKey(SettingKeys(), key);
+    if (!ref.Setting) Fail(kExitUsage, "unknown key '" + key + "' (kelvaroctl keys lists the keys)");
+    ref.Shown = ref.Setting->Name;
+    return ref;
+  }
+  const std::size_t lastDot = key.rfind('.');
+  const std::string kind = key.substr(0, firstDot);
+  const std::string field = key.substr(lastDot + 1);
+  if (lastDot == firstDot || lastDot == firstDot + 1) {
+    Fail(kExitUsage, "'" + key + "' names no field (" + kind + ".NAME.KEY)");
+  }
+  const std::string identifier = key.substr(firstDot + 1, lastDot - firstDot - 1);
+  ref.Identifier = Cp1252Argument(identifier, key);
+
+  if (EqualIgnoringCaseAscii(kind, "printer")) {
+    ref.Kind = eRecordKind::Printer;
+    ref.Printer = FindKey(PrinterKeys(), field);
+    if (!ref.Printer) {
+      Fail(kExitUsage, "'" + field + "' is no key of a printer entry (" + FieldNames(PrinterKeys()) + ")");
+    }
+    ref.Index = FindPrinter(model, ref.Identifier);
+    if (ref.Index < 0) Fail(kExitUsage, key + ": there is no printer with the AE title '" + identifier + "'");
+    ref.Shown = "printer." + identifier + "." + ref.Printer->Name;
+  } else if (EqualIgnoringCaseAscii(kind, "paper")) {
+    ref.Kind = eRecordKind::Paper;
+    ref.Paper = FindKey(PaperKeys(), field);
+    if (!ref.Paper) Fail(kExitUsage, "'" + field + "' is no key of a paper size (" + FieldNames(PaperKeys()) + ")");
+    ref.Index = model.PaperSizes.FindByName(ref.Identifier);
+    if (ref.Index < 0) Fail(kExitUsage, key + ": there is no paper size '" + identifier + "'");
+    ref.Shown = "paper." + identifier + "." + ref.Paper->Name;
+  } else if (EqualIgnoringCaseAscii(kind, "header")) {
+    ref.Kind = eRecordKind::Header;
+    ref.Header = FindKey(HeaderKeys(), field);
+    if (!ref.Header) {
+      Fail(kExitUsage, "'" + field + "' is no key of a header bitmap (" + FieldNames(HeaderKeys()) + ")");
+    }
+    ref.Index = model.Headers.FindByName(ref.Identifier);
+    if (ref.Index < 0) Fail(kExitUsage, key + ": there is no header bitmap '" + identifier + "'");
+    ref.Shown = "header." + identifier + "." + ref.Header->Name;
+  } else {
+    Fail(kExitUsage, "unknown key '" + key + "': entries are named printer.AETITLE.KEY, paper.TITLE.KEY or "
+                                             "header.NAME.KEY");
+  }
+  return ref;
+}
+
+std::string WrittenValueOf(const sKeyReference& ref, const sConfiguration& model) {
+  return OnField(ref, const_cast<sConfiguration&>(model),
+                 [](const auto& key, auto& record) { return WrittenValue(key, record); });
+}
+
+std::string JsonValueOf(const sKeyReference& ref, const sConfiguration& model) {
+  return OnField(ref, const_cast<sConfiguration&>(model),
+                 [](const auto& key, auto& record) { return JsonValue(key, record); });
+}
+
+bool StoreValueOf(const sKeyReference& ref, sConfiguration& model, const std::string& value, std::string& why) {
+  return OnField(ref, model,
+                 [&](const auto& key, auto& record) { return StoreValue(key, record, value, model, why); });
+}
+
+}  // namespace kelvaro::cli
