@@ -124,6 +124,7 @@ int RunHeaderRemove(sContext& ctx);
 int RunEcho(sContext& ctx);
 int RunPing(sContext& ctx);
 int RunTestPage(sContext& ctx);
+int RunPrintTest(sContext& ctx);
 int RunRestart(sContext& ctx);
 
 }  // namespace kelvaro::cli

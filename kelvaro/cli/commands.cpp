@@ -65,6 +65,12 @@ const std::vector<sCommand>& Commands() {
        "testpage.ps of the current folder, or the installed one; the LPR client's output is appended to "
        "testprint.log.",
        {}, 1, 1, false, RunTestPage},
+      {"print-test", "AETITLE", "send a DICOM test print through the server to a printer entry",
+       "A print session as a modality sends it, to the server on 127.0.0.1 at the configured Port under the "
+       "printer's AE title; prints each step's answer. Exit status 0 only when it was printed, 1 when a step was "
+       "refused or not answered.",
+       {{"--timeout", "SECONDS", "wait this long for each answer of the server (default 15)"}}, 1, 1, false,
+       RunPrintTest},
       {"restart", "", "restart the server with its start script, then ask it for a C-ECHO",
        "Only for config.cfg: stops every tcpsrv.exe, starts MORVIDA.bat in the file's folder and waits for the "
        "server to answer; exit status 0 only when it answered.",

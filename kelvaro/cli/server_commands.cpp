@@ -1,6 +1,6 @@
-// The commands that reach out: echo (the DICOM verification of the configured server), ping and
-// test-page (the printer tests of a printer entry) and restart (the save report's restart,
-// followed by the verification). They use the windows' own operations and texts; a message of
+// The commands that reach out: echo (the DICOM verification of the configured server), ping,
+// test-page and print-test (the printer tests of a printer entry) and restart (the save report's
+// restart, followed by the verification). They use the windows' own operations and texts; a message of
 // several lines is printed on one.
 #include <unistd.h>
 
@@ -13,6 +13,7 @@
 #include "kelvaro/cli/json.h"
 #include "kelvaro/cli/key_reference.h"
 #include "kelvaro/dicomcheck/server_check.h"
+#include "kelvaro/dicomprint/test_print.h"
 #include "kelvaro/server/ping.h"
 #include "kelvaro/server/restart.h"
 #include "kelvaro/server/save_report.h"
@@ -170,6 +171,18 @@ int RunTestPage(sContext& ctx) {
     result = SendTestPage(printer.PrinterAddress, printer.PrinterQueue);
   }
   return Report(ctx, result.Succeeded(), TestPageMessage(result));
+}
+
+int RunPrintTest(sContext& ctx) {
+  const int timeoutMs = ctx.Has("--timeout") ? TimeoutMs(ctx) : 0;
+  const sLoaded loaded = LoadConfiguration(ctx);
+  const sPrinter& printer = PrinterOf(loaded.Model, ctx.Args[0]);
+  dicomprint::sTestPrintRequest request = dicomprint::TestPrintRequestFor(loaded.Model, printer);
+  if (timeoutMs > 0) request.AnswerTimeoutMs = timeoutMs;
+  const dicomprint::sTestPrintResult result = dicomprint::RunTestPrint(request);
+  for (const std::string& line : dicomprint::FormatTestPrintSteps(result)) ctx.Out << line << "\n";
+  return Report(ctx, result.Outcome == dicomprint::eTestPrintOutcome::Printed,
+                dicomprint::TestPrintSummary(request, result));
 }
 
 int RunRestart(sContext& ctx) {

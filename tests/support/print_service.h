@@ -10,12 +10,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/ports.h"
 #include "tests/support/temp_dir.h"
 
 namespace kvtest {
-
-// A port on 127.0.0.1 that nothing listens on at the moment it is asked for.
-int FreeLoopbackPort();
 
 // Waits until something listens for TCP connections on the port (read from /proc/net/tcp and
 // tcp6, without connecting); false when nothing does within the timeout.

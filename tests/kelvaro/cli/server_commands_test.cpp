@@ -16,6 +16,7 @@
 #include "tests/support/lpd_peer.h"
 #include "tests/support/net_namespace.h"
 #include "tests/support/ports.h"
+#include "tests/support/print_service.h"
 #include "tests/support/processes.h"
 
 namespace {
@@ -124,6 +125,59 @@ TEST_F(ServerCommands, PingAPrinterEntryOrAHost) {
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
   EXPECT_EQ(run.err, "kelvaroctl: FAILED! Ping to 'no-such-host.invalid' failed.\n");
+}
+
+// print-test against the DICOM toolkit's print service on loopback, as the server would answer.
+TEST_F(ServerCommands, PrintTestListsTheStepsAndSucceedsOnlyWhenPrinted) {
+  kvtest::PrintService service;
+  std::string why;
+  ASSERT_TRUE(service.Start(why)) << why;
+  Configure(service.port());
+
+  CtlRun run = Ctl({"print-test", "LASER1"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  EXPECT_TRUE(std::regex_match(run.out, std::regex("1\\. Association: done - KELVARO to 'LASER1' on 127\\.0\\.0\\.1, port " +
+                                                   std::to_string(service.port()) + " accepted\n"
+                                                   "(.*\n){6}"
+                                                   "8\\. Release: done - the association was released\n"
+                                                   "The DICOM test print to 'LASER1' on 127\\.0\\.0\\.1, port " +
+                                                   std::to_string(service.port()) + " was printed\\.\n")))
+      << run.out;
+  const std::vector<kvtest::sStoredFilmBox> films = service.FilmBoxes();
+  ASSERT_EQ(films.size(), 1u);
+  EXPECT_EQ(films[0].FilmSizeID, "A4") << "the configured PageSize";
+  EXPECT_EQ(films[0].FilmOrientation, "PORTRAIT");
+  EXPECT_EQ(service.Images().size(), 1u);
+
+  // A film size the service does not take: refused at the film box, the steps so far listed.
+  ASSERT_EQ(Ctl({"paper", "add", "LEDGER", "--size", "Ledger"}).status, 0);
+  ASSERT_EQ(Ctl({"set", "PageSize=LEDGER"}).status, 0);
+  run = Ctl({"print-test", "LASER1"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.out.find("\n4. N-CREATE Basic Film Box: REFUSED, status 0x0106"), std::string::npos) << run.out;
+  EXPECT_EQ(run.out.find("\n5. "), std::string::npos) << run.out;
+  EXPECT_NE(run.err.find("kelvaroctl: The DICOM test print to 'LASER1' on 127.0.0.1, port " +
+                         std::to_string(service.port()) + " was refused at step 4"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(service.Images().size(), 1u) << "nothing more was printed";
+}
+
+TEST_F(ServerCommands, PrintTestOfAnUnknownPrinterOrToNoServer) {
+  const int port = kvtest::FreeLoopbackPort();
+  Configure(port);
+  CtlRun run = Ctl({"print-test", "NOSUCH"});
+  EXPECT_EQ(run.status, 2);
+  EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "kelvaroctl: there is no printer with the AE title 'NOSUCH'\n");
+
+  run = Ctl({"print-test", "LASER1", "--timeout", "2"});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.out.rfind("1. Association: NO ANSWER", 0), 0u) << run.out;
+  EXPECT_EQ(run.err.rfind("kelvaroctl: The DICOM test print to 'LASER1' on 127.0.0.1, port " + std::to_string(port), 0),
+            0u)
+      << run.err;
 }
 
 // Each test page runs in its own network namespace with the LPD receiver on 127.0.0.1:515.
