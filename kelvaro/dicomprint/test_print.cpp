@@ -60,8 +60,8 @@ struct sWire {
     const int bound = Closing ? std::min(limitMs, 1000) : std::min(limitMs, TimeoutMs);
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(std::max(0, bound));
     for (;;) {
-      const auto left =
-          std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+      // Rounded up: a wait never ends before its deadline.
+      const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
       pollfd p{fd, events, 0};
       const int ready = ::poll(&p, 1, static_cast<int>(std::max<long long>(0, std::min<long long>(left, 50))));
       // Ready, or an error or hang-up that the read or write then reports.
