@@ -271,7 +271,10 @@ TEST_F(ValuePagesTest, DefaultPageSizeIsChosenAmongThePaperSizesIgnoringCase) {
   const Case cases[] = {
       {"other letter case", {"LETTER", "A4", "A3"}, "a4", 1, "A4"},
       {"exact", {"LETTER", "A4"}, "LETTER", 0, "LETTER"},
-      {"several match: the last", {"A4", "a4", "B5"}, "A4", 1, "a4"},
+      {"exact before one that matches ignoring case", {"A4", "a4", "B5"}, "A4", 0, "A4"},
+      {"exact after one that matches ignoring case", {"A4", "a4", "B5"}, "a4", 1, "a4"},
+      {"several match ignoring case, none exactly: the last", {"Letter", "LETTER", "B5"}, "letter", 1,
+       "LETTER"},
       {"names nothing", {"A4", "A3"}, "B5", -1, ""},
       {"empty", {"A4"}, "", -1, ""},
       {"no paper sizes", {}, "A4", -1, ""},
@@ -302,6 +305,22 @@ TEST_F(ValuePagesTest, DefaultPageSizeIsChosenAmongThePaperSizesIgnoringCase) {
   uikit::ChooseItem(Extra(), X::IDC_PAGE_SIZE, 0);
   ASSERT_TRUE(Leave());
   EXPECT_EQ(sheet->Configuration.Layout.PageSize, "\xC4RZTE");
+}
+
+// Visiting the page changes no setting: of the paper sizes "A4" and "a4", the file keeps "A4".
+TEST_F(ValuePagesTest, AVisitKeepsTheExactPageSizeInTheSavedFile) {
+  New();
+  kvtest::MakeValid(sheet->Configuration);  // paper size "A4", PageSize "A4"
+  sPaper lower;
+  lower.Name = "a4";
+  sheet->Configuration.PaperSizes.AddTail(lower);
+  ASSERT_TRUE(sheet->SetActivePage(kPageExtra));
+  ASSERT_TRUE(sheet->SetActivePage(kPageDicom));
+  SaveAndExit();
+  EXPECT_TRUE(prompts.messages.empty());
+  const std::string file = kvtest::ReadFile(Path("config.cfg"));
+  EXPECT_NE(file.find("\r\n[a4]\r\n"), std::string::npos) << "both paper sizes are written";
+  EXPECT_NE(file.find("\r\nPageSize = A4\r\n"), std::string::npos) << file.substr(file.rfind("PageSize"));
 }
 
 TEST_F(ValuePagesTest, PageSizeListFollowsThePaperSizesOnEveryActivation) {
