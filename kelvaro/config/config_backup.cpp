@@ -124,17 +124,8 @@ bool RestoreBackup(const std::string& path, const std::string& backupPath, std::
   struct stat currentInfo;
   const bool hasCurrent = ::stat(path.c_str(), &currentInfo) == 0 && S_ISREG(currentInfo.st_mode);
   ::fchmod(fd, hasCurrent ? (currentInfo.st_mode & 07777) : (backupInfo.st_mode & 07777));
-  bool ok = platform::WriteAll(fd, content);
-  error = ok ? 0 : errno;
-  if (ok && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) {
-    ok = false;
-    error = errno;
-  }
-  if (::close(fd) != 0 && ok && errno != EINTR) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
+  error = platform::WriteSyncClose(fd, content);
+  if (error != 0) {
     ::unlink(temporary.c_str());
     report = platform::FileOpenFailureReport(error, path) + "\nNothing was restored.";
     return false;

@@ -70,6 +70,10 @@ sLines SplitLines(const std::string& text) {
 
 // ---------------------------------------------------------------------------
 // The shortest edit script (Myers' greedy algorithm with the furthest points of each step kept)
+//
+// Where several scripts are equally short, which one is chosen decides the lines and groups the
+// review shows. Another algorithm (the O(NP) one of the diff template library, for one) picks
+// others for common edits such as adding the first printer, so this one stays.
 
 enum class eOp { Equal, Remove, Add };
 

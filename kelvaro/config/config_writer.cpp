@@ -254,18 +254,7 @@ bool sConfiguration::WriteConfigFile(const std::string& path, std::string& repor
     report = platform::FileOpenFailureReport(errno, path);
     return false;
   }
-  bool ok = platform::WriteAll(fd, text);
-  int error = ok ? 0 : errno;
-  // A full disk may only show when the data reach it: make sure they have.
-  if (ok && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) {
-    ok = false;
-    error = errno;
-  }
-  if (::close(fd) != 0 && ok && errno != EINTR) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
+  if (const int error = platform::WriteSyncClose(fd, text)) {
     report = platform::FileOpenFailureReport(error, path);
     return false;
   }
