@@ -1,7 +1,6 @@
 // The configuration file writer.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
