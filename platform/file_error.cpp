@@ -85,4 +85,22 @@ std::string FileErrorDescriptionFromErrno(int error, const std::string& path) {
   return FileErrorDescription(FileErrorCauseFromErrno(error), path);
 }
 
+std::string FileOpenFailureReport(int error, const std::string& path) {
+  std::string description = FileErrorDescriptionFromErrno(error, path);
+  constexpr std::size_t kMax = 254;
+  if (description.size() > kMax) {
+    std::size_t cut = kMax;
+    // Do not leave half of a UTF-8 sequence of the path at the end.
+    std::size_t start = cut;
+    while (start > 0 && (static_cast<unsigned char>(description[start - 1]) & 0xC0) == 0x80) --start;
+    if (start > 0) {
+      const unsigned char lead = static_cast<unsigned char>(description[start - 1]);
+      const std::size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+      if (lead >= 0xC0 && cut - (start - 1) < need) cut = start - 1;
+    }
+    description.resize(cut);
+  }
+  return "File could not be opened: " + description;
+}
+
 }  // namespace platform

@@ -1,4 +1,5 @@
-// File-error causes and their descriptions (the texts of the file exceptions).
+// File-error causes and their descriptions (the texts of the file exceptions), and the report of
+// a file that could not be opened.
 // errno maps to a cause as platform.md lists; the description is the cause's text with "%1"
 // replaced by the file's full path.
 #pragma once
@@ -30,5 +31,10 @@ std::string FileErrorDescription(FileErrorCause cause, const std::string& path);
 
 // FileErrorDescription(FileErrorCauseFromErrno(error), path).
 std::string FileErrorDescriptionFromErrno(int error, const std::string& path);
+
+// The report of a file that could not be opened, created, read or written: "File could not be
+// opened: " and FileErrorDescriptionFromErrno(error, path) cut to at most 254 characters (never
+// in the middle of a UTF-8 sequence).
+std::string FileOpenFailureReport(int error, const std::string& path);
 
 }  // namespace platform

@@ -27,6 +27,13 @@ bool WriteAll(int fd, const std::string& text) {
   return true;
 }
 
+int WriteSyncClose(int fd, const std::string& text) {
+  int error = WriteAll(fd, text) ? 0 : errno;
+  if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) error = errno;
+  if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+  return error;
+}
+
 namespace {
 
 // renameat2's answers that say the call or its flag is not available here, as opposed to a

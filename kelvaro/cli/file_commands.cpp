@@ -7,8 +7,11 @@
 #include "kelvaro/cli/json.h"
 #include "kelvaro/cli/key_reference.h"
 #include "kelvaro/cli/setting_keys.h"
+#include "kelvaro/config/config_backup.h"
+#include "kelvaro/config/config_diff.h"
 #include "kelvaro/config/config_text.h"
 #include "kelvaro/server/validation.h"
+#include "platform/file_error.h"
 #include "platform/path.h"
 
 namespace kelvaro::cli {
@@ -45,9 +48,9 @@ std::string Plural(std::size_t count, const char* one, const char* many) {
 std::string ReadOrFail(const std::string& path) {
   std::string text;
   int error = 0;
-  if (platform::IsDirectory(path)) Fail(kExitUsage, kelvaro::config::FileOpenFailureReport(EISDIR, path));
+  if (platform::IsDirectory(path)) Fail(kExitUsage, platform::FileOpenFailureReport(EISDIR, path));
   if (!kelvaro::config::ReadWholeFile(path, text, &error)) {
-    Fail(kExitUsage, kelvaro::config::FileOpenFailureReport(error, path));
+    Fail(kExitUsage, platform::FileOpenFailureReport(error, path));
   }
   return text;
 }

@@ -6,9 +6,11 @@
 #include <cerrno>
 
 #include "kelvaro/cli/command.h"
+#include "kelvaro/config/config_diff.h"
 #include "kelvaro/config/config_text.h"
 #include "platform/command_line.h"
 #include "platform/encoding.h"
+#include "platform/file_error.h"
 #include "platform/path.h"
 
 namespace kelvaro::cli {
@@ -216,7 +218,7 @@ sLoaded LoadConfiguration(const sContext& ctx) {
     } else if (kelvaro::config::ReadWholeFile(ctx.ConfigPath, ignored, &error)) {
       error = EIO;  // readable now, but not when it was stamped
     }
-    Fail(kExitUsage, kelvaro::config::FileOpenFailureReport(error, ctx.ConfigPath));
+    Fail(kExitUsage, platform::FileOpenFailureReport(error, ctx.ConfigPath));
   }
   kelvaro::config::ReadConfigText(loaded.Model, loaded.Text);
   return loaded;

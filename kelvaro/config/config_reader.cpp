@@ -17,6 +17,7 @@
 
 #include "kelvaro/config/config_text.h"
 #include "kelvaro/config/configuration.h"
+#include "platform/file_error.h"
 
 namespace kelvaro::config {
 
@@ -486,7 +487,7 @@ void ReadConfigText(sConfiguration& config, const char* data, std::size_t size) 
 bool sConfiguration::ReadConfigFile(const std::string& path, std::string& message) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
-    message = kelvaro::config::FileOpenFailureReport(errno, path);
+    message = platform::FileOpenFailureReport(errno, path);
     return false;
   }
   kelvaro::config::ConfigTextReader reader(*this);
@@ -497,7 +498,7 @@ bool sConfiguration::ReadConfigFile(const std::string& path, std::string& messag
       if (errno == EINTR) continue;
       const int error = errno;  // a directory gives EISDIR here
       ::close(fd);
-      message = kelvaro::config::FileOpenFailureReport(error, path);
+      message = platform::FileOpenFailureReport(error, path);
       return false;
     }
     if (got == 0) break;

@@ -39,7 +39,4 @@ inline void ReadConfigText(sConfiguration& config, const std::string& text) {
   ReadConfigText(config, text.data(), text.size());
 }
 
-// "File could not be opened: %s" with the file error's description cut to at most 254 characters.
-std::string FileOpenFailureReport(int error, const std::string& path);
-
 }  // namespace kelvaro::config

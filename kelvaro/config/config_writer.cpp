@@ -1,18 +1,15 @@
-// The configuration file writer and the backup naming.
+// The configuration file writer.
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <charconv>
 #include <cstdio>
 
-#include "kelvaro/config/config_review.h"
 #include "kelvaro/config/config_text.h"
 #include "kelvaro/config/configuration.h"
 #include "platform/file_error.h"
 #include "platform/file_io.h"
-#include "platform/path.h"
 
 namespace kelvaro::config {
 
@@ -226,47 +223,7 @@ std::string ConfigFileText(const sConfiguration& c) {
   return out;
 }
 
-std::string FileOpenFailureReport(int error, const std::string& path) {
-  std::string description = platform::FileErrorDescriptionFromErrno(error, path);
-  constexpr std::size_t kMax = 254;
-  if (description.size() > kMax) {
-    std::size_t cut = kMax;
-    // Do not leave half of a UTF-8 sequence of the path at the end.
-    std::size_t start = cut;
-    while (start > 0 && (static_cast<unsigned char>(description[start - 1]) & 0xC0) == 0x80) --start;
-    if (start > 0) {
-      const unsigned char lead = static_cast<unsigned char>(description[start - 1]);
-      const std::size_t need = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-      if (lead >= 0xC0 && cut - (start - 1) < need) cut = start - 1;
-    }
-    description.resize(cut);
-  }
-  return "File could not be opened: " + description;
-}
-
 }  // namespace kelvaro::config
-
-
-bool sConfiguration::RenameOldConfigFile(const std::string& path, std::string& backupPath) {
-  const std::string base = kelvaro::config::BackupBase(path);
-
-  std::string candidate = kelvaro::config::BackupName(base, 1);
-  for (long long suffix = 2;; ++suffix) {
-    if (!platform::PathExists(candidate)) {
-      // Never replace a file that appeared under the candidate since the existence test.
-      const int error = platform::MoveWithoutReplacing(path, candidate);
-      if (error == 0) {
-        backupPath = candidate;
-        return true;
-      }
-      if (error != EEXIST) {
-        errno = error;
-        return false;
-      }
-    }
-    candidate = kelvaro::config::BackupName(base, suffix);
-  }
-}
 
 bool sConfiguration::WriteConfigFile(const std::string& path, std::string& report) const {
   bool renamed = false;
@@ -277,13 +234,13 @@ bool sConfiguration::WriteConfigFile(const std::string& path, std::string& repor
   if (path.empty() || ::lstat(path.c_str(), &info) != 0) {
     const int error = path.empty() ? ENOENT : errno;
     if (error != ENOENT) {
-      report = kelvaro::config::FileOpenFailureReport(error, path);
+      report = platform::FileOpenFailureReport(error, path);
       return false;
     }
   } else if (S_ISREG(info.st_mode) || S_ISLNK(info.st_mode)) {
     // Only a file (or a link) is an older configuration to move away: never a directory or a device.
     if (!RenameOldConfigFile(path, backupPath)) {
-      report = kelvaro::config::FileOpenFailureReport(errno, path);
+      report = platform::FileOpenFailureReport(errno, path);
       return false;
     }
     renamed = true;
@@ -293,22 +250,11 @@ bool sConfiguration::WriteConfigFile(const std::string& path, std::string& repor
 
   const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   if (fd < 0) {
-    report = kelvaro::config::FileOpenFailureReport(errno, path);
+    report = platform::FileOpenFailureReport(errno, path);
     return false;
   }
-  bool ok = platform::WriteAll(fd, text);
-  int error = ok ? 0 : errno;
-  // A full disk may only show when the data reach it: make sure they have.
-  if (ok && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS && errno != ENOTSUP) {
-    ok = false;
-    error = errno;
-  }
-  if (::close(fd) != 0 && ok && errno != EINTR) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    report = kelvaro::config::FileOpenFailureReport(error, path);
+  if (const int error = platform::WriteSyncClose(fd, text)) {
+    report = platform::FileOpenFailureReport(error, path);
     return false;
   }
 

@@ -173,8 +173,9 @@ struct sConfiguration {
   // with CR LF line ends. report receives the one-line outcome. True when completely written.
   bool WriteConfigFile(const std::string& path, std::string& report) const;
 
-  // Renames the file at path to the first free backup name (<dir>/<name>.bak, .bk2, ...).
-  // True and backupPath set on success; false and backupPath unchanged on failure.
+  // Renames the file at path to the first free backup name (<dir>/<name>.bak, .bk2, ...; the
+  // backup rules are in config_backup.h). True and backupPath set on success; false and
+  // backupPath unchanged on failure.
   static bool RenameOldConfigFile(const std::string& path, std::string& backupPath);
 
   // Merges the file at path into this model. True when the whole file was read (message

@@ -9,7 +9,7 @@
 
 #include "kelvaro/res/resources.h"
 #include "kelvaro/server/save_report.h"
-#include "kelvaro/config/config_review.h"
+#include "kelvaro/config/config_diff.h"
 #include "kelvaro/config/config_text.h"
 #include "kelvaro/ui/dialogs.h"
 #include "kelvaro/ui/review_dialogs.h"

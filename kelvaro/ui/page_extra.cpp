@@ -110,13 +110,16 @@ void CPage4Extra::FillPageSizes(const sConfiguration& c) {
   uikit::DropDownList* list = Combo(IDC_PAGE_SIZE);
   if (!list) return;
   list->ResetContent();
-  int selected = -1;
+  // The paper size named exactly so; without one, the last of those that match ignoring case. A
+  // visit must not turn "A4" into "a4" when both exist.
+  int exact = -1;
+  int ignoringCase = -1;
   for (const sPaper& paper : c.PaperSizes) {
-    int index = list->AddString(paper.Name);
-    // Of several names that match, the last one is selected.
-    if (SameIgnoringCase(paper.Name, c.Layout.PageSize)) selected = index;
+    const int index = list->AddString(paper.Name);
+    if (exact < 0 && paper.Name == c.Layout.PageSize) exact = index;
+    if (SameIgnoringCase(paper.Name, c.Layout.PageSize)) ignoringCase = index;
   }
-  list->SetCurSel(selected);
+  list->SetCurSel(exact >= 0 ? exact : ignoringCase);
 }
 
 void CPage4Extra::ChooseDensity(const std::string& text, int& choice, int& custom) {

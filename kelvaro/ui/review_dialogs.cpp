@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QProgressBar>
 
+#include "kelvaro/config/config_diff.h"
 #include "kelvaro/config/config_text.h"
 #include "kelvaro/dicomcheck/server_check.h"
 #include "kelvaro/res/resources.h"

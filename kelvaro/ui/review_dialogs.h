@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "kelvaro/config/config_backup.h"
 #include "kelvaro/config/config_review.h"
 #include "kelvaro/config/configuration.h"
 #include "uikit/dialog.h"

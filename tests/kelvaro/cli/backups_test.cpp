@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
-#include "kelvaro/config/config_review.h"
+#include "kelvaro/config/config_backup.h"
 #include "tests/kelvaro/cli/cli_fixture.h"
 
 namespace {

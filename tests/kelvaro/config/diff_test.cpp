@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "kelvaro/config/config_review.h"
+#include "kelvaro/config/config_diff.h"
 #include "kelvaro/config/config_text.h"
 #include "kelvaro/config/configuration.h"
 

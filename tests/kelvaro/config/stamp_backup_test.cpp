@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "kelvaro/config/config_backup.h"
 #include "kelvaro/config/config_review.h"
 #include "kelvaro/config/configuration.h"
 #include "tests/support/files.h"

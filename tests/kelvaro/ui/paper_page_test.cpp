@@ -3,6 +3,11 @@
 // following a rename, the header drop-down, the standard sizes and the paper size checks.
 #include <QAccessible>
 
+#include <functional>
+#include <string>
+
+#include "kelvaro/config/config_diff.h"
+#include "kelvaro/config/config_text.h"
 #include "kelvaro/res/paper_resources.h"
 #include "kelvaro/ui/paper_dialogs.h"
 #include "tests/kelvaro/ui/sheet_fixture.h"
@@ -14,6 +19,9 @@ using uikit::Answer;
 using uikit::Buttons;
 using uikit::Icon;
 using namespace kelvaro;
+using kelvaro::config::ConfigFileText;
+using kelvaro::config::DiffConfigTexts;
+using kelvaro::config::FormatDiff;
 
 sPaper MakePaper(const std::string& name, const std::string& description = "", const std::string& header = "") {
   sPaper p;
@@ -51,6 +59,26 @@ uikit::ScriptedModals::Action FillHeader(const QString& name, const QString& fil
   return [=](QDialog& d) {
     uikit::TypeText(d, IDC_HDR_NAME, name);
     uikit::TypeText(d, IDC_HDR_FILE, file);
+    uikit::Press(d, uikit::kIdOk);
+  };
+}
+
+// An action for the Standard Paper Size dialog: choose a position (or none) and press Copy.
+uikit::ScriptedModals::Action ChooseStandard(int position, std::vector<std::string>* shown = nullptr) {
+  return [=](QDialog& d) {
+    auto& dialog = AsDialog(d);
+    EXPECT_EQ(d.objectName(), "141");
+    EXPECT_EQ(dialog.ControlText(uikit::kIdOk), "Copy");
+    EXPECT_EQ(dialog.Combo(IDC_STD_SIZES)->count(), 30);
+    EXPECT_EQ(dialog.Combo(IDC_STD_SIZES)->GetCurSel(), -1);
+    EXPECT_EQ(dialog.ControlText(IDC_STD_WIDTH), "0");
+    EXPECT_EQ(dialog.ControlText(IDC_STD_HEIGHT), "0");
+    EXPECT_EQ(dialog.ControlText(IDC_STD_LABEL), "");
+    if (position >= 0) uikit::ChooseItem(d, IDC_STD_SIZES, position);
+    if (shown) {
+      *shown = {dialog.ControlText(IDC_STD_WIDTH).toStdString(), dialog.ControlText(IDC_STD_HEIGHT).toStdString(),
+                dialog.ControlText(IDC_STD_LABEL).toStdString()};
+    }
     uikit::Press(d, uikit::kIdOk);
   };
 }
@@ -328,6 +356,58 @@ TEST_F(PaperPageTest, HeaderNamesAreStoredInUpperCaseAndKeptUnique) {
   EXPECT_EQ(model().PaperSizes.GetAt(0).HeaderName, "LOGO");
 }
 
+// Cancel or Esc in a dialog opened from the page changes nothing, also after the dialog has taken
+// in what was typed (the standard sizes and the file chooser read the fields first).
+TEST_F(PaperPageTest, CancelledDialogsChangeNothing) {
+  Open({MakePaper("A4", "first", "LOGO")}, {MakeHeader("LOGO", "/h/logo.bmp")});
+  model().Layout.PageSize = "A4";
+  const std::string before = ConfigFileText(model());
+  const std::function<void(QDialog&)> paper = [this](QDialog& d) {
+    uikit::TypeText(d, IDC_PSZ_TITLE, "LETTER");
+    uikit::TypeText(d, IDC_PSZ_DESCRIPTION, "typed");
+    modals.actions.push_back(ChooseStandard(13));
+    uikit::Press(d, IDC_PSZ_STANDARD);
+  };
+  const std::function<void(QDialog&)> header = [this](QDialog& d) {
+    uikit::TypeText(d, IDC_HDR_NAME, "brand");
+    prompts.files.push_back(dir.path() + "/brand.bmp");
+    uikit::Press(d, IDC_HDR_BROWSE);
+  };
+  struct Case {
+    const char* what;
+    int list;
+    int button;
+    const std::function<void(QDialog&)>& fill;
+  };
+  const Case cases[] = {
+      {"paper Add", IDC_PAPER_LIST, IDC_PAPER_ADD, paper},
+      {"paper Edit", IDC_PAPER_LIST, IDC_PAPER_EDIT, paper},
+      {"header Add", IDC_HEADER_LIST, IDC_HEADER_ADD, header},
+      {"header Edit", IDC_HEADER_LIST, IDC_HEADER_EDIT, header},
+  };
+  for (const Case& c : cases) {
+    for (bool escape : {false, true}) {
+      SCOPED_TRACE(std::string(c.what) + (escape ? ", Esc" : ", Cancel"));
+      uikit::SelectRows(page(), c.list, {0});
+      const std::size_t opened = modals.opened.size();
+      modals.actions.push_back([&c, escape](QDialog& d) {
+        c.fill(d);
+        if (escape) {
+          uikit::PressEscape(d);
+        } else {
+          uikit::Press(d, uikit::kIdCancel);
+        }
+      });
+      ASSERT_TRUE(uikit::Press(page(), c.button));
+      EXPECT_GT(modals.opened.size(), opened) << "the dialog opened";
+      // What a save would change: nothing.
+      EXPECT_EQ(FormatDiff(DiffConfigTexts(before, ConfigFileText(model()))), "No changes.");
+      EXPECT_TRUE(prompts.messages.empty());
+    }
+  }
+  EXPECT_EQ(modals.leftOpen, 0);
+}
+
 TEST_F(PaperPageTest, HeaderFileChooser) {
   Open({});
   modals.actions.push_back([&](QDialog& d) {
@@ -395,26 +475,6 @@ TEST_F(PaperPageTest, HeaderDropDownOffersTheHeadersOrIsDisabled) {
 // The paper size dialog and the standard sizes
 
 using PaperDialogTest = kvtest::DialogTest;
-
-// An action for the Standard Paper Size dialog: choose a position (or none) and press Copy.
-uikit::ScriptedModals::Action ChooseStandard(int position, std::vector<std::string>* shown = nullptr) {
-  return [=](QDialog& d) {
-    auto& dialog = AsDialog(d);
-    EXPECT_EQ(d.objectName(), "141");
-    EXPECT_EQ(dialog.ControlText(uikit::kIdOk), "Copy");
-    EXPECT_EQ(dialog.Combo(IDC_STD_SIZES)->count(), 30);
-    EXPECT_EQ(dialog.Combo(IDC_STD_SIZES)->GetCurSel(), -1);
-    EXPECT_EQ(dialog.ControlText(IDC_STD_WIDTH), "0");
-    EXPECT_EQ(dialog.ControlText(IDC_STD_HEIGHT), "0");
-    EXPECT_EQ(dialog.ControlText(IDC_STD_LABEL), "");
-    if (position >= 0) uikit::ChooseItem(d, IDC_STD_SIZES, position);
-    if (shown) {
-      *shown = {dialog.ControlText(IDC_STD_WIDTH).toStdString(), dialog.ControlText(IDC_STD_HEIGHT).toStdString(),
-                dialog.ControlText(IDC_STD_LABEL).toStdString()};
-    }
-    uikit::Press(d, uikit::kIdOk);
-  };
-}
 
 TEST_F(PaperDialogTest, GetStandardValuesCopiesWidthHeightAndLabelOnly) {
   CPaperSizeDialog dialog;

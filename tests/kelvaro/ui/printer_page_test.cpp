@@ -11,6 +11,8 @@
 #include "kelvaro/server/test_page.h"
 #include "kelvaro/ui/printer_dialog.h"
 #include "tests/kelvaro/ui/sheet_fixture.h"
+#include "tests/support/files.h"
+#include "tests/support/lpd_peer.h"
 #include "tests/support/net_namespace.h"
 #include "uikit/controls.h"
 #include "uikit/text.h"
@@ -377,6 +379,34 @@ TEST_F(PrinterPageTest, SendTestPageReportsWithTheErrorIconWhenThePageIsMissing)
   EXPECT_EQ(prompts.messages[0].text, "Printing failed.\n\nTest page file '" + page + "' not found.\nThe installed test page '" +
                                           InstalledTestPagePath() + "' was not found either.");
   EXPECT_EQ(prompts.messages[0].icon, Icon::Error);
+}
+
+// The selected entry's address and queue reach the LPR client, each in its place: the page goes
+// to the test's LPD receiver on 127.0.0.1 in the named queue.
+TEST_F(PrinterPageTest, SendTestPageSendsToTheSelectedEntrysAddressAndQueue) {
+  kvtest::PrivateNetwork net;
+  std::string why;
+  if (!net.Enter(why)) GTEST_SKIP() << why;
+  if (!kvtest::CanOpenIcmpSocket(why)) GTEST_SKIP() << why;
+  kvtest::LpdPeer peer({"ward-queue"});
+  if (!peer.Start(why)) GTEST_SKIP() << why;
+  kvtest::WriteFile(Path("testpage.ps"), "%!PS\n");
+
+  Open({MakePrinter("OTHER", "d", "192.0.2.1", "other-queue"), MakePrinter("WARD", "d", "127.0.0.1", "ward-queue")});
+  uikit::SelectRows(page(), IDC_PRINTER_LIST, {1});
+  modals.menuChoices.push_back(ID_PRINTER_TEST_PAGE);
+  uikit::RightClick(page(), IDC_PRINTER_LIST);
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  const std::string sent = (std::filesystem::current_path() / "testpage.ps").string();
+  ASSERT_EQ(prompts.messages[0].text,
+            "Printing succeed.\n\nCheck output at the printer.\nTest page file: '" + sent + "'");
+  EXPECT_EQ(prompts.messages[0].icon, Icon::None);
+  ASSERT_TRUE(peer.WaitForConnections(1, 5000));
+  const std::vector<kvtest::LpdJob> jobs = peer.Jobs();
+  ASSERT_EQ(jobs.size(), 1u);
+  EXPECT_EQ(jobs[0].queue, "ward-queue");
+  EXPECT_TRUE(jobs[0].accepted);
+  EXPECT_TRUE(jobs[0].complete);
 }
 
 // ---------------------------------------------------------------------------

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "kelvaro/config/config_review.h"
+#include "kelvaro/config/config_diff.h"
 #include "kelvaro/config/config_text.h"
 #include "kelvaro/ui/review_dialogs.h"
 #include "tests/kelvaro/ui/sheet_fixture.h"

@@ -207,11 +207,22 @@ TEST_F(ValuePagesTest, AFailingStepEndsTheReading) {
   EXPECT_EQ(p.m_Priority, 1);
   EXPECT_EQ(p.m_IgnoreAnnotationFormat, 1);
 
-  // A bad port (step 6) stops before the lists and the last box.
+  // A bad port (step 6) stops before the lists and the last box; the boxes of step 5 come
+  // before it and are read.
+  const std::pair<int, int D::*> step5[] = {
+      {D::IDC_USE_CMYK, &D::m_UseCMYK},
+      {D::IDC_PRINT_ALL_GRAYSCALE, &D::m_PrintAllInGrayscale},
+      {D::IDC_LENIENT_MODE, &D::m_LenientMode},
+      {D::IDC_IGNORE_MAGNIFICATION, &D::m_IgnoreMagnificationType},
+      {D::IDC_IGNORE_CONFIGURATION, &D::m_IgnoreConfigurationInformation},
+      {D::IDC_SKIP_IMAGE_PIXEL, &D::m_SkipImagePixel},
+  };
+  for (auto [id, member] : step5) uikit::ClickCheck(p, id, p.IsChecked(id) == 0);
   uikit::TypeText(p, D::IDC_COPIES, "3");
   uikit::TypeText(p, D::IDC_PORT, "70000");
   EXPECT_FALSE(p.UpdateData(true));
   EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Please enter an integer between 0 and 65535."});
+  for (auto [id, member] : step5) EXPECT_EQ(p.*member, p.IsChecked(id)) << "box " << id << " is read before the port";
   EXPECT_EQ(p.m_Copies, 3);
   EXPECT_EQ(p.m_Label, "Night");
   EXPECT_EQ(p.m_Priority, 1);
@@ -271,7 +282,10 @@ TEST_F(ValuePagesTest, DefaultPageSizeIsChosenAmongThePaperSizesIgnoringCase) {
   const Case cases[] = {
       {"other letter case", {"LETTER", "A4", "A3"}, "a4", 1, "A4"},
       {"exact", {"LETTER", "A4"}, "LETTER", 0, "LETTER"},
-      {"several match: the last", {"A4", "a4", "B5"}, "A4", 1, "a4"},
+      {"exact before one that matches ignoring case", {"A4", "a4", "B5"}, "A4", 0, "A4"},
+      {"exact after one that matches ignoring case", {"A4", "a4", "B5"}, "a4", 1, "a4"},
+      {"several match ignoring case, none exactly: the last", {"Letter", "LETTER", "B5"}, "letter", 1,
+       "LETTER"},
       {"names nothing", {"A4", "A3"}, "B5", -1, ""},
       {"empty", {"A4"}, "", -1, ""},
       {"no paper sizes", {}, "A4", -1, ""},
@@ -302,6 +316,22 @@ TEST_F(ValuePagesTest, DefaultPageSizeIsChosenAmongThePaperSizesIgnoringCase) {
   uikit::ChooseItem(Extra(), X::IDC_PAGE_SIZE, 0);
   ASSERT_TRUE(Leave());
   EXPECT_EQ(sheet->Configuration.Layout.PageSize, "\xC4RZTE");
+}
+
+// Visiting the page changes no setting: of the paper sizes "A4" and "a4", the file keeps "A4".
+TEST_F(ValuePagesTest, AVisitKeepsTheExactPageSizeInTheSavedFile) {
+  New();
+  kvtest::MakeValid(sheet->Configuration);  // paper size "A4", PageSize "A4"
+  sPaper lower;
+  lower.Name = "a4";
+  sheet->Configuration.PaperSizes.AddTail(lower);
+  ASSERT_TRUE(sheet->SetActivePage(kPageExtra));
+  ASSERT_TRUE(sheet->SetActivePage(kPageDicom));
+  SaveAndExit();
+  EXPECT_TRUE(prompts.messages.empty());
+  const std::string file = kvtest::ReadFile(Path("config.cfg"));
+  EXPECT_NE(file.find("\r\n[a4]\r\n"), std::string::npos) << "both paper sizes are written";
+  EXPECT_NE(file.find("\r\nPageSize = A4\r\n"), std::string::npos) << file.substr(file.rfind("PageSize"));
 }
 
 TEST_F(ValuePagesTest, PageSizeListFollowsThePaperSizesOnEveryActivation) {
@@ -466,7 +496,14 @@ TEST_F(ValuePagesTest, ArrowsStepWithinTheirBounds) {
       {X::IDC_TRIM_WIDTH_ARROWS, X::IDC_TRIM_WIDTH, "5", +1, "4.99", "4.98"},
       {X::IDC_TRIM_WIDTH_ARROWS, X::IDC_TRIM_WIDTH, "100000", -1, "100000.01", "100000.02"},
       {X::IDC_TRIM_WIDTH_ARROWS, X::IDC_TRIM_WIDTH, "0", +1, "0", "0"},
+      {X::IDC_CUSTOM_BORDER_ARROWS, X::IDC_CUSTOM_BORDER, "199", -1, "200", "200"},
+      {X::IDC_CUSTOM_BORDER_ARROWS, X::IDC_CUSTOM_BORDER, "1", +1, "0", "0"},
+      {X::IDC_CUSTOM_EMPTY_ARROWS, X::IDC_CUSTOM_EMPTY, "199", -1, "200", "200"},
+      {X::IDC_CUSTOM_EMPTY_ARROWS, X::IDC_CUSTOM_EMPTY, "1", +1, "0", "0"},
   };
+  // The custom numbers and their arrows are enabled while Custom is chosen.
+  uikit::ClickRadio(Extra(), X::IDC_BORDER_CUSTOM);
+  uikit::ClickRadio(Extra(), X::IDC_EMPTY_CUSTOM);
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.field << " from " << c.start << " by " << c.delta);
     uikit::TypeText(Extra(), c.field, c.start);

@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "kelvaro/config/config_diff.h"
 #include "kelvaro/config/config_text.h"
 #include "kelvaro/res/resources.h"
 #include "kelvaro/ui/review_dialogs.h"
@@ -21,6 +22,8 @@
 
 namespace {
 
+using kelvaro::config::DiffConfigTexts;
+using kelvaro::config::FormatDiff;
 using kvtest::ReadReport;
 using kvtest::ShownReport;
 using uikit::Answer;
@@ -271,29 +274,47 @@ TEST_F(WizardTest, PageThreeRefusesNextUntilEverySelectionIsMade) {
     EXPECT_EQ(Page(d).Combo(1029)->ItemText(0), "Comm 10 # Envelope");
     EXPECT_EQ(Page(d).Combo(1029)->ItemText(29), "B10");
     EXPECT_EQ(Page(d).Combo(1029)->GetCurSel(), -1);
-    // One field more each time; only the last step completes the page.
-    const std::vector<std::function<void()>> steps = {
-        [&] { uikit::TypeText(d, 1008, "14INX17IN"); },
-        [&] { uikit::ChooseItem(d, 1029, 13); },
-        [&] { uikit::ChooseItem(d, 1030, 1); },
-        [&] { uikit::ChooseItem(d, 1045, 0); },
-        [&] { uikit::ChooseItem(d, 1046, 3); },
+    // Every field filled but one (or none at all): Next keeps the page. Only all of them complete it.
+    auto fillAll = [&] {
+      uikit::TypeText(d, 1008, "14INX17IN");
+      uikit::ChooseItem(d, 1029, 13);
+      uikit::ChooseItem(d, 1030, 1);
+      uikit::ChooseItem(d, 1045, 0);
+      uikit::ChooseItem(d, 1046, 3);
     };
-    for (size_t i = 0; i < steps.size(); ++i) {
-      SCOPED_TRACE(i);
+    auto clearList = [&](int id) { Page(d).Combo(id)->SetCurSel(-1); };
+    const std::pair<const char*, std::function<void()>> missing[] = {
+        {"nothing filled",
+         [&] {
+           uikit::TypeText(d, 1008, "");
+           for (int id : {1029, 1030, 1045, 1046}) clearList(id);
+         }},
+        {"no title", [&] { uikit::TypeText(d, 1008, ""); }},
+        {"no paper size", [&] { clearList(1029); }},
+        {"no orientation", [&] { clearList(1030); }},
+        {"no border density", [&] { clearList(1045); }},
+        {"no empty image density", [&] { clearList(1046); }},
+    };
+    for (const auto& [what, leaveOut] : missing) {
+      SCOPED_TRACE(what);
       prompts.messages.clear();
-      steps[i]();
+      fillAll();
+      leaveOut();
       uikit::Press(d, kIdNext);
-      if (i + 1 < steps.size()) {
-        EXPECT_EQ(w.ActiveIndex(), 2);
-        ASSERT_EQ(prompts.messages.size(), 1u);
-        EXPECT_EQ(prompts.messages[0].text, kMissingLayoutValues);
-        EXPECT_EQ(prompts.messages[0].icon, Icon::Error);
-      } else {
-        EXPECT_EQ(w.ActiveIndex(), 3);
-        EXPECT_TRUE(prompts.messages.empty());
+      std::vector<std::string> shown;
+      for (const auto& m : prompts.messages) {
+        shown.push_back(m.text);
+        EXPECT_EQ(m.icon, Icon::Error);
       }
+      EXPECT_EQ(shown, std::vector<std::string>{kMissingLayoutValues});
+      EXPECT_EQ(w.ActiveIndex(), 2);
+      if (w.ActiveIndex() != 2) uikit::Press(d, kIdBack);  // so that the other cases still run here
     }
+    prompts.messages.clear();
+    fillAll();
+    uikit::Press(d, kIdNext);
+    EXPECT_EQ(w.ActiveIndex(), 3);
+    EXPECT_TRUE(prompts.messages.empty());
     const WizardAnswers& a = w.Answers;
     EXPECT_EQ(a.LayoutName, "14INX17IN");
     EXPECT_EQ(a.PaperIndex, 13);
@@ -557,6 +578,40 @@ TEST_F(WizardTest, SaveAndExitOnAnEmptyModelPassesTheCheckAndWritesTheFile) {
   EXPECT_EQ(kvtest::ReadFile(Path("config.cfg")), kelvaro::config::ConfigFileText(WorkedExampleModel()));
   EXPECT_TRUE(sheet->IsEnded());
   EXPECT_EQ(sheet->result(), uikit::kIdOk);
+}
+
+// Answers that differ from the defaults in every value the hand-over copies reach the saved file.
+TEST_F(WizardTest, SaveAndExitWritesAnswersThatDifferFromTheDefaults) {
+  ShownReport report;
+  prompts.files.push_back(Path("config.cfg"));
+  modals.actions.push_back([](QDialog& d) {
+    FillPage1(d);
+    uikit::ClickCheck(d, 1018, true);  // print all as grayscale
+    FillPage2(d);
+    uikit::TypeText(d, 1007, "7.09");  // image distance
+    uikit::ClickCheck(d, 1012, true);  // trim
+    FillPage3(d);
+    uikit::TypeText(d, 1008, "2104");   // port
+    uikit::ClickCheck(d, 1019, false);  // no colour print class
+    FillPage4(d);
+    EXPECT_TRUE(uikit::Press(d, kIdFinish));
+  });
+  modals.actions.push_back([](QDialog& d) { uikit::Press(d, uikit::kIdOk); });  // "Save and Exit"
+  modals.actions.push_back(ReadReport(report));
+  ASSERT_TRUE(uikit::Press(*sheet, 1001));
+  ASSERT_TRUE(report.opened);
+  EXPECT_TRUE(prompts.messages.empty());
+
+  sConfiguration expected = WorkedExampleModel();
+  expected.SupportsColorImage = false;
+  expected.BasicColorMetaSOPClass = false;
+  expected.Port = 2104;
+  expected.Layout.ImageDistance = 7.09;
+  expected.Layout.Trim = true;
+  // The lines in which the saved file differs from the expected one: none.
+  EXPECT_EQ(FormatDiff(DiffConfigTexts(kelvaro::config::ConfigFileText(expected),
+                                       kvtest::ReadFile(Path("config.cfg")))),
+            "No changes.");
 }
 
 // "Save and Exit" that does not complete keeps the sheet open, goes on as after "Proceed" and
