@@ -1,0 +1,119 @@
+// The calibration checked against the DICOM toolkit's own display-function tool: dcmdspfn reads
+// the same measurement file as a printer characteristic file and writes, per driving level, the
+// printer's luminance (CC), the standard's target (GSDF) and the luminance its own calibration
+// gives (PSC). Its calibrated table is recovered from PSC (each PSC value is a CC value) and
+// compared with ours.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lumetra/calibration/calibration.h"
+#include "lumetra/calibration/measurement_file.h"
+#include "platform/run_program.h"
+#include "tests/support/files.h"
+#include "tests/support/temp_dir.h"
+
+namespace lumetra {
+namespace {
+
+struct ToolkitCurve {
+  std::vector<double> printer;     // CC: the printer's luminance per driving level
+  std::vector<double> target;      // GSDF: the standard's luminance per driving level
+  std::vector<double> calibrated;  // PSC: the luminance after the toolkit's calibration
+};
+
+std::string FindProgram(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::stringstream dirs(path ? path : "/usr/bin:/bin");
+  std::string dir;
+  while (std::getline(dirs, dir, ':')) {
+    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
+    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
+  }
+  return {};
+}
+
+// Runs dcmdspfn on the measurement file; the rows of its table, or a failure with its log.
+::testing::AssertionResult RunToolkit(const std::string& program, const std::string& measurements,
+                                      ToolkitCurve& curve) {
+  kvtest::TempDir dir("kv-dspfn-");
+  const std::string out = dir / "gsdf.txt";
+  const std::string log = dir / "log.txt";
+  const int status = platform::RunProgram({program, "+Ip", measurements, "+Og", out}, log);
+  if (status != 0) {
+    std::ifstream in(log);
+    std::stringstream text;
+    text << in.rdbuf();
+    return ::testing::AssertionFailure() << "dcmdspfn ended with " << status << ":\n" << text.str();
+  }
+  std::ifstream in(out);
+  std::string line;
+  int expected = 0;
+  while (std::getline(in, line)) {
+    if (line.empty() || line[0] == '#' || line.rfind("DDL", 0) == 0) continue;
+    std::istringstream row(line);
+    int level = -1;
+    double cc = 0, gsdf = 0, psc = 0;
+    if (!(row >> level >> cc >> gsdf >> psc) || level != expected) {
+      return ::testing::AssertionFailure() << "unexpected line in dcmdspfn's table: '" << line << "'";
+    }
+    curve.printer.push_back(cc);
+    curve.target.push_back(gsdf);
+    curve.calibrated.push_back(psc);
+    ++expected;
+  }
+  if (expected != kCurveTableSize) {
+    return ::testing::AssertionFailure() << "dcmdspfn wrote " << expected << " levels, not 256";
+  }
+  return ::testing::AssertionSuccess();
+}
+
+// The driving level whose printer luminance is the calibrated one.
+int LevelOf(const ToolkitCurve& curve, double luminance) {
+  int best = 0;
+  for (int j = 1; j < kCurveTableSize; ++j) {
+    if (std::fabs(curve.printer[j] - luminance) < std::fabs(curve.printer[best] - luminance)) best = j;
+  }
+  return best;
+}
+
+// Printers whose measurements rise steadily (no noise to smooth): both calibrations agree to
+// within one output level, nearly everywhere exactly, and both aim at the same luminances.
+TEST(ToolkitComparison, TheTableAgreesWithTheToolkitsDisplayFunction) {
+  const std::string program = FindProgram("dcmdspfn");
+  if (program.empty()) GTEST_SKIP() << "dcmdspfn is not installed (package dcmtk)";
+  for (const char* name : {"linear", "curved"}) {
+    SCOPED_TRACE(name);
+    const std::string path = kvtest::DataPath(std::string(name) + ".meas");
+    ToolkitCurve toolkit;
+    ASSERT_TRUE(RunToolkit(program, path, toolkit));
+
+    MeasurementFile file;
+    std::string error;
+    ASSERT_TRUE(LoadMeasurementFile(path, file, error)) << error;
+    const CalibrationResult ours = Calibrate(MeasurementInput(file));
+    ASSERT_TRUE(ours.ok) << ours.error;
+
+    int exact = 0;
+    for (int level = 0; level < kCurveTableSize; ++level) {
+      // The target luminance, ambient light included, the same to a few parts in a thousand
+      // (the toolkit interpolates the standard's table, we compute its formula).
+      EXPECT_NEAR(ours.targetLuminance[level], toolkit.target[level], 3e-3 * toolkit.target[level])
+          << "level " << level;
+      const int theirs = LevelOf(toolkit, toolkit.calibrated[level]);
+      EXPECT_LE(std::abs(ours.table[level] - theirs), 1) << "level " << level << ": ours " << ours.table[level]
+                                                         << ", the toolkit's " << theirs;
+      if (ours.table[level] == theirs) ++exact;
+    }
+    EXPECT_GE(exact, 250) << "levels where both tables agree exactly";
+  }
+}
+
+}  // namespace
+}  // namespace lumetra
