@@ -69,7 +69,7 @@ TEST_F(CurveCtrlTest, CreateMakesTheFiveSlotsAndTheGeometry) {
   EXPECT_EQ(ctrl_->parentWidget(), parent_.get());
   EXPECT_EQ(ctrl_->geometry(), QRect(38, 11, 513, 513));
   EXPECT_EQ(ctrl_->property("controlId").toInt(), 9999);
-  EXPECT_EQ(ctrl_->focusPolicy(), Qt::TabFocus);
+  EXPECT_EQ(ctrl_->focusPolicy(), Qt::StrongFocus) << "a tab stop, which a click focuses too";
   ctrl_->RenderOffscreen();
   EXPECT_EQ(ctrl_->ClientRect, QRect(0, 0, 511, 511));
   EXPECT_EQ(ctrl_->OffscreenImage().size(), QSize(511, 511));
