@@ -12,7 +12,6 @@
 #include <map>
 #include <set>
 
-#include "uikit/control_factory.h"
 #include "uikit/dialog.h"
 #include "uikit/templates.h"
 
@@ -26,10 +25,9 @@ std::string Who(const QWidget& w) {
   return name;
 }
 
-// The text a button shows, as one line without mnemonic marks.
+// The text a button shows (a multi-line button's lines joined), without mnemonic marks.
 QString ShownButtonText(const QAbstractButton& b) {
-  const QVariant set = b.property(detail::kButtonTextProperty);
-  QString text = set.isValid() ? set.toString() : b.text();
+  QString text = b.text();
   text.replace(QChar('\n'), QChar(' '));
   return QString::fromStdString(StripMnemonics(text.toStdString()));
 }
@@ -71,8 +69,7 @@ std::vector<std::string> AccessibilityProblems(QWidget& window) {
       problems.push_back(Who(*w) + ": a radio button with role " + std::to_string(iface->role()));
     if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && name.trimmed().isEmpty())
       problems.push_back(Who(*w) + ": takes the focus but has no name");
-    if (auto* b = qobject_cast<QAbstractButton*>(w); b && b->accessibleName().isEmpty() &&
-                                                     !b->text().isEmpty()) {
+    if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->text().isEmpty()) {
       const QString shown = ShownButtonText(*b);
       if (name != shown)
         problems.push_back(Who(*w) + ": shows \"" + shown.toStdString() + "\" but is read \"" +

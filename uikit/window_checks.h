@@ -11,7 +11,8 @@ namespace uikit {
 
 // What a screen reader gets, through Qt's accessibility interfaces: every radio button has the
 // radio-button role, every control that takes the focus has a name, and every button, check box
-// and radio button is named by the text it shows now (after any relabelling). One line per
+// and radio button with a text is read with the text it shows now (after any relabelling; the
+// lines of a multi-line button joined). One line per
 // problem: "<object name>: <what>".
 std::vector<std::string> AccessibilityProblems(QWidget& window);
 
