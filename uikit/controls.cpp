@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QMouseEvent>
@@ -389,6 +390,16 @@ DropDownList::DropDownList(QWidget* parent) : QComboBox(parent) {
   setEditable(false);
   setInsertPolicy(QComboBox::NoInsert);
   setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  // A screen reader can select an item of the list while it is closed (its items are the
+  // list's children): that is choosing it, as a click on the item is.
+  connect(view()->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (view()->isVisible() || !isEnabled()) return;  // the open list chooses on a click or Enter
+    const QModelIndexList rows = view()->selectionModel()->selectedIndexes();
+    if (rows.isEmpty() || rows.first().row() == currentIndex()) return;
+    const int row = rows.first().row();
+    setCurrentIndex(row);
+    emit activated(row);
+  });
 }
 
 int DropDownList::AddString(const QString& text) {

@@ -121,6 +121,30 @@ TEST_F(FormTest, AccessibleActionsClickAndRunTheHandlers) {
   EXPECT_EQ(clicks.size(), 4u) << "a disabled button does nothing";
 }
 
+TEST(DropDownAccess, SelectingAnItemThroughTheScreenReaderChoosesIt) {
+  uikit_test::App();
+  ScriptedPrompts prompts;
+  DialogTemplate t(997, "Choose", 120, 40);
+  t.controls = {Static(kNoId, "Priority:", 5, 5, 30, 8), DropDown(1001, 40, 4, 60, 40, 0, {"LOW", "MED", "HIGH"})};
+  Dialog d(t);
+  std::vector<int> chosen;
+  d.OnSelectionChanged(1001, [&] { chosen.push_back(d.Combo(1001)->GetCurSel()); });
+  d.Create();
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(d.Control(1001))->child(0);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->childCount(), 3);
+  QAccessibleInterface* high = list->child(2);
+  EXPECT_EQ(high->text(QAccessible::Name), QStringLiteral("HIGH"));
+  ASSERT_NE(high->actionInterface(), nullptr);
+  high->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  EXPECT_EQ(chosen, std::vector<int>{2});
+  d.Combo(1001)->SetCurSel(0);  // the program's own choice is no notification
+  EXPECT_EQ(chosen, std::vector<int>{2});
+  d.EnableControl(1001, false);
+  list->child(1)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  EXPECT_EQ(d.Combo(1001)->GetCurSel(), 0) << "a disabled list takes no choice";
+}
+
 TEST_F(FormTest, ARadioGroupIsOneTabStopAndTheArrowKeysSelectWithinIt) {
   dlg->CheckRadioButton(1003, 1005, 1004);
   auto policy = [this](int id) { return dlg->Control(id)->focusPolicy(); };
