@@ -41,6 +41,17 @@ class ManualRadioButton : public QRadioButton {
 
 QString TextOf(const ControlTemplate& c) { return QString::fromStdString(c.text); }
 
+// Repaints a scroll area's frame when the focus comes or goes: the frame shows the focus.
+class FrameShowsFocus : public QObject {
+ public:
+  using QObject::QObject;
+  bool eventFilter(QObject* watched, QEvent* e) override {
+    if (e->type() == QEvent::FocusIn || e->type() == QEvent::FocusOut)
+      static_cast<QWidget*>(watched)->update();
+    return false;
+  }
+};
+
 // A read-only edit shows the window colour behind its text.
 void ShowAsReadOnly(QWidget& edit) {
   QPalette pal = edit.palette();
@@ -83,6 +94,7 @@ PictureBox* MakePicture(const ControlTemplate& c, QWidget* parent, const Module&
 }
 
 QPushButton* MakeButton(const ControlTemplate& c, QWidget* parent) {
+  InstallAccessibility();
   const QString text = TextOf(c);
   auto* b = new QPushButton(parent);
   // Not auto-default: Qt would otherwise make the first button the default of a dialog that
@@ -96,6 +108,7 @@ QPushButton* MakeButton(const ControlTemplate& c, QWidget* parent) {
 }
 
 QCheckBox* MakeCheckBox(const ControlTemplate& c, QWidget* parent) {
+  InstallAccessibility();
   const QString text = TextOf(c);
   QCheckBox* b =
       (c.styles & kAuto) ? new QCheckBox(text, parent) : new ManualCheckBox(text, parent);
@@ -104,6 +117,7 @@ QCheckBox* MakeCheckBox(const ControlTemplate& c, QWidget* parent) {
 }
 
 QRadioButton* MakeRadio(const ControlTemplate& c, QWidget* parent) {
+  InstallAccessibility();
   const QString text = TextOf(c);
   QRadioButton* b =
       (c.styles & kAuto) ? new QRadioButton(text, parent) : new ManualRadioButton(text, parent);
@@ -137,6 +151,7 @@ QPlainTextEdit* MakeMultiLineEdit(const ControlTemplate& c, QWidget* parent) {
   e->setHorizontalScrollBarPolicy((s & kHScroll) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
   e->setVerticalScrollBarPolicy((s & kVScroll) ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
   if (s & kReadOnly) ShowAsReadOnly(*e);
+  e->installEventFilter(new FrameShowsFocus(e));
   return e;
 }
 
@@ -268,8 +283,9 @@ void ApplyFocusPolicy(QWidget& w, const ControlTemplate& c) {
 }
 
 void NameForScreenReaders(QWidget& w, const DialogTemplate& t, std::size_t index) {
-  const ControlTemplate& c = t.controls[index];
-  if (c.kind == Kind::Static) return;  // read as its text
+  // Controls named by their own text are read with the text they show now (see controls.cpp);
+  // a fixed name would keep the template's text after the dialog relabels them.
+  if (AccessibleNameSource(t, index) == static_cast<int>(index)) return;
   const std::string name = AccessibleNameOf(t, index);
   if (!name.empty()) w.setAccessibleName(QString::fromStdString(name));
 }

@@ -95,7 +95,9 @@ bool IsTabStop(const ControlTemplate& c);
 // stop take it by click only. A Custom control keeps the policy its widget chose.
 void ApplyFocusPolicy(QWidget& w, const ControlTemplate& c);
 
-// The name a screen reader announces (see AccessibleNameOf); static texts are read as text.
+// The name a screen reader announces (see AccessibleNameOf). Controls named by their own text
+// (static texts, buttons, check boxes, radio buttons, group boxes) get no fixed name: they are
+// read with the text they show.
 void NameForScreenReaders(QWidget& w, const DialogTemplate& t, std::size_t index);
 
 // kDisabled and kHidden; every other control is shown.

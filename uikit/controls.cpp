@@ -4,10 +4,16 @@
 #include <QAccessible>
 #include <QAccessibleWidget>
 #include <QApplication>
+#include <QCheckBox>
 #include <QHeaderView>
+#include <QItemSelectionModel>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QPointer>
+#include <QPushButton>
+#include <QRadioButton>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
 #include <QStyleOptionFrame>
@@ -16,6 +22,7 @@
 #include <algorithm>
 #include <stdexcept>
 
+#include "uikit/control_factory.h"
 #include "uikit/dialog.h"
 #include "uikit/modal.h"
 #include "uikit/text.h"
@@ -80,7 +87,98 @@ class DropDownListAccessible : public QAccessibleWidget {
   }
 };
 
+// Push buttons, check boxes and radio buttons. Qt's own interface takes a checkable button's
+// role from its auto-exclusivity (off here: a QButtonGroup makes the radio buttons exclusive) and
+// its toggle action flips the state without the click notification the dialog handles. Here the
+// role follows the class, the name is the text shown now (a multi-line button's text as set,
+// before it was broken into lines), and every action is a click: queued, so that an assistive
+// tool's request returns before a window the click opens runs its modal loop.
+class ButtonAccessible : public QAccessibleWidget {
+ public:
+  ButtonAccessible(QAbstractButton* b, QAccessible::Role role) : QAccessibleWidget(b, role) {}
+  QAbstractButton* button() const { return static_cast<QAbstractButton*>(widget()); }
+  QPushButton* pushButton() const { return qobject_cast<QPushButton*>(widget()); }
+
+  QString ShownText() const {
+    const QVariant set = button()->property(detail::kButtonTextProperty);
+    QString text = set.isValid() ? set.toString() : button()->text();
+    text.replace(QChar('\n'), QChar(' '));
+    return text;
+  }
+
+  QAccessible::Role role() const override {
+    if (QPushButton* p = pushButton()) {
+      if (p->menu()) return QAccessible::ButtonMenu;
+      if (p->isCheckable()) return QAccessible::CheckBox;
+    }
+    return QAccessibleWidget::role();
+  }
+  QString text(QAccessible::Text t) const override {
+    switch (t) {
+      case QAccessible::Name:
+        if (!widget()->accessibleName().isEmpty()) return widget()->accessibleName();
+        return QString::fromStdString(StripMnemonics(ShownText().toStdString()));
+      case QAccessible::Accelerator: {
+        const QKeySequence key = QKeySequence::mnemonic(ShownText());
+        return key.isEmpty() ? QString() : key.toString(QKeySequence::NativeText);
+      }
+      default:
+        return QAccessibleWidget::text(t);
+    }
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    QAbstractButton* b = button();
+    if (b->isCheckable()) {
+      s.checkable = true;
+      s.checked = b->isChecked();
+      if (auto* c = qobject_cast<QCheckBox*>(b); c && c->checkState() == Qt::PartiallyChecked) {
+        s.checked = false;
+        s.checkStateMixed = true;
+      }
+    }
+    if (b->isDown()) s.pressed = true;
+    if (QPushButton* p = pushButton()) {
+      if (p->isDefault()) s.defaultButton = true;
+      if (p->menu()) s.hasPopup = true;
+    }
+    return s;
+  }
+  QStringList actionNames() const override {
+    QStringList names;
+    if (widget()->isEnabled()) {
+      if (role() == QAccessible::ButtonMenu) names << showMenuAction();
+      else if (button()->isCheckable()) names << toggleAction() << pressAction();
+      else names << pressAction();
+    }
+    return names + QAccessibleWidget::actionNames();
+  }
+  void doAction(const QString& name) override {
+    if (name != pressAction() && name != toggleAction() && name != showMenuAction())
+      return QAccessibleWidget::doAction(name);
+    if (!widget()->isEnabled()) return;
+    if (QPushButton* p = pushButton(); p && p->menu()) {
+      QMetaObject::invokeMethod(p, "showMenu", Qt::QueuedConnection);
+      return;
+    }
+    QPointer<QAbstractButton> b = button();
+    QMetaObject::invokeMethod(
+        b, [b] { if (b && b->isEnabled()) b->click(); }, Qt::QueuedConnection);
+  }
+  QStringList keyBindingsForAction(const QString& name) const override {
+    const QString key = text(QAccessible::Accelerator);
+    if ((name == pressAction() || name == toggleAction()) && !key.isEmpty()) return {key};
+    return QAccessibleWidget::keyBindingsForAction(name);
+  }
+};
+
 QAccessibleInterface* ControlAccessible(const QString& className, QObject* object) {
+  if (className == QLatin1String("QPushButton"))
+    return new ButtonAccessible(static_cast<QAbstractButton*>(object), QAccessible::PushButton);
+  if (className == QLatin1String("QCheckBox"))
+    return new ButtonAccessible(static_cast<QAbstractButton*>(object), QAccessible::CheckBox);
+  if (className == QLatin1String("QRadioButton"))
+    return new ButtonAccessible(static_cast<QAbstractButton*>(object), QAccessible::RadioButton);
   if (className == QLatin1String("uikit::StaticText"))
     return new StaticTextAccessible(static_cast<StaticText*>(object));
   if (className == QLatin1String("uikit::DropDownList"))
@@ -111,6 +209,8 @@ void StaticText::SetText(const QString& text) {
   if (t == text_) return;
   text_ = t;
   update();
+  QAccessibleEvent changed(this, QAccessible::NameChanged);
+  QAccessible::updateAccessibility(&changed);
 }
 
 void StaticText::SetAlignment(Qt::Alignment a) {
@@ -290,6 +390,16 @@ DropDownList::DropDownList(QWidget* parent) : QComboBox(parent) {
   setEditable(false);
   setInsertPolicy(QComboBox::NoInsert);
   setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+  // A screen reader can select an item of the list while it is closed (its items are the
+  // list's children): that is choosing it, as a click on the item is.
+  connect(view()->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+    if (view()->isVisible() || !isEnabled()) return;  // the open list chooses on a click or Enter
+    const QModelIndexList rows = view()->selectionModel()->selectedIndexes();
+    if (rows.isEmpty() || rows.first().row() == currentIndex()) return;
+    const int row = rows.first().row();
+    setCurrentIndex(row);
+    emit activated(row);
+  });
 }
 
 int DropDownList::AddString(const QString& text) {

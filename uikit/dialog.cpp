@@ -50,6 +50,8 @@ void Dialog::DestroyControls() {
   for (QButtonGroup* g : radioGroups_) delete g;
   radioGroups_.clear();
   radioGroupOf_.clear();
+  namedBy_.clear();
+  fieldArrows_.clear();
   for (QWidget* w : controls_) delete w;
   controls_.clear();
   byId_.clear();
@@ -111,10 +113,89 @@ void Dialog::Connect(QWidget* w, const ControlTemplate& c) {
   }
 }
 
+namespace {
+
+QAbstractButton* ShownEnabled(QAbstractButton* b) { return b && b->isEnabled() && !b->isHidden() ? b : nullptr; }
+
+// A radio group is one tab stop: its checked button, or its first usable one when none is
+// checked. The arrow keys move within the group (Dialog::eventFilter).
+void KeepOneTabStop(QButtonGroup& group) {
+  const QList<QAbstractButton*> buttons = group.buttons();
+  QAbstractButton* stop = ShownEnabled(group.checkedButton());
+  for (QAbstractButton* b : buttons)
+    if (!stop) stop = ShownEnabled(b);
+  for (QAbstractButton* b : buttons) {
+    const Qt::FocusPolicy policy = b == stop ? Qt::StrongFocus : Qt::ClickFocus;
+    if (b->focusPolicy() != policy) b->setFocusPolicy(policy);
+  }
+}
+
+}  // namespace
+
+void Dialog::PairFieldsWithArrows() {
+  fieldArrows_.clear();
+  for (size_t i = 1; i < template_.controls.size(); ++i) {
+    const ControlTemplate& c = template_.controls[i];
+    const ControlTemplate& field = template_.controls[i - 1];
+    if (c.kind != Kind::UpDown || field.kind != Kind::Edit || (field.styles & kMultiLine)) continue;
+    auto* arrows = qobject_cast<UpDown*>(controls_[i]);
+    auto* edit = qobject_cast<QLineEdit*>(controls_[i - 1]);
+    if (!arrows || !edit) continue;
+    // The field is the tab stop; its Up and Down keys are the arrows.
+    arrows->setFocusPolicy(Qt::NoFocus);
+    fieldArrows_[edit] = arrows;
+    edit->installEventFilter(this);
+  }
+}
+
+bool Dialog::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, e);
+  if (auto it = fieldArrows_.find(watched); it != fieldArrows_.end()) {
+    auto* key = static_cast<QKeyEvent*>(e);
+    const bool plain = (key->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+    if (plain && (key->key() == Qt::Key_Up || key->key() == Qt::Key_Down)) {
+      UpDown* arrows = it->second;
+      if (arrows && arrows->isEnabled()) arrows->Step(key->key() == Qt::Key_Up ? -1 : 1);
+      return true;
+    }
+    return QDialog::eventFilter(watched, e);
+  }
+  auto* radio = qobject_cast<QRadioButton*>(watched);
+  QButtonGroup* group = radio ? radio->group() : nullptr;
+  auto* key = static_cast<QKeyEvent*>(e);
+  if (!group || (key->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier)
+    return QDialog::eventFilter(watched, e);
+  int step = 0;
+  switch (key->key()) {
+    case Qt::Key_Down: case Qt::Key_Right: step = 1; break;
+    case Qt::Key_Up: case Qt::Key_Left: step = -1; break;
+    default: return QDialog::eventFilter(watched, e);
+  }
+  // The next usable button of the group in template order, round the group's end; it takes the
+  // focus and is clicked, as the arrow keys select a radio button.
+  const QList<QAbstractButton*> buttons = group->buttons();
+  const int count = static_cast<int>(buttons.size());
+  const int from = static_cast<int>(buttons.indexOf(radio));
+  for (int i = 1; i < count; ++i) {
+    QAbstractButton* next = ShownEnabled(buttons[((from + step * i) % count + count) % count]);
+    if (!next) continue;
+    next->setFocus(step > 0 ? Qt::TabFocusReason : Qt::BacktabFocusReason);
+    next->click();
+    break;
+  }
+  return true;
+}
+
 void Dialog::FinishControls() {
   // Group boxes lie beneath the controls they frame, whatever their place in the template.
   for (QWidget* w : controls_)
     if (qobject_cast<QGroupBox*>(w)) w->lower();
+  PairFieldsWithArrows();
+  for (QButtonGroup* group : radioGroups_) {
+    for (QAbstractButton* b : group->buttons()) b->installEventFilter(this);
+    connect(group, &QButtonGroup::buttonToggled, this, [group] { KeepOneTabStop(*group); });
+    KeepOneTabStop(*group);
+  }
   for (const auto& [id, text] : tooltips_)
     if (QWidget* w = Control(id)) w->setToolTip(text);
 }
@@ -134,6 +215,9 @@ void Dialog::BuildControls() {
     detail::ApplyFocusPolicy(*w, c);
     JoinRadioGroup(w, i, radioGroup);
     detail::NameForScreenReaders(*w, template_, i);
+    const int nameSource = AccessibleNameSource(template_, i);
+    if (nameSource >= 0 && nameSource != static_cast<int>(i))
+      namedBy_.emplace(static_cast<size_t>(nameSource), i);
     detail::ApplyInitialState(*w, c);
     Register(w, c);
     Connect(w, c);
@@ -314,6 +398,7 @@ void Dialog::SetControlText(int id, const QString& text) {
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
     e->setPlainText(t);
   } else if (auto* s = qobject_cast<StaticText*>(w)) {
+    RenameFieldsNamedBy(*w, s->Text(), text);
     s->SetText(text);
   } else if (auto* b = qobject_cast<QPushButton*>(w)) {
     b->setProperty(detail::kButtonTextProperty, text);
@@ -325,9 +410,23 @@ void Dialog::SetControlText(int id, const QString& text) {
   } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
     b->setText(text);
   } else if (auto* g = qobject_cast<QGroupBox*>(w)) {
+    RenameFieldsNamedBy(*w, g->title(), text);
     g->setTitle(text);
   } else if (auto* d = qobject_cast<DropDownList*>(w)) {
     d->SetCurSel(d->FindStringExact(text));
+  }
+}
+
+void Dialog::RenameFieldsNamedBy(QWidget& label, const QString& oldText, const QString& newText) {
+  const auto at = std::find(controls_.begin(), controls_.end(), &label);
+  if (at == controls_.end()) return;
+  const QString oldName = QString::fromStdString(StripMnemonics(oldText.toStdString()));
+  const QString newName = QString::fromStdString(StripMnemonics(newText.toStdString()));
+  const auto [first, last] = namedBy_.equal_range(static_cast<size_t>(at - controls_.begin()));
+  for (auto it = first; it != last; ++it) {
+    QWidget* field = controls_[it->second];
+    // A name the dialog gave the field itself stays.
+    if (field->accessibleName() == oldName) field->setAccessibleName(newName);
   }
 }
 

@@ -184,6 +184,9 @@ class Dialog : public QDialog {
 
  protected:
   bool event(QEvent* e) override;
+  // The arrow keys on a radio button: the next or previous button of its group. Up and Down in
+  // a field followed by up-down arrows: the arrows' up-down delta notification.
+  bool eventFilter(QObject* watched, QEvent* e) override;
   void reject() override;        // Esc and the close box: command 2
   void accept() override;        // command 1
   void keyPressEvent(QKeyEvent* e) override;
@@ -203,6 +206,8 @@ class Dialog : public QDialog {
   void Connect(QWidget* w, const ControlTemplate& c);      // the control's signals to Dispatch
   void FinishControls();  // group boxes beneath the other controls; the tooltips
   void HandleContextMenu(QWidget* source, const QPoint& globalPos, bool keyboard);
+  // A label or group box of the template gets a new text: the fields it names are renamed.
+  void RenameFieldsNamedBy(QWidget& label, const QString& oldText, const QString& newText);
 
   DialogTemplate template_;
   const Module* module_ = nullptr;              // where the template's resources come from
@@ -211,6 +216,11 @@ class Dialog : public QDialog {
   std::map<int, QWidget*> byId_;                // first control of each id
   std::vector<QButtonGroup*> radioGroups_;
   std::map<int, QButtonGroup*> radioGroupOf_;
+  std::multimap<size_t, size_t> namedBy_;       // label's index -> the fields it names
+  // A single-line edit right before up-down arrows in the template is their field: the arrows
+  // take no focus, the field's Up and Down keys step them (the same notification as a click).
+  void PairFieldsWithArrows();
+  std::map<QObject*, UpDown*> fieldArrows_;
   std::map<std::pair<int, int>, std::function<void(int)>> handlers_;  // (Notify, id)
   std::function<void(int, const QPoint&)> contextMenu_;
   std::map<int, QString> tooltips_;             // survive rebuilding

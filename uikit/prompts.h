@@ -15,8 +15,10 @@
 namespace uikit {
 
 enum class Icon { None, Information, Exclamation, Error };  // Exclamation is the warning icon
-enum class Buttons { Ok, YesNo };
-enum class Answer { Ok, Yes, No, Cancel };
+// SaveDiscardCancel: the question before changed work is closed ("Save", "Discard", "Cancel";
+// Esc and the close box answer Cancel).
+enum class Buttons { Ok, YesNo, SaveDiscardCancel };
+enum class Answer { Ok, Yes, No, Cancel, Save, Discard };
 
 // A file chooser request. Filters use the "description|pattern|description|pattern||" form.
 struct FileRequest {
@@ -41,12 +43,15 @@ class Prompts {
 };
 
 // The prompts in force. Without an installed implementation, messages go to
-// standard error and every question is answered No / Cancel.
+// standard error and every question is answered No / Cancel (SaveDiscardCancel: Cancel).
 Prompts& CurrentPrompts();
 // Installs an implementation (not owned); nullptr restores the fallback.
 void SetPrompts(Prompts* prompts);
 // The installed implementation; nullptr when the fallback is in force.
 Prompts* InstalledPrompts();
+
+// What a question gets when nobody answers it: Ok, No for Yes/No, Cancel for SaveDiscardCancel.
+Answer NoAnswer(Buttons buttons);
 
 // Shortcuts through CurrentPrompts().
 Answer MessageBox(const std::string& text, Icon icon = Icon::None, Buttons buttons = Buttons::Ok);

@@ -1,16 +1,21 @@
 #include "uikit/qtprompts.h"
 
+#include <QAbstractScrollArea>
 #include <QApplication>
 #include <QColorDialog>
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProxyStyle>
+#include <QPushButton>
 #include <QStyleFactory>
+#include <QStyleOption>
 
 #include <memory>
 
+#include "uikit/controls.h"
 #include "uikit/units.h"
 
 namespace uikit {
@@ -80,12 +85,22 @@ Answer QtPrompts::MessageBox(const std::string& text, Icon icon, Buttons buttons
   if (buttons == Buttons::YesNo) {
     box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
     box.setDefaultButton(QMessageBox::Yes);
+  } else if (buttons == Buttons::SaveDiscardCancel) {
+    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box.button(QMessageBox::Discard)->setText(QStringLiteral("Discard"));  // some themes say more
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
   } else {
     box.setStandardButtons(QMessageBox::Ok);
     box.setDefaultButton(QMessageBox::Ok);
   }
   int r = box.exec();
   if (buttons == Buttons::YesNo) return r == QMessageBox::Yes ? Answer::Yes : Answer::No;
+  if (buttons == Buttons::SaveDiscardCancel) {
+    if (r == QMessageBox::Save) return Answer::Save;
+    if (r == QMessageBox::Discard) return Answer::Discard;
+    return Answer::Cancel;
+  }
   return Answer::Ok;
 }
 
@@ -156,6 +171,72 @@ class DialogStyle : public QProxyStyle {
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
   }
+
+  // The keyboard focus is always shown, also before the first key was pressed, as a dotted
+  // rectangle in the text colour. Fusion draws it only after a key moved the focus, and draws a
+  // focused push button with the same highlighted outline as the default button; here the
+  // outline is the default button's alone.
+  void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
+                     const QWidget* widget) const override {
+    if (element == PE_FrameFocusRect) {
+      DrawFocusFrame(*option, *painter);
+      return;
+    }
+    if (element == PE_Frame && (option->state & State_HasFocus) &&
+        qobject_cast<const QAbstractScrollArea*>(widget)) {
+      // Multi-line edits and lists: the frame in the highlight colour (a read-only text shows no
+      // cursor to tell the focus by).
+      QProxyStyle::drawPrimitive(element, option, painter, widget);
+      painter->save();
+      painter->setPen(option->palette.color(QPalette::Highlight));
+      painter->setBrush(Qt::NoBrush);
+      painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
+      painter->restore();
+      return;
+    }
+    if (element == PE_PanelButtonCommand) {
+      if (const auto* button = qstyleoption_cast<const QStyleOptionButton*>(option)) {
+        QStyleOptionButton plain = *button;
+        plain.state &= ~State_HasFocus;
+        QProxyStyle::drawPrimitive(element, &plain, painter, widget);
+        return;
+      }
+    }
+    QProxyStyle::drawPrimitive(element, option, painter, widget);
+  }
+
+  void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
+                          const QWidget* widget) const override {
+    QProxyStyle::drawComplexControl(control, option, painter, widget);
+    if (control == CC_ComboBox && (option->state & State_HasFocus)) {
+      QStyleOption frame = *option;
+      frame.rect = subControlRect(control, option, SC_ComboBoxEditField, widget).adjusted(-1, 1, 1, -1);
+      DrawFocusFrame(frame, *painter);
+    }
+  }
+
+  void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
+                   const QWidget* widget) const override {
+    QProxyStyle::drawControl(element, option, painter, widget);
+    if (element == CE_PushButton && (option->state & State_HasFocus)) {
+      QStyleOption frame = *option;
+      frame.rect = option->rect.adjusted(3, 3, -3, -3);
+      DrawFocusFrame(frame, *painter);
+    }
+  }
+
+ private:
+  static void DrawFocusFrame(const QStyleOption& option, QPainter& painter) {
+    const QRect r = option.rect.adjusted(0, 0, -1, -1);
+    if (r.width() < 1 || r.height() < 1) return;
+    painter.save();
+    QPen pen(option.palette.color(QPalette::WindowText), 1, Qt::DotLine);
+    painter.setPen(pen);
+    painter.setBrush(Qt::NoBrush);
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    painter.drawRect(r);
+    painter.restore();
+  }
 };
 }  // namespace
 
@@ -163,6 +244,7 @@ void InitApplication(QApplication& app, const std::string& name) {
   app.setStyle(new DialogStyle);
   app.setFont(DialogFont());
   app.setApplicationName(QString::fromStdString(name));
+  InstallAccessibility();
   InstallQtPrompts(name);
 }
 

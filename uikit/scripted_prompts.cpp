@@ -13,7 +13,7 @@ Answer ScriptedPrompts::MessageBox(const std::string& text, Icon icon, Buttons b
     answers.pop_front();
     return a;
   }
-  return buttons == Buttons::YesNo ? Answer::No : Answer::Ok;
+  return NoAnswer(buttons);
 }
 
 bool ScriptedPrompts::ChooseFile(const FileRequest& request, std::string& path) {

@@ -12,8 +12,8 @@
 namespace uikit {
 
 // A scripted implementation for tests: records everything shown and answers
-// from queues. An empty answer queue gives Ok for OK boxes and No for Yes/No
-// boxes, and cancels choosers.
+// from queues. An empty answer queue gives Ok for OK boxes, No for Yes/No boxes and Cancel
+// for Save/Discard/Cancel boxes, and cancels choosers.
 class ScriptedPrompts : public Prompts {
  public:
   struct Shown {

@@ -133,41 +133,48 @@ int LabelByPosition(const DialogTemplate& t, const ControlTemplate& f) {
   return best;
 }
 
-// The title of the innermost group box around the field; "" when none.
-std::string GroupTitleAround(const DialogTemplate& t, const ControlTemplate& f) {
-  const ControlTemplate* inner = nullptr;
-  for (const ControlTemplate& c : t.controls) {
+// The innermost group box with a title around the field; -1 when none.
+int GroupAround(const DialogTemplate& t, const ControlTemplate& f) {
+  int inner = -1;
+  for (size_t i = 0; i < t.controls.size(); ++i) {
+    const ControlTemplate& c = t.controls[i];
     if (c.kind != Kind::GroupBox || StripMnemonics(c.text).empty()) continue;
+    const ControlTemplate* best = inner >= 0 ? &t.controls[static_cast<size_t>(inner)] : nullptr;
     if (f.x >= c.x && f.y >= c.y && f.x + f.w <= c.x + c.w && f.y + f.h <= c.y + c.h &&
-        (!inner || c.w * c.h < inner->w * inner->h))
-      inner = &c;
+        (!best || c.w * c.h < best->w * best->h))
+      inner = static_cast<int>(i);
   }
-  return inner ? StripMnemonics(inner->text) : std::string();
+  return inner;
 }
 
 }  // namespace
 
-std::string AccessibleNameOf(const DialogTemplate& t, size_t index) {
-  if (index >= t.controls.size()) return std::string();
+int AccessibleNameSource(const DialogTemplate& t, size_t index) {
+  if (index >= t.controls.size()) return -1;
   const ControlTemplate& f = t.controls[index];
   switch (f.kind) {
     case Kind::Button: case Kind::CheckBox: case Kind::Radio: case Kind::GroupBox: case Kind::Static:
-      return StripMnemonics(f.text);
+      return static_cast<int>(index);
     case Kind::Edit: case Kind::DropDown: case Kind::ListView: case Kind::UpDown:
       break;
     default:
-      return std::string();
+      return -1;
   }
-  if (index > 0 && IsLabel(t.controls[index - 1])) return StripMnemonics(t.controls[index - 1].text);
+  if (index > 0 && IsLabel(t.controls[index - 1])) return static_cast<int>(index) - 1;
   if (f.kind == Kind::UpDown && index > 0 && t.controls[index - 1].kind == Kind::Edit) {
-    std::string field = AccessibleNameOf(t, index - 1);
-    if (!field.empty()) return field;
+    const int field = AccessibleNameSource(t, index - 1);
+    if (field >= 0) return field;
   }
   if (f.kind != Kind::ListView) {
-    int label = LabelByPosition(t, f);
-    if (label >= 0) return StripMnemonics(t.controls[label].text);
+    const int label = LabelByPosition(t, f);
+    if (label >= 0) return label;
   }
-  return GroupTitleAround(t, f);
+  return GroupAround(t, f);
+}
+
+std::string AccessibleNameOf(const DialogTemplate& t, size_t index) {
+  const int source = AccessibleNameSource(t, index);
+  return source < 0 ? std::string() : StripMnemonics(t.controls[static_cast<size_t>(source)].text);
 }
 
 Module::Module(std::string name) : name_(std::move(name)) {}

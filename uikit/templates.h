@@ -154,6 +154,9 @@ ControlTemplate Custom(int id, std::string className, int x, int y, int w, int h
 // up-down without a label of its own takes the name of the field before it; a list view, or a
 // field without any label, takes the title of the group box around it.
 std::string AccessibleNameOf(const DialogTemplate& t, size_t index);
+// The index of the control whose text gives that name (the control itself for buttons, check
+// boxes, radio buttons, group boxes and static texts); -1 when there is none.
+int AccessibleNameSource(const DialogTemplate& t, size_t index);
 // "&Load" -> "Load", "R&&D" -> "R&D".
 std::string StripMnemonics(const std::string& text);
 

@@ -184,7 +184,8 @@ DialogTemplate ManualStartTemplate() {
 }
 
 // The report after saving: the picture top left, the report text below it, the
-// restart box and the button that the dialog relabels "Close".
+// restart box and the button that the dialog relabels "Close". "Backups..." stands left of it
+// and comes last in the tab order.
 DialogTemplate ExitTemplate() {
   return Make(IDD_EXIT, "Kelvaro", 321, 230, TemplateKind::Dialog,
               {
@@ -192,8 +193,8 @@ DialogTemplate ExitTemplate() {
                   Static(IDC_EXIT_REPORT, "", 7, 62, 307, 140),
                   CheckBox(IDC_EXIT_RESTART, "Start or restart the DICOM MORVIDA server", 7, 211, 200, 10,
                            kGroup),
-                  PushButton(IDC_EXIT_BACKUPS, "Backups...", 210, 209, 50, 14, kGroup),
                   DefPushButton(kIdOk, "OK", 264, 209, 50, 14, kGroup),
+                  PushButton(IDC_EXIT_BACKUPS, "Backups...", 210, 209, 50, 14, kGroup),
               });
 }
 

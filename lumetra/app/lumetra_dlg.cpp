@@ -1,7 +1,10 @@
 // CLumetraApp, CAboutDlg and CLumetraDlg.
 #include "lumetra/app/lumetra_dlg.h"
 
+#include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
+#include <QShortcut>
 
 #include <algorithm>
 #include <cmath>
@@ -61,6 +64,11 @@ CLumetraDlg::CLumetraDlg(QWidget* parent) : Dialog(lumetra::Template(IDD_LUMETRA
   OnClicked(IDC_CALIBRATE, &CLumetraDlg::OnCalibrate);
   OnMenuCommand(IDM_ABOUTBOX, &CLumetraDlg::OnAbout);
   OnContextMenu(&CLumetraDlg::OnBackgroundMenu);
+  Undo = new CCurveUndo([this](int slot, const CurveState& state) { ShowCurveState(slot, state); }, this);
+  connect(new QShortcut(QKeySequence(QStringLiteral("Ctrl+Z")), this), &QShortcut::activated, this,
+          [this] { UndoEdit(); });
+  for (const char* keys : {"Ctrl+Shift+Z", "Ctrl+Y"})
+    connect(new QShortcut(QKeySequence(keys), this), &QShortcut::activated, this, [this] { RedoEdit(); });
 }
 
 CLumetraDlg::~CLumetraDlg() = default;
@@ -112,12 +120,30 @@ bool CLumetraDlg::OnInitDialog() {
     CurveCtrl->Create(CurveRect, this);
     CurveCtrl->BackgroundColor = 0x000000;
     CurveCtrl->GridColor = 0x404040;
+    CurveCtrl->Selected = 0;  // the keyboard and the point fields start at the first key point
     connect(CurveCtrl.get(), &CCurveCtrl::CurvePainted, this,
             [this](int slot, const std::vector<CurvePoint>& table) {
               if (Preview) Preview->ShowCurve(slot, table);
             });
+    connect(CurveCtrl.get(), &CCurveCtrl::CurveEdited, this,
+            [this](int slot, const CurveState& before, bool repeat) {
+              Undo->RecordEditorEdit(slot, before, CurveState::Of(*CurveCtrl->Curves[static_cast<size_t>(slot)]),
+                                     repeat);
+            });
+    connect(CurveCtrl.get(), &CCurveCtrl::SelectionChanged, this, &CLumetraDlg::ShowSelectedPoint);
   }
   CurveCtrl->raise();
+  // The editor comes after the controls of the template in the tab order; the fields of its
+  // selected key point follow it.
+  for (int id : {IDC_POINT_INPUT, IDC_POINT_OUTPUT}) {
+    if (auto* field = ControlAs<QLineEdit>(id)) {
+      connect(field, &QLineEdit::editingFinished, this, &CLumetraDlg::ApplyPointFields);
+      field->installEventFilter(this);
+    }
+  }
+  if (QWidget* input = Control(IDC_POINT_INPUT)) setTabOrder(CurveCtrl.get(), input);
+  if (QWidget* input = Control(IDC_POINT_INPUT); input && Control(IDC_POINT_OUTPUT))
+    setTabOrder(input, Control(IDC_POINT_OUTPUT));
   // The drop-down list has no label of its own: it is named by the group box it sits in.
   if (QWidget* channel = Control(IDC_CHANNEL)) channel->setAccessibleName(QStringLiteral("Color"));
   if (HorizontalBar) HorizontalBar->Vertical = false;
@@ -167,14 +193,93 @@ void CLumetraDlg::UpdateColorModel() {
     }
   }
   // Screen readers name the editor by the curve it shows.
-  if (const CCurve* curve = CurveCtrl->Active()) CurveCtrl->setAccessibleName(QString::fromStdString(curve->Name));
+  CurveCtrl->UpdateAccessibleText();
+  Undo->SetActiveSlot(CurveCtrl->ActiveCurve);
+  ShowSelectedPoint();
   UpdateData(false);
+}
+
+void CLumetraDlg::Record(int slot, const CurveState& before, const QString& what) {
+  Undo->Record(slot, before, CurveState::Of(*CurveCtrl->Curves[static_cast<size_t>(slot)]), what);
+}
+
+void CLumetraDlg::ShowCurveState(int slot, const CurveState& state) {
+  if (slot < 0 || slot >= static_cast<int>(CurveCtrl->Curves.size())) return;
+  state.ApplyTo(*CurveCtrl->Curves[static_cast<size_t>(slot)]);
+  CurveCtrl->update();
+  if (slot == CurveCtrl->ActiveCurve) {
+    CurveCtrl->UpdateAccessibleText();
+    ShowSelectedPoint();
+  }
+}
+
+bool CLumetraDlg::UndoEdit() {
+  if (CurveCtrl->MouseMode != CCurveCtrl::Idle) return false;  // not in the middle of a drag
+  return Undo->Undo();
+}
+
+bool CLumetraDlg::RedoEdit() {
+  if (CurveCtrl->MouseMode != CCurveCtrl::Idle) return false;
+  return Undo->Redo();
+}
+
+void CLumetraDlg::ShowSelectedPoint() {
+  auto* input = ControlAs<QLineEdit>(IDC_POINT_INPUT);
+  auto* output = ControlAs<QLineEdit>(IDC_POINT_OUTPUT);
+  if (!input || !output || !CurveCtrl) return;
+  const CCurve* curve = CurveCtrl->Active();
+  const int k = CurveCtrl->SelectedIndex();
+  QString in, out;
+  bool inner = false;
+  if (curve && k >= 0) {
+    const CurvePoint p = curve->KeyPoints[static_cast<size_t>(k)];
+    in = QString::number(p.x);
+    out = QString::number(255 - p.y);
+    inner = k > 0 && k + 1 < static_cast<int>(curve->KeyPoints.size());
+  }
+  if (input->text() != in) input->setText(in);
+  if (output->text() != out) output->setText(out);
+  input->setEnabled(k >= 0);
+  output->setEnabled(k >= 0);
+  input->setReadOnly(!inner);  // the first and the last key point keep their input level
+}
+
+void CLumetraDlg::ApplyPointFields() {
+  const CCurve* curve = CurveCtrl ? CurveCtrl->Active() : nullptr;
+  const int k = CurveCtrl ? CurveCtrl->SelectedIndex() : -1;
+  if (curve && k >= 0) {
+    const CurvePoint p = curve->KeyPoints[static_cast<size_t>(k)];
+    bool inOk = false, outOk = false;
+    const int in = ControlText(IDC_POINT_INPUT).toInt(&inOk);
+    const int out = ControlText(IDC_POINT_OUTPUT).toInt(&outOk);
+    CurveCtrl->SetSelectedLevels(inOk ? in : p.x, outOk ? out : 255 - p.y);
+  }
+  ShowSelectedPoint();  // what the rules made of it, or the levels as they were
+}
+
+bool CLumetraDlg::eventFilter(QObject* watched, QEvent* event) {
+  // Enter in a point field takes the typed level; it does not close the dialog.
+  if (event->type() == QEvent::KeyPress &&
+      (watched == Control(IDC_POINT_INPUT) || watched == Control(IDC_POINT_OUTPUT))) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      ApplyPointFields();
+      return true;
+    }
+  }
+  return Dialog::eventFilter(watched, event);
 }
 
 void CLumetraDlg::OnReset() {
   UpdateData(true);
-  if (CCurve* curve = CurveCtrl->Active()) curve->Reset();
+  if (CCurve* curve = CurveCtrl->Active()) {
+    const CurveState before = CurveState::Of(*curve);
+    curve->Reset();
+    Record(CurveCtrl->ActiveCurve, before, QStringLiteral("Reset"));
+  }
   CurveCtrl->update();
+  CurveCtrl->UpdateAccessibleText();
+  ShowSelectedPoint();
   UpdateData(false);
 }
 
@@ -184,37 +289,89 @@ void CLumetraDlg::OnLoad() {
   if (dlg.DoModal() == uikit::kIdOk) {
     for (int slot = 0; slot < kCurveSlotCount; ++slot) {
       if (!dlg.Use(slot)) continue;
-      if (!LoadGraduationFile(*CurveCtrl->Curves[static_cast<size_t>(slot)], dlg.File(slot)))
+      CCurve& curve = *CurveCtrl->Curves[static_cast<size_t>(slot)];
+      const CurveState before = CurveState::Of(curve);
+      if (LoadGraduationFile(curve, dlg.File(slot))) {
+        Record(slot, before, QStringLiteral("Load"));
+        Undo->MarkSaved(slot);
+      } else {
         uikit::MessageBox(kLoadFailed[slot], uikit::Icon::Error);
+      }
     }
   }
   CurveCtrl->update();
+  CurveCtrl->UpdateAccessibleText();
+  ShowSelectedPoint();
   UpdateData(false);
 }
 
 void CLumetraDlg::OnSave() {
   UpdateData(true);
-  CSaveCurvesDlg dlg(this);
-  if (dlg.DoModal() == uikit::kIdOk) {
-    for (int slot = 0; slot < kCurveSlotCount; ++slot) {
-      if (!dlg.Use(slot)) continue;
-      if (!SaveGraduationFile(*CurveCtrl->Curves[static_cast<size_t>(slot)], dlg.File(slot)))
-        uikit::MessageBox(kSaveFailed[slot], uikit::Icon::Error);
-    }
-  }
+  SaveCurves({});
   CurveCtrl->update();
   UpdateData(false);
+}
+
+bool CLumetraDlg::SaveCurves(const std::vector<int>& ticked) {
+  CSaveCurvesDlg dlg(this);
+  for (int slot : ticked) dlg.Use(slot) = true;
+  if (dlg.DoModal() != uikit::kIdOk) return false;
+  bool saved = true;
+  for (int slot = 0; slot < kCurveSlotCount; ++slot) {
+    if (!dlg.Use(slot)) continue;
+    if (SaveGraduationFile(*CurveCtrl->Curves[static_cast<size_t>(slot)], dlg.File(slot))) {
+      Undo->MarkSaved(slot);
+    } else {
+      uikit::MessageBox(kSaveFailed[slot], uikit::Icon::Error);
+      saved = false;
+    }
+  }
+  return saved;
+}
+
+std::vector<int> CLumetraDlg::ChangedSlots() const {
+  std::vector<int> changed;
+  for (int slot = 0; slot < kCurveSlotCount; ++slot)
+    if (Undo->Changed(slot)) changed.push_back(slot);
+  return changed;
+}
+
+bool CLumetraDlg::MayClose() {
+  const std::vector<int> changed = ChangedSlots();
+  if (changed.empty()) return true;
+  switch (uikit::MessageBox("Save the changed curves?", uikit::Icon::Exclamation,
+                            uikit::Buttons::SaveDiscardCancel)) {
+    case uikit::Answer::Save: return SaveCurves(changed);
+    case uikit::Answer::Discard: return true;
+    default: return false;
+  }
+}
+
+void CLumetraDlg::OnOK() {
+  if (!UpdateData(true)) return;
+  if (MayClose()) EndDialog(uikit::kIdOk);
+}
+
+void CLumetraDlg::OnCancel() {
+  if (MayClose()) EndDialog(uikit::kIdCancel);
 }
 
 void CLumetraDlg::OnCalibrate() {
   UpdateData(true);
   CCurveCtrl& ctrl = *CurveCtrl;
   if (ctrl.ActiveCurve >= 0 && ctrl.ActiveCurve < static_cast<int32_t>(ctrl.Curves.size())) {
-    CCalibrateDlg dlg(*ctrl.Curves[static_cast<size_t>(ctrl.ActiveCurve)], this);
+    CCurve& curve = *ctrl.Curves[static_cast<size_t>(ctrl.ActiveCurve)];
+    const CurveState before = CurveState::Of(curve);
+    CCalibrateDlg dlg(curve, this);
     dlg.Entries = CalibrationEntries;
     const bool applied = dlg.DoModal() == uikit::kIdOk;
     CalibrationEntries = dlg.Entries;  // what was entered stays for the next opening
-    if (applied) ctrl.update();        // the editor repaints; the preview follows
+    if (applied) {
+      Record(ctrl.ActiveCurve, before, QStringLiteral("Calibrate"));
+      ctrl.update();  // the editor repaints; the preview follows
+      ctrl.UpdateAccessibleText();
+      ShowSelectedPoint();
+    }
   }
   UpdateData(false);
 }

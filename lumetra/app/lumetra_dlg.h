@@ -11,6 +11,12 @@
 //
 // A right click on the dialog's own background (or the context-menu key) shows a menu with
 // "&About Lumetra...", which opens the about box.
+//
+// Fields "Input:" and "Output:" show the editor's selected key point and move it when a level is
+// typed (Enter or leaving the field). Ctrl+Z undoes the active slot's last curve edit, Ctrl+Shift+Z
+// and Ctrl+Y redo it (CCurveUndo). Exit, Enter, Escape and the close box ask "Save the changed
+// curves?" when a curve was changed since it was last loaded or saved: Save runs the save dialog
+// with those slots ticked and closes only when it saved, Discard closes, Cancel stays.
 #pragma once
 
 #include <QPointer>
@@ -18,6 +24,7 @@
 #include <memory>
 
 #include "lumetra/app/calibrate_dialog.h"
+#include "lumetra/app/curve_undo.h"
 #include "lumetra/app/sample_box.h"
 #include "lumetra/app/side_bar.h"
 #include "lumetra/curve/curve_ctrl.h"
@@ -49,8 +56,9 @@ class CLumetraDlg : public uikit::Dialog {
   // The curve editor's window rectangle in client pixels, border included:
   // left 38, top 11, right 551, bottom 524 (exclusive).
   QRect CurveRect = QRect(38, 11, 513, 513);
-  std::unique_ptr<CCurveCtrl> CurveCtrl;
-  sCalibrateEntries CalibrationEntries;     // the last densities entered for the calibration    // made by the first initialisation
+  std::unique_ptr<CCurveCtrl> CurveCtrl;    // made by the first initialisation
+  sCalibrateEntries CalibrationEntries;     // the last densities entered for the calibration
+  CCurveUndo* Undo = nullptr;               // the edit history of each curve slot (a child)
   // The display controls bound to 1009, 1030 and 1031 (owned by the dialog's controls).
   QPointer<CSampleBox> Preview;
   QPointer<CSideBar> VerticalBar;
@@ -66,9 +74,28 @@ class CLumetraDlg : public uikit::Dialog {
   void OnLoad();
   void OnSave();
   void OnOptions();
-  // "Calibrate...": the calibration dialog on the active curve (Gray, or RGB in colour mode).
+  // "Calibrate...": the calibration dialog on whichever curve is active.
   void OnCalibrate();
   void OnAbout();
+  // Exit (and Enter) and Escape (and the close box): close, after the question about changed
+  // curves.
+  void OnOK() override;
+  void OnCancel() override;
+
+  // The save dialog with `ticked` slots ticked, then the graduation files of the slots ticked
+  // there. True when the dialog ended with "Save" and every file was saved.
+  bool SaveCurves(const std::vector<int>& ticked);
+  // The slots whose curve was changed since it was last loaded or saved.
+  std::vector<int> ChangedSlots() const;
+  // The question before closing; true when the dialog may close.
+  bool MayClose();
+
+  // The active slot's history (Ctrl+Z, Ctrl+Shift+Z / Ctrl+Y); false when there was no step.
+  bool UndoEdit();
+  bool RedoEdit();
+  // The levels typed into "Input:" / "Output:" move the selected key point.
+  void ApplyPointFields();
+  void ShowSelectedPoint();
 
   // The dialog's own background while the editor drags a key point: a move or a left-button
   // release at dialog position pos goes to the editor, relative to its client area.
@@ -78,8 +105,11 @@ class CLumetraDlg : public uikit::Dialog {
  protected:
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;  // Enter in the point fields
 
  private:
+  void ShowCurveState(int slot, const CurveState& state);
+  void Record(int slot, const CurveState& before, const QString& what);
   void OnBackgroundMenu(int controlId, const QPoint& globalPos);
   QPoint EditorClientPoint(QPoint dialogPos) const;
   bool EditorDragging() const;

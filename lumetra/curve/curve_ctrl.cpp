@@ -1,6 +1,7 @@
 // CCurveCtrl.
 #include "lumetra/curve/curve_ctrl.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -30,8 +31,10 @@ Qt::PenStyle ToPenStyle(int32_t style) {
   }
 }
 
-// The border of a thin-bordered window (the Windows frame colour).
+// The border of a thin-bordered window.
 const QColor kBorderColor(100, 100, 100);
+// The focus frame and the ring of the selected key point: visible on dark and light backgrounds.
+const QColor kFocusColor(255, 200, 0);
 
 }  // namespace
 
@@ -49,7 +52,7 @@ bool CCurveCtrl::Create(const QRect& rect, QWidget* parent) {
   if (parent == nullptr) return false;
   setParent(parent);
   setGeometry(rect);
-  setFocusPolicy(Qt::TabFocus);
+  setFocusPolicy(Qt::StrongFocus);
   setProperty("controlId", kControlId);
   // Found by its control id, like every control.
   setObjectName(QString::number(kControlId));
@@ -171,9 +174,26 @@ void CCurveCtrl::paintEvent(QPaintEvent* event) {
     painter.setPen(kBorderColor);
     painter.setBrush(Qt::NoBrush);
     painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    if (hasFocus()) DrawFocus(painter);
   }
   // Paint step 4: the preview hand-off.
   if (const CCurve* curve = Active()) emit CurvePainted(ActiveCurve, curve->Table);
+}
+
+// The keyboard focus, drawn over the copied image: a dotted frame just inside the border and
+// a ring around the selected key point.
+void CCurveCtrl::DrawFocus(QPainter& painter) const {
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setPen(QPen(kFocusColor, 1, Qt::DotLine));
+  painter.setBrush(Qt::NoBrush);
+  painter.drawRect(rect().adjusted(kBorder + 1, kBorder + 1, -kBorder - 2, -kBorder - 2));
+  const CCurve* curve = Active();
+  if (curve == nullptr || Selected < 0 || Selected >= static_cast<int>(curve->KeyPoints.size())) return;
+  const CurvePoint k = curve->KeyPoints[static_cast<size_t>(Selected)];
+  const int r = std::max(1, static_cast<int>(curve->PenWidth) + 1) + 3;
+  const QPoint centre(kBorder + 2 * k.x, kBorder + 2 * k.y);
+  painter.setPen(QPen(kFocusColor, 2));
+  painter.drawEllipse(centre, r, r);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -186,16 +206,22 @@ void CCurveCtrl::OnLButtonDown(QPoint client) {
   int k = -1;
   const bool hit = curve->HitTest(p, k);
   if (MouseMode == Idle) {
+    mouseBefore_ = CurveState::Of(*curve);
     if (hit) {
       MouseMode = Dragging;
       DragIndex = k;
       SetCursorShape(Qt::SizeVerCursor);
+      Selected = k;
+      Repaint();
+      SelectionMoved();
     } else {
       MouseMode = PendingAdd;
     }
   } else if (hit) {  // PendingAdd or Dragging, pressed on a key point
+    const bool dragged = MouseMode == Dragging;
     MouseMode = Idle;
     SetCursorShape(Qt::ArrowCursor);
+    if (dragged) FinishMouseEdit(*curve);
   }
 }
 
@@ -216,6 +242,7 @@ void CCurveCtrl::OnMouseMove(QPoint client) {
       point.y = Clamp255(p.y);  // the first and the last key point move only vertically
       curve->Recompute();
       Repaint();
+      emit SelectionChanged();
     } else {
       shape = Qt::SizeAllCursor;
       const CurvePoint& left = curve->KeyPoints[static_cast<size_t>(DragIndex - 1)];
@@ -225,6 +252,8 @@ void CCurveCtrl::OnMouseMove(QPoint client) {
         curve->ReorderKeyPoints(DragIndex);
         curve->Recompute();
         Repaint();
+        Selected = DragIndex;
+        emit SelectionChanged();
       }
     }
   }
@@ -238,13 +267,19 @@ void CCurveCtrl::OnLButtonUp(QPoint client) {
   if (MouseMode == PendingAdd) {
     MouseMode = Idle;
     SetCursorShape(Qt::ArrowCursor);
-    curve->AddKeyPoint(p);
+    if (curve->AddKeyPoint(p)) {
+      const auto& points = curve->KeyPoints;
+      const auto added = std::find(points.begin(), points.end(), p);
+      if (added != points.end()) Selected = static_cast<int32_t>(added - points.begin());
+    }
     curve->Recompute();
     Repaint();
+    FinishMouseEdit(*curve);
   } else if (MouseMode == Dragging) {
     MouseMode = Idle;
     DragIndex = -1;
     SetCursorShape(Qt::ArrowCursor);
+    FinishMouseEdit(*curve);
   }
 }
 
@@ -253,9 +288,178 @@ void CCurveCtrl::OnRButtonUp(QPoint client) {
   if (curve == nullptr || MouseMode != Idle) return;
   int k = -1;
   if (curve->HitTest(ToCurvePoint(client), k)) {
+    const CurveState before = CurveState::Of(*curve);
     curve->RemoveKeyPoint(k);
+    if (Selected > k) --Selected;
     Repaint();
+    if (CurveState::Of(*curve) != before) emit CurveEdited(ActiveCurve, before, false);
+    SelectionMoved();
   }
+}
+
+void CCurveCtrl::FinishMouseEdit(const CCurve& curve) {
+  if (CurveState::Of(curve) != mouseBefore_) emit CurveEdited(ActiveCurve, mouseBefore_, false);
+  SelectionMoved();
+}
+
+// ---------------------------------------------------------------------------------------
+// Keyboard input
+
+int CCurveCtrl::SelectedIndex() const {
+  const CCurve* curve = Active();
+  if (curve == nullptr || curve->KeyPoints.empty() || Selected < 0) return -1;
+  return std::min(static_cast<int>(Selected), static_cast<int>(curve->KeyPoints.size()) - 1);
+}
+
+bool CCurveCtrl::SelectKeyPoint(int index) {
+  const CCurve* curve = Active();
+  if (curve == nullptr) return false;
+  const int count = static_cast<int>(curve->KeyPoints.size());
+  const int wanted = count == 0 ? -1 : std::clamp(index, 0, count - 1);
+  if (wanted == SelectedIndex() && wanted == Selected) return false;
+  Selected = wanted;
+  Repaint();
+  SelectionMoved();
+  return true;
+}
+
+bool CCurveCtrl::MoveSelected(int inputDelta, int outputDelta) {
+  const CCurve* curve = Active();
+  const int k = SelectedIndex();
+  if (k < 0) return false;
+  const CurvePoint p = curve->KeyPoints[static_cast<size_t>(k)];
+  return SetSelectedLevels(p.x + inputDelta, 255 - p.y + outputDelta);
+}
+
+bool CCurveCtrl::SetSelectedLevels(int input, int output) {
+  CCurve* curve = Active();
+  const int k = SelectedIndex();
+  if (k < 0) return false;
+  auto& points = curve->KeyPoints;
+  const int last = static_cast<int>(points.size()) - 1;
+  CurvePoint& p = points[static_cast<size_t>(k)];
+  int x = p.x;
+  if (k > 0 && k < last) {
+    // Within the neighbours, so that the key points stay in x order.
+    const int low = std::max(0, static_cast<int>(points[static_cast<size_t>(k - 1)].x));
+    const int high = std::min(255, static_cast<int>(points[static_cast<size_t>(k + 1)].x));
+    if (low <= high) x = std::clamp(input, low, high);
+  }
+  const CurvePoint moved{x, 255 - Clamp255(output)};
+  if (moved == p) return false;
+  const CurveState before = CurveState::Of(*curve);
+  p = moved;
+  Edited(*curve, before, keyRepeat_);
+  return true;
+}
+
+bool CCurveCtrl::AddAfterSelected() {
+  CCurve* curve = Active();
+  const int k = SelectedIndex();
+  if (k < 0 || curve->KeyPoints.size() < 2) return false;
+  // Halfway to the right neighbour; from the last key point, halfway to the left one.
+  const int last = static_cast<int>(curve->KeyPoints.size()) - 1;
+  const int left = k == last ? k - 1 : k;
+  const CurvePoint a = curve->KeyPoints[static_cast<size_t>(left)];
+  const CurvePoint b = curve->KeyPoints[static_cast<size_t>(left + 1)];
+  const int x = (a.x + b.x) / 2;
+  if (x <= a.x || x >= b.x || x < 0 || x >= static_cast<int>(curve->Table.size())) return false;
+  const int y = curve->Table[static_cast<size_t>(x)].y;  // the output on the curve there
+  if (y < 0 || y > 255) return false;
+  const CurveState before = CurveState::Of(*curve);
+  if (!curve->AddKeyPoint(CurvePoint{x, y})) return false;
+  Selected = left + 1;
+  Edited(*curve, before, keyRepeat_);
+  return true;
+}
+
+bool CCurveCtrl::RemoveSelected() {
+  CCurve* curve = Active();
+  const int k = SelectedIndex();
+  if (k < 0) return false;
+  const CurveState before = CurveState::Of(*curve);
+  curve->RemoveKeyPoint(k);
+  const int count = static_cast<int>(curve->KeyPoints.size());
+  Selected = count == 0 ? -1 : std::min(k, count - 1);
+  Edited(*curve, before, keyRepeat_);
+  return true;
+}
+
+void CCurveCtrl::Edited(CCurve& curve, const CurveState& before, bool repeat) {
+  curve.Recompute();
+  Repaint();
+  emit CurveEdited(ActiveCurve, before, repeat);
+  SelectionMoved();
+}
+
+void CCurveCtrl::SelectionMoved() {
+  UpdateAccessibleText();
+  emit SelectionChanged();
+}
+
+QString CCurveCtrl::SelectionDescription() const {
+  const CCurve* curve = Active();
+  if (curve == nullptr) return QString();
+  const int count = static_cast<int>(curve->KeyPoints.size());
+  const int k = SelectedIndex();
+  if (k < 0) return QStringLiteral("%1 key points").arg(count);
+  const CurvePoint p = curve->KeyPoints[static_cast<size_t>(k)];
+  return QStringLiteral("key point %1 of %2: input %3, output %4").arg(k + 1).arg(count).arg(p.x).arg(255 - p.y);
+}
+
+void CCurveCtrl::UpdateAccessibleText() {
+  const CCurve* curve = Active();
+  const QString name = curve ? QString::fromStdString(curve->Name) : QString();
+  if (accessibleName() != name) setAccessibleName(name);
+  const QString description = SelectionDescription();
+  if (accessibleDescription() != description) setAccessibleDescription(description);
+}
+
+void CCurveCtrl::keyPressEvent(QKeyEvent* event) {
+  const CCurve* curve = Active();
+  if (curve == nullptr || MouseMode != Idle) {
+    QWidget::keyPressEvent(event);
+    return;
+  }
+  const int k = SelectedIndex() < 0 ? 0 : SelectedIndex();
+  if (Selected < 0) Selected = static_cast<int32_t>(k);
+  const int last = static_cast<int>(curve->KeyPoints.size()) - 1;
+  const Qt::KeyboardModifiers modifiers = event->modifiers() & ~Qt::KeypadModifier;
+  keyRepeat_ = event->isAutoRepeat();
+  bool handled = true;
+  if (modifiers == Qt::NoModifier) {
+    switch (event->key()) {
+      case Qt::Key_Left: SelectKeyPoint(k - 1); break;
+      case Qt::Key_Right: SelectKeyPoint(k + 1); break;
+      case Qt::Key_Home: SelectKeyPoint(0); break;
+      case Qt::Key_End: SelectKeyPoint(last); break;
+      case Qt::Key_Up: MoveSelected(0, 1); break;
+      case Qt::Key_Down: MoveSelected(0, -1); break;
+      case Qt::Key_PageUp: MoveSelected(0, 10); break;
+      case Qt::Key_PageDown: MoveSelected(0, -10); break;
+      case Qt::Key_Insert: case Qt::Key_Plus: AddAfterSelected(); break;
+      case Qt::Key_Delete: RemoveSelected(); break;
+      default: handled = false;
+    }
+  } else if (modifiers == Qt::ShiftModifier) {
+    switch (event->key()) {
+      case Qt::Key_Left: MoveSelected(-1, 0); break;
+      case Qt::Key_Right: MoveSelected(1, 0); break;
+      case Qt::Key_Plus: AddAfterSelected(); break;  // "+" is a shifted key on many layouts
+      default: handled = false;
+    }
+  } else {
+    handled = false;
+  }
+  keyRepeat_ = false;
+  if (handled) event->accept();
+  else QWidget::keyPressEvent(event);
+}
+
+void CCurveCtrl::focusInEvent(QFocusEvent* event) {
+  if (Selected < 0 && Active() != nullptr && !Active()->KeyPoints.empty()) Selected = 0;
+  UpdateAccessibleText();
+  QWidget::focusInEvent(event);
 }
 
 QPoint CCurveCtrl::ClientPoint(const QMouseEvent* event) const {

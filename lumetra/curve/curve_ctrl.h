@@ -7,6 +7,18 @@
 // pixels for the 513 x 513 window rectangle the main dialog gives it, and client pixel
 // (px, py) is curve point (trunc(px / 2), trunc(py / 2)). The mouse handlers On...() take
 // client coordinates, so that the main dialog can forward events to them.
+//
+// The keyboard, with the same limits as the mouse (levels 0..255, the first and the last key
+// point move only vertically, key points stay in x order), acts on the selected key point,
+// shown with a ring while the control has the focus (which a dotted frame shows):
+//   Left / Right, Home / End       select the previous / next, the first / last key point
+//   Up / Down, Page Up / Page Down  output level +1 / -1, +10 / -10
+//   Shift+Left / Shift+Right       input level -1 / +1 of an inner key point, within its neighbours
+//   Insert or +                    a key point halfway to the right neighbour (input rounded down,
+//                                  output on the curve), selected
+//   Delete                         removes the selected key point
+// Screen readers get the active curve's name as the control's name and the selected key point
+// as its description ("key point 2 of 3: input 100, output 205").
 #pragma once
 
 #include <QImage>
@@ -20,6 +32,19 @@
 #include <vector>
 
 #include "lumetra/curve/curve.h"
+
+// A curve's key points and table as they are at one moment (what an edit changed).
+struct CurveState {
+  std::vector<CurvePoint> KeyPoints;
+  std::vector<CurvePoint> Table;
+  static CurveState Of(const CCurve& curve) { return {curve.KeyPoints, curve.Table}; }
+  void ApplyTo(CCurve& curve) const {
+    curve.KeyPoints = KeyPoints;
+    curve.Table = Table;
+  }
+  bool operator==(const CurveState& o) const { return KeyPoints == o.KeyPoints && Table == o.Table; }
+  bool operator!=(const CurveState& o) const { return !(*this == o); }
+};
 
 class CCurveCtrl : public QWidget {
   Q_OBJECT
@@ -54,6 +79,9 @@ class CCurveCtrl : public QWidget {
   std::string ColorPatternPath;  // empty: built-in colour pattern (UTF-8 path)
   std::string GrayPatternPath;   // empty: built-in black-and-white pattern (UTF-8 path)
   int32_t MouseMode = Idle;
+  // The key point the keyboard acts on (shown with a ring while the control has the focus);
+  // -1: none.
+  int32_t Selected = -1;
 
   // The mouse table, positions in client pixels. With ActiveCurve not a
   // valid slot they do nothing: no failure may escape Qt's event handlers.
@@ -61,6 +89,22 @@ class CCurveCtrl : public QWidget {
   void OnMouseMove(QPoint client);
   void OnLButtonUp(QPoint client);
   void OnRButtonUp(QPoint client);
+
+  // The keyboard's operations on the selected key point (keyPressEvent calls them). Each that
+  // changes the curve recomputes it, repaints and reports CurveEdited. False when nothing changed.
+  bool SelectKeyPoint(int index);               // clamped to the key points; -1 with none
+  bool MoveSelected(int inputDelta, int outputDelta);
+  // Puts the selected key point at these levels by the same rules: each level clamped to 0..255,
+  // the input of the first and the last key point kept, an inner one's within its neighbours.
+  bool SetSelectedLevels(int input, int output);
+  bool AddAfterSelected();
+  bool RemoveSelected();
+  // The selected key point, clamped to the active curve's key points; -1 when there is none.
+  int SelectedIndex() const;
+  // Sets the accessible name (the active curve's) and description (the selected key point);
+  // the main dialog calls it after changing ActiveCurve or a curve.
+  void UpdateAccessibleText();
+  QString SelectionDescription() const;
 
   // The curve point of a client pixel: (trunc(px * 0.5), trunc(py * 0.5)).
   static CurvePoint ToCurvePoint(QPoint client);
@@ -79,6 +123,12 @@ class CCurveCtrl : public QWidget {
   // Paint step 4, the preview hand-off: emitted after every paint while the active curve
   // exists. The main dialog passes it to its preview (CSampleBox::ShowCurve).
   void CurvePainted(int slot, const std::vector<CurvePoint>& table);
+  // An edit of the curve in `slot` is complete and changed it: one click that added a key
+  // point, one drag, one removal, one key press. `before` is the curve before it; `repeat` is
+  // true for the auto-repeats of a held key after its first press.
+  void CurveEdited(int slot, const CurveState& before, bool repeat);
+  // The selected key point changed or moved (also during a drag).
+  void SelectionChanged();
 
  protected:
   void paintEvent(QPaintEvent* event) override;
@@ -86,6 +136,8 @@ class CCurveCtrl : public QWidget {
   void mouseMoveEvent(QMouseEvent* event) override;
   void mouseReleaseEvent(QMouseEvent* event) override;
   void mouseDoubleClickEvent(QMouseEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  void focusInEvent(QFocusEvent* event) override;
 
  private:
   QPoint ClientPoint(const QMouseEvent* event) const;
@@ -93,7 +145,16 @@ class CCurveCtrl : public QWidget {
   void SetCursorShape(Qt::CursorShape shape);
   void DrawGrid(QPainter& painter, const QRect& client) const;
   void DrawCurve(QPainter& painter, const CCurve& curve);
+  void DrawFocus(QPainter& painter) const;
 
+  // Ends an edit that began with `before`: recompute, repaint, report.
+  void Edited(CCurve& curve, const CurveState& before, bool repeat);
+  void SelectionMoved();
+  // Reports a mouse edit that began at the press (a drag, a pending add) when it changed the curve.
+  void FinishMouseEdit(const CCurve& curve);
+
+  CurveState mouseBefore_;                // the curve when the mouse edit under way began
+  bool keyRepeat_ = false;                // the key being handled is an auto-repeat
   QImage offscreen_;                      // the off-screen bitmap of paint
   std::array<QPoint, 256> polyline_{};    // polyline points, kept to avoid allocating per paint
 };

@@ -76,11 +76,17 @@ DialogTemplate LumetraDialogTemplate() {
                   PushButton(IDC_SAVE, "Save", 512, 377, 55, 14),
                   Picture(IDC_PREVIEW, 0, 370, 7, 15, 13),
                   PushButton(IDC_OPTIONS, "Options", 575, 377, 65, 14),
-                  PushButton(IDC_CALIBRATE, "Calibrate...", 645, 359, 65, 14),
                   PushButton(kIdOk, "Exit", 645, 377, 65, 14),
                   PushButton(IDC_RESET, "Reset", 398, 377, 55, 14),
                   Picture(IDC_HORIZONTAL_BAR, 0, 25, 325, 341, 13),
                   Picture(IDC_VERTICAL_BAR, 0, 7, 7, 15, 316),
+                  // Beyond the controls above: last in the tab order, in free space.
+                  PushButton(IDC_CALIBRATE, "Calibrate...", 645, 359, 65, 14),
+                  // The selected key point of the curve editor, as numbers.
+                  Static(kNoId, "Input:", 398, 361, 24, 8),
+                  Edit(IDC_POINT_INPUT, 424, 359, 28, 12, kDigitsOnly),
+                  Static(kNoId, "Output:", 462, 361, 28, 8),
+                  Edit(IDC_POINT_OUTPUT, 492, 359, 28, 12, kDigitsOnly),
               });
 }
 

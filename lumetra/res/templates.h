@@ -35,6 +35,8 @@ enum {
   IDC_PREVIEW = 1009,        // marks the top-left corner of the preview
   IDC_OPTIONS = 1010,
   IDC_CALIBRATE = 1040,      // "Calibrate...": the calibration from measured densities
+  IDC_POINT_INPUT = 1041,    // "Input:" of the editor's selected key point
+  IDC_POINT_OUTPUT = 1042,   // "Output:" of it
   IDC_VERTICAL_BAR = 1030,
   IDC_HORIZONTAL_BAR = 1031,
 };

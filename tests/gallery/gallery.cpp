@@ -5,7 +5,11 @@
 // is rendered through its real class when its program registers a factory for it, otherwise
 // from the template alone. Each window is also checked with the text-fit check.
 //
-// Exit status: 0 when every window was built (and, with --strict, every text fits); 1 otherwise.
+// Each window is also checked for what a screen reader gets (uikit::AccessibilityProblems) and
+// walked with the Tab key (uikit::KeyboardWalkProblems); --walk prints the order of the walk.
+//
+// Exit status: 0 when every window was built (and, with --strict, every text fits, every window
+// reads well and is walked without a problem); 1 otherwise.
 #include <QApplication>
 #include <QDir>
 #include <QPixmap>
@@ -22,6 +26,7 @@
 #include "uikit/templates.h"
 #include "uikit/textfit.h"
 #include "uikit/testing.h"
+#include "uikit/window_checks.h"
 
 namespace gallery {
 void RegisterAll();  // generated: calls each program's registration functions
@@ -75,16 +80,18 @@ int main(int argc, char** argv) {
   uikit::ScriptedPrompts prompts;  // nothing a window shows while it is made may block
 
   bool strict = false;
+  bool printWalk = false;
   QString only;
   QString out;
   const QStringList args = app.arguments();
   for (int i = 1; i < args.size(); ++i) {
     if (args[i] == QStringLiteral("--strict")) strict = true;
+    else if (args[i] == QStringLiteral("--walk")) printWalk = true;
     else if (args[i] == QStringLiteral("--program") && i + 1 < args.size()) only = args[++i];
     else out = args[i];
   }
   if (out.isEmpty()) {
-    std::fprintf(stderr, "usage: gallery [--strict] [--program NAME] OUTPUT_DIRECTORY\n");
+    std::fprintf(stderr, "usage: gallery [--strict] [--walk] [--program NAME] OUTPUT_DIRECTORY\n");
     return 2;
   }
   if (!QDir().mkpath(out)) {
@@ -99,7 +106,7 @@ int main(int argc, char** argv) {
     return 1;
   }
 
-  int written = 0, failed = 0, unfit = 0;
+  int written = 0, failed = 0, unfit = 0, unusable = 0;
   for (uikit::Module* m : uikit::Modules()) {
     if (!only.isEmpty() && QString::fromStdString(m->Name()) != only) continue;
     for (const uikit::DialogTemplate* t : m->Dialogs()) {
@@ -119,6 +126,19 @@ int main(int argc, char** argv) {
           std::fprintf(stderr, "%s: texts that do not fit:\n%s", qPrintable(file),
                        uikit::Describe(problems).c_str());
         }
+        std::vector<std::string> usability = uikit::AccessibilityProblems(*w);
+        std::vector<std::string> walk;
+        for (std::string& p : uikit::KeyboardWalkProblems(*w, &walk)) usability.push_back(std::move(p));
+        if (printWalk) {
+          std::string line;
+          for (const std::string& name : walk) line += (line.empty() ? "" : " ") + name;
+          std::printf("  Tab order: %s\n", line.c_str());
+        }
+        if (!usability.empty()) {
+          ++unusable;
+          std::fprintf(stderr, "%s: for the keyboard or a screen reader:\n", qPrintable(file));
+          for (const std::string& p : usability) std::fprintf(stderr, "  %s\n", p.c_str());
+        }
         w->hide();
       } catch (const std::exception& e) {
         ++failed;
@@ -127,9 +147,10 @@ int main(int argc, char** argv) {
       }
     }
   }
-  std::printf("gallery: %d window(s) written to %s, %d failed, %d with texts that do not fit\n", written,
-              qPrintable(out), failed, unfit);
+  std::printf("gallery: %d window(s) written to %s, %d failed, %d with texts that do not fit, "
+              "%d with keyboard or screen-reader problems\n",
+              written, qPrintable(out), failed, unfit, unusable);
   if (failed) return 1;
-  if (strict && unfit) return 1;
+  if (strict && (unfit || unusable)) return 1;
   return 0;
 }

@@ -10,6 +10,7 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTemporaryDir>
+#include <QTest>
 #include <QTimer>
 
 #include <functional>
@@ -140,6 +141,42 @@ TEST_F(QtPromptsFixture, MessageBoxTitleIconAndButtons) {
     EXPECT_EQ(prompts.MessageBox("?", ours, Buttons::YesNo), Answer::Yes);
     EXPECT_EQ(icon, theirs);
   }
+}
+
+TEST_F(QtPromptsFixture, SaveDiscardCancelAnswersWithTheButtonAndEscCancels) {
+  struct Case {
+    QMessageBox::StandardButton press;  // NoButton: the Esc key
+    Answer answer;
+  };
+  for (const Case& c : {Case{QMessageBox::Save, Answer::Save}, Case{QMessageBox::Discard, Answer::Discard},
+                        Case{QMessageBox::Cancel, Answer::Cancel}, Case{QMessageBox::NoButton, Answer::Cancel}}) {
+    SCOPED_TRACE(c.press);
+    QStringList texts;
+    QString byDefault;
+    WhenModalOpens([&](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      ASSERT_NE(box, nullptr);
+      for (QAbstractButton* b : box->buttons()) texts << b->text().remove(QChar('&'));
+      if (box->defaultButton()) byDefault = box->defaultButton()->text().remove(QChar('&'));
+      if (c.press == QMessageBox::NoButton) QTest::keyClick(box, Qt::Key_Escape);
+      else box->button(c.press)->click();
+    });
+    EXPECT_EQ(prompts.MessageBox("Save the changed work?", Icon::Exclamation, Buttons::SaveDiscardCancel), c.answer);
+    texts.sort();
+    EXPECT_EQ(texts, (QStringList{"Cancel", "Discard", "Save"}));
+    EXPECT_EQ(byDefault, QStringLiteral("Save"));
+  }
+}
+
+TEST(ScriptedPromptsTest, SaveDiscardCancelIsRecordedAndCancelledWhenNotAnswered) {
+  ScriptedPrompts p;
+  p.answers = {Answer::Discard};
+  EXPECT_EQ(MessageBox("Save?", Icon::Exclamation, Buttons::SaveDiscardCancel), Answer::Discard);
+  EXPECT_EQ(MessageBox("Save?", Icon::Exclamation, Buttons::SaveDiscardCancel), Answer::Cancel);
+  ASSERT_EQ(p.messages.size(), 2u);
+  EXPECT_EQ(p.messages[1].buttons, Buttons::SaveDiscardCancel);
+  EXPECT_EQ(NoAnswer(Buttons::SaveDiscardCancel), Answer::Cancel);
+  EXPECT_EQ(NoAnswer(Buttons::YesNo), Answer::No);
 }
 
 TEST_F(QtPromptsFixture, SaveAsAddsTheDefaultExtension) {

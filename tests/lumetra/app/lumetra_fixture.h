@@ -33,6 +33,20 @@ inline std::vector<std::string> Texts(const uikit::ScriptedPrompts& prompts) {
   return texts;
 }
 
+// The load or save dialog: ticks the given rows and types their paths, then presses `button`.
+inline uikit::ScriptedModals::Action FillCurveFiles(std::vector<std::pair<int, std::string>> rows,
+                                                    int button = 1) {
+  return [rows, button](QDialog& d) {
+    const int checks[5] = {1003, 1004, 1005, 1006, 1007};
+    const int edits[5] = {1013, 1014, 1015, 1016, 1018};
+    for (const auto& [slot, path] : rows) {
+      uikit::ClickCheck(d, checks[slot], true);
+      uikit::TypeText(d, edits[slot], QString::fromStdString(path));
+    }
+    uikit::Press(d, button);
+  };
+}
+
 class LumetraDlgTest : public ::testing::Test, private WithApp {
  protected:
   void SetUp() override {

@@ -1,5 +1,6 @@
 // The main calibration dialog: colour model and active curve, preview and bars, Reset,
-// Load and Save through their dialogs, the drag forwarding, the about menu and Exit.
+// Load and Save through their dialogs, the drag forwarding and the about menu. Closing with
+// changed curves is in keyboard_test.cpp.
 #include <QContextMenuEvent>
 
 #include "uikit/controls.h"
@@ -154,19 +155,6 @@ TEST_F(LumetraDlgTest, ResetResetsOnlyTheActiveCurve) {
   for (int slot = 0; slot < 5; ++slot) EXPECT_EQ(IsIdentity(Curve(slot)), slot == 3) << slot;
   PaintEditor();
   EXPECT_EQ(dlg->Preview->CurveTable, Curve(3).Table);
-}
-
-// The load or save dialog: ticks the given rows and types their paths.
-uikit::ScriptedModals::Action FillCurveFiles(std::vector<std::pair<int, std::string>> rows, int button = 1) {
-  return [rows, button](QDialog& d) {
-    const int checks[5] = {1003, 1004, 1005, 1006, 1007};
-    const int edits[5] = {1013, 1014, 1015, 1016, 1018};
-    for (const auto& [slot, path] : rows) {
-      uikit::ClickCheck(d, checks[slot], true);
-      uikit::TypeText(d, edits[slot], QString::fromStdString(path));
-    }
-    uikit::Press(d, button);
-  };
 }
 
 TEST_F(LumetraDlgTest, LoadReportsEachFailedSlotAndLoadsTheOthers) {
@@ -354,16 +342,6 @@ TEST_F(LumetraDlgTest, BackgroundMenuOpensTheAboutBox) {
   QApplication::sendEvent(dlg.get(), &key);
   EXPECT_EQ(modals.menus.size(), 2u);
   EXPECT_EQ(modals.opened.size(), 1u);
-}
-
-TEST_F(LumetraDlgTest, ExitClosesAtOnceAfterEdits) {
-  Curve(0).AddKeyPoint({10, 10});
-  Curve(0).Recompute();
-  ASSERT_TRUE(uikit::Press(*dlg, 1));
-  EXPECT_EQ(dlg->result(), 1);
-  EXPECT_FALSE(dlg->isVisible());
-  EXPECT_TRUE(prompts.messages.empty());
-  EXPECT_TRUE(modals.opened.empty());
 }
 
 }  // namespace

@@ -10,50 +10,10 @@
 #include <memory>
 #include <vector>
 
-#include "tests/support/app.h"
+#include "tests/lumetra/curve/curve_ctrl_fixture.h"
 #include "tests/support/images.h"
 
 namespace {
-
-// Client pixel of curve point (x, y): twice its coordinates.
-QPoint Px(int x, int y) { return QPoint(2 * x, 2 * y); }
-
-class CurveCtrlTest : public ::testing::Test {
- protected:
-  void SetUp() override {
-    kvtest::App("Lumetra");
-    parent_ = std::make_unique<QWidget>();
-    parent_->resize(700, 600);
-    ctrl_ = new CCurveCtrl();
-    ASSERT_TRUE(ctrl_->Create(QRect(38, 11, 513, 513), parent_.get()));
-    ctrl_->ActiveCurve = 0;
-  }
-
-  CCurve& Curve() { return *ctrl_->Curves[static_cast<size_t>(ctrl_->ActiveCurve)]; }
-  std::vector<CurvePoint> Keys() { return Curve().KeyPoints; }
-  void SetKeys(std::vector<CurvePoint> keys) {
-    Curve().KeyPoints = std::move(keys);
-    ASSERT_TRUE(Curve().Recompute());
-  }
-  void Click(QPoint p) {
-    ctrl_->OnLButtonDown(p);
-    ctrl_->OnLButtonUp(p);
-  }
-  void Drag(QPoint from, const std::vector<QPoint>& moves) {
-    ctrl_->OnLButtonDown(from);
-    for (const QPoint& m : moves) ctrl_->OnMouseMove(m);
-    ctrl_->OnLButtonUp(moves.empty() ? from : moves.back());
-  }
-  // A real mouse event at a client position (the widget adds the one-pixel border).
-  void Send(QEvent::Type type, QPoint client, Qt::MouseButton button, Qt::MouseButtons buttons) {
-    const QPointF local(client.x() + CCurveCtrl::kBorder, client.y() + CCurveCtrl::kBorder);
-    QMouseEvent event(type, local, ctrl_->mapToGlobal(local), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(ctrl_, &event);
-  }
-
-  std::unique_ptr<QWidget> parent_;
-  CCurveCtrl* ctrl_ = nullptr;  // owned by parent_
-};
 
 TEST_F(CurveCtrlTest, CreateMakesTheFiveSlotsAndTheGeometry) {
   ASSERT_EQ(ctrl_->Curves.size(), 5u);
@@ -69,7 +29,7 @@ TEST_F(CurveCtrlTest, CreateMakesTheFiveSlotsAndTheGeometry) {
   EXPECT_EQ(ctrl_->parentWidget(), parent_.get());
   EXPECT_EQ(ctrl_->geometry(), QRect(38, 11, 513, 513));
   EXPECT_EQ(ctrl_->property("controlId").toInt(), 9999);
-  EXPECT_EQ(ctrl_->focusPolicy(), Qt::TabFocus);
+  EXPECT_EQ(ctrl_->focusPolicy(), Qt::StrongFocus) << "a tab stop, which a click focuses too";
   ctrl_->RenderOffscreen();
   EXPECT_EQ(ctrl_->ClientRect, QRect(0, 0, 511, 511));
   EXPECT_EQ(ctrl_->OffscreenImage().size(), QSize(511, 511));

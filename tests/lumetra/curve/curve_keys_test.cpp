@@ -1,0 +1,182 @@
+// The curve editor from the keyboard: selecting, moving, adding and removing key points with the
+// same limits as the mouse, what each edit reports, the focus frame and what screen readers get.
+#include <QAccessible>
+#include <QKeyEvent>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <cstdlib>
+#include <string>
+
+#include "tests/lumetra/curve/curve_ctrl_fixture.h"
+#include "tests/lumetra/curve/curve_print.h"
+
+namespace {
+
+// A key as typed: a name ("Up", "Shift+Left", "PgDown", "Ins", "Del", "+", ...) and how often.
+struct Key {
+  const char* name;
+  int times = 1;
+};
+
+class CurveKeysTest : public CurveCtrlTest {
+ protected:
+  void Type(const std::vector<Key>& keys) {
+    for (const Key& k : keys) {
+      const QKeySequence sequence(QString::fromLatin1(k.name));
+      ASSERT_EQ(sequence.count(), 1) << k.name;
+      const QKeyCombination combination = sequence[0];
+      for (int i = 0; i < k.times; ++i)
+        QTest::keyClick(ctrl_, combination.key(), combination.keyboardModifiers());
+    }
+  }
+  // Table entry i as the output level.
+  int Output(int input) { return 255 - Curve().Table[static_cast<size_t>(input)].y; }
+};
+
+TEST_F(CurveKeysTest, KeysSelectMoveAddAndRemoveWithinTheLimits) {
+  struct Case {
+    const char* what;
+    std::vector<CurvePoint> start;
+    std::vector<Key> keys;
+    std::vector<CurvePoint> keyPoints;
+    int selected;
+  };
+  const std::vector<CurvePoint> three = {{0, 255}, {100, 50}, {255, 0}};
+  const Case cases[] = {
+      {"Up and Down move the output by 1", three, {{"Right"}, {"Up", 3}, {"Down"}}, {{0, 255}, {100, 48}, {255, 0}}, 1},
+      {"Page Up and Page Down by 10", three, {{"Right"}, {"PgUp"}, {"PgDown", 3}}, {{0, 255}, {100, 70}, {255, 0}}, 1},
+      {"the output stops at 255", three, {{"Right"}, {"PgUp", 6}}, {{0, 255}, {100, 0}, {255, 0}}, 1},
+      {"the output stops at 0", three, {{"Right"}, {"PgDown", 25}}, {{0, 255}, {100, 255}, {255, 0}}, 1},
+      {"the first key point moves only vertically", three, {{"Home"}, {"Shift+Right", 5}, {"Up", 2}},
+       {{0, 253}, {100, 50}, {255, 0}}, 0},
+      {"the last key point moves only vertically", three, {{"End"}, {"Shift+Left", 5}, {"Down"}},
+       {{0, 255}, {100, 50}, {255, 1}}, 2},
+      {"Shift+Left and Shift+Right move an inner input by 1", three, {{"Right"}, {"Shift+Right", 4}, {"Shift+Left"}},
+       {{0, 255}, {103, 50}, {255, 0}}, 1},
+      {"an inner input stays within its neighbours", {{0, 255}, {100, 50}, {103, 40}, {255, 0}},
+       {{"Right"}, {"Shift+Right", 10}}, {{0, 255}, {103, 50}, {103, 40}, {255, 0}}, 1},
+      {"Left and Right stop at the ends", three, {{"Right", 5}, {"Down"}, {"Left", 5}, {"Up"}},
+       {{0, 254}, {100, 50}, {255, 1}}, 0},
+      {"Insert adds halfway to the right neighbour, on the curve", three, {{"Right"}, {"Ins"}},
+       {{0, 255}, {100, 50}, {177, 26}, {255, 0}}, 2},
+      {"+ adds too; from the last key point halfway to the left one", three, {{"End"}, {"+"}},
+       {{0, 255}, {100, 50}, {177, 26}, {255, 0}}, 2},
+      {"no key point where there is no room", {{0, 255}, {1, 200}, {255, 0}}, {{"Ins"}}, {{0, 255}, {1, 200}, {255, 0}}, 0},
+      {"Delete removes the selected key point", three, {{"Right"}, {"Del"}}, {{0, 255}, {255, 0}}, 1},
+      {"the first and the last can be removed, as with the mouse", three, {{"Del"}, {"End"}, {"Del"}}, {{100, 50}}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    SetKeys(c.start);
+    ctrl_->Selected = 0;
+    Type(c.keys);
+    EXPECT_EQ(Keys(), c.keyPoints);
+    EXPECT_EQ(ctrl_->SelectedIndex(), c.selected);
+    if (Keys().size() >= 2) {
+      CCurve expected;
+      expected.KeyPoints = c.keyPoints;
+      ASSERT_TRUE(expected.Recompute());
+      EXPECT_EQ(Curve().Table, expected.Table) << "the table is recomputed";
+    }
+  }
+}
+
+TEST_F(CurveKeysTest, AnAddedKeyPointKeepsTheCurveAndIsSelected) {
+  SetKeys({{0, 255}, {60, 100}, {255, 0}});
+  ctrl_->Selected = 0;
+  const auto before = Curve().Table;
+  Type({{"Ins"}});  // halfway between input 0 and 60: input 30, on the line from (0, 255) to (60, 100)
+  EXPECT_EQ(Keys(), (std::vector<CurvePoint>{{0, 255}, {30, before[30].y}, {60, 100}, {255, 0}}));
+  EXPECT_EQ(ctrl_->SelectedIndex(), 1);
+  // The two new slopes round alike within a level.
+  for (size_t i = 0; i < before.size(); ++i) EXPECT_LE(std::abs(Curve().Table[i].y - before[i].y), 1) << i;
+}
+
+TEST_F(CurveKeysTest, EachChangeIsReportedWithTheCurveBeforeItAndKeyRepeatsSaySo) {
+  SetKeys({{0, 255}, {100, 50}, {255, 0}});
+  ctrl_->Selected = 1;
+  QSignalSpy edits(ctrl_, &CCurveCtrl::CurveEdited);
+  QSignalSpy selections(ctrl_, &CCurveCtrl::SelectionChanged);
+  const CurveState start = CurveState::Of(Curve());
+  QTest::keyClick(ctrl_, Qt::Key_Up);
+  QKeyEvent repeat(QEvent::KeyPress, Qt::Key_Up, Qt::NoModifier, QString(), true);
+  QApplication::sendEvent(ctrl_, &repeat);
+  QTest::keyClick(ctrl_, Qt::Key_Left);   // selects; no edit
+  QTest::keyClick(ctrl_, Qt::Key_Left);   // already the first: nothing at all
+  QTest::keyClick(ctrl_, Qt::Key_Down);   // the first key point is at output 0 already
+  ASSERT_EQ(edits.size(), 2);
+  EXPECT_EQ(edits[0][0].toInt(), 0);
+  EXPECT_TRUE(edits[0][1].value<CurveState>() == start);
+  EXPECT_FALSE(edits[0][2].toBool());
+  EXPECT_TRUE(edits[1][2].toBool()) << "the auto-repeat";
+  EXPECT_EQ(selections.size(), 3);
+  EXPECT_EQ(Keys()[1], (CurvePoint{100, 48}));
+}
+
+TEST_F(CurveKeysTest, TheMouseSelectsTheKeyPointItGrabsOrAddsAndReportsOneEditPerDrag) {
+  SetKeys({{0, 255}, {100, 50}, {255, 0}});
+  QSignalSpy edits(ctrl_, &CCurveCtrl::CurveEdited);
+  Drag(Px(100, 50), {Px(110, 60), Px(120, 70), Px(130, 80)});
+  EXPECT_EQ(ctrl_->SelectedIndex(), 1);
+  ASSERT_EQ(edits.size(), 1) << "one drag, one edit";
+  EXPECT_EQ(edits[0][1].value<CurveState>().KeyPoints[1], (CurvePoint{100, 50}));
+  Drag(Px(130, 80), {});  // pressed and released without moving: nothing changed
+  EXPECT_EQ(edits.size(), 1);
+  Click(Px(200, 20));
+  EXPECT_EQ(ctrl_->SelectedIndex(), 2);
+  EXPECT_EQ(Keys()[2], (CurvePoint{200, 20}));
+  EXPECT_EQ(edits.size(), 2);
+  ctrl_->OnRButtonUp(Px(200, 20));
+  EXPECT_EQ(edits.size(), 3);
+  EXPECT_EQ(Keys().size(), 3u);
+}
+
+TEST_F(CurveKeysTest, KeysWaitWhileTheMouseDrags) {
+  SetKeys({{0, 255}, {100, 50}, {255, 0}});
+  ctrl_->OnLButtonDown(Px(100, 50));
+  QTest::keyClick(ctrl_, Qt::Key_Delete);
+  QTest::keyClick(ctrl_, Qt::Key_Up);
+  EXPECT_EQ(Keys().size(), 3u);
+  EXPECT_EQ(Keys()[1], (CurvePoint{100, 50}));
+  ctrl_->OnLButtonUp(Px(100, 50));
+}
+
+TEST_F(CurveKeysTest, ScreenReadersGetTheCurveAndTheSelectedKeyPoint) {
+  SetKeys({{0, 255}, {100, 50}, {255, 0}});
+  ctrl_->Selected = 0;
+  QTest::keyClick(ctrl_, Qt::Key_Right);
+  QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(ctrl_);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->text(QAccessible::Name), QStringLiteral("Gray"));
+  EXPECT_EQ(editor->text(QAccessible::Description), QStringLiteral("key point 2 of 3: input 100, output 205"));
+  QTest::keyClick(ctrl_, Qt::Key_Up);
+  EXPECT_EQ(editor->text(QAccessible::Description), QStringLiteral("key point 2 of 3: input 100, output 206"));
+  ctrl_->ActiveCurve = 4;
+  ctrl_->UpdateAccessibleText();
+  EXPECT_EQ(editor->text(QAccessible::Name), QStringLiteral("Blue (RGB)"));
+  EXPECT_EQ(editor->text(QAccessible::Description), QStringLiteral("key point 2 of 2: input 255, output 255"))
+      << "the selection, clamped to the curve shown";
+}
+
+TEST_F(CurveKeysTest, TheFocusShowsAFrameAndARingAroundTheSelectedKeyPoint) {
+  parent_->show();
+  parent_->activateWindow();
+  QApplication::setActiveWindow(parent_.get());
+  SetKeys({{0, 255}, {100, 50}, {255, 0}});
+  ctrl_->Selected = 1;
+  ctrl_->clearFocus();
+  const QImage plain = ctrl_->grab().toImage();
+  ctrl_->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(ctrl_->hasFocus());
+  const QImage focused = ctrl_->grab().toImage();
+  const QPoint marker(CCurveCtrl::kBorder + 200, CCurveCtrl::kBorder + 100);
+  const QPoint ring = marker + QPoint(5, 0);
+  EXPECT_NE(plain.pixel(ring), focused.pixel(ring)) << "the ring around key point 2";
+  int frame = 0;  // a dotted line: one pixel in three
+  for (int y = 40; y < 46; ++y) frame += plain.pixel(QPoint(2, y)) != focused.pixel(QPoint(2, y));
+  EXPECT_GE(frame, 2) << "the frame inside the border";
+  EXPECT_EQ(plain.pixel(QPoint(300, 300)), focused.pixel(QPoint(300, 300))) << "the rest is the same";
+}
+
+}  // namespace

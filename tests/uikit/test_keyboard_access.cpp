@@ -1,0 +1,231 @@
+// What screen readers get from a built dialog and what the keyboard does in it: roles, names
+// that follow the texts shown, accessible actions that click, radio groups as one tab stop,
+// fields stepped by Up and Down, the focus drawn unlike the default button, and the checks the
+// gallery runs on every window.
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QApplication>
+#include <QDir>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTest>
+
+#include <string>
+#include <vector>
+
+#include "test_app.h"
+#include "uikit/controls.h"
+#include "uikit/dialog.h"
+#include "uikit/testing.h"
+#include "uikit/window_checks.h"
+
+using namespace uikit;
+
+namespace {
+
+// A form with every kind of control a screen reader or a keyboard user meets.
+DialogTemplate Form() {
+  DialogTemplate t(995, "Keyboard", 240, 140);
+  t.controls = {
+      Static(1100, "&Copies:", 5, 7, 40, 8),
+      Edit(1001, 50, 5, 30, 12),
+      UpDownArrows(1002, 81, 5, 10, 12),
+      GroupBox(1101, "Mode", 5, 22, 120, 26),
+      Radio(1003, "&Fast", 10, 32, 40, 10, kGroup),
+      Radio(1004, "Slow", 55, 32, 40, 10),
+      Radio(1005, "Off", 95, 32, 25, 10),
+      CheckBox(1006, "Gray", 5, 55, 50, 10, kGroup),
+      PushButton(1007, "Get Standard Values", 130, 5, 40, 30, kMultiLineText),
+      DefPushButton(kIdOk, "OK", 130, 120, 50, 14),
+      PushButton(kIdCancel, "Cancel", 185, 120, 50, 14),
+  };
+  return t;
+}
+
+struct FormTest : ::testing::Test {
+  void SetUp() override {
+    uikit_test::App();
+    dlg = std::make_unique<Dialog>(Form());
+    dlg->OnClicked(1003, [this] { clicks.push_back(1003); });
+    dlg->OnClicked(1004, [this] { clicks.push_back(1004); });
+    dlg->OnClicked(1005, [this] { clicks.push_back(1005); });
+    dlg->OnClicked(1006, [this] { clicks.push_back(1006); });
+    dlg->OnClicked(1007, [this] { clicks.push_back(1007); });
+    dlg->OnUpDown(1002, [this](int delta) { deltas.push_back(delta); });
+    dlg->Create();
+    dlg->activateWindow();
+    QApplication::setActiveWindow(dlg.get());
+  }
+  QAccessibleInterface* Iface(int id) { return QAccessible::queryAccessibleInterface(dlg->Control(id)); }
+  QString Name(int id) { return Iface(id)->text(QAccessible::Name); }
+  void Act(int id, const QString& action) {
+    Iface(id)->actionInterface()->doAction(action);
+    QApplication::processEvents();  // actions click once the tool's request has returned
+  }
+
+  ScriptedPrompts prompts;
+  std::unique_ptr<Dialog> dlg;
+  std::vector<int> clicks;
+  std::vector<int> deltas;
+};
+
+TEST_F(FormTest, RolesAndNamesFollowWhatTheWindowShows) {
+  EXPECT_EQ(Iface(1003)->role(), QAccessible::RadioButton);
+  EXPECT_EQ(Iface(1006)->role(), QAccessible::CheckBox);
+  EXPECT_EQ(Iface(1007)->role(), QAccessible::Button);
+  EXPECT_EQ(Name(1003), QStringLiteral("Fast"));
+  EXPECT_EQ(Iface(1003)->text(QAccessible::Accelerator), QStringLiteral("Alt+F"));
+  EXPECT_EQ(Name(1007), QStringLiteral("Get Standard Values")) << "one line, as set";
+  EXPECT_TRUE(Iface(kIdOk)->state().defaultButton);
+
+  // Relabelled while open: buttons, check boxes, radio buttons, group boxes, labels and the fields
+  // their labels name.
+  const std::pair<int, const char*> relabel[] = {{kIdOk, "Close"}, {1007, "Copy the standard values"},
+                                                 {1006, "Grey"}, {1004, "Slower"}, {1101, "Speed"},
+                                                 {1100, "Cop&ies (1-9):"}};
+  for (const auto& [id, text] : relabel) dlg->SetControlText(id, QString::fromUtf8(text));
+  EXPECT_EQ(Name(kIdOk), QStringLiteral("Close"));
+  EXPECT_EQ(Name(1007), QStringLiteral("Copy the standard values"));
+  EXPECT_EQ(Name(1006), QStringLiteral("Grey"));
+  EXPECT_EQ(Name(1004), QStringLiteral("Slower"));
+  EXPECT_EQ(Name(1101), QStringLiteral("Speed"));
+  EXPECT_EQ(Name(1100), QStringLiteral("Copies (1-9):"));
+  EXPECT_EQ(Name(1001), QStringLiteral("Copies (1-9):"));
+  EXPECT_EQ(Name(1002), QStringLiteral("Copies (1-9):")) << "the arrows take their field's name";
+
+  // A name the dialog gave a field itself stays when its label changes.
+  dlg->Control(1001)->setAccessibleName(QStringLiteral("Number of copies"));
+  dlg->SetControlText(1100, QStringLiteral("Count:"));
+  EXPECT_EQ(Name(1001), QStringLiteral("Number of copies"));
+  EXPECT_TRUE(AccessibilityProblems(*dlg).empty());
+}
+
+TEST_F(FormTest, AccessibleActionsClickAndRunTheHandlers) {
+  EXPECT_TRUE(Iface(1006)->actionInterface()->actionNames().contains(QAccessibleActionInterface::toggleAction()));
+  Act(1006, QAccessibleActionInterface::toggleAction());
+  EXPECT_EQ(dlg->IsChecked(1006), 1);
+  Act(1006, QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(dlg->IsChecked(1006), 0);
+  Act(1004, QAccessibleActionInterface::toggleAction());
+  EXPECT_EQ(dlg->IsChecked(1004), 1);
+  Act(1007, QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(clicks, (std::vector<int>{1006, 1006, 1004, 1007}));
+
+  dlg->EnableControl(1007, false);
+  EXPECT_FALSE(Iface(1007)->actionInterface()->actionNames().contains(QAccessibleActionInterface::pressAction()));
+  Act(1007, QAccessibleActionInterface::pressAction());
+  EXPECT_EQ(clicks.size(), 4u) << "a disabled button does nothing";
+}
+
+TEST(DropDownAccess, SelectingAnItemThroughTheScreenReaderChoosesIt) {
+  uikit_test::App();
+  ScriptedPrompts prompts;
+  DialogTemplate t(997, "Choose", 120, 40);
+  t.controls = {Static(kNoId, "Priority:", 5, 5, 30, 8), DropDown(1001, 40, 4, 60, 40, 0, {"LOW", "MED", "HIGH"})};
+  Dialog d(t);
+  std::vector<int> chosen;
+  d.OnSelectionChanged(1001, [&] { chosen.push_back(d.Combo(1001)->GetCurSel()); });
+  d.Create();
+  QAccessibleInterface* list = QAccessible::queryAccessibleInterface(d.Control(1001))->child(0);
+  ASSERT_NE(list, nullptr);
+  ASSERT_EQ(list->childCount(), 3);
+  QAccessibleInterface* high = list->child(2);
+  EXPECT_EQ(high->text(QAccessible::Name), QStringLiteral("HIGH"));
+  ASSERT_NE(high->actionInterface(), nullptr);
+  high->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  EXPECT_EQ(chosen, std::vector<int>{2});
+  d.Combo(1001)->SetCurSel(0);  // the program's own choice is no notification
+  EXPECT_EQ(chosen, std::vector<int>{2});
+  d.EnableControl(1001, false);
+  list->child(1)->actionInterface()->doAction(QAccessibleActionInterface::toggleAction());
+  EXPECT_EQ(d.Combo(1001)->GetCurSel(), 0) << "a disabled list takes no choice";
+}
+
+TEST_F(FormTest, ARadioGroupIsOneTabStopAndTheArrowKeysSelectWithinIt) {
+  dlg->CheckRadioButton(1003, 1005, 1004);
+  auto policy = [this](int id) { return dlg->Control(id)->focusPolicy(); };
+  EXPECT_EQ(policy(1004), Qt::StrongFocus);
+  EXPECT_EQ(policy(1003), Qt::ClickFocus);
+  EXPECT_EQ(policy(1005), Qt::ClickFocus);
+
+  dlg->Control(1004)->setFocus();
+  QTest::keyClick(dlg->Control(1004), Qt::Key_Right);
+  EXPECT_EQ(dlg->IsChecked(1005), 1);
+  EXPECT_TRUE(dlg->Control(1005)->hasFocus());
+  QTest::keyClick(dlg->Control(1005), Qt::Key_Down);  // round the end of the group
+  EXPECT_EQ(dlg->IsChecked(1003), 1);
+  dlg->EnableControl(1005, false);
+  QTest::keyClick(dlg->Control(1003), Qt::Key_Up);  // skips the disabled button
+  EXPECT_EQ(dlg->IsChecked(1004), 1);
+  EXPECT_EQ(clicks, (std::vector<int>{1005, 1003, 1004}));
+  EXPECT_EQ(policy(1004), Qt::StrongFocus) << "the tab stop moved with the check";
+  EXPECT_EQ(policy(1003), Qt::ClickFocus);
+}
+
+TEST_F(FormTest, UpAndDownInAFieldStepItLikeItsArrowsWhichAreNoTabStop) {
+  EXPECT_EQ(dlg->Control(1002)->focusPolicy(), Qt::NoFocus);
+  QWidget* field = dlg->Control(1001);
+  field->setFocus();
+  QTest::keyClick(field, Qt::Key_Up);
+  QTest::keyClick(field, Qt::Key_Down);
+  QTest::keyClick(field, Qt::Key_Up, Qt::ShiftModifier);  // not a step
+  ClickUpDown(*dlg, 1002, -1);
+  EXPECT_EQ(deltas, (std::vector<int>{-1, 1, -1}));
+  dlg->EnableControl(1002, false);
+  QTest::keyClick(field, Qt::Key_Up);
+  EXPECT_EQ(deltas.size(), 3u) << "disabled arrows step nothing";
+}
+
+TEST_F(FormTest, TheKeyboardReachesEveryControlWithTheFocusInSight) {
+  dlg->CheckRadioButton(1003, 1005, 1003);
+  std::vector<std::string> reached;
+  const std::vector<std::string> problems = KeyboardWalkProblems(*dlg, &reached);
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  EXPECT_EQ(reached, (std::vector<std::string>{"1001", "1003", "1006", "1007", "1", "2"}));
+}
+
+TEST_F(FormTest, TheFocusFrameDiffersFromTheDefaultButtonsFrame) {
+  // The default button as it shows without the focus, and another button with it.
+  dlg->Control(1006)->setFocus(Qt::TabFocusReason);
+  const QImage byDefault = dlg->Control(kIdOk)->grab().toImage();
+  dlg->Control(kIdCancel)->setFocus(Qt::TabFocusReason);
+  const QImage focused = dlg->Control(kIdCancel)->grab().toImage();
+  QDir().mkpath(QStringLiteral(KV_UIKIT_SHOTS_DIR));
+  dlg->grab().save(QStringLiteral(KV_UIKIT_SHOTS_DIR "/focus-beside-default.png"));  // for looking at
+  dlg->Control(1006)->setFocus(Qt::TabFocusReason);
+  const QImage plain = dlg->Control(kIdCancel)->grab().toImage();
+  EXPECT_NE(focused, plain);
+  // Inside the outline: the focus frame is drawn there, the default button has none.
+  int differing = 0;
+  for (int x = 4; x < focused.width() - 4; ++x)
+    differing += focused.pixel(x, 3) != plain.pixel(x, 3) || focused.pixel(x, 3) != byDefault.pixel(x, 3);
+  EXPECT_GT(differing, 5);
+}
+
+// The checks fail where they should.
+TEST(WindowChecks, FindAButtonReadOtherwiseThanShownAFieldWithoutNameAndFocusNotShown) {
+  uikit_test::App();
+  ScriptedPrompts prompts;
+  DialogTemplate t(996, "Faults", 200, 60);
+  t.controls = {Edit(1001, 5, 5, 40, 12), PushButton(1002, "Apply", 50, 5, 40, 14),
+                Custom(1003, "Blank", 100, 5, 40, 14)};
+  Dialog d(t);
+  d.Create();
+  d.Control(1002)->setAccessibleName(QStringLiteral("Apply"));  // a fixed name, then relabelled
+  d.SetControlText(1002, QStringLiteral("Apply now"));
+  d.Control(1003)->setFocusPolicy(Qt::StrongFocus);                      // paints nothing
+  d.Control(1003)->setAccessibleName(QStringLiteral("Blank"));
+  const std::vector<std::string> reading = AccessibilityProblems(d);
+  ASSERT_EQ(reading.size(), 2u);
+  EXPECT_EQ(reading[0], "1001: takes the focus but has no name");
+  EXPECT_EQ(reading[1], "1002: shows \"Apply now\" but is read \"Apply\"");
+  const std::vector<std::string> walk = KeyboardWalkProblems(d);
+  ASSERT_EQ(walk.size(), 1u);
+  EXPECT_EQ(walk[0], "1003: the focus is not visible");
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+// Checks over a built window that tests and the gallery run on every template: what a screen
+// reader gets from it, and whether the keyboard reaches every control with the focus in sight.
+#pragma once
+
+#include <string>
+#include <vector>
+
+class QWidget;
+
+namespace uikit {
+
+// What a screen reader gets, through Qt's accessibility interfaces: every radio button has the
+// radio-button role, every control that takes the focus has a name, and every button, check box
+// and radio button with a text is read with the text it shows now (after any relabelling; the
+// lines of a multi-line button joined). One line per
+// problem: "<object name>: <what>".
+std::vector<std::string> AccessibilityProblems(QWidget& window);
+
+// Walks the window with the Tab key from its first focusable control until the focus comes back,
+// as a keyboard user would. A problem is: a shown, enabled control that takes the focus by Tab
+// but is never reached; controls of one dialog or page reached out of their template order; a
+// control that looks the same with and without the focus. The window must be shown; it is made
+// the active window. `reached` receives the object names in the order they had the focus.
+std::vector<std::string> KeyboardWalkProblems(QWidget& window, std::vector<std::string>* reached = nullptr);
+
+}  // namespace uikit
