@@ -172,6 +172,11 @@ void PropertySheet::Build() {
   } else {
     tabs_ = new QTabWidget(this);
     tabs_->setUsesScrollButtons(true);
+    // The tab bar takes the focus itself; the frame around the pages is no stop of its own,
+    // so that a screen reader never lands on an unnamed container.
+    // (The policy passes on to the tab bar, its focus proxy, which gets its own back.)
+    tabs_->setFocusPolicy(Qt::NoFocus);
+    tabs_->tabBar()->setFocusPolicy(Qt::TabFocus);
     tabs_->setFont(font());
     for (PropertyPage* p : pages_) tabs_->addTab(p, p->Caption());
     connect(tabs_, &QTabWidget::currentChanged, this, [this](int i) { OnTabChanged(i); });

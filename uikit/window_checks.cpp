@@ -67,7 +67,7 @@ std::vector<std::string> AccessibilityProblems(QWidget& window) {
     const QString name = iface->text(QAccessible::Name);
     if (qobject_cast<QRadioButton*>(w) && iface->role() != QAccessible::RadioButton)
       problems.push_back(Who(*w) + ": a radio button with role " + std::to_string(iface->role()));
-    if ((w->focusPolicy() & Qt::TabFocus) && !w->focusProxy() && name.trimmed().isEmpty())
+    if ((w->focusPolicy() & Qt::TabFocus) && name.trimmed().isEmpty())
       problems.push_back(Who(*w) + ": takes the focus but has no name");
     if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->text().isEmpty()) {
       const QString shown = ShownButtonText(*b);
