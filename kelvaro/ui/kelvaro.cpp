@@ -63,7 +63,8 @@ void CKelvaro::AddConfigurationPages() {
 }
 
 bool CKelvaro::ConfirmClose() {
-  return uikit::MessageBox(kCloseQuestion, Icon::Exclamation, Buttons::YesNo) != Answer::No;
+  // Yes throws the changes away: No is the default.
+  return uikit::MessageBox(kCloseQuestion, Icon::Exclamation, Buttons::YesNo, uikit::DefaultButton::No) != Answer::No;
 }
 
 bool CKelvaro::CheckConfiguration() {
@@ -71,7 +72,9 @@ bool CKelvaro::CheckConfiguration() {
   sValidationResult result = ValidateConfiguration(Configuration);
   CheckDone = true;
   if (!result.HasErrors()) return true;
-  if (uikit::MessageBox(ValidationQuestion(result), Icon::Exclamation, Buttons::YesNo) == Answer::Yes) {
+  // Yes writes a configuration the server cannot work with: No is the default.
+  if (uikit::MessageBox(ValidationQuestion(result), Icon::Exclamation, Buttons::YesNo, uikit::DefaultButton::No) ==
+      Answer::Yes) {
     return true;
   }
   // No ends this press: the next one checks again, also when there is no page to switch

@@ -222,6 +222,7 @@ TEST_F(SheetTest, SaveAndExitOnTheDefaultsInTheStartStateStaysOnStart) {
   EXPECT_EQ(prompts.messages[0].text, kDefaultsQuestion);
   EXPECT_EQ(prompts.messages[0].icon, Icon::Exclamation);
   EXPECT_EQ(prompts.messages[0].buttons, Buttons::YesNo);
+  EXPECT_EQ(prompts.messages[0].defaultButton, uikit::DefaultButton::No) << "Yes saves a configuration with errors";
   EXPECT_FALSE(sheet->IsEnded());
   EXPECT_EQ(sheet->ActiveIndex(), 0);
   EXPECT_EQ(sheet->PageCount(), 1);
@@ -492,6 +493,7 @@ TEST_F(SheetTest, ExitAsksAndNoKeepsEverything) {
   EXPECT_EQ(prompts.messages[0].text, kCloseQuestion);
   EXPECT_EQ(prompts.messages[0].icon, Icon::Exclamation);
   EXPECT_EQ(prompts.messages[0].buttons, Buttons::YesNo);
+  EXPECT_EQ(prompts.messages[0].defaultButton, uikit::DefaultButton::No) << "Yes loses the changes";
   EXPECT_FALSE(sheet->IsEnded());
   EXPECT_EQ(sheet->ActiveIndex(), 1);
   EXPECT_EQ(sheet->PageCount(), 5);
