@@ -95,7 +95,6 @@ DialogTemplate DicomPageTemplate() {
                   CheckBox(1027, "Skip ImagePixel [FASTER]", 176, 110, 146, 10),
                   Label(1067, "Port:", 177, 141, 33, 8),
                   Edit(1017, 216, 139, 39, 12),
-                  PushButton(1300, "Test server", 176, 158, 79, 14),
                   GroupBox(kNoId, "General", 7, 3, 157, 47),
                   GroupBox(kNoId, "DIMSE Classes", 7, 51, 157, 74),
                   GroupBox(kNoId, "DIMSE Compatibility", 168, 51, 157, 73),
@@ -103,6 +102,12 @@ DialogTemplate DicomPageTemplate() {
                   GroupBox(kNoId, "Session", 7, 126, 157, 93),
                   GroupBox(kNoId, "PostScript", 168, 3, 157, 47),
                   CheckBox(1028, "Ignore Annotation Format", 176, 99, 146, 10),
+                  // Added below "Test server", in the free part of "TCP/IP Network"; the added button
+                  // comes last in the tab order.
+                  Label(1301, "Server AE Title:", 177, 177, 100, 8),
+                  Edit(1302, 176, 187, 100, 12),
+                  CheckBox(1303, " Check AE titles", 176, 204, 140, 10),
+                  PushButton(1300, "Test server", 176, 158, 79, 14),
               });
 }
 

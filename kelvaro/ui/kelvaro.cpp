@@ -81,6 +81,10 @@ bool CKelvaro::CheckConfiguration() {
   // to (the Start page alone), whose activation would have cleared the flag.
   CheckDone = false;
   SetActivePage(PageOfError(result.FirstError));
+  // The field that fixes the first error, where it has one of its own.
+  if (result.FirstError == eConfigError::NoServerAETitle && ActivePage() == &m_Dicom) {
+    m_Dicom.FocusControl(CPage3Dicom::IDC_SERVER_AE_TITLE);
+  }
   return false;
 }
 

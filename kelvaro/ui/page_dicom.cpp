@@ -39,6 +39,8 @@ void CPage3Dicom::DoDataExchange(uikit::DataExchange& dx) {
   dx.ComboIndex(IDC_DESTINATION, m_Destination);
   dx.ComboIndex(IDC_PRIORITY, m_Priority);
   dx.Check(IDC_IGNORE_ANNOTATION_FORMAT, m_IgnoreAnnotationFormat);
+  dx.TextCp1252(IDC_SERVER_AE_TITLE, m_ServerAETitle);
+  dx.Check(IDC_CHECK_AE_TITLES, m_CheckAETitles);
 }
 
 bool CPage3Dicom::OnInitDialog() {
@@ -79,6 +81,11 @@ bool CPage3Dicom::OnInitDialog() {
              "If enabled the server does not return the complete 'preformatted image sequence' in N-SET "
              "response messages.");
   AddTooltip({IDC_PORT_LABEL, IDC_PORT}, "Server TCP/IP listening port, e.g. 104.");
+  AddTooltip({IDC_SERVER_AE_TITLE_LABEL, IDC_SERVER_AE_TITLE},
+             "The server's own Application Entity (AE) Title. The print clients call it as the AE title of the "
+             "print server; 'Test server' uses it too.");
+  AddTooltip(IDC_CHECK_AE_TITLES,
+             "If enabled the server checks the AE titles of the associations the print clients request.");
   return true;
 }
 
@@ -101,6 +108,8 @@ void CPage3Dicom::LoadFrom(const sConfiguration& c) {
   m_IgnoreAnnotationFormat = Ticked(c.IgnoreAnnotationFormat);
   m_SkipImagePixel = Ticked(c.SkipImagePixel);
   m_Port = c.Port;
+  m_ServerAETitle = c.ServerAETitle;
+  m_CheckAETitles = Ticked(c.CheckAETitles);
 }
 
 void CPage3Dicom::StoreTo(sConfiguration& c) const {
@@ -122,6 +131,8 @@ void CPage3Dicom::StoreTo(sConfiguration& c) const {
   c.IgnoreAnnotationFormat = IsTicked(m_IgnoreAnnotationFormat);
   c.SkipImagePixel = IsTicked(m_SkipImagePixel);
   c.Port = m_Port;
+  c.ServerAETitle = m_ServerAETitle;
+  c.CheckAETitles = IsTicked(m_CheckAETitles);
 }
 
 bool CPage3Dicom::OnSetActive() {

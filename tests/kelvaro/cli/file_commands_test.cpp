@@ -395,6 +395,8 @@ TEST_F(FileCommands, KeysListsWhatEachKeyTakes) {
   for (const char* line :
        {"\n  Copies                          an integer from 1 to 1000             DICOM page\n",
         "\n  SuppressPrinting                YES or NO                             Printer page, also SurpressPrinting\n",
+        "\n  ServerAETitle                   text                                  DICOM page\n",
+        "\n  CheckAETitles                   YES or NO                             DICOM page\n",
         "\nPrinter entries (printer.AETITLE.KEY):\n", "\n  IncludeFile  text  also FileName\n"}) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line;
   }
