@@ -6,6 +6,7 @@
 #include "platform/encoding.h"
 #include "uikit/controls.h"
 #include "uikit/prompts.h"
+#include "uikit/text.h"
 
 using namespace kelvaro;
 
@@ -178,16 +179,15 @@ void CHeaderDialog::DoDataExchange(uikit::DataExchange& dx) {
 }
 
 void CHeaderDialog::OnBrowse() {
-  UpdateData(true);
+  if (!UpdateData(true)) return;
   uikit::FileRequest request;
   request.open = true;
   request.filter = "Windows Bitmap (*.bmp)|*.bmp|All Files (*.*)|*.*||";
   request.defaultExtension = "bmp";
   std::string chosen;
-  if (uikit::CurrentPrompts().ChooseFile(request, chosen)) {
-    // The chooser gives a native (UTF-8) path; the configuration holds Windows-1252.
-    m_File = platform::Utf8ToWindows1252(chosen);
-  }
+  // The chooser gives a native (UTF-8) path; the configuration holds Windows-1252. A path it
+  // cannot hold is refused (the field keeps what it had).
+  if (uikit::CurrentPrompts().ChooseFile(request, chosen)) uikit::ChosenPathToCp1252(chosen, m_File);
   UpdateData(false);
 }
 

@@ -3,8 +3,8 @@
 #include "kelvaro/res/printer_resources.h"
 #include "kelvaro/res/resources.h"
 #include "kelvaro/ui/printer_checks.h"
-#include "platform/encoding.h"
 #include "uikit/prompts.h"
+#include "uikit/text.h"
 
 using namespace kelvaro;
 
@@ -103,7 +103,16 @@ bool CPrinterDialog::OnInitDialog() {
 // red, green and blue together: while it is set those three are cleared and disabled
 // (their paths stay in the disabled edits); otherwise each of them enables its file.
 void CPrinterDialog::ApplyEnableRules() {
-  UpdateData(true);
+  // A field that cannot be read has said so: the boxes count as they are shown, and nothing is
+  // written back over what was typed.
+  const bool read = UpdateData(true);
+  if (!read) {
+    m_Gray = IsChecked(IDC_PRN_GRAY);
+    m_Color = IsChecked(IDC_PRN_COLOR);
+    m_Red = IsChecked(IDC_PRN_RED);
+    m_Green = IsChecked(IDC_PRN_GREEN);
+    m_Blue = IsChecked(IDC_PRN_BLUE);
+  }
   const bool gray = m_Gray == 1;
   EnableControl(IDC_PRN_GRAY_FILE, gray);
   EnableControl(IDC_PRN_GRAY_BROWSE, gray);
@@ -126,25 +135,25 @@ void CPrinterDialog::ApplyEnableRules() {
     EnableControl(c.check, !color);
     EnableControl(c.edit, !color && c.state == 1);
     EnableControl(c.button, !color && c.state == 1);
+    if (!read) CheckButton(c.check, c.state);
   }
-  UpdateData(false);
+  if (read) UpdateData(false);
 }
 
 void CPrinterDialog::ChooseFile(std::string& path) {
-  UpdateData(true);
+  if (!UpdateData(true)) return;
   uikit::FileRequest request;
   request.open = true;
   request.filter = "All Files (*.*)|*.*||";
   std::string chosen;
-  if (uikit::CurrentPrompts().ChooseFile(request, chosen)) {
-    // The chooser gives a native (UTF-8) path; the configuration holds Windows-1252.
-    path = platform::Utf8ToWindows1252(chosen);
-  }
+  // The chooser gives a native (UTF-8) path; the configuration holds Windows-1252. A path it
+  // cannot hold is refused (the field keeps what it had).
+  if (uikit::CurrentPrompts().ChooseFile(request, chosen)) uikit::ChosenPathToCp1252(chosen, path);
   UpdateData(false);
 }
 
 void CPrinterDialog::OnPing() {
-  UpdateData(true);
+  if (!UpdateData(true)) return;
   PingAndReport(m_Address);
   UpdateData(false);
 }
