@@ -3,6 +3,7 @@
 #include <climits>
 
 #include "kelvaro/res/resources.h"
+#include "kelvaro/server/config_warnings.h"
 #include "kelvaro/ui/field_step.h"
 #include "kelvaro/ui/kelvaro.h"
 #include "kelvaro/ui/review_dialogs.h"
@@ -26,7 +27,7 @@ void CPage3Dicom::DoDataExchange(uikit::DataExchange& dx) {
   dx.Check(IDC_COLOR_CLASS, m_BasicColorMetaSOPClass);
   dx.Check(IDC_ANNOTATION, m_Annotation);
   dx.Check(IDC_PRINT_JOB, m_PrintJob);
-  dx.Int(IDC_COPIES, m_Copies, 1, 1000);
+  dx.Int(IDC_COPIES, m_Copies, kCopiesMin, kCopiesMax);
   dx.TextCp1252(IDC_LABEL, m_Label);
   dx.Check(IDC_USE_CMYK, m_UseCMYK);
   dx.Check(IDC_PRINT_ALL_GRAYSCALE, m_PrintAllInGrayscale);
@@ -34,7 +35,7 @@ void CPage3Dicom::DoDataExchange(uikit::DataExchange& dx) {
   dx.Check(IDC_IGNORE_MAGNIFICATION, m_IgnoreMagnificationType);
   dx.Check(IDC_IGNORE_CONFIGURATION, m_IgnoreConfigurationInformation);
   dx.Check(IDC_SKIP_IMAGE_PIXEL, m_SkipImagePixel);
-  dx.Int(IDC_PORT, m_Port, 0, 65535);
+  dx.Int(IDC_PORT, m_Port, kPortMin, kPortMax);
   dx.ComboIndex(IDC_MEDIUM, m_MediumType);
   dx.ComboIndex(IDC_DESTINATION, m_Destination);
   dx.ComboIndex(IDC_PRIORITY, m_Priority);
