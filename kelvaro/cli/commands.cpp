@@ -14,8 +14,13 @@ const std::vector<sCommand>& Commands() {
   static const std::vector<sCommand> commands = {
       {"new", "", "write a new configuration file with Kelvaro's defaults",
        "Refuses to replace a file that exists.", {}, 0, 0, false, RunNew},
-      {"check", "", "run the check made before a save; list its errors with their pages",
-       "Exit status 0 when there is no error, 1 when there are errors.", {}, 0, 0, true, RunCheck},
+      {"check", "", "run the check made before a save; list its errors and warnings with their pages",
+       "Errors keep the server from working; warnings are values the server or the print clients cannot use "
+       "(AE titles DICOM does not allow or that repeat, addresses that are no host name or IP address, "
+       "graduation and header files that do not exist beside the file, numbers the pages do not accept, a file "
+       "that does not look like a configuration). Exit status 0 when there is no error (warnings alone "
+       "included), 1 when there are errors.",
+       {}, 0, 0, true, RunCheck},
       {"show", "", "print the file as Kelvaro's writer would write it",
        "The output is the file's bytes (Windows-1252, CR LF line ends); with --json, every setting and entry.",
        {}, 0, 0, true, RunShow},
