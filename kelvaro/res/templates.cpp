@@ -202,13 +202,17 @@ DialogTemplate ExitTemplate() {
               });
 }
 
-// What a save will change in the file it replaces: the changed lines with their sections.
+// What a save will change in the file it replaces: the warnings about values the server or the
+// print clients cannot use, then the changed lines with their sections. Without warnings their
+// section is hidden and the changes take its place (ReviewChangesPlace).
 DialogTemplate ReviewTemplate() {
   return Make(IDD_REVIEW, "Review changes", 380, 250, TemplateKind::Dialog,
               {
                   Static(IDC_REVIEW_INTRO, "", 7, 7, 366, 26),
-                  Static(kNoId, "Changes (- removed line, + added line):", 7, 36, 366, 8),
-                  Edit(IDC_REVIEW_CHANGES, 7, 46, 366, 174, kMultiLine | kReadOnly | kVScroll | kHScroll),
+                  Static(IDC_REVIEW_WARNINGS_LABEL, "Warnings:", 7, 36, 366, 8),
+                  Edit(IDC_REVIEW_WARNINGS, 7, 46, 366, 52, kMultiLine | kReadOnly | kVScroll | kHScroll),
+                  Static(IDC_REVIEW_CHANGES_LABEL, "Changes (- removed line, + added line):", 7, 102, 366, 8),
+                  Edit(IDC_REVIEW_CHANGES, 7, 112, 366, 108, kMultiLine | kReadOnly | kVScroll | kHScroll),
                   CheckBox(IDC_REVIEW_AGAIN, "Review changes before saving", 7, 230, 200, 10, kGroup),
                   DefPushButton(kIdOk, "Save", 269, 228, 50, 14, kGroup),
                   PushButton(kIdCancel, "Cancel", 323, 228, 50, 14),

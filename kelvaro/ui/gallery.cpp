@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "kelvaro/res/resources.h"
+#include "kelvaro/server/config_warnings.h"
 #include "kelvaro/server/save_report.h"
 #include "kelvaro/config/config_review.h"
 #include "kelvaro/config/config_text.h"
@@ -51,7 +52,8 @@ void RegisterGalleryFactories() {
     return std::unique_ptr<QWidget>(std::move(dialog));
   });
 
-  // A review after the port, a printer and a paper size were changed.
+  // A review after the port, a printer and a paper size were changed, with the warnings of a
+  // mistyped address and a printer AE title too long for DICOM.
   m.AddFactory(IDD_REVIEW, [] {
     sConfiguration before;
     sPrinter laser;
@@ -68,8 +70,15 @@ void RegisterGalleryFactories() {
     sConfiguration after = before;
     after.Port = 11112;
     after.Printers.GetAt(0).PrinterQueue = "film";
+    after.Printers.GetAt(0).PrinterAddress = "10.1.2.300";
     after.PaperSizes.GetAt(0).OffsetX = 12;
+    sPrinter film = laser;
+    film.PrinterAETitle = "FILM_RADIOLOGY_FLOOR2";
+    after.Printers.AddTail(film);
     auto dialog = std::make_unique<CReviewDialog>();
+    for (const sConfigWarning& warning : ConfigurationWarnings(after, "/home/morvida/server/")) {
+      dialog->m_Warnings += (dialog->m_Warnings.empty() ? "" : "\n") + warning.Text;
+    }
     dialog->m_Intro = "Saving writes the configuration to '/home/morvida/server/config.cfg'. The file there is "
                       "kept as a backup; this is what changes in it:";
     dialog->m_Changes = config::FormatDiff(
