@@ -1,6 +1,7 @@
 #include "kelvaro/ui/kelvaro.h"
 
 #include "kelvaro/res/resources.h"
+#include "kelvaro/server/config_warnings.h"
 #include "kelvaro/server/restart.h"
 #include "kelvaro/server/save_report.h"
 #include "kelvaro/server/validation.h"
@@ -54,6 +55,8 @@ bool CKelvaro::OnInitDialog() {
   SetButtonText(uikit::kIdCancel, QStringLiteral("Exit"));
   return result;
 }
+
+std::string CKelvaro::ConfigFolder() const { return ConfigFolderOf(ConfigFileName); }
 
 void CKelvaro::AddConfigurationPages() {
   AddPage(&m_Printer);

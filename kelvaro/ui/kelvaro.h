@@ -60,6 +60,10 @@ class CKelvaro : public uikit::PropertySheet {
 
   bool OnInitDialog() override;
 
+  // Where relative graduation and bitmap files are looked for: the folder of ConfigFileName (the
+  // current folder while there is none), where the server finds them too.
+  std::string ConfigFolder() const;
+
   // Adds pages 1 to 4, in this order; once per run.
   void AddConfigurationPages();
   // "Changes made will not be saved. Do you really want to close?": false only on No.

@@ -4,6 +4,7 @@
 
 #include "kelvaro/res/resources.h"
 #include "kelvaro/server/config_warnings.h"
+#include "kelvaro/ui/field_warnings.h"
 #include "kelvaro/ui/field_step.h"
 #include "kelvaro/ui/kelvaro.h"
 #include "kelvaro/ui/review_dialogs.h"
@@ -19,6 +20,12 @@ CPage3Dicom::CPage3Dicom() : CKelvaroPage(kelvaro::IDD_PAGE3_DICOM) {
   OnUpDown(IDC_COPIES_ARROWS, &CPage3Dicom::OnCopiesArrows);
   OnClicked(IDC_PRINT_ALL_GRAYSCALE, &CPage3Dicom::OnPrintAllInGrayscale);
   OnClicked(IDC_TEST_SERVER, &CPage3Dicom::OnTestServer);
+  kelvaro::WarnWhenLeft(*this, IDC_SERVER_AE_TITLE, [this](const std::string& title) {
+    std::string warning = AETitleWarning(title);
+    CKelvaro* sheet = KelvaroSheet();
+    if (warning.empty() && sheet) warning = AETitleClashWarning(title, sheet->Configuration, -1, false);
+    return warning;
+  });
 }
 
 void CPage3Dicom::DoDataExchange(uikit::DataExchange& dx) {

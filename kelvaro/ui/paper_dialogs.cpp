@@ -3,6 +3,7 @@
 #include "kelvaro/config/paper_sizes.h"
 #include "kelvaro/res/paper_resources.h"
 #include "kelvaro/res/resources.h"
+#include "kelvaro/ui/field_warnings.h"
 #include "platform/encoding.h"
 #include "uikit/controls.h"
 #include "uikit/prompts.h"
@@ -171,6 +172,8 @@ void CStandardPaperSizeDialog::OnSizeChosen() {
 
 CHeaderDialog::CHeaderDialog(QWidget* parent) : Dialog(kelvaro::Template(IDD_HEADER), parent) {
   OnClicked(IDC_HDR_BROWSE, &CHeaderDialog::OnBrowse);
+  WarnWhenLeft(*this, IDC_HDR_FILE,
+               [this](const std::string& path) { return FileWarning("bitmap file", path, m_ConfigFolder); });
 }
 
 void CHeaderDialog::DoDataExchange(uikit::DataExchange& dx) {

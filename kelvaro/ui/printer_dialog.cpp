@@ -2,6 +2,7 @@
 
 #include "kelvaro/res/printer_resources.h"
 #include "kelvaro/res/resources.h"
+#include "kelvaro/ui/field_warnings.h"
 #include "kelvaro/ui/printer_checks.h"
 #include "uikit/prompts.h"
 #include "uikit/text.h"
@@ -19,6 +20,34 @@ CPrinterDialog::CPrinterDialog(QWidget* parent) : Dialog(kelvaro::Template(IDD_P
   for (int id : {IDC_PRN_GRAY, IDC_PRN_COLOR, IDC_PRN_RED, IDC_PRN_GREEN, IDC_PRN_BLUE}) {
     OnClicked(id, &CPrinterDialog::ApplyEnableRules);
   }
+  WarnWhenLeft(*this, IDC_PRN_AETITLE, [this](const std::string& title) {
+    std::string warning = AETitleWarning(title);
+    if (warning.empty() && m_Configuration) warning = AETitleClashWarning(title, *m_Configuration, m_Index, true);
+    return warning;
+  });
+  WarnWhenLeft(*this, IDC_PRN_ADDRESS, [](const std::string& address) { return AddressWarning(address); });
+  const struct {
+    int id;
+    const char* what;
+  } files[] = {
+      {IDC_PRN_GRAY_FILE, "gray graduation file"},   {IDC_PRN_COLOR_FILE, "color graduation file"},
+      {IDC_PRN_RED_FILE, "red graduation file"},     {IDC_PRN_GREEN_FILE, "green graduation file"},
+      {IDC_PRN_BLUE_FILE, "blue graduation file"},
+  };
+  for (const auto& f : files) {
+    const std::string what = f.what;
+    WarnWhenLeft(*this, f.id, [this, what](const std::string& path) { return FileWarning(what, path, m_ConfigFolder); });
+  }
+}
+
+bool CPrinterDialog::TitleTaken(const std::string& aeTitle) const {
+  if (!m_Configuration) return false;
+  int index = 0;
+  for (const sPrinter& p : m_Configuration->Printers) {
+    if (index != m_Index && p.PrinterAETitle == aeTitle) return true;
+    ++index;
+  }
+  return false;
 }
 
 void CPrinterDialog::SetFrom(const sPrinter& p) {
@@ -184,6 +213,12 @@ void CPrinterDialog::OnOK() {
   }
   if (problem) {
     uikit::MessageBox(problem, uikit::Icon::Error);
+    return;
+  }
+  // Another entry's AE title: said here, so that nothing typed is lost.
+  if (TitleTaken(m_AETitle)) {
+    uikit::MessageBox("Printer already exists", uikit::Icon::Exclamation);
+    FocusControl(IDC_PRN_AETITLE);
     return;
   }
   EndDialog(uikit::kIdOk);

@@ -7,6 +7,7 @@
 #include "kelvaro/res/wizard_resources.h"
 #include "kelvaro/server/ping.h"
 #include "kelvaro/ui/field_step.h"
+#include "kelvaro/ui/field_warnings.h"
 #include "kelvaro/ui/printer_checks.h"
 #include "uikit/controls.h"
 #include "uikit/prompts.h"
@@ -79,6 +80,8 @@ CWizPage2::CWizPage2() : CWizPage(kelvaro::IDD_WIZ_PAGE2) {
   OnClicked(IDC_PING, &CWizPage2::OnPing);
   OnClicked(IDC_NETWORK_PRINTER, &CWizPage2::ApplyPrinterKind);
   OnClicked(IDC_LOCAL_PRINTER, &CWizPage2::ApplyPrinterKind);
+  kelvaro::WarnWhenLeft(*this, IDC_AE_TITLE, [](const std::string& title) { return AETitleWarning(title); });
+  kelvaro::WarnWhenLeft(*this, IDC_ADDRESS, [](const std::string& address) { return AddressWarning(address); });
 }
 
 void CWizPage2::DoDataExchange(uikit::DataExchange& dx) {
