@@ -150,6 +150,9 @@ bool LeaveField(QWidget& dialog, int id) {
   if (!window->isActiveWindow()) {
     window->activateWindow();
     if (!QTest::qWaitForWindowActive(window)) return false;
+    // A modal window opened while another was active may not have taken over from it yet.
+    if (!window->isActiveWindow()) QApplication::setActiveWindow(window);
+    if (!window->isActiveWindow()) return false;
   }
   w->setFocus(Qt::OtherFocusReason);
   QTest::keyClick(w, Qt::Key_Tab);
