@@ -62,7 +62,8 @@ const std::vector<sCommand>& Commands() {
        "BACKUP is the name or path of one of the backups that kelvaroctl backups lists.", {kDryRun}, 1, 1, false,
        RunRestore},
       {"echo", "", "ask the configured server for a DICOM verification (C-ECHO)",
-       "The server on 127.0.0.1 at the configured Port and ServerAETitle; exit status 0 only when it answered.",
+       "The server on 127.0.0.1 at the configured Port and ServerAETitle; a refused connection (nothing listening) "
+       "is told at once. Exit status 0 only when it answered.",
        {kTimeout}, 0, 0, true, RunEcho},
       {"ping", "AETITLE|HOST", "ping a printer entry's address, or a host",
        "Exit status 0 when the echo reply came.", {}, 1, 1, true, RunPing},
@@ -78,7 +79,8 @@ const std::vector<sCommand>& Commands() {
        RunPrintTest},
       {"restart", "", "restart the server with its start script, then ask it for a C-ECHO",
        "Only for config.cfg: stops every tcpsrv.exe, starts MORVIDA.bat in the file's folder and waits for the "
-       "server to answer; exit status 0 only when it answered.",
+       "server to answer (a refused connection only while the script or a tcpsrv.exe still runs); exit status 0 "
+       "only when it answered. A start script that cannot be started is reported before anything is stopped.",
        {kTimeout}, 0, 0, false, RunRestart},
   };
   return commands;

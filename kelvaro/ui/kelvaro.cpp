@@ -123,8 +123,14 @@ bool CKelvaro::SaveConfiguration() {
   if (!written || !IsServerConfigFileName(path)) report.m_AllowRestart = false;
   report.DoModal();
   if (report.m_Restart == 1 && report.m_AllowRestart) {
-    RestartServer();
-    RunServerCheck(this, Configuration, ServerCheckTimeoutMs);
+    // A start script that cannot be started is told before anything is stopped, and nothing is.
+    const sRestartResult restart = RestartServer();
+    if (restart.Started) {
+      RunServerCheck(this, Configuration, ServerCheckTimeoutMs,
+                     [&restart] { return ServerMayStillBeStarting(restart.Script); });
+    } else {
+      uikit::MessageBox(restart.Problem, Icon::Error, Buttons::Ok);
+    }
   }
   return written;
 }

@@ -299,11 +299,13 @@ void CServerCheckDialog::SetProgress(int elapsedMs, int totalMs) {
   }
 }
 
-void RunServerCheck(QWidget* parent, const sConfiguration& configuration, int timeoutMs) {
+void RunServerCheck(QWidget* parent, const sConfiguration& configuration, int timeoutMs,
+                    std::function<bool()> mayStillBeStarting) {
   kelvaro::sServerCheckRequest request;
   request.Port = configuration.Port;
   request.CalledAETitle = configuration.ServerAETitle;
   request.TotalTimeoutMs = timeoutMs;
+  request.MayStillBeStarting = std::move(mayStillBeStarting);
 
   CServerCheckDialog progress(parent);
   progress.m_Text = "Waiting for the DICOM MORVIDA server to answer a verification request (C-ECHO) on " +

@@ -2,6 +2,7 @@
 // the backups window, and the check that the print server answers.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "kelvaro/config/config_review.h"
@@ -102,5 +103,8 @@ void ShowBackups(QWidget* parent, const std::string& path);
 
 // Asks the print server on 127.0.0.1 at the configured Port, called AE title ServerAETitle,
 // whether it answers a verification request (C-ECHO), trying again for up to timeoutMs while a
-// progress window shows the time, then shows the result in a message box.
-void RunServerCheck(QWidget* parent, const sConfiguration& configuration, int timeoutMs = 30000);
+// progress window shows the time, then shows the result in a message box. A refused connection
+// (nothing listening) ends the check at once, unless mayStillBeStarting (after a restart) says the
+// server may still be on its way up.
+void RunServerCheck(QWidget* parent, const sConfiguration& configuration, int timeoutMs = 30000,
+                    std::function<bool()> mayStillBeStarting = std::function<bool()>());
