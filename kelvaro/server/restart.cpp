@@ -31,6 +31,10 @@ bool TerminateProcessesByName(const std::string& name, bool all) {
   return result;
 }
 
+std::string StartScriptRefusal(const std::string& scriptPath, const std::string& problem) {
+  return "The start script '" + scriptPath + "' " + problem + ": the DICOM MORVIDA server was not stopped.";
+}
+
 sRestartResult RestartServer(const std::string& directory) {
   sRestartResult result;
   const std::string folder = directory.empty() ? std::string(".") : directory;
@@ -38,8 +42,7 @@ sRestartResult RestartServer(const std::string& directory) {
   // Stopping the server is only safe when it can be started again.
   const std::string problem = platform::ShellOpenProblem(result.ScriptPath);
   if (!problem.empty()) {
-    result.Problem = "The start script '" + result.ScriptPath + "' " + problem +
-                     ": the DICOM MORVIDA server was not stopped.";
+    result.Problem = StartScriptRefusal(result.ScriptPath, problem);
     return result;
   }
   result.Stopped = TerminateProcessesByName(kServerProcessName, true);

@@ -27,6 +27,10 @@ struct sRestartResult {
   platform::ProcessHandle Script;  // the script's process, while it runs (or until it is reaped)
 };
 
+// The message of a start script that cannot be started (problem as platform::ShellOpenProblem
+// gives it), before anything was stopped.
+std::string StartScriptRefusal(const std::string& scriptPath, const std::string& problem);
+
 // Terminates every server process, then opens the start script in directory (relative to the
 // current directory), not waiting for either. A start script that cannot be started (missing, no
 // file, neither runnable nor readable) is found before anything is stopped: then nothing is.

@@ -7,7 +7,10 @@
 #include <fstream>
 #include <memory>
 
+#include "kelvaro/dicomcheck/server_check.h"
 #include "kelvaro/res/resources.h"
+#include "kelvaro/server/restart.h"
+#include "kelvaro/server/validation.h"
 #include "kelvaro/server/config_warnings.h"
 #include "kelvaro/server/save_report.h"
 #include "kelvaro/config/config_review.h"
@@ -15,9 +18,50 @@
 #include "kelvaro/ui/dialogs.h"
 #include "kelvaro/ui/review_dialogs.h"
 #include "uikit/controls.h"
+#include "platform/encoding.h"
+#include "uikit/text.h"
 #include "kelvaro/ui/kelvaro.h"
 
 namespace kelvaro {
+
+namespace {
+
+// The questions and messages of the main sheet, its pages and dialogs that the gallery shows.
+void RegisterGalleryMessages(uikit::Module& m) {
+  using uikit::Buttons;
+  using uikit::DefaultButton;
+  using uikit::Icon;
+  m.AddGalleryMessage("close", {kCloseQuestion, Icon::Exclamation, Buttons::YesNo, DefaultButton::No});
+  sConfiguration defaults;
+  m.AddGalleryMessage("save-with-errors", {ValidationQuestion(ValidateConfiguration(defaults)), Icon::Exclamation,
+                                           Buttons::YesNo, DefaultButton::No});
+  config::sReadCounts notes;
+  notes.Lines = 44;
+  notes.NotUnderstood = 40;
+  m.AddGalleryMessage("load-no-configuration", {config::NotAConfigurationText(notes) + " Load it anyway?",
+                                                Icon::Exclamation, Buttons::YesNo, DefaultButton::No});
+  // A ward named in Cyrillic ("Палата"), which the dialog font can draw.
+  const std::string ward = "\xD0\x9F\xD0\xB0\xD0\xBB\xD0\xB0\xD1\x82\xD0\xB0";
+  std::string cp1252, refused;
+  platform::Utf8ToWindows1252Checked(ward, cp1252, refused);
+  m.AddGalleryMessage("text-refused", {uikit::Cp1252RefusedText(refused), Icon::Exclamation});
+  m.AddGalleryMessage("path-refused",
+                      {uikit::Cp1252RefusedPath("/home/morvida/" + ward + " 3/gray.grd", refused), Icon::Exclamation});
+  m.AddGalleryMessage("warning-ae-title", {WarningSentence(AETitleWarning("LASER RADIOLOGY FLOOR2")), Icon::Exclamation});
+  m.AddGalleryMessage("warning-address", {WarningSentence(AddressWarning("999.1.1.1 x")), Icon::Exclamation});
+  m.AddGalleryMessage("printer-exists", {"Printer already exists", Icon::Exclamation});
+  m.AddGalleryMessage("start-script-missing",
+                      {StartScriptRefusal("/home/morvida/server/MORVIDA.bat", "does not exist"), Icon::Error});
+  sServerCheckRequest request;
+  request.CalledAETitle = defaults.ServerAETitle;
+  sServerCheckResult refusedConnection;
+  refusedConnection.Outcome = eServerCheckOutcome::NothingListening;
+  refusedConnection.Attempts = 1;
+  m.AddGalleryMessage("nothing-listening",
+                      {ServerCheckMessage(request, refusedConnection), Icon::Exclamation});
+}
+
+}  // namespace
 
 void RegisterGalleryFactories() {
   RegisterResources();
@@ -110,6 +154,7 @@ void RegisterGalleryFactories() {
     if (folder != ".") ::rmdir(folder.c_str());
     return std::unique_ptr<QWidget>(std::move(dialog));
   });
+  RegisterGalleryMessages(m);
   m.AddFactory(IDD_SERVER_CHECK, [] {
     auto dialog = std::make_unique<CServerCheckDialog>();
     dialog->m_Text =

@@ -14,9 +14,10 @@ using uikit::Answer;
 using uikit::Buttons;
 using uikit::Icon;
 
+const char* const kCloseQuestion = "Changes made will not be saved. Do you really want to close?\n";
+
 namespace {
 
-const char* const kCloseQuestion = "Changes made will not be saved. Do you really want to close?\n";
 const char* const kSaveFilter = "Config files (*.cfg)|*.cfg|All files (*.*)|*.*||";
 
 }  // namespace

@@ -25,6 +25,9 @@ enum eKelvaroPage {
   kPageExtra = 4,
 };
 
+// The close question of the sheet's "Exit".
+extern const char* const kCloseQuestion;
+
 // The page where the user corrects a configuration error.
 eKelvaroPage PageOfError(eConfigError error);
 
