@@ -229,10 +229,11 @@ void CBackupsDialog::OnShowDifference() {
   std::string currentText;
   const sFileStamp current = kelvaro::config::TakeFileStamp(m_Path, &currentText);
 
-  std::string shown;
-  if (!current.Exists) shown = "There is no file '" + platform::Utf8ToWindows1252(m_Path) + "' now.\n\n";
-  shown += FormatDiff(DiffConfigTexts(currentText, backupText));
-  SetControlText(kelvaro::IDC_BACKUPS_CHANGES, uikit::FromCp1252(shown));
+  // The path is the system's (UTF-8), the difference the files' lines (Windows-1252).
+  QString shown;
+  if (!current.Exists) shown = uikit::FromUtf8("There is no file '" + m_Path + "' now.\n\n");
+  shown += uikit::FromCp1252(FormatDiff(DiffConfigTexts(currentText, backupText)));
+  SetControlText(kelvaro::IDC_BACKUPS_CHANGES, shown);
   m_ShownRow = row;
   m_ShownBackup = backup;
   m_ShownCurrent = current;

@@ -510,4 +510,19 @@ TEST_F(BackupsTest, FromTheSaveReport) {
   EXPECT_EQ(listed, 3) << "config.bak, config.bk2 and the config.bk3 this save made";
 }
 
+// A configuration file that is gone: its path is named as the system has it, whatever its
+// characters (a path is no text of the file).
+TEST_F(BackupsTest, AMissingFileIsNamedByItsPath) {
+  const std::string folder = Path("Station \xE7\x97\x85\xE6\xA3\x9F");
+  std::filesystem::create_directory(folder);
+  WriteFile(folder + "/config.bak", first);
+  CBackupsDialog dialog(folder + "/config.cfg");
+  dialog.Create();
+  dialog.List(1211)->SetSelected(0, true);
+  dialog.OnShowDifference();
+  const std::string shown = dialog.ControlText(1213).toStdString();
+  EXPECT_EQ(shown.rfind("There is no file '" + folder + "/config.cfg' now.\n\n", 0), 0u) << shown;
+  EXPECT_NE(shown.find(": Port = 5000"), std::string::npos) << shown;
+}
+
 }  // namespace
