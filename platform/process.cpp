@@ -228,6 +228,20 @@ void ProcessHandle::Close() {
   pid_ = 0;
 }
 
+namespace {
+
+// One read of up to size bytes (again when a signal interrupts it), then the descriptor is closed.
+ssize_t ReadAndClose(int fd, void* buffer, std::size_t size) {
+  ssize_t got;
+  do {
+    got = read(fd, buffer, size);
+  } while (got < 0 && errno == EINTR);
+  close(fd);
+  return got;
+}
+
+}  // namespace
+
 std::string ShellOpenProblem(const std::string& path) {
   struct stat st {};
   if (stat(path.c_str(), &st) != 0) return "does not exist";
@@ -340,17 +354,9 @@ bool ShellOpen(const std::string& file, const std::string& directory, int* start
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
   pid_t grandchild = 0;
-  ssize_t gotPid;
-  do {
-    gotPid = read(started[0], &grandchild, sizeof grandchild);
-  } while (gotPid < 0 && errno == EINTR);
-  close(started[0]);
+  const ssize_t gotPid = ReadAndClose(started[0], &grandchild, sizeof grandchild);
   int error = 0;
-  ssize_t got;
-  do {
-    got = read(report[0], &error, sizeof error);
-  } while (got < 0 && errno == EINTR);
-  close(report[0]);
+  const ssize_t got = ReadAndClose(report[0], &error, sizeof error);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
   if (got != 0) return false;
   if (startedPid) *startedPid = gotPid == static_cast<ssize_t>(sizeof grandchild) ? static_cast<int>(grandchild) : 0;

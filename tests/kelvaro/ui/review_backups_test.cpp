@@ -263,6 +263,16 @@ class ChangedOnDiskTest : public ReviewTest {
     edited = ReadFile(Path("config.cfg"));
     ASSERT_NE(edited, before);
   }
+  // "Save and Exit" over the edited file: the warning, answered by onWarning, then the review
+  // (Save) and the report.
+  void SaveOverTheEdit(uikit::ScriptedModals::Action onWarning, ShownReview& review) {
+    modals.actions.push_back(std::move(onWarning));
+    modals.actions.push_back(ReadReview(review, true));
+    modals.actions.push_back(ReadReport(report));
+    prompts.files.push_back(Path("config.cfg"));
+    EXPECT_TRUE(sheet->PressOk());
+    EXPECT_EQ(modals.opened, (std::vector<std::string>{"148", "171", "170", "149"}));
+  }
   std::string edited;
 };
 
@@ -273,19 +283,15 @@ TEST_F(ChangedOnDiskTest, WarnsAndShowsTheDifferenceBeforeOverwriting) {
 
   std::string warning;
   bool showEnabled = false;
-  modals.actions.push_back([&](QDialog& d) {
-    EXPECT_EQ(d.windowTitle(), "File changed on disk");
-    warning = Text(d, 1205);
-    showEnabled = uikit::FindControl(d, 1206)->isEnabled();
-    uikit::Press(d, 1206);  // "Show Difference...": its Save saves
-  });
   ShownReview review;
-  modals.actions.push_back(ReadReview(review, true));
-  modals.actions.push_back(ReadReport(report));
-  prompts.files.push_back(Path("config.cfg"));
-  EXPECT_TRUE(sheet->PressOk());
-
-  EXPECT_EQ(modals.opened, (std::vector<std::string>{"148", "171", "170", "149"}));
+  SaveOverTheEdit(
+      [&](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "File changed on disk");
+        warning = Text(d, 1205);
+        showEnabled = uikit::FindControl(d, 1206)->isEnabled();
+        uikit::Press(d, 1206);  // "Show Difference...": its Save saves
+      },
+      review);
   EXPECT_EQ(warning, "The file '" + Path("config.cfg") +
                          "' has been changed on disk since it was loaded, by another program or another "
                          "user.\n\nSaving now replaces that version with this configuration (the version on "
@@ -317,13 +323,8 @@ TEST_F(ChangedOnDiskTest, SaveAnywayStillShowsTheWarnings) {
   c.ServerAETitle = "PRINT SERVER OF RADIOLOGY";
   WriteAndLoad(c);
   EditByAnotherProcess();
-  modals.actions.push_back([](QDialog& d) { uikit::Press(d, uikit::kIdOk); });
   ShownReview review;
-  modals.actions.push_back(ReadReview(review, true));
-  modals.actions.push_back(ReadReport(report));
-  prompts.files.push_back(Path("config.cfg"));
-  EXPECT_TRUE(sheet->PressOk());
-  EXPECT_EQ(modals.opened, (std::vector<std::string>{"148", "171", "170", "149"}));
+  SaveOverTheEdit([](QDialog& d) { uikit::Press(d, uikit::kIdOk); }, review);  // "Save Anyway"
   EXPECT_EQ(review.warnings,
             "Server: the AE title 'PRINT SERVER OF RADIOLOGY' has 25 characters; DICOM allows at most 16.");
   EXPECT_EQ(ReadFile(Path("config.bak")), edited);

@@ -41,6 +41,21 @@ class ServerCheckAfterRestart : public kvtest::SheetTest {
     kvtest::WriteFile(dir / "MORVIDA.bat", "#!/bin/sh\n" + body);
     std::filesystem::permissions(dir / "MORVIDA.bat", std::filesystem::perms::owner_all);
   }
+  // A start script that runs `before`, then becomes the service: the check after the restart gets
+  // its answer.
+  void RestartAndExpectAnswerAfter(const std::string& before) {
+    WriteScript("echo $$ > server.pid\n" + before + "exec storescp --aetitle DCMPRINTSRV --ignore " +
+                std::to_string(sheet->Configuration.Port) + " >/dev/null 2>&1\n");
+    sheet->ServerCheckTimeoutMs = 20000;
+    SaveAndRestart();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text.rfind(
+                  "The DICOM MORVIDA server answered.\n\nThe verification request (C-ECHO) to 'DCMPRINTSRV' on "
+                  "127.0.0.1, port " + std::to_string(sheet->Configuration.Port) + " was answered after ", 0),
+              0u)
+        << prompts.messages[0].text;
+    EXPECT_EQ(prompts.messages[0].icon, uikit::Icon::Information);
+  }
   void SaveAndRestart() {
     prompts.files.push_back(Path("config.cfg"));
     modals.actions.push_back(ReadReport(report, true, true));
@@ -50,19 +65,10 @@ class ServerCheckAfterRestart : public kvtest::SheetTest {
   ShownReport report;
 };
 
-TEST_F(ServerCheckAfterRestart, TheStartedServiceAnswers) {
-  WriteScript("echo $$ > server.pid\nexec storescp --aetitle DCMPRINTSRV --ignore " +
-              std::to_string(sheet->Configuration.Port) + " >/dev/null 2>&1\n");
-  sheet->ServerCheckTimeoutMs = 20000;
-  SaveAndRestart();
-  ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].text.rfind(
-                "The DICOM MORVIDA server answered.\n\nThe verification request (C-ECHO) to 'DCMPRINTSRV' on "
-                "127.0.0.1, port " + std::to_string(sheet->Configuration.Port) + " was answered after ", 0),
-            0u)
-      << prompts.messages[0].text;
-  EXPECT_EQ(prompts.messages[0].icon, uikit::Icon::Information);
-}
+// The start script starts the service at once, or after a moment (while the script runs, the server
+// may still be starting: the check waits for it).
+TEST_F(ServerCheckAfterRestart, TheStartedServiceAnswers) { RestartAndExpectAnswerAfter(""); }
+TEST_F(ServerCheckAfterRestart, TheCheckWaitsWhileTheScriptRuns) { RestartAndExpectAnswerAfter("sleep 0.3\n"); }
 
 // A start script that ends without starting a server: once it has ended and no server process
 // runs, a refused connection is told at once, not after the check's whole time.
@@ -79,15 +85,6 @@ TEST_F(ServerCheckAfterRestart, AScriptThatStartsNoServerIsToldAtOnce) {
   EXPECT_EQ(prompts.messages[0].icon, uikit::Icon::Exclamation);
 }
 
-// While the script still runs, the server may still be starting: the check waits for it.
-TEST_F(ServerCheckAfterRestart, TheCheckWaitsWhileTheScriptRuns) {
-  WriteScript("echo $$ > server.pid\nsleep 0.3\nexec storescp --aetitle DCMPRINTSRV --ignore " +
-              std::to_string(sheet->Configuration.Port) + " >/dev/null 2>&1\n");
-  sheet->ServerCheckTimeoutMs = 20000;
-  SaveAndRestart();
-  ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].text.rfind("The DICOM MORVIDA server answered.", 0), 0u) << prompts.messages[0].text;
-}
 
 TEST_F(ServerCheckAfterRestart, NoRestartNoCheck) {
   prompts.files.push_back(Path("config.cfg"));
