@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -207,6 +208,13 @@ bool ProcessHandle::StillNamed(const std::string& name) const {
   return ProcessNameMatches(entry, name);
 }
 
+bool ProcessHandle::HasEnded() const {
+  if (fd_ < 0) return true;
+  // A pidfd becomes readable when its process exits.
+  pollfd entry{fd_, POLLIN, 0};
+  return ::poll(&entry, 1, 0) > 0;
+}
+
 bool ProcessHandle::Kill() {
   if (fd_ < 0 || pid_ == CurrentProcessId()) return false;
   // A pidfd signal reaches only the process the handle was opened for: if that one
@@ -220,7 +228,29 @@ void ProcessHandle::Close() {
   pid_ = 0;
 }
 
-bool ShellOpen(const std::string& file, const std::string& directory) {
+namespace {
+
+// One read of up to size bytes (again when a signal interrupts it), then the descriptor is closed.
+ssize_t ReadAndClose(int fd, void* buffer, std::size_t size) {
+  ssize_t got;
+  do {
+    got = read(fd, buffer, size);
+  } while (got < 0 && errno == EINTR);
+  close(fd);
+  return got;
+}
+
+}  // namespace
+
+std::string ShellOpenProblem(const std::string& path) {
+  struct stat st {};
+  if (stat(path.c_str(), &st) != 0) return "does not exist";
+  if (!S_ISREG(st.st_mode)) return "is not a file";
+  if (access(path.c_str(), X_OK) != 0 && access(path.c_str(), R_OK) != 0) return "can be neither run nor read";
+  return std::string();
+}
+
+bool ShellOpen(const std::string& file, const std::string& directory, int* startedPid) {
   if (file.empty()) return false;
   std::string dir = directory.empty() ? std::string(".") : directory;
   std::string path = file[0] == '/' ? file : dir + "/" + file;
@@ -242,9 +272,16 @@ bool ShellOpen(const std::string& file, const std::string& directory) {
   char* shellArgs[] = {const_cast<char*>(shellName.c_str()), const_cast<char*>(path.c_str()), nullptr};
 
   // The grandchild reports a failed exec through this pipe; a successful exec closes
-  // it (close-on-exec), so the reader sees end of file.
+  // it (close-on-exec), so the reader sees end of file. The intermediate child tells the
+  // grandchild's PID through the second one.
   int report[2];
   if (pipe2(report, O_CLOEXEC) != 0) return false;
+  int started[2];
+  if (pipe2(started, O_CLOEXEC) != 0) {
+    close(report[0]);
+    close(report[1]);
+    return false;
+  }
   long openMax = sysconf(_SC_OPEN_MAX);
   int lastFd = openMax > 0 && openMax < 65536 ? static_cast<int>(openMax) - 1 : 65535;
 
@@ -252,6 +289,8 @@ bool ShellOpen(const std::string& file, const std::string& directory) {
   if (child < 0) {
     close(report[0]);
     close(report[1]);
+    close(started[0]);
+    close(started[1]);
     return false;
   }
   if (child == 0) {
@@ -259,9 +298,17 @@ bool ShellOpen(const std::string& file, const std::string& directory) {
     // that the real child is adopted by init (or the nearest subreaper) and nobody
     // here has to wait for it.
     close(report[0]);
+    close(started[0]);
     setsid();
     pid_t grandchild = fork();
-    if (grandchild != 0) _exit(grandchild < 0 ? 1 : 0);
+    if (grandchild != 0) {
+      if (grandchild > 0) {
+        ssize_t told = write(started[1], &grandchild, sizeof grandchild);
+        (void)told;
+      }
+      _exit(grandchild < 0 ? 1 : 0);
+    }
+    close(started[1]);
 
     // Keep the report pipe clear of the standard descriptors set up below.
     int reportFd = report[1];
@@ -302,17 +349,18 @@ bool ShellOpen(const std::string& file, const std::string& directory) {
   }
 
   close(report[1]);
+  close(started[1]);
   int status = 0;
   while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
   }
+  pid_t grandchild = 0;
+  const ssize_t gotPid = ReadAndClose(started[0], &grandchild, sizeof grandchild);
   int error = 0;
-  ssize_t got;
-  do {
-    got = read(report[0], &error, sizeof error);
-  } while (got < 0 && errno == EINTR);
-  close(report[0]);
+  const ssize_t got = ReadAndClose(report[0], &error, sizeof error);
   if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
-  return got == 0;
+  if (got != 0) return false;
+  if (startedPid) *startedPid = gotPid == static_cast<ssize_t>(sizeof grandchild) ? static_cast<int>(grandchild) : 0;
+  return true;
 }
 
 }  // namespace platform

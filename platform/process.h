@@ -57,6 +57,10 @@ class ProcessHandle {
   // name (checked through the handle's own PID, so a reused PID never matches).
   bool StillNamed(const std::string& name) const;
 
+  // True once the process has ended (also while nobody has reaped it yet), or when the handle is
+  // not open.
+  bool HasEnded() const;
+
   // Forces the process to end (SIGKILL). Never kills the calling program.
   // True when the signal was delivered.
   bool Kill();
@@ -71,7 +75,13 @@ class ProcessHandle {
 // The shell's "open" on a script or program: starts file (relative names are taken
 // from directory) detached, with directory as its working directory. An executable
 // file is run directly; any other file is run with /bin/sh. Nothing waits for it and
-// no zombie remains. False when the file does not exist or could not be started.
-bool ShellOpen(const std::string& file, const std::string& directory);
+// no zombie remains. False when the file does not exist or could not be started. startedPid (when
+// given) receives the PID of the process that runs the file (it is not a child of the caller).
+bool ShellOpen(const std::string& file, const std::string& directory, int* startedPid = nullptr);
+
+// Why ShellOpen cannot start the file at path ("" when it can): "does not exist", "is not a file"
+// (a directory, a device, ...), "can be neither run nor read" (the shell must read a file that is
+// not executable).
+std::string ShellOpenProblem(const std::string& path);
 
 }  // namespace platform

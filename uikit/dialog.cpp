@@ -1,6 +1,7 @@
 #include "uikit/dialog.h"
 
 #include <QAbstractButton>
+#include <QApplication>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QContextMenuEvent>
@@ -8,9 +9,11 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QRadioButton>
 #include <QSignalBlocker>
+#include <QTimer>
 
 #include <algorithm>
 
@@ -29,6 +32,18 @@ namespace {
 int NotifyKey(Notify n) { return static_cast<int>(n); }
 
 bool IsMultiLineEdit(QWidget* w) { return qobject_cast<QPlainTextEdit*>(w) != nullptr; }
+
+// Runs `run` once the mouse buttons are up again, after the click's own events have been handled
+// (a click that moves the focus first delivers its press and release to the control clicked).
+void WhenMouseIsUp(QObject* context, std::function<void()> run, int triesLeft = 250) {
+  QTimer::singleShot(triesLeft == 250 ? 0 : 20, context, [context, run, triesLeft] {
+    if (QGuiApplication::mouseButtons() != Qt::NoButton && triesLeft > 0) {
+      WhenMouseIsUp(context, run, triesLeft - 1);
+      return;
+    }
+    run();
+  });
+}
 
 }  // namespace
 
@@ -106,10 +121,12 @@ void Dialog::Connect(QWidget* w, const ControlTemplate& c) {
             [this, id](int delta) { Dispatch(Notify::UpDownDelta, id, delta); });
   } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
     connect(e, &QLineEdit::textEdited, this, [this, id] { Dispatch(Notify::EditChanged, id); });
+    e->installEventFilter(this);  // leaving the field
   } else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
     connect(e, &QPlainTextEdit::textChanged, this, [this, id] {
       if (created_) Dispatch(Notify::EditChanged, id);
     });
+    e->installEventFilter(this);
   }
 }
 
@@ -149,6 +166,9 @@ void Dialog::PairFieldsWithArrows() {
 }
 
 bool Dialog::eventFilter(QObject* watched, QEvent* e) {
+  if (e->type() == QEvent::FocusOut) {
+    if (auto* field = qobject_cast<QWidget*>(watched)) FieldLost(field, static_cast<QFocusEvent*>(e)->reason());
+  }
   if (e->type() != QEvent::KeyPress) return QDialog::eventFilter(watched, e);
   if (auto it = fieldArrows_.find(watched); it != fieldArrows_.end()) {
     auto* key = static_cast<QKeyEvent*>(e);
@@ -340,6 +360,52 @@ bool Dialog::event(QEvent* e) {
     return true;
   }
   return QDialog::event(e);
+}
+
+void Dialog::OnFieldLeft(int id, std::function<bool()> check) { leaveChecks_[id] = std::move(check); }
+
+bool Dialog::CheckFieldLeft(int id) {
+  if (checkingField_) return true;
+  checkingField_ = true;
+  bool ok = true;
+  if (cp1252Fields_.count(id)) {
+    std::string cp1252, refused;
+    if (!ToCp1252Checked(ControlText(id), cp1252, refused)) {
+      uikit::MessageBox(Cp1252RefusedText(refused), Icon::Exclamation, Buttons::Ok);
+      ok = false;
+    }
+  }
+  auto it = leaveChecks_.find(id);
+  if (ok && it != leaveChecks_.end()) {
+    const std::function<bool()> check = it->second;  // the check may register others
+    ok = check();
+  }
+  checkingField_ = false;
+  return ok;
+}
+
+void Dialog::FieldLost(QWidget* field, int reason) {
+  if (checkingField_ || !created_) return;
+  const int id = field->objectName().toInt();
+  if (!cp1252Fields_.count(id) && !leaveChecks_.count(id)) return;
+  // Only the user leaves a field, by the keyboard or the mouse; a hidden field (its page left)
+  // is not being left.
+  const bool keyboard =
+      reason == Qt::TabFocusReason || reason == Qt::BacktabFocusReason || reason == Qt::ShortcutFocusReason;
+  if ((!keyboard && reason != Qt::MouseFocusReason) || !field->isVisible()) return;
+  if (keyboard) {
+    if (!CheckFieldLeft(id)) FocusControl(id);
+    return;
+  }
+  // A push button's command reads the fields itself (and Cancel needs no check).
+  if (qobject_cast<QPushButton*>(QApplication::focusWidget())) return;
+  // The click goes on to the control clicked; the field is checked once it is over, unless the
+  // control's command has already put the focus back (it refused the field itself).
+  QPointer<QWidget> guard(field);
+  WhenMouseIsUp(this, [this, guard, id] {
+    if (!guard || !guard->isVisible() || !isVisible() || QApplication::focusWidget() == guard) return;
+    if (!CheckFieldLeft(id)) FocusControl(id);
+  });
 }
 
 void Dialog::reject() { Dispatch(Notify::Clicked, kIdCancel); }
@@ -562,9 +628,12 @@ void DataExchange::Text(int id, QString& value) {
 
 void DataExchange::TextCp1252(int id, std::string& cp1252) {
   if (!Active() || !Has(id)) return;
+  dialog_.KeepWindows1252(id);
   QString q = save_ ? QString() : FromCp1252(cp1252);
   Text(id, q);
-  if (save_) cp1252 = ToCp1252(q);
+  if (!save_) return;
+  std::string refused;
+  if (!ToCp1252Checked(q, cp1252, refused)) Fail(id, Cp1252RefusedText(refused));
 }
 
 void DataExchange::TextUtf8(int id, std::string& utf8) {

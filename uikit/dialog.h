@@ -37,6 +37,7 @@
 
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -142,6 +143,22 @@ class Dialog : public QDialog {
   template <class T> void OnContextMenu(void (T::*fn)(int, const QPoint&)) {
     OnContextMenu([this, fn](int id, const QPoint& p) { (static_cast<T*>(this)->*fn)(id, p); });
   }
+  // Leaving a field: when the user moves the focus from field `id` to another control of the
+  // window (Tab, Shift+Tab, a mnemonic, a click into another control but a push button, whose
+  // command reads the fields itself), the field's checks run. A field exchanged with
+  // DataExchange::TextCp1252 first refuses characters that Windows-1252 cannot hold (the message
+  // names them); then the check given here runs (it may show a warning). A refusal, or a check
+  // that returns false, puts the focus back into the field. Focus moves of the program (a page
+  // hidden, a window opened) check nothing.
+  void OnFieldLeft(int id, std::function<bool()> check);
+  template <class T> void OnFieldLeft(int id, bool (T::*fn)()) {
+    OnFieldLeft(id, [this, fn] { return (static_cast<T*>(this)->*fn)(); });
+  }
+  // Marks field `id` as holding Windows-1252 text (DataExchange::TextCp1252 does it).
+  void KeepWindows1252(int id) { cp1252Fields_.insert(id); }
+  // Runs the checks of leaving field `id` now; true when it may be left.
+  bool CheckFieldLeft(int id);
+
   // Delivers a notification as a control would (tests use it too). True when something handled it.
   bool Dispatch(Notify what, int id, int arg = 0, const QPoint& point = QPoint());
 
@@ -185,7 +202,8 @@ class Dialog : public QDialog {
  protected:
   bool event(QEvent* e) override;
   // The arrow keys on a radio button: the next or previous button of its group. Up and Down in
-  // a field followed by up-down arrows: the arrows' up-down delta notification.
+  // a field followed by up-down arrows: the arrows' up-down delta notification. The fields' focus
+  // changes.
   bool eventFilter(QObject* watched, QEvent* e) override;
   void reject() override;        // Esc and the close box: command 2
   void accept() override;        // command 1
@@ -208,6 +226,7 @@ class Dialog : public QDialog {
   void HandleContextMenu(QWidget* source, const QPoint& globalPos, bool keyboard);
   // A label or group box of the template gets a new text: the fields it names are renamed.
   void RenameFieldsNamedBy(QWidget& label, const QString& oldText, const QString& newText);
+  void FieldLost(QWidget* field, int reason);  // a field lost the focus (a Qt::FocusReason)
 
   DialogTemplate template_;
   const Module* module_ = nullptr;              // where the template's resources come from
@@ -224,6 +243,9 @@ class Dialog : public QDialog {
   std::map<std::pair<int, int>, std::function<void(int)>> handlers_;  // (Notify, id)
   std::function<void(int, const QPoint&)> contextMenu_;
   std::map<int, QString> tooltips_;             // survive rebuilding
+  std::map<int, std::function<bool()>> leaveChecks_;
+  std::set<int> cp1252Fields_;
+  bool checkingField_ = false;                  // a leave check is showing its message
 };
 
 // The data exchange between the controls and the members, in one direction. A failing read shows
@@ -238,7 +260,9 @@ class DataExchange {
 
   // Texts: a member of the configuration model holds Windows-1252 bytes, a path or other text
   // of the program's own holds UTF-8. The two are different calls so that neither can be stored
-  // in the other's member by mistake.
+  // in the other's member by mistake. Reading a Windows-1252 field that holds characters
+  // Windows-1252 cannot hold fails with a message naming them (nothing is stored as '?'); the
+  // field is also checked when it is left (Dialog::OnFieldLeft).
   void TextCp1252(int id, std::string& cp1252);
   void TextUtf8(int id, std::string& utf8);
   void Text(int id, QString& value);

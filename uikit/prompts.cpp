@@ -39,4 +39,11 @@ Answer MessageBox(const std::string& text, Icon icon, Buttons buttons) {
   return CurrentPrompts().MessageBox(text, icon, buttons);
 }
 
+Answer MessageBox(const std::string& text, Icon icon, Buttons buttons, DefaultButton defaultButton) {
+  if (buttons == Buttons::YesNo && defaultButton == DefaultButton::No) {
+    return CurrentPrompts().MessageBoxDefaultNo(text, icon);
+  }
+  return CurrentPrompts().MessageBox(text, icon, buttons);
+}
+
 }  // namespace uikit

@@ -19,6 +19,9 @@ enum class Icon { None, Information, Exclamation, Error };  // Exclamation is th
 // Esc and the close box answer Cancel).
 enum class Buttons { Ok, YesNo, SaveDiscardCancel };
 enum class Answer { Ok, Yes, No, Cancel, Save, Discard };
+// The button that Enter presses and that has the focus when a box opens: its first one (OK, Yes,
+// Save), or No, for questions whose Yes does something that cannot be undone.
+enum class DefaultButton { First, No };
 
 // A file chooser request. Filters use the "description|pattern|description|pattern||" form.
 struct FileRequest {
@@ -36,6 +39,10 @@ class Prompts {
   virtual ~Prompts() = default;
   // Shows a message box with the program's name as its title.
   virtual Answer MessageBox(const std::string& text, Icon icon, Buttons buttons) = 0;
+  // A Yes/No box whose default button is No. Without an override it is the plain Yes/No box.
+  virtual Answer MessageBoxDefaultNo(const std::string& text, Icon icon) {
+    return MessageBox(text, icon, Buttons::YesNo);
+  }
   // Returns true and the chosen full path, or false when the user cancelled.
   virtual bool ChooseFile(const FileRequest& request, std::string& path) = 0;
   // Colours are 0x00BBGGRR. Returns true and the chosen colour, or false when cancelled.
@@ -55,5 +62,7 @@ Answer NoAnswer(Buttons buttons);
 
 // Shortcuts through CurrentPrompts().
 Answer MessageBox(const std::string& text, Icon icon = Icon::None, Buttons buttons = Buttons::Ok);
+// With the default button chosen (DefaultButton::No counts for Yes/No boxes only).
+Answer MessageBox(const std::string& text, Icon icon, Buttons buttons, DefaultButton defaultButton);
 
 }  // namespace uikit

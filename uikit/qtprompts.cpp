@@ -71,30 +71,37 @@ void RgbFromColorRef(uint32_t color, int& r, int& g, int& b) {
 
 QtPrompts::QtPrompts(std::string name) : name_(std::move(name)) {}
 
-Answer QtPrompts::MessageBox(const std::string& text, Icon icon, Buttons buttons) {
-  QMessageBox box(QApplication::activeWindow());
-  box.setWindowTitle(QString::fromStdString(name_));
-  box.setText(QString::fromStdString(text));
-  box.setTextFormat(Qt::PlainText);
+std::unique_ptr<QMessageBox> MakeMessageBox(const std::string& title, const std::string& text, Icon icon,
+                                            Buttons buttons, DefaultButton defaultButton, QWidget* parent) {
+  auto box = std::make_unique<QMessageBox>(parent);
+  box->setWindowTitle(QString::fromStdString(title));
+  box->setText(QString::fromStdString(text));
+  box->setTextFormat(Qt::PlainText);
   switch (icon) {
-    case Icon::None: box.setIcon(QMessageBox::NoIcon); break;
-    case Icon::Information: box.setIcon(QMessageBox::Information); break;
-    case Icon::Exclamation: box.setIcon(QMessageBox::Warning); break;
-    case Icon::Error: box.setIcon(QMessageBox::Critical); break;
+    case Icon::None: box->setIcon(QMessageBox::NoIcon); break;
+    case Icon::Information: box->setIcon(QMessageBox::Information); break;
+    case Icon::Exclamation: box->setIcon(QMessageBox::Warning); break;
+    case Icon::Error: box->setIcon(QMessageBox::Critical); break;
   }
   if (buttons == Buttons::YesNo) {
-    box.setStandardButtons(QMessageBox::Yes | QMessageBox::No);
-    box.setDefaultButton(QMessageBox::Yes);
+    box->setStandardButtons(QMessageBox::Yes | QMessageBox::No);
+    box->setDefaultButton(defaultButton == DefaultButton::No ? QMessageBox::No : QMessageBox::Yes);
   } else if (buttons == Buttons::SaveDiscardCancel) {
-    box.setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
-    box.button(QMessageBox::Discard)->setText(QStringLiteral("Discard"));  // some themes say more
-    box.setDefaultButton(QMessageBox::Save);
-    box.setEscapeButton(QMessageBox::Cancel);
+    box->setStandardButtons(QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel);
+    box->button(QMessageBox::Discard)->setText(QStringLiteral("Discard"));  // some themes say more
+    box->setDefaultButton(QMessageBox::Save);
+    box->setEscapeButton(QMessageBox::Cancel);
   } else {
-    box.setStandardButtons(QMessageBox::Ok);
-    box.setDefaultButton(QMessageBox::Ok);
+    box->setStandardButtons(QMessageBox::Ok);
+    box->setDefaultButton(QMessageBox::Ok);
   }
-  int r = box.exec();
+  return box;
+}
+
+namespace {
+
+Answer RunMessageBox(QMessageBox& box, Buttons buttons) {
+  const int r = box.exec();
   if (buttons == Buttons::YesNo) return r == QMessageBox::Yes ? Answer::Yes : Answer::No;
   if (buttons == Buttons::SaveDiscardCancel) {
     if (r == QMessageBox::Save) return Answer::Save;
@@ -102,6 +109,18 @@ Answer QtPrompts::MessageBox(const std::string& text, Icon icon, Buttons buttons
     return Answer::Cancel;
   }
   return Answer::Ok;
+}
+
+}  // namespace
+
+Answer QtPrompts::MessageBox(const std::string& text, Icon icon, Buttons buttons) {
+  auto box = MakeMessageBox(name_, text, icon, buttons, DefaultButton::First, QApplication::activeWindow());
+  return RunMessageBox(*box, buttons);
+}
+
+Answer QtPrompts::MessageBoxDefaultNo(const std::string& text, Icon icon) {
+  auto box = MakeMessageBox(name_, text, icon, Buttons::YesNo, DefaultButton::No, QApplication::activeWindow());
+  return RunMessageBox(*box, Buttons::YesNo);
 }
 
 bool QtPrompts::ChooseFile(const FileRequest& request, std::string& path) {

@@ -2,11 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "uikit/prompts.h"
 
 class QApplication;
+class QMessageBox;
 class QWidget;
 
 namespace uikit {
@@ -20,6 +22,7 @@ class QtPrompts : public Prompts {
  public:
   explicit QtPrompts(std::string programName);
   Answer MessageBox(const std::string& text, Icon icon, Buttons buttons) override;
+  Answer MessageBoxDefaultNo(const std::string& text, Icon icon) override;
   bool ChooseFile(const FileRequest& request, std::string& path) override;
   bool ChooseColor(uint32_t& color) override;
   const std::string& ProgramName() const { return name_; }
@@ -27,6 +30,11 @@ class QtPrompts : public Prompts {
  private:
   std::string name_;
 };
+
+// The message box QtPrompts shows, not yet shown: title, plain text, icon, buttons, default button.
+std::unique_ptr<QMessageBox> MakeMessageBox(const std::string& title, const std::string& text, Icon icon,
+                                            Buttons buttons, DefaultButton defaultButton,
+                                            QWidget* parent = nullptr);
 
 // Installs a QtPrompts for the program (kept until exit) and returns it.
 QtPrompts& InstallQtPrompts(const std::string& programName);

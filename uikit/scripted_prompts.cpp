@@ -16,6 +16,12 @@ Answer ScriptedPrompts::MessageBox(const std::string& text, Icon icon, Buttons b
   return NoAnswer(buttons);
 }
 
+Answer ScriptedPrompts::MessageBoxDefaultNo(const std::string& text, Icon icon) {
+  const Answer answer = MessageBox(text, icon, Buttons::YesNo);
+  messages.back().defaultButton = DefaultButton::No;
+  return answer;
+}
+
 bool ScriptedPrompts::ChooseFile(const FileRequest& request, std::string& path) {
   fileRequests.push_back(request);
   if (files.empty()) return false;

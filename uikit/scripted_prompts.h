@@ -20,12 +20,14 @@ class ScriptedPrompts : public Prompts {
     std::string text;
     Icon icon;
     Buttons buttons;
+    DefaultButton defaultButton = DefaultButton::First;
   };
 
   ScriptedPrompts();   // installs itself
   ~ScriptedPrompts() override;  // restores what was installed before
 
   Answer MessageBox(const std::string& text, Icon icon, Buttons buttons) override;
+  Answer MessageBoxDefaultNo(const std::string& text, Icon icon) override;
   bool ChooseFile(const FileRequest& request, std::string& path) override;
   bool ChooseColor(uint32_t& color) override;
 

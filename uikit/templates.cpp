@@ -204,6 +204,9 @@ void Module::AddString(int id, std::string text) { strings_[id] = std::move(text
 void Module::AddFactory(int templateId, GalleryFactory factory) {
   factories_[templateId] = std::move(factory);
 }
+void Module::AddGalleryMessage(const std::string& name, GalleryMessage message) {
+  messages_[name] = std::move(message);
+}
 
 const DialogTemplate* Module::Dialog(int id) const {
   auto it = dialogs_.find(id);

@@ -40,6 +40,8 @@
 #include <utility>
 #include <vector>
 
+#include "uikit/prompts.h"
+
 namespace uikit {
 
 // Control ids with a meaning of their own.
@@ -182,6 +184,15 @@ struct MenuTemplate {
 // own (with the page active), or alone (the gallery then creates it standalone).
 using GalleryFactory = std::function<std::unique_ptr<QWidget>()>;
 
+// A message box for the gallery, drawn as the Qt prompts show it (qtprompts.h), with the
+// program's name as its title.
+struct GalleryMessage {
+  std::string text;  // UTF-8
+  Icon icon = Icon::None;
+  Buttons buttons = Buttons::Ok;
+  DefaultButton defaultButton = DefaultButton::First;
+};
+
 // The resources of one program.
 class Module {
  public:
@@ -196,6 +207,8 @@ class Module {
   void AddMenu(MenuTemplate menu);
   void AddString(int id, std::string text);
   void AddFactory(int templateId, GalleryFactory factory);
+  // A message box the program shows, for the gallery: <program>-message-<name>.png.
+  void AddGalleryMessage(const std::string& name, GalleryMessage message);
 
   // nullptr / null image / empty text when absent.
   const DialogTemplate* Dialog(int id) const;
@@ -206,6 +219,7 @@ class Module {
   const GalleryFactory* Factory(int templateId) const;
 
   std::vector<const DialogTemplate*> Dialogs() const;  // ordered by id
+  const std::map<std::string, GalleryMessage>& GalleryMessages() const { return messages_; }  // by name
   bool HasBitmap(int id) const;
 
  private:
@@ -217,6 +231,7 @@ class Module {
   std::map<int, MenuTemplate> menus_;
   std::map<int, std::string> strings_;
   std::map<int, GalleryFactory> factories_;
+  std::map<std::string, GalleryMessage> messages_;
 };
 
 // The registry: one module per program name, made on first request, living until exit.

@@ -143,6 +143,22 @@ void TypeText(QWidget& dialog, int id, const QString& text) {
   }
 }
 
+bool LeaveField(QWidget& dialog, int id) {
+  QWidget* w = FindControl(dialog, id);
+  if (!w || !w->isEnabled()) return false;
+  QWidget* window = w->window();
+  if (!window->isActiveWindow()) {
+    window->activateWindow();
+    if (!QTest::qWaitForWindowActive(window)) return false;
+    // A modal window opened while another was active may not have taken over from it yet.
+    if (!window->isActiveWindow()) QApplication::setActiveWindow(window);
+    if (!window->isActiveWindow()) return false;
+  }
+  w->setFocus(Qt::OtherFocusReason);
+  QTest::keyClick(w, Qt::Key_Tab);
+  return QApplication::focusWidget() != w;
+}
+
 void SetFieldText(QWidget& dialog, int id, const QString& text) {
   QWidget* w = FindControl(dialog, id);
   if (auto* e = qobject_cast<QLineEdit*>(w)) e->setText(text);

@@ -63,6 +63,10 @@ void TypeText(QWidget& dialog, int id, const QString& text);
 // Puts a text into an edit as the program would (no validator; also when the edit is disabled):
 // for contents a user could not type there.
 void SetFieldText(QWidget& dialog, int id, const QString& text);
+// Leaves a field as a user does with Tab: the field's window becomes the active one, the field
+// gets the focus (from the program, which checks nothing), then Tab moves it on, running the
+// field's leave checks (Dialog::OnFieldLeft). True when the focus left the field.
+bool LeaveField(QWidget& dialog, int id);
 // Ticks or clears a check box, chooses a radio button, as a click would (reports the click).
 void ClickCheck(QWidget& dialog, int id, bool checked);
 void ClickRadio(QWidget& dialog, int id);

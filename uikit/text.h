@@ -9,6 +9,16 @@ namespace uikit {
 
 QString FromCp1252(const std::string& text);   // every byte becomes its character
 std::string ToCp1252(const QString& text);     // characters Windows-1252 cannot hold become '?'
+// Every character as its Windows-1252 byte: true with cp1252 set, or false with cp1252 unchanged
+// and refused naming the characters that do not fit ("'Ω' (U+03A9), ...").
+bool ToCp1252Checked(const QString& text, std::string& cp1252, std::string& refused);
+// The messages that refuse such a text where it is typed, and such a path where it is chosen
+// (UTF-8; refused as ToCp1252Checked gives it).
+std::string Cp1252RefusedText(const std::string& refused);
+std::string Cp1252RefusedPath(const std::string& path, const std::string& refused);
+// A path chosen in a file chooser (UTF-8) as Windows-1252: false, after the message with the
+// exclamation icon, when Windows-1252 cannot hold it.
+bool ChosenPathToCp1252(const std::string& path, std::string& cp1252);
 QString FromUtf8(const std::string& text);
 std::string ToUtf8(const QString& text);
 

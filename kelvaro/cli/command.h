@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "kelvaro/config/config_review.h"
+#include "kelvaro/config/config_text.h"
 #include "kelvaro/config/configuration.h"
 
 namespace kelvaro::cli {
@@ -76,6 +77,7 @@ struct sLoaded {
   sConfiguration Model;
   std::string Text;
   kelvaro::config::sFileStamp Stamp;
+  kelvaro::config::sReadCounts Counts;  // what the reader understood of the lines
 };
 
 // Reads ctx.ConfigPath; a file that cannot be read ends the command (status 2, the reader's own
@@ -85,7 +87,8 @@ sLoaded LoadConfiguration(const sContext& ctx);
 // Saves changed as Save does: prints the review of the changes (the line difference against the
 // file as it was read), then writes through the writer, which keeps the older file as a backup,
 // and prints its report. With dryRun, or when nothing changes, nothing is written. A file changed
-// by someone else since it was read is not overwritten (status 1).
+// by someone else since it was read is not overwritten (status 1); a file that does not look like
+// a configuration file is not replaced (status 2: the window asks first, a command cannot).
 int SaveConfiguration(sContext& ctx, const sLoaded& before, const sConfiguration& changed, bool dryRun);
 
 // Windows-1252 bytes as UTF-8 for the terminal.

@@ -14,8 +14,13 @@ const std::vector<sCommand>& Commands() {
   static const std::vector<sCommand> commands = {
       {"new", "", "write a new configuration file with Kelvaro's defaults",
        "Refuses to replace a file that exists.", {}, 0, 0, false, RunNew},
-      {"check", "", "run the check made before a save; list its errors with their pages",
-       "Exit status 0 when there is no error, 1 when there are errors.", {}, 0, 0, true, RunCheck},
+      {"check", "", "run the check made before a save; list its errors and warnings with their pages",
+       "Errors keep the server from working; warnings are values the server or the print clients cannot use "
+       "(AE titles DICOM does not allow or that repeat, addresses that are no host name or IP address, "
+       "graduation and header files that do not exist beside the file, numbers the pages do not accept, a file "
+       "that does not look like a configuration). Exit status 0 when there is no error (warnings alone "
+       "included), 1 when there are errors.",
+       {}, 0, 0, true, RunCheck},
       {"show", "", "print the file as Kelvaro's writer would write it",
        "The output is the file's bytes (Windows-1252, CR LF line ends); with --json, every setting and entry.",
        {}, 0, 0, true, RunShow},
@@ -57,7 +62,8 @@ const std::vector<sCommand>& Commands() {
        "BACKUP is the name or path of one of the backups that kelvaroctl backups lists.", {kDryRun}, 1, 1, false,
        RunRestore},
       {"echo", "", "ask the configured server for a DICOM verification (C-ECHO)",
-       "The server on 127.0.0.1 at the configured Port and ServerAETitle; exit status 0 only when it answered.",
+       "The server on 127.0.0.1 at the configured Port and ServerAETitle; a refused connection (nothing listening) "
+       "is told at once. Exit status 0 only when it answered.",
        {kTimeout}, 0, 0, true, RunEcho},
       {"ping", "AETITLE|HOST", "ping a printer entry's address, or a host",
        "Exit status 0 when the echo reply came.", {}, 1, 1, true, RunPing},
@@ -73,7 +79,8 @@ const std::vector<sCommand>& Commands() {
        RunPrintTest},
       {"restart", "", "restart the server with its start script, then ask it for a C-ECHO",
        "Only for config.cfg: stops every tcpsrv.exe, starts MORVIDA.bat in the file's folder and waits for the "
-       "server to answer; exit status 0 only when it answered.",
+       "server to answer (a refused connection only while the script or a tcpsrv.exe still runs); exit status 0 "
+       "only when it answered. A start script that cannot be started is reported before anything is stopped.",
        {kTimeout}, 0, 0, false, RunRestart},
   };
   return commands;

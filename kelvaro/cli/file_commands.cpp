@@ -10,6 +10,7 @@
 #include "kelvaro/config/config_backup.h"
 #include "kelvaro/config/config_diff.h"
 #include "kelvaro/config/config_text.h"
+#include "kelvaro/server/config_warnings.h"
 #include "kelvaro/server/validation.h"
 #include "platform/file_error.h"
 #include "platform/path.h"
@@ -34,11 +35,21 @@ const char* PageOf(eConfigError error) {
   return "Start";
 }
 
+const char* PageOf(eWarningPage page) {
+  switch (page) {
+    case eWarningPage::Printer: return "Printer";
+    case eWarningPage::Paper: return "Paper";
+    case eWarningPage::Dicom: return "DICOM";
+    case eWarningPage::Extra: return "Additional Settings";
+  }
+  return "Start";
+}
+
 // One line of the check's outcome.
 struct sFinding {
-  const char* Severity;  // "error"
+  const char* Severity;  // "error" or "warning"
   std::string Page;
-  std::string Text;      // without its line feed
+  std::string Text;      // without its line feed, UTF-8
 };
 
 std::string Plural(std::size_t count, const char* one, const char* many) {
@@ -143,10 +154,19 @@ int RunCheck(sContext& ctx) {
     findings.push_back({"error", PageOf(result.Kinds[i]), text});
   }
   const std::size_t errors = findings.size();
+  if (!kelvaro::config::LooksLikeConfiguration(loaded.Counts)) {
+    findings.push_back({"warning", "Start", kelvaro::config::NotAConfigurationText(loaded.Counts)});
+  }
+  // Relative graduation and bitmap files are looked for where the server finds them: beside the file.
+  for (const sConfigWarning& w : ConfigurationWarnings(loaded.Model, ConfigFolderOf(ctx.ConfigPath))) {
+    findings.push_back({"warning", PageOf(w.Page), w.Text});
+  }
+  const std::size_t warnings = findings.size() - errors;
 
   if (ctx.Json) {
     JsonWriter json;
     json.BeginObject().Key("file").String(ctx.ConfigPath).Key("errors").Number(static_cast<long long>(errors));
+    json.Key("warnings").Number(static_cast<long long>(warnings));
     json.Key("findings").BeginArray();
     for (const sFinding& f : findings) {
       json.BeginObject().Key("severity").String(f.Severity).Key("page").String(f.Page).Key("text").String(f.Text);
@@ -158,9 +178,11 @@ int RunCheck(sContext& ctx) {
     for (const sFinding& f : findings) {
       ctx.Out << ctx.ConfigPath << ": " << f.Severity << ": " << f.Text << " (page \"" << f.Page << "\")\n";
     }
-    ctx.Out << ctx.ConfigPath << ": " << (errors == 0 ? std::string("no errors") : Plural(errors, "error", "errors"))
-            << "\n";
+    ctx.Out << ctx.ConfigPath << ": " << (errors == 0 ? std::string("no errors") : Plural(errors, "error", "errors"));
+    if (warnings > 0) ctx.Out << ", " << Plural(warnings, "warning", "warnings");
+    ctx.Out << "\n";
   }
+  // Warnings alone do not fail the check: the server starts with them.
   return errors == 0 ? kExitOk : kExitFailed;
 }
 

@@ -65,7 +65,8 @@ void PrintHelp(std::ostream& out) {
          "kelvaroctl keys lists them all.\n"
          "\n"
          "Exit status: 0 done; 1 the check found errors, a test failed, a write failed, or the files\n"
-         "differ (diff); 2 a usage error, a refused key or value, or a file that cannot be read.\n";
+         "differ (diff); 2 a usage error, a refused key or value, a file that cannot be read, or one\n"
+         "that does not look like a configuration file (never replaced).\n";
 }
 
 // text broken into lines of at most width characters, at blanks.
@@ -220,7 +221,7 @@ sLoaded LoadConfiguration(const sContext& ctx) {
     }
     Fail(kExitUsage, platform::FileOpenFailureReport(error, ctx.ConfigPath));
   }
-  kelvaro::config::ReadConfigText(loaded.Model, loaded.Text);
+  kelvaro::config::ReadConfigText(loaded.Model, loaded.Text, &loaded.Counts);
   return loaded;
 }
 
@@ -230,6 +231,11 @@ int SaveConfiguration(sContext& ctx, const sLoaded& before, const sConfiguration
   if (diff.Identical) {
     ctx.Out << "No changes: '" << ctx.ConfigPath << "' was not written.\n";
     return kExitOk;
+  }
+  if (!kelvaro::config::LooksLikeConfiguration(before.Counts)) {
+    std::string why = kelvaro::config::NotAConfigurationText(before.Counts, "'" + ctx.ConfigPath + "'");
+    why.pop_back();  // its full stop
+    Fail(kExitUsage, why + "; nothing was written");
   }
   ctx.Out << EndLine(Utf8(kelvaro::config::FormatDiff(diff)));
   if (dryRun) return kExitOk;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <functional>
 
 #include "kelvaro/cli/command.h"
 #include "kelvaro/cli/json.h"
@@ -32,6 +33,7 @@ const char* OutcomeName(eServerCheckOutcome outcome) {
     case eServerCheckOutcome::Answered: return "answered";
     case eServerCheckOutcome::Rejected: return "rejected";
     case eServerCheckOutcome::NoAnswer: return "no answer";
+    case eServerCheckOutcome::NothingListening: return "nothing listening";
     case eServerCheckOutcome::Cancelled: return "cancelled";
     case eServerCheckOutcome::NotChecked: return "not checked";
   }
@@ -90,12 +92,15 @@ class FolderScope {
   std::string previous_;
 };
 
-// The verification of the server that the configuration names, reported.
-int CheckServer(sContext& ctx, const sConfiguration& model, int timeoutMs) {
+// The verification of the server that the configuration names, reported. After a restart,
+// mayStillBeStarting says whether a refused connection is worth another try.
+int CheckServer(sContext& ctx, const sConfiguration& model, int timeoutMs,
+                std::function<bool()> mayStillBeStarting = std::function<bool()>()) {
   sServerCheckRequest request;
   request.Port = model.Port;
   request.CalledAETitle = model.ServerAETitle;
   request.TotalTimeoutMs = timeoutMs;
+  request.MayStillBeStarting = std::move(mayStillBeStarting);
   request.AttemptTimeoutSeconds = std::max(1, std::min(request.AttemptTimeoutSeconds, (timeoutMs + 999) / 1000));
   const sServerCheckResult result = CheckDicomServer(request);
   const std::string message = ServerCheckMessage(request, result);
@@ -193,18 +198,13 @@ int RunRestart(sContext& ctx) {
                      "start script, not '" + ctx.ConfigPath + "'");
   }
   const std::string folder = ServerFolder(ctx);
-  const std::string script = folder + kServerStartScript;
-  // Stopping the server is only safe when it can be started again.
-  if (!platform::PathExists(script)) {
-    Fail(kExitFailed, "there is no start script '" + script + "'; the server was not stopped");
-  }
-  const bool stopped = TerminateProcessesByName(kServerProcessName, true);
-  if (!platform::ShellOpen(kServerStartScript, folder.empty() ? "." : folder)) {
-    Fail(kExitFailed, "the start script '" + script + "' could not be started");
-  }
-  ctx.Out << (stopped ? "Stopped " : "No ") << kServerProcessName << (stopped ? "" : " was running") << "; started '"
-          << script << "'.\n";
-  return CheckServer(ctx, loaded.Model, timeoutMs);
+  // A start script that cannot be started is found before anything is stopped.
+  const sRestartResult restart = RestartServer(folder.empty() ? "." : folder);
+  if (!restart.Started) Fail(kExitFailed, OneLine(restart.Problem));
+  ctx.Out << (restart.Stopped ? "Stopped " : "No ") << kServerProcessName << (restart.Stopped ? "" : " was running")
+          << "; started '" << restart.ScriptPath << "'.\n";
+  return CheckServer(ctx, loaded.Model, timeoutMs,
+                     [&restart] { return ServerMayStillBeStarting(restart.Script); });
 }
 
 }  // namespace kelvaro::cli

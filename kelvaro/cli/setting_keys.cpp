@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "kelvaro/cli/json.h"
+#include "kelvaro/server/config_warnings.h"
 #include "platform/encoding.h"
 #include "platform/number_text.h"
 
@@ -161,14 +162,14 @@ const std::vector<sSettingKey>& SettingKeys() {
       Key<C>("IgnoreConfigurationInformation", E::Switch, Of<C, &C::IgnoreConfigurationInformation>, kDicomPage),
       Key<C>("IgnoreAnnotationFormat", E::Switch, Of<C, &C::IgnoreAnnotationFormat>, kDicomPage),
       Key<C>("SkipImagePixel", E::Switch, Of<C, &C::SkipImagePixel>, kDicomPage),
-      Bounded(Key<C>("Copies", E::Integer, Of<C, &C::Copies>, kDicomPage), 1, 1000),
+      Bounded(Key<C>("Copies", E::Integer, Of<C, &C::Copies>, kDicomPage), kCopiesMin, kCopiesMax),
       Words(Key<C>("Priority", E::Word, Of<C, &C::Priority>, kDicomPage), {"LOW", "MED", "HIGH"}, 1),
       Words(Key<C>("MediumType", E::Word, Of<C, &C::MediumType>, kDicomPage), {"PAPER", "FILM"}, 0),
       Words(Key<C>("Destination", E::Word, Of<C, &C::Destination>, kDicomPage), {"MAGAZINE", "PROCESSOR"}, 1),
       Key<C>("Label", E::Text, Of<C, &C::Label>, kDicomPage),
-      Bounded(Key<C>("Port", E::Integer, Of<C, &C::Port>, kDicomPage), 0, 65535),
-      Key<C>("ServerAETitle", E::Text, Of<C, &C::ServerAETitle>, ""),
-      Key<C>("CheckAETitles", E::Switch, Of<C, &C::CheckAETitles>, ""),
+      Bounded(Key<C>("Port", E::Integer, Of<C, &C::Port>, kDicomPage), kPortMin, kPortMax),
+      Key<C>("ServerAETitle", E::Text, Of<C, &C::ServerAETitle>, kDicomPage),
+      Key<C>("CheckAETitles", E::Switch, Of<C, &C::CheckAETitles>, kDicomPage),
       Key<C>("Description", E::Text, OfLayout<&sLayout::Description>, kExtraPage),
       Key<C>("ImageDistance", E::Real, OfLayout<&sLayout::ImageDistance>, kExtraPage),
       Key<C>("TrimWidth", E::Real, OfLayout<&sLayout::TrimWidth>, kExtraPage),

@@ -162,16 +162,65 @@ enum class Section {
   LayoutDefaults,  // LAYOUTS / STANDARD / DEFAULTS
 };
 
+// ---------------------------------------------------------------------------
+// Counting what is understood (sReadCounts): the keys Apply takes in each section, upper case.
+
+bool IsKnownKey(Section section, std::string_view key) {
+  auto any = [key](std::initializer_list<const char*> keys) {
+    for (const char* k : keys) {
+      if (key == k) return true;
+    }
+    return false;
+  };
+  switch (section) {
+    case Section::None: return false;
+    case Section::General: return any({"DELETEJOBFILE", "SUPPRESSPRINTING", "SURPRESSPRINTING", "ASYNCHRONOUS", "PRINTER"});
+    case Section::PrinterEntry:
+      return any({"DESCRIPTION", "PRINTERAETITLE", "PRINTERADDRESS", "PRINTERQUEUE", "GRAYGRADUATIONFILE",
+                  "COLORGRADUATIONFILE", "REDGRADUATIONFILE", "GREENGRADUATIONFILE", "BLUEGRADUATIONFILE",
+                  "USEGRAYGRADUATION", "USECOLORGRADUATION", "USEREDGRADUATION", "USEGREENGRADUATION",
+                  "USEBLUEGRADUATION"});
+    case Section::Paper:
+      return any({"DESCRIPTION", "PAPERLABEL", "HEADERNAME", "SIZEX", "SIZEY", "SKIPX", "SKIPY", "OFFSETX", "OFFSETY"});
+    case Section::Header: return key == "INCLUDEFILE";
+    case Section::DicomGeneral: return any({"PRINTERNAME", "MANUFACTURER"});
+    case Section::DicomLabel: return any({"INCLUDELABEL", "LABELSIZE", "POSITIONX", "POSITIONY", "TEXT"});
+    case Section::DicomPostScript: return any({"SUPPORTSCOLORIMAGE", "USECMYK"});
+    case Section::ServiceClasses:
+      return any({"BASICGRAYSCALEMETASOPCLASS", "BASICCOLORMETASOPCLASS", "ANNOTATION", "PRINTJOB"});
+    case Section::Compatibility:
+      return any({"LENIENTMODE", "IGNOREMAGNIFICATIONTYPE", "IGNORECONFIGURATIONINFORMATION", "IGNOREANNOTATIONFORMAT",
+                  "SKIPIMAGEPIXEL"});
+    case Section::Session: return any({"COPIES", "PRIORITY", "MEDIUMTYPE", "DESTINATION", "LABEL"});
+    case Section::Tcpip: return any({"PORT", "SERVERAETITLE", "CHECKAETITLES"});
+    case Section::LayoutGeneral: return any({"DESCRIPTION", "IMAGEDISTANCE", "TRIMWIDTH"});
+    case Section::LayoutDefaults: return any({"ORIENTATION", "TRIM", "BORDERDENSITY", "EMPTYIMAGEDENSITY", "PAGESIZE"});
+  }
+  return false;
+}
+
 }  // namespace
+
+bool LooksLikeConfiguration(const sReadCounts& counts) {
+  if (counts.Lines == 0) return true;
+  if (counts.KnownSections == 0 && counts.KnownKeys == 0) return false;
+  return counts.NotUnderstood * 2 <= counts.Lines;
+}
+
+std::string NotAConfigurationText(const sReadCounts& counts, const std::string& subject) {
+  return subject + " does not look like a configuration file (" + std::to_string(counts.NotUnderstood) + " of " +
+         std::to_string(counts.Lines) + " lines not understood).";
+}
 
 class ConfigTextReader::Parser {
  public:
-  explicit Parser(sConfiguration& config) : config_(config) {}
+  Parser(sConfiguration& config, sReadCounts* counts) : config_(config), counts_(counts) {}
 
   // One line without its line break (a CR before the LF already dropped).
   void Line(const char* begin, const char* end) {
     while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
     if (begin == end || *begin == ';') return;
+    if (counts_) Count(begin, end);
     if (*begin == '[') {
       Heading(begin, end);
     } else {
@@ -432,7 +481,47 @@ class ConfigTextReader::Parser {
     if (key == "INCLUDEFILE") h.IncludeFile.assign(value);
   }
 
+  // The counts of one line that is neither blank nor a comment. A heading is understood when it
+  // is one (one to three brackets, closed); an entry when its key is known in its section.
+  void Count(const char* begin, const char* end) {
+    ++counts_->Lines;
+    const std::string_view line(begin, static_cast<std::size_t>(end - begin));
+    if (line.front() == '[') {
+      const std::size_t brackets = line.find_first_not_of('[');
+      if (brackets > 3 || line.find(']') == std::string_view::npos) ++counts_->NotUnderstood;
+      return;
+    }
+    // The key as Entry takes it: before the first '=', without tabs and CRs, trimmed, in upper case.
+    const std::size_t at = line.find('=');
+    std::size_t length = 0;
+    bool tooLong = false;
+    if (at != std::string_view::npos) {
+      for (const char c : line.substr(0, at)) {
+        if (c == '\t' || c == '\r' || (c == ' ' && length == 0)) continue;
+        if (length == sizeof countKey_) {
+          tooLong = true;
+          break;
+        }
+        countKey_[length++] = Upper(c);
+      }
+      while (length > 0 && countKey_[length - 1] == ' ') --length;
+    }
+    const std::string_view key = tooLong ? std::string_view("?") : std::string_view(countKey_, length);
+    // The section of this entry: the headings so far (Classify is what the entry itself uses).
+    if (!key.empty() && !sectionKnown_) {
+      Classify();
+      if (section_ != Section::None) ++counts_->KnownSections;
+    }
+    if (!key.empty() && IsKnownKey(section_, key)) {
+      ++counts_->KnownKeys;
+    } else {
+      ++counts_->NotUnderstood;
+    }
+  }
+
   sConfiguration& config_;
+  sReadCounts* counts_;
+  char countKey_[40];
   std::string level1_, level2_, level3_;
   bool sectionKnown_ = false;
   Section section_ = Section::None;
@@ -444,7 +533,8 @@ class ConfigTextReader::Parser {
   char keyBuffer_[40];
 };
 
-ConfigTextReader::ConfigTextReader(sConfiguration& config) : parser_(std::make_unique<Parser>(config)) {}
+ConfigTextReader::ConfigTextReader(sConfiguration& config, sReadCounts* counts)
+    : parser_(std::make_unique<Parser>(config, counts)) {}
 ConfigTextReader::~ConfigTextReader() = default;
 
 void ConfigTextReader::Feed(const char* data, std::size_t size) {
@@ -476,21 +566,22 @@ void ConfigTextReader::Finish() {
   }
 }
 
-void ReadConfigText(sConfiguration& config, const char* data, std::size_t size) {
-  ConfigTextReader reader(config);
+void ReadConfigText(sConfiguration& config, const char* data, std::size_t size, sReadCounts* counts) {
+  ConfigTextReader reader(config, counts);
   reader.Feed(data, size);
   reader.Finish();
 }
 
 }  // namespace kelvaro::config
 
-bool sConfiguration::ReadConfigFile(const std::string& path, std::string& message) {
+bool sConfiguration::ReadConfigFile(const std::string& path, std::string& message,
+                                   kelvaro::config::sReadCounts* counts) {
   const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
   if (fd < 0) {
     message = platform::FileOpenFailureReport(errno, path);
     return false;
   }
-  kelvaro::config::ConfigTextReader reader(*this);
+  kelvaro::config::ConfigTextReader reader(*this, counts);
   std::string buffer(1 << 16, '\0');
   for (;;) {
     const ssize_t got = ::read(fd, buffer.data(), buffer.size());

@@ -132,6 +132,10 @@ class CHeaderList : public CRecordList<sHeader> {
   bool RemoveByName(const std::string& name);
 };
 
+namespace kelvaro::config {
+struct sReadCounts;
+}
+
 // The whole configuration; construction gives the defaults.
 struct sConfiguration {
   bool SuppressPrinting = false;
@@ -180,6 +184,7 @@ struct sConfiguration {
 
   // Merges the file at path into this model. True when the whole file was read (message
   // untouched); false with message "File could not be opened: ..." when it could not be opened or
-  // read (entries applied before a read error stay).
-  bool ReadConfigFile(const std::string& path, std::string& message);
+  // read (entries applied before a read error stay). counts (when given) receives what the reader
+  // made of the lines (kelvaro::config::sReadCounts, config_text.h).
+  bool ReadConfigFile(const std::string& path, std::string& message, kelvaro::config::sReadCounts* counts = nullptr);
 };

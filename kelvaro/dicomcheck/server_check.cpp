@@ -8,9 +8,17 @@
 #include <dcmtk/dcmnet/dimse.h>
 #include <dcmtk/dcmnet/dul.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <poll.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <thread>
 
 #include "platform/encoding.h"
@@ -101,6 +109,53 @@ sAttempt EchoOnce(const sServerCheckRequest& request) {
   return attempt;
 }
 
+enum class eConnect { Connected, Refused, Failed, Cancelled };
+
+// Whether anything listens on the port: a TCP connection, closed again at once. A refusal comes at
+// once; anything else (no answer, no route) is told in reason. While the connection waits for an
+// answer, keepWaiting is asked about every 100 ms (false: Cancelled).
+eConnect TryConnect(const std::string& host, int port, int timeoutMs, const std::function<bool()>& keepWaiting,
+                    std::string& reason) {
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_port = htons(static_cast<uint16_t>(port));
+  if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) return eConnect::Connected;  // the toolkit resolves it
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+  if (fd < 0) {
+    reason = std::strerror(errno);
+    return eConnect::Failed;
+  }
+  int error = 0;
+  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+    error = errno;
+    if (error == EINPROGRESS) {
+      const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
+      int ready = 0;
+      while (ready == 0 && Clock::now() < deadline) {
+        if (!keepWaiting()) {
+          ::close(fd);
+          return eConnect::Cancelled;
+        }
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+        pollfd entry{fd, POLLOUT, 0};
+        ready = ::poll(&entry, 1, static_cast<int>(std::max<long long>(0, std::min<long long>(100, left.count()))));
+        if (ready < 0 && errno == EINTR) ready = 0;
+      }
+      socklen_t size = sizeof error;
+      if (ready <= 0) {
+        error = ready == 0 ? ETIMEDOUT : errno;
+      } else if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) {
+        error = errno;
+      }
+    }
+  }
+  ::close(fd);
+  if (error == 0) return eConnect::Connected;
+  if (error == ECONNREFUSED) return eConnect::Refused;
+  reason = std::strerror(error);
+  return eConnect::Failed;
+}
+
 int MsSince(Clock::time_point start) {
   return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
 }
@@ -150,7 +205,23 @@ sServerCheckResult CheckDicomServer(const sServerCheckRequest& request, const Se
       break;
     }
     ++result.Attempts;
-    const sAttempt attempt = EchoOnce(request);
+    sAttempt attempt;
+    const eConnect connect = TryConnect(
+        request.Host, request.Port, std::max(1, request.AttemptTimeoutSeconds) * 1000,
+        [&] { return !progress || progress(MsSince(start), result.Attempts); }, attempt.Reason);
+    if (connect == eConnect::Cancelled) {
+      result.Outcome = eServerCheckOutcome::Cancelled;
+      break;
+    }
+    if (connect == eConnect::Refused) {
+      attempt.Reason = "the connection was refused";
+      // Nothing listens: waiting helps only while the server may still be coming up.
+      if (!request.MayStillBeStarting || !request.MayStillBeStarting()) {
+        attempt.Outcome = eServerCheckOutcome::NothingListening;
+      }
+    } else if (connect == eConnect::Connected) {
+      attempt = EchoOnce(request);
+    }
     result.Outcome = attempt.Outcome;
     result.Reason = attempt.Reason;
     if (attempt.Outcome != eServerCheckOutcome::NoAnswer) break;
@@ -191,6 +262,11 @@ std::string ServerCheckMessage(const sServerCheckRequest& request, const sServer
       return "The DICOM MORVIDA server did not answer.\n\nNo answer to a verification request (C-ECHO) to " +
              where + " within " + Seconds(result.ElapsedMs) + " seconds (" + std::to_string(result.Attempts) +
              (result.Attempts == 1 ? " attempt" : " attempts") + ").";
+    case eServerCheckOutcome::NothingListening:
+      return "Nothing is listening on " + request.Host + ", port " + std::to_string(request.Port) +
+             ".\n\nThe connection for a verification request (C-ECHO) to '" +
+             platform::Windows1252ToUtf8(request.CalledAETitle) +
+             "' was refused: the DICOM MORVIDA server is not running, or it listens on another port.";
     case eServerCheckOutcome::Cancelled:
       return "The check of the DICOM MORVIDA server was cancelled after " + Seconds(result.ElapsedMs) +
              " seconds.";

@@ -15,12 +15,17 @@ struct sServerCheckRequest {
   int TotalTimeoutMs = 30000;               // keep trying this long
   int RetryIntervalMs = 500;                // pause between attempts
   int AttemptTimeoutSeconds = 5;            // one connection and its association at most
+  // Asked when the connection is refused (nothing listens on the port): true while the server may
+  // still be starting, so that trying again makes sense (after a restart). Without it, or when it
+  // says false, a refusal ends the check at once (NothingListening).
+  std::function<bool()> MayStillBeStarting;
 };
 
 enum class eServerCheckOutcome {
   Answered,    // the association was accepted and the echo answered with success
   Rejected,    // the server rejected the association (Reason says why), or refused verification
   NoAnswer,    // no association came about within the time
+  NothingListening,  // the connection was refused, and the server is not starting
   Cancelled,   // the progress callback asked to stop
   NotChecked,  // the settings cannot be checked (Reason says why)
 };
@@ -37,7 +42,8 @@ struct sServerCheckResult {
 using ServerCheckProgress = std::function<bool(int elapsedMs, int attempt)>;
 
 // Runs the check on the calling thread. A rejection ends it at once (the server is up and has
-// decided); a connection that fails or does not come about is tried again until TotalTimeoutMs.
+// decided), and so does a refused connection unless the server may still be starting; a connection
+// that fails otherwise or does not come about is tried again until TotalTimeoutMs.
 sServerCheckResult CheckDicomServer(const sServerCheckRequest& request,
                                     const ServerCheckProgress& progress = ServerCheckProgress());
 

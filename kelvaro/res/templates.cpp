@@ -95,7 +95,6 @@ DialogTemplate DicomPageTemplate() {
                   CheckBox(1027, "Skip ImagePixel [FASTER]", 176, 110, 146, 10),
                   Label(1067, "Port:", 177, 141, 33, 8),
                   Edit(1017, 216, 139, 39, 12),
-                  PushButton(1300, "Test server", 176, 158, 79, 14),
                   GroupBox(kNoId, "General", 7, 3, 157, 47),
                   GroupBox(kNoId, "DIMSE Classes", 7, 51, 157, 74),
                   GroupBox(kNoId, "DIMSE Compatibility", 168, 51, 157, 73),
@@ -103,6 +102,12 @@ DialogTemplate DicomPageTemplate() {
                   GroupBox(kNoId, "Session", 7, 126, 157, 93),
                   GroupBox(kNoId, "PostScript", 168, 3, 157, 47),
                   CheckBox(1028, "Ignore Annotation Format", 176, 99, 146, 10),
+                  // Added below "Test server", in the free part of "TCP/IP Network"; the added button
+                  // comes last in the tab order.
+                  Label(1301, "Server AE Title:", 177, 177, 100, 8),
+                  Edit(1302, 176, 187, 100, 12),
+                  CheckBox(1303, " Check AE titles", 176, 204, 140, 10),
+                  PushButton(1300, "Test server", 176, 158, 79, 14),
               });
 }
 
@@ -198,13 +203,17 @@ DialogTemplate ExitTemplate() {
               });
 }
 
-// What a save will change in the file it replaces: the changed lines with their sections.
+// What a save will change in the file it replaces: the warnings about values the server or the
+// print clients cannot use, then the changed lines with their sections. Without warnings their
+// section is hidden and the changes take its place (ReviewChangesPlace).
 DialogTemplate ReviewTemplate() {
   return Make(IDD_REVIEW, "Review changes", 380, 250, TemplateKind::Dialog,
               {
                   Static(IDC_REVIEW_INTRO, "", 7, 7, 366, 26),
-                  Static(kNoId, "Changes (- removed line, + added line):", 7, 36, 366, 8),
-                  Edit(IDC_REVIEW_CHANGES, 7, 46, 366, 174, kMultiLine | kReadOnly | kVScroll | kHScroll),
+                  Static(IDC_REVIEW_WARNINGS_LABEL, "Warnings:", 7, 36, 366, 8),
+                  Edit(IDC_REVIEW_WARNINGS, 7, 46, 366, 52, kMultiLine | kReadOnly | kVScroll | kHScroll),
+                  Static(IDC_REVIEW_CHANGES_LABEL, "Changes (- removed line, + added line):", 7, 102, 366, 8),
+                  Edit(IDC_REVIEW_CHANGES, 7, 112, 366, 108, kMultiLine | kReadOnly | kVScroll | kHScroll),
                   CheckBox(IDC_REVIEW_AGAIN, "Review changes before saving", 7, 230, 200, 10, kGroup),
                   DefPushButton(kIdOk, "Save", 269, 228, 50, 14, kGroup),
                   PushButton(kIdCancel, "Cancel", 323, 228, 50, 14),

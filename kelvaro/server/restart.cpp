@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "platform/process.h"
+#include "platform/path.h"
 
 const char* const kServerProcessName = "tcpsrv.exe";
 const char* const kServerStartScript = "MORVIDA.bat";
@@ -31,7 +31,39 @@ bool TerminateProcessesByName(const std::string& name, bool all) {
   return result;
 }
 
-void RestartServer() {
-  TerminateProcessesByName(kServerProcessName, true);
-  platform::ShellOpen(kServerStartScript, ".");
+std::string StartScriptRefusal(const std::string& scriptPath, const std::string& problem) {
+  return "The start script '" + scriptPath + "' " + problem + ": the DICOM MORVIDA server was not stopped.";
+}
+
+sRestartResult RestartServer(const std::string& directory) {
+  sRestartResult result;
+  const std::string folder = directory.empty() ? std::string(".") : directory;
+  result.ScriptPath = platform::FullPath(folder + "/" + kServerStartScript);
+  // Stopping the server is only safe when it can be started again.
+  const std::string problem = platform::ShellOpenProblem(result.ScriptPath);
+  if (!problem.empty()) {
+    result.Problem = StartScriptRefusal(result.ScriptPath, problem);
+    return result;
+  }
+  result.Stopped = TerminateProcessesByName(kServerProcessName, true);
+  int pid = 0;
+  result.Started = platform::ShellOpen(kServerStartScript, folder, &pid);
+  if (!result.Started) {
+    result.Problem = "The start script '" + result.ScriptPath + "' could not be started" +
+                     (result.Stopped ? ": the DICOM MORVIDA server has been stopped." : ".");
+    return result;
+  }
+  result.Script.Open(pid);
+  return result;
+}
+
+bool ServerMayStillBeStarting(const platform::ProcessHandle& script) {
+  if (!script.HasEnded()) return true;
+  std::vector<platform::ProcessEntry> processes;
+  if (!platform::SnapshotProcesses(processes)) return true;  // cannot tell: it may
+  const int self = platform::CurrentProcessId();
+  for (const platform::ProcessEntry& process : processes) {
+    if (process.pid != self && platform::ProcessNameMatches(process, kServerProcessName)) return true;
+  }
+  return false;
 }

@@ -7,16 +7,61 @@
 #include <fstream>
 #include <memory>
 
+#include "kelvaro/dicomcheck/server_check.h"
 #include "kelvaro/res/resources.h"
+#include "kelvaro/server/restart.h"
+#include "kelvaro/server/validation.h"
+#include "kelvaro/server/config_warnings.h"
 #include "kelvaro/server/save_report.h"
 #include "kelvaro/config/config_diff.h"
 #include "kelvaro/config/config_text.h"
 #include "kelvaro/ui/dialogs.h"
 #include "kelvaro/ui/review_dialogs.h"
 #include "uikit/controls.h"
+#include "platform/encoding.h"
+#include "uikit/text.h"
 #include "kelvaro/ui/kelvaro.h"
 
 namespace kelvaro {
+
+namespace {
+
+// The questions and messages of the main sheet, its pages and dialogs that the gallery shows.
+void RegisterGalleryMessages(uikit::Module& m) {
+  using uikit::Buttons;
+  using uikit::DefaultButton;
+  using uikit::Icon;
+  m.AddGalleryMessage("close", {kCloseQuestion, Icon::Exclamation, Buttons::YesNo, DefaultButton::No});
+  sConfiguration defaults;
+  m.AddGalleryMessage("save-with-errors", {ValidationQuestion(ValidateConfiguration(defaults)), Icon::Exclamation,
+                                           Buttons::YesNo, DefaultButton::No});
+  config::sReadCounts notes;
+  notes.Lines = 44;
+  notes.NotUnderstood = 40;
+  m.AddGalleryMessage("load-no-configuration", {config::NotAConfigurationText(notes) + " Load it anyway?",
+                                                Icon::Exclamation, Buttons::YesNo, DefaultButton::No});
+  // A ward named in Cyrillic ("Палата"), which the dialog font can draw.
+  const std::string ward = "\xD0\x9F\xD0\xB0\xD0\xBB\xD0\xB0\xD1\x82\xD0\xB0";
+  std::string cp1252, refused;
+  platform::Utf8ToWindows1252Checked(ward, cp1252, refused);
+  m.AddGalleryMessage("text-refused", {uikit::Cp1252RefusedText(refused), Icon::Exclamation});
+  m.AddGalleryMessage("path-refused",
+                      {uikit::Cp1252RefusedPath("/home/morvida/" + ward + " 3/gray.grd", refused), Icon::Exclamation});
+  m.AddGalleryMessage("warning-ae-title", {WarningSentence(AETitleWarning("LASER RADIOLOGY FLOOR2")), Icon::Exclamation});
+  m.AddGalleryMessage("warning-address", {WarningSentence(AddressWarning("999.1.1.1 x")), Icon::Exclamation});
+  m.AddGalleryMessage("printer-exists", {"Printer already exists", Icon::Exclamation});
+  m.AddGalleryMessage("start-script-missing",
+                      {StartScriptRefusal("/home/morvida/server/MORVIDA.bat", "does not exist"), Icon::Error});
+  sServerCheckRequest request;
+  request.CalledAETitle = defaults.ServerAETitle;
+  sServerCheckResult refusedConnection;
+  refusedConnection.Outcome = eServerCheckOutcome::NothingListening;
+  refusedConnection.Attempts = 1;
+  m.AddGalleryMessage("nothing-listening",
+                      {ServerCheckMessage(request, refusedConnection), Icon::Exclamation});
+}
+
+}  // namespace
 
 void RegisterGalleryFactories() {
   RegisterResources();
@@ -51,7 +96,8 @@ void RegisterGalleryFactories() {
     return std::unique_ptr<QWidget>(std::move(dialog));
   });
 
-  // A review after the port, a printer and a paper size were changed.
+  // A review after the port, a printer and a paper size were changed, with the warnings of a
+  // mistyped address and a printer AE title too long for DICOM.
   m.AddFactory(IDD_REVIEW, [] {
     sConfiguration before;
     sPrinter laser;
@@ -68,8 +114,15 @@ void RegisterGalleryFactories() {
     sConfiguration after = before;
     after.Port = 11112;
     after.Printers.GetAt(0).PrinterQueue = "film";
+    after.Printers.GetAt(0).PrinterAddress = "10.1.2.300";
     after.PaperSizes.GetAt(0).OffsetX = 12;
+    sPrinter film = laser;
+    film.PrinterAETitle = "FILM_RADIOLOGY_FLOOR2";
+    after.Printers.AddTail(film);
     auto dialog = std::make_unique<CReviewDialog>();
+    for (const sConfigWarning& warning : ConfigurationWarnings(after, "/home/morvida/server/")) {
+      dialog->m_Warnings += (dialog->m_Warnings.empty() ? "" : "\n") + warning.Text;
+    }
     dialog->m_Intro = "Saving writes the configuration to '/home/morvida/server/config.cfg'. The file there is "
                       "kept as a backup; this is what changes in it:";
     dialog->m_Changes = config::FormatDiff(
@@ -101,6 +154,7 @@ void RegisterGalleryFactories() {
     if (folder != ".") ::rmdir(folder.c_str());
     return std::unique_ptr<QWidget>(std::move(dialog));
   });
+  RegisterGalleryMessages(m);
   m.AddFactory(IDD_SERVER_CHECK, [] {
     auto dialog = std::make_unique<CServerCheckDialog>();
     dialog->m_Text =

@@ -1,6 +1,7 @@
 #include "kelvaro/ui/kelvaro.h"
 
 #include "kelvaro/res/resources.h"
+#include "kelvaro/server/config_warnings.h"
 #include "kelvaro/server/restart.h"
 #include "kelvaro/server/save_report.h"
 #include "kelvaro/server/validation.h"
@@ -13,9 +14,10 @@ using uikit::Answer;
 using uikit::Buttons;
 using uikit::Icon;
 
+const char* const kCloseQuestion = "Changes made will not be saved. Do you really want to close?\n";
+
 namespace {
 
-const char* const kCloseQuestion = "Changes made will not be saved. Do you really want to close?\n";
 const char* const kSaveFilter = "Config files (*.cfg)|*.cfg|All files (*.*)|*.*||";
 
 }  // namespace
@@ -55,6 +57,8 @@ bool CKelvaro::OnInitDialog() {
   return result;
 }
 
+std::string CKelvaro::ConfigFolder() const { return ConfigFolderOf(ConfigFileName); }
+
 void CKelvaro::AddConfigurationPages() {
   AddPage(&m_Printer);
   AddPage(&m_Paper);
@@ -63,7 +67,8 @@ void CKelvaro::AddConfigurationPages() {
 }
 
 bool CKelvaro::ConfirmClose() {
-  return uikit::MessageBox(kCloseQuestion, Icon::Exclamation, Buttons::YesNo) != Answer::No;
+  // Yes throws the changes away: No is the default.
+  return uikit::MessageBox(kCloseQuestion, Icon::Exclamation, Buttons::YesNo, uikit::DefaultButton::No) != Answer::No;
 }
 
 bool CKelvaro::CheckConfiguration() {
@@ -71,13 +76,19 @@ bool CKelvaro::CheckConfiguration() {
   sValidationResult result = ValidateConfiguration(Configuration);
   CheckDone = true;
   if (!result.HasErrors()) return true;
-  if (uikit::MessageBox(ValidationQuestion(result), Icon::Exclamation, Buttons::YesNo) == Answer::Yes) {
+  // Yes writes a configuration the server cannot work with: No is the default.
+  if (uikit::MessageBox(ValidationQuestion(result), Icon::Exclamation, Buttons::YesNo, uikit::DefaultButton::No) ==
+      Answer::Yes) {
     return true;
   }
   // No ends this press: the next one checks again, also when there is no page to switch
   // to (the Start page alone), whose activation would have cleared the flag.
   CheckDone = false;
   SetActivePage(PageOfError(result.FirstError));
+  // The field that fixes the first error, where it has one of its own.
+  if (result.FirstError == eConfigError::NoServerAETitle && ActivePage() == &m_Dicom) {
+    m_Dicom.FocusControl(CPage3Dicom::IDC_SERVER_AE_TITLE);
+  }
   return false;
 }
 
@@ -113,8 +124,14 @@ bool CKelvaro::SaveConfiguration() {
   if (!written || !IsServerConfigFileName(path)) report.m_AllowRestart = false;
   report.DoModal();
   if (report.m_Restart == 1 && report.m_AllowRestart) {
-    RestartServer();
-    RunServerCheck(this, Configuration, ServerCheckTimeoutMs);
+    // A start script that cannot be started is told before anything is stopped, and nothing is.
+    const sRestartResult restart = RestartServer();
+    if (restart.Started) {
+      RunServerCheck(this, Configuration, ServerCheckTimeoutMs,
+                     [&restart] { return ServerMayStillBeStarting(restart.Script); });
+    } else {
+      uikit::MessageBox(restart.Problem, Icon::Error, Buttons::Ok);
+    }
   }
   return written;
 }

@@ -25,6 +25,9 @@ enum eKelvaroPage {
   kPageExtra = 4,
 };
 
+// The close question of the sheet's "Exit".
+extern const char* const kCloseQuestion;
+
 // The page where the user corrects a configuration error.
 eKelvaroPage PageOfError(eConfigError error);
 
@@ -59,6 +62,10 @@ class CKelvaro : public uikit::PropertySheet {
   int TestPrintTimeoutMs = 15000;
 
   bool OnInitDialog() override;
+
+  // Where relative graduation and bitmap files are looked for: the folder of ConfigFileName (the
+  // current folder while there is none), where the server finds them too.
+  std::string ConfigFolder() const;
 
   // Adds pages 1 to 4, in this order; once per run.
   void AddConfigurationPages();

@@ -3,6 +3,8 @@
 #include <climits>
 
 #include "kelvaro/res/resources.h"
+#include "kelvaro/server/config_warnings.h"
+#include "kelvaro/ui/field_warnings.h"
 #include "kelvaro/ui/field_step.h"
 #include "kelvaro/ui/kelvaro.h"
 #include "kelvaro/ui/review_dialogs.h"
@@ -18,6 +20,12 @@ CPage3Dicom::CPage3Dicom() : CKelvaroPage(kelvaro::IDD_PAGE3_DICOM) {
   OnUpDown(IDC_COPIES_ARROWS, &CPage3Dicom::OnCopiesArrows);
   OnClicked(IDC_PRINT_ALL_GRAYSCALE, &CPage3Dicom::OnPrintAllInGrayscale);
   OnClicked(IDC_TEST_SERVER, &CPage3Dicom::OnTestServer);
+  kelvaro::WarnWhenLeft(*this, IDC_SERVER_AE_TITLE, [this](const std::string& title) {
+    std::string warning = AETitleWarning(title);
+    CKelvaro* sheet = KelvaroSheet();
+    if (warning.empty() && sheet) warning = AETitleClashWarning(title, sheet->Configuration, -1, false);
+    return warning;
+  });
 }
 
 void CPage3Dicom::DoDataExchange(uikit::DataExchange& dx) {
@@ -26,7 +34,7 @@ void CPage3Dicom::DoDataExchange(uikit::DataExchange& dx) {
   dx.Check(IDC_COLOR_CLASS, m_BasicColorMetaSOPClass);
   dx.Check(IDC_ANNOTATION, m_Annotation);
   dx.Check(IDC_PRINT_JOB, m_PrintJob);
-  dx.Int(IDC_COPIES, m_Copies, 1, 1000);
+  dx.Int(IDC_COPIES, m_Copies, kCopiesMin, kCopiesMax);
   dx.TextCp1252(IDC_LABEL, m_Label);
   dx.Check(IDC_USE_CMYK, m_UseCMYK);
   dx.Check(IDC_PRINT_ALL_GRAYSCALE, m_PrintAllInGrayscale);
@@ -34,11 +42,13 @@ void CPage3Dicom::DoDataExchange(uikit::DataExchange& dx) {
   dx.Check(IDC_IGNORE_MAGNIFICATION, m_IgnoreMagnificationType);
   dx.Check(IDC_IGNORE_CONFIGURATION, m_IgnoreConfigurationInformation);
   dx.Check(IDC_SKIP_IMAGE_PIXEL, m_SkipImagePixel);
-  dx.Int(IDC_PORT, m_Port, 0, 65535);
+  dx.Int(IDC_PORT, m_Port, kPortMin, kPortMax);
   dx.ComboIndex(IDC_MEDIUM, m_MediumType);
   dx.ComboIndex(IDC_DESTINATION, m_Destination);
   dx.ComboIndex(IDC_PRIORITY, m_Priority);
   dx.Check(IDC_IGNORE_ANNOTATION_FORMAT, m_IgnoreAnnotationFormat);
+  dx.TextCp1252(IDC_SERVER_AE_TITLE, m_ServerAETitle);
+  dx.Check(IDC_CHECK_AE_TITLES, m_CheckAETitles);
 }
 
 bool CPage3Dicom::OnInitDialog() {
@@ -79,6 +89,11 @@ bool CPage3Dicom::OnInitDialog() {
              "If enabled the server does not return the complete 'preformatted image sequence' in N-SET "
              "response messages.");
   AddTooltip({IDC_PORT_LABEL, IDC_PORT}, "Server TCP/IP listening port, e.g. 104.");
+  AddTooltip({IDC_SERVER_AE_TITLE_LABEL, IDC_SERVER_AE_TITLE},
+             "The server's own Application Entity (AE) Title. The print clients call it as the AE title of the "
+             "print server; 'Test server' uses it too.");
+  AddTooltip(IDC_CHECK_AE_TITLES,
+             "If enabled the server checks the AE titles of the associations the print clients request.");
   return true;
 }
 
@@ -101,6 +116,8 @@ void CPage3Dicom::LoadFrom(const sConfiguration& c) {
   m_IgnoreAnnotationFormat = Ticked(c.IgnoreAnnotationFormat);
   m_SkipImagePixel = Ticked(c.SkipImagePixel);
   m_Port = c.Port;
+  m_ServerAETitle = c.ServerAETitle;
+  m_CheckAETitles = Ticked(c.CheckAETitles);
 }
 
 void CPage3Dicom::StoreTo(sConfiguration& c) const {
@@ -122,6 +139,8 @@ void CPage3Dicom::StoreTo(sConfiguration& c) const {
   c.IgnoreAnnotationFormat = IsTicked(m_IgnoreAnnotationFormat);
   c.SkipImagePixel = IsTicked(m_SkipImagePixel);
   c.Port = m_Port;
+  c.ServerAETitle = m_ServerAETitle;
+  c.CheckAETitles = IsTicked(m_CheckAETitles);
 }
 
 bool CPage3Dicom::OnSetActive() {

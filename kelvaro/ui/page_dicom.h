@@ -39,6 +39,9 @@ class CPage3Dicom : public CKelvaroPage {
     IDC_LABEL_LABEL = 1065,
     IDC_PORT_LABEL = 1067,
     IDC_TEST_SERVER = 1300,
+    IDC_SERVER_AE_TITLE_LABEL = 1301,
+    IDC_SERVER_AE_TITLE = 1302,
+    IDC_CHECK_AE_TITLES = 1303,
   };
 
   CPage3Dicom();
@@ -70,6 +73,8 @@ class CPage3Dicom : public CKelvaroPage {
   int m_IgnoreAnnotationFormat = 0;
   int m_SkipImagePixel = 0;
   int m_Port = 0;
+  std::string m_ServerAETitle;
+  int m_CheckAETitles = 0;
 
  private:
   void LoadFrom(const sConfiguration& c);

@@ -142,6 +142,7 @@ void CPage2PaperLayout::OnAddHeader() {
   sConfiguration* model = Model();
   if (!model) return;
   CHeaderDialog dialog(this);
+  if (CKelvaro* sheet = KelvaroSheet()) dialog.m_ConfigFolder = sheet->ConfigFolder();
   if (dialog.DoModal() == uikit::kIdOk) {
     const std::string name = UpperCaseCp1252(dialog.m_Name);
     if (model->Headers.ContainsName(name)) {
@@ -167,6 +168,7 @@ void CPage2PaperLayout::OnEditHeader() {
   CHeaderDialog dialog(this);
   dialog.m_Name = model->Headers.GetAt(index).Name;
   dialog.m_File = model->Headers.GetAt(index).IncludeFile;
+  if (CKelvaro* sheet = KelvaroSheet()) dialog.m_ConfigFolder = sheet->ConfigFolder();
   if (dialog.DoModal() == uikit::kIdOk) {
     sHeader& header = model->Headers.GetAt(index);
     header.Name = UpperCaseCp1252(dialog.m_Name);

@@ -102,14 +102,12 @@ void CPage1Printer::OnAdd() {
   if (!model) return;
   CPrinterDialog dialog(this);
   dialog.m_DicomTestPrint = [this, &dialog](const sPrinter& p) { DicomTestPrint(&dialog, p, -1); };
+  // The dialog refuses an AE title that exists ("Printer already exists") and stays open.
+  LetDialogCheck(dialog, -1);
   if (dialog.DoModal() == uikit::kIdOk) {
-    if (model->Printers.ContainsAETitle(dialog.m_AETitle)) {
-      uikit::MessageBox("Printer already exists", uikit::Icon::Exclamation);
-    } else {
-      sPrinter printer;
-      dialog.CopyTo(printer);
-      model->Printers.AddTail(printer);
-    }
+    sPrinter printer;
+    dialog.CopyTo(printer);
+    model->Printers.AddTail(printer);
   }
   Refill();
 }
@@ -123,8 +121,17 @@ void CPage1Printer::OnEdit() {
   CPrinterDialog dialog(this);
   dialog.SetFrom(model->Printers.GetAt(index));
   dialog.m_DicomTestPrint = [this, &dialog, index](const sPrinter& p) { DicomTestPrint(&dialog, p, index); };
+  LetDialogCheck(dialog, index);
   if (dialog.DoModal() == uikit::kIdOk) dialog.CopyTo(model->Printers.GetAt(index));
   Refill();
+}
+
+void CPage1Printer::LetDialogCheck(CPrinterDialog& dialog, int index) {
+  CKelvaro* sheet = KelvaroSheet();
+  if (!sheet) return;
+  dialog.m_Configuration = &sheet->Configuration;
+  dialog.m_Index = index;
+  dialog.m_ConfigFolder = sheet->ConfigFolder();
 }
 
 void CPage1Printer::OnDelete() {

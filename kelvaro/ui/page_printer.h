@@ -5,6 +5,7 @@
 
 #include "kelvaro/ui/kelvaro_page.h"
 
+class CPrinterDialog;
 struct sConfiguration;
 struct sPrinter;
 
@@ -40,4 +41,7 @@ class CPage1Printer : public CKelvaroPage {
   // page, the printer taking the place of entry index (-1: added at the end).
   void DicomTestPrint(QWidget* parent, const sPrinter& printer, int index);
   void OnListContextMenu(int controlId, const QPoint& globalPos);
+  // Gives the dialog of entry index (-1: a new one) what its checks need: the configuration and
+  // the folder of its file.
+  void LetDialogCheck(CPrinterDialog& dialog, int index);
 };

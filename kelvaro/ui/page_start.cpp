@@ -1,5 +1,6 @@
 #include "kelvaro/ui/page_start.h"
 
+#include "kelvaro/config/config_text.h"
 #include "kelvaro/res/resources.h"
 #include "kelvaro/server/validation.h"
 #include "kelvaro/ui/dialogs.h"
@@ -82,11 +83,20 @@ void CPage0Start::OnManualConfiguration() {
 
   // Stamped before reading: a change made while it is read shows at the save.
   const kelvaro::config::sFileStamp stamp = kelvaro::config::TakeFileStamp(path);
+  // Read beside the model: a file that is no configuration changes nothing unless the user says so.
+  sConfiguration loaded = sheet->Configuration;
+  kelvaro::config::sReadCounts counts;
   std::string message;
-  if (!sheet->Configuration.ReadConfigFile(path, message)) {
+  if (!loaded.ReadConfigFile(path, message, &counts)) {
     uikit::MessageBox(message, Icon::Error, Buttons::Ok);
     return;
   }
+  if (!kelvaro::config::LooksLikeConfiguration(counts) &&
+      uikit::MessageBox(kelvaro::config::NotAConfigurationText(counts) + " Load it anyway?", Icon::Exclamation,
+                        Buttons::YesNo, uikit::DefaultButton::No) != uikit::Answer::Yes) {
+    return;
+  }
+  sheet->Configuration = std::move(loaded);
   sheet->ConfigFileName = path;
   sheet->StampedPath = path;
   sheet->LoadedStamp = stamp;

@@ -3,9 +3,11 @@
 #include "kelvaro/config/paper_sizes.h"
 #include "kelvaro/res/paper_resources.h"
 #include "kelvaro/res/resources.h"
+#include "kelvaro/ui/field_warnings.h"
 #include "platform/encoding.h"
 #include "uikit/controls.h"
 #include "uikit/prompts.h"
+#include "uikit/text.h"
 
 using namespace kelvaro;
 
@@ -170,6 +172,8 @@ void CStandardPaperSizeDialog::OnSizeChosen() {
 
 CHeaderDialog::CHeaderDialog(QWidget* parent) : Dialog(kelvaro::Template(IDD_HEADER), parent) {
   OnClicked(IDC_HDR_BROWSE, &CHeaderDialog::OnBrowse);
+  WarnWhenLeft(*this, IDC_HDR_FILE,
+               [this](const std::string& path) { return FileWarning("bitmap file", path, m_ConfigFolder); });
 }
 
 void CHeaderDialog::DoDataExchange(uikit::DataExchange& dx) {
@@ -178,16 +182,15 @@ void CHeaderDialog::DoDataExchange(uikit::DataExchange& dx) {
 }
 
 void CHeaderDialog::OnBrowse() {
-  UpdateData(true);
+  if (!UpdateData(true)) return;
   uikit::FileRequest request;
   request.open = true;
   request.filter = "Windows Bitmap (*.bmp)|*.bmp|All Files (*.*)|*.*||";
   request.defaultExtension = "bmp";
   std::string chosen;
-  if (uikit::CurrentPrompts().ChooseFile(request, chosen)) {
-    // The chooser gives a native (UTF-8) path; the configuration holds Windows-1252.
-    m_File = platform::Utf8ToWindows1252(chosen);
-  }
+  // The chooser gives a native (UTF-8) path; the configuration holds Windows-1252. A path it
+  // cannot hold is refused (the field keeps what it had).
+  if (uikit::CurrentPrompts().ChooseFile(request, chosen)) uikit::ChosenPathToCp1252(chosen, m_File);
   UpdateData(false);
 }
 

@@ -62,6 +62,9 @@ class CHeaderDialog : public uikit::Dialog {
 
   std::string m_Name;  // 1007
   std::string m_File;  // 1008
+  // Where a relative bitmap file is looked for when its field is left (native; empty: the current
+  // folder): the configuration file's folder.
+  std::string m_ConfigFolder;
 
   void DoDataExchange(uikit::DataExchange& dx) override;
 

@@ -2,9 +2,10 @@
 
 #include "kelvaro/res/printer_resources.h"
 #include "kelvaro/res/resources.h"
+#include "kelvaro/ui/field_warnings.h"
 #include "kelvaro/ui/printer_checks.h"
-#include "platform/encoding.h"
 #include "uikit/prompts.h"
+#include "uikit/text.h"
 
 using namespace kelvaro;
 
@@ -19,6 +20,34 @@ CPrinterDialog::CPrinterDialog(QWidget* parent) : Dialog(kelvaro::Template(IDD_P
   for (int id : {IDC_PRN_GRAY, IDC_PRN_COLOR, IDC_PRN_RED, IDC_PRN_GREEN, IDC_PRN_BLUE}) {
     OnClicked(id, &CPrinterDialog::ApplyEnableRules);
   }
+  WarnWhenLeft(*this, IDC_PRN_AETITLE, [this](const std::string& title) {
+    std::string warning = AETitleWarning(title);
+    if (warning.empty() && m_Configuration) warning = AETitleClashWarning(title, *m_Configuration, m_Index, true);
+    return warning;
+  });
+  WarnWhenLeft(*this, IDC_PRN_ADDRESS, [](const std::string& address) { return AddressWarning(address); });
+  const struct {
+    int id;
+    const char* what;
+  } files[] = {
+      {IDC_PRN_GRAY_FILE, "gray graduation file"},   {IDC_PRN_COLOR_FILE, "color graduation file"},
+      {IDC_PRN_RED_FILE, "red graduation file"},     {IDC_PRN_GREEN_FILE, "green graduation file"},
+      {IDC_PRN_BLUE_FILE, "blue graduation file"},
+  };
+  for (const auto& f : files) {
+    const std::string what = f.what;
+    WarnWhenLeft(*this, f.id, [this, what](const std::string& path) { return FileWarning(what, path, m_ConfigFolder); });
+  }
+}
+
+bool CPrinterDialog::TitleTaken(const std::string& aeTitle) const {
+  if (!m_Configuration) return false;
+  int index = 0;
+  for (const sPrinter& p : m_Configuration->Printers) {
+    if (index != m_Index && p.PrinterAETitle == aeTitle) return true;
+    ++index;
+  }
+  return false;
 }
 
 void CPrinterDialog::SetFrom(const sPrinter& p) {
@@ -103,7 +132,16 @@ bool CPrinterDialog::OnInitDialog() {
 // red, green and blue together: while it is set those three are cleared and disabled
 // (their paths stay in the disabled edits); otherwise each of them enables its file.
 void CPrinterDialog::ApplyEnableRules() {
-  UpdateData(true);
+  // A field that cannot be read has said so: the boxes count as they are shown, and nothing is
+  // written back over what was typed.
+  const bool read = UpdateData(true);
+  if (!read) {
+    m_Gray = IsChecked(IDC_PRN_GRAY);
+    m_Color = IsChecked(IDC_PRN_COLOR);
+    m_Red = IsChecked(IDC_PRN_RED);
+    m_Green = IsChecked(IDC_PRN_GREEN);
+    m_Blue = IsChecked(IDC_PRN_BLUE);
+  }
   const bool gray = m_Gray == 1;
   EnableControl(IDC_PRN_GRAY_FILE, gray);
   EnableControl(IDC_PRN_GRAY_BROWSE, gray);
@@ -126,25 +164,25 @@ void CPrinterDialog::ApplyEnableRules() {
     EnableControl(c.check, !color);
     EnableControl(c.edit, !color && c.state == 1);
     EnableControl(c.button, !color && c.state == 1);
+    if (!read) CheckButton(c.check, c.state);
   }
-  UpdateData(false);
+  if (read) UpdateData(false);
 }
 
 void CPrinterDialog::ChooseFile(std::string& path) {
-  UpdateData(true);
+  if (!UpdateData(true)) return;
   uikit::FileRequest request;
   request.open = true;
   request.filter = "All Files (*.*)|*.*||";
   std::string chosen;
-  if (uikit::CurrentPrompts().ChooseFile(request, chosen)) {
-    // The chooser gives a native (UTF-8) path; the configuration holds Windows-1252.
-    path = platform::Utf8ToWindows1252(chosen);
-  }
+  // The chooser gives a native (UTF-8) path; the configuration holds Windows-1252. A path it
+  // cannot hold is refused (the field keeps what it had).
+  if (uikit::CurrentPrompts().ChooseFile(request, chosen)) uikit::ChosenPathToCp1252(chosen, path);
   UpdateData(false);
 }
 
 void CPrinterDialog::OnPing() {
-  UpdateData(true);
+  if (!UpdateData(true)) return;
   PingAndReport(m_Address);
   UpdateData(false);
 }
@@ -175,6 +213,12 @@ void CPrinterDialog::OnOK() {
   }
   if (problem) {
     uikit::MessageBox(problem, uikit::Icon::Error);
+    return;
+  }
+  // Another entry's AE title: said here, so that nothing typed is lost.
+  if (TitleTaken(m_AETitle)) {
+    uikit::MessageBox("Printer already exists", uikit::Icon::Exclamation);
+    FocusControl(IDC_PRN_AETITLE);
     return;
   }
   EndDialog(uikit::kIdOk);

@@ -36,6 +36,14 @@ class CPrinterDialog : public uikit::Dialog {
   // "DICOM Print" (1030) hands the entry as it stands to this; without it the button is disabled.
   std::function<void(const sPrinter& printer)> m_DicomTestPrint;
 
+  // The configuration the entry belongs to (not owned; nullptr: none) and the entry's index in
+  // its printers (-1 for a new one): Save refuses an AE title another entry has, and leaving the
+  // fields warns of what the server cannot use. Relative graduation files are looked for in
+  // m_ConfigFolder (native; empty: the current folder).
+  const sConfiguration* m_Configuration = nullptr;
+  int m_Index = -1;
+  std::string m_ConfigFolder;
+
   void DoDataExchange(uikit::DataExchange& dx) override;
   bool OnInitDialog() override;
   void OnOK() override;
@@ -45,4 +53,6 @@ class CPrinterDialog : public uikit::Dialog {
   void OnPing();
   void OnDicomPrint();
   void ChooseFile(std::string& path);
+  // True when an entry of m_Configuration other than m_Index has exactly this AE title.
+  bool TitleTaken(const std::string& aeTitle) const;
 };

@@ -7,11 +7,13 @@
 #include "kelvaro/config/config_text.h"
 #include "kelvaro/dicomcheck/server_check.h"
 #include "kelvaro/res/resources.h"
+#include "kelvaro/server/config_warnings.h"
 #include "platform/encoding.h"
 #include "platform/path.h"
 #include "uikit/controls.h"
 #include "uikit/prompts.h"
 #include "uikit/text.h"
+#include "uikit/units.h"
 
 using kelvaro::config::DiffConfigTexts;
 using kelvaro::config::FormatDiff;
@@ -41,8 +43,17 @@ CReviewDialog::CReviewDialog(QWidget* parent) : Dialog(kelvaro::Template(kelvaro
 bool CReviewDialog::OnInitDialog() {
   bool result = Dialog::OnInitDialog();
   SetControlText(kelvaro::IDC_REVIEW_INTRO, uikit::FromUtf8(m_Intro));
+  SetControlText(kelvaro::IDC_REVIEW_WARNINGS, uikit::FromUtf8(m_Warnings));
   SetControlText(kelvaro::IDC_REVIEW_CHANGES, uikit::FromCp1252(m_Changes));
+  NameControl(*this, kelvaro::IDC_REVIEW_WARNINGS, "Warnings:");
   NameControl(*this, kelvaro::IDC_REVIEW_CHANGES, "Changes (- removed line, + added line):");
+  if (m_Warnings.empty()) {
+    // No warnings: the changes take the place of their section.
+    ShowControl(kelvaro::IDC_REVIEW_WARNINGS_LABEL, false);
+    ShowControl(kelvaro::IDC_REVIEW_WARNINGS, false);
+    if (QWidget* label = Control(kelvaro::IDC_REVIEW_CHANGES_LABEL)) label->setGeometry(uikit::DuRect(7, 36, 366, 8));
+    if (QWidget* edit = Control(kelvaro::IDC_REVIEW_CHANGES)) edit->setGeometry(uikit::DuRect(7, 46, 366, 174));
+  }
   return result;
 }
 
@@ -76,39 +87,70 @@ void CChangedOnDiskDialog::OnShowDifference() {
   review.m_Intro = "The version of '" + m_Path +
                    "' on disk against the configuration being saved: saving changes the file on disk as "
                    "follows.";
+  review.m_Warnings = m_Warnings;
   review.m_Changes = FormatDiff(DiffConfigTexts(m_DiskText, m_NewText));
   m_DifferenceShown = true;
   if (review.DoModal() == uikit::kIdOk) EndDialog(uikit::kIdOk);
 }
 
+// The warnings of the configuration saved to path, one a line.
+static std::string WarningLines(const sConfiguration& configuration, const std::string& path) {
+  std::string lines;
+  for (const sConfigWarning& warning : ConfigurationWarnings(configuration, ConfigFolderOf(path))) {
+    if (!lines.empty()) lines += "\n";
+    lines += warning.Text;
+  }
+  return lines;
+}
+
 bool ConfirmSaveOver(QWidget* parent, const std::string& path, const sConfiguration& configuration,
                      const std::string& stampedPath, const sFileStamp& loadedStamp, bool& reviewChanges) {
   const std::string newText = kelvaro::config::ConfigFileText(configuration);
+  const std::string warnings = WarningLines(configuration, path);
+  bool warningsShown = false;
+  // The review of what the save writes against oldText; true: Save.
+  auto review = [&](const std::string& intro, const std::string& oldText) {
+    CReviewDialog window(parent);
+    window.m_Intro = intro;
+    window.m_Warnings = warnings;
+    window.m_Changes = FormatDiff(DiffConfigTexts(oldText, newText));
+    window.m_ReviewAgain = reviewChanges ? 1 : 0;
+    const bool save = window.DoModal() == uikit::kIdOk;
+    reviewChanges = window.m_ReviewAgain != 0;
+    warningsShown = true;
+    return save;
+  };
+  const std::string intro =
+      "Saving writes the configuration to '" + path + "'. The file there is kept as a backup; this is what changes in it:";
   // The version the user knows: the loaded one, or later the one a window has just shown.
   sFileStamp known;
   if (loadedStamp.Exists && !stampedPath.empty() && platform::FullPath(stampedPath) == platform::FullPath(path)) {
     known = loadedStamp;
   }
   for (;;) {
-    if (!platform::IsFileOrLink(path)) return true;
     std::string diskText;
-    const sFileStamp now = kelvaro::config::TakeFileStamp(path, &diskText);
-    if (!now.Exists) return true;  // nothing readable to compare with: the writer reports what it meets
+    const sFileStamp now =
+        platform::IsFileOrLink(path) ? kelvaro::config::TakeFileStamp(path, &diskText) : sFileStamp();
+    // Nothing readable to compare with (the writer reports what it meets): only warnings are shown.
+    if (!now.Exists) {
+      if (warnings.empty()) return true;
+      return review("Saving writes the configuration to '" + path + "', which " +
+                        (platform::IsFileOrLink(path) ? "cannot be read now" : "is a new file") +
+                        "; these are its lines:",
+                    std::string());
+    }
 
     if (known.Exists && now != known) {
       CChangedOnDiskDialog warning(parent);
       warning.m_Path = path;
       warning.m_DiskText = diskText;
       warning.m_NewText = newText;
+      warning.m_Warnings = warnings;
       if (warning.DoModal() != uikit::kIdOk) return false;
-    } else if (reviewChanges) {
-      CReviewDialog review(parent);
-      review.m_Intro = "Saving writes the configuration to '" + path +
-                       "'. The file there is kept as a backup; this is what changes in it:";
-      review.m_Changes = FormatDiff(DiffConfigTexts(diskText, newText));
-      const bool save = review.DoModal() == uikit::kIdOk;
-      reviewChanges = review.m_ReviewAgain != 0;
-      if (!save) return false;
+      // "Save Anyway" without the difference: the warnings are still to be seen.
+      if (!warning.m_DifferenceShown && !warnings.empty() && !review(intro, diskText)) return false;
+    } else if (reviewChanges || (!warnings.empty() && !warningsShown)) {
+      if (!review(intro, diskText)) return false;
     } else {
       return true;
     }
@@ -188,10 +230,11 @@ void CBackupsDialog::OnShowDifference() {
   std::string currentText;
   const sFileStamp current = kelvaro::config::TakeFileStamp(m_Path, &currentText);
 
-  std::string shown;
-  if (!current.Exists) shown = "There is no file '" + platform::Utf8ToWindows1252(m_Path) + "' now.\n\n";
-  shown += FormatDiff(DiffConfigTexts(currentText, backupText));
-  SetControlText(kelvaro::IDC_BACKUPS_CHANGES, uikit::FromCp1252(shown));
+  // The path is the system's (UTF-8), the difference the files' lines (Windows-1252).
+  QString shown;
+  if (!current.Exists) shown = uikit::FromUtf8("There is no file '" + m_Path + "' now.\n\n");
+  shown += uikit::FromCp1252(FormatDiff(DiffConfigTexts(currentText, backupText)));
+  SetControlText(kelvaro::IDC_BACKUPS_CHANGES, shown);
   m_ShownRow = row;
   m_ShownBackup = backup;
   m_ShownCurrent = current;
@@ -258,11 +301,13 @@ void CServerCheckDialog::SetProgress(int elapsedMs, int totalMs) {
   }
 }
 
-void RunServerCheck(QWidget* parent, const sConfiguration& configuration, int timeoutMs) {
+void RunServerCheck(QWidget* parent, const sConfiguration& configuration, int timeoutMs,
+                    std::function<bool()> mayStillBeStarting) {
   kelvaro::sServerCheckRequest request;
   request.Port = configuration.Port;
   request.CalledAETitle = configuration.ServerAETitle;
   request.TotalTimeoutMs = timeoutMs;
+  request.MayStillBeStarting = std::move(mayStillBeStarting);
 
   CServerCheckDialog progress(parent);
   progress.m_Text = "Waiting for the DICOM MORVIDA server to answer a verification request (C-ECHO) on " +

@@ -2,6 +2,7 @@
 // the backups window, and the check that the print server answers.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "kelvaro/config/config_backup.h"
@@ -18,9 +19,10 @@ class CReviewDialog : public uikit::Dialog {
  public:
   explicit CReviewDialog(QWidget* parent = nullptr);
 
-  std::string m_Intro;    // text 1200 (UTF-8)
-  std::string m_Changes;  // edit 1201: the formatted difference (Windows-1252, as the file's lines)
-  int m_ReviewAgain = 1;  // check box 1202
+  std::string m_Intro;     // text 1200 (UTF-8)
+  std::string m_Warnings;  // edit 1204: one warning a line (UTF-8); empty: the section is hidden
+  std::string m_Changes;   // edit 1201: the formatted difference (Windows-1252, as the file's lines)
+  int m_ReviewAgain = 1;   // check box 1202
 
   bool OnInitDialog() override;
   void OnCancel() override;
@@ -38,6 +40,7 @@ class CChangedOnDiskDialog : public uikit::Dialog {
   std::string m_Path;      // native path (UTF-8)
   std::string m_DiskText;  // the file as it is on disk now
   std::string m_NewText;   // what the save writes
+  std::string m_Warnings;  // shown with the difference (UTF-8, one a line)
   bool m_DifferenceShown = false;
 
   bool OnInitDialog() override;
@@ -86,10 +89,12 @@ class CServerCheckDialog : public uikit::Dialog {
   void SetProgress(int elapsedMs, int totalMs);
 };
 
-// Before a save writes over the existing file at path: when the file is the one that was loaded
+// Before a save writes the configuration to path: when the file there is the one that was loaded
 // (stampedPath, stamped then as loadedStamp) and has changed on disk since, the warning with the
 // offer to show the difference; otherwise, when reviewChanges is set, the review (its check box
-// updates reviewChanges). True: go on and write; false: write nothing.
+// updates reviewChanges). A configuration with warnings (ConfigurationWarnings, relative files
+// taken from path's folder) is always reviewed with them, also when the file is new or the review
+// is switched off. True: go on and write; false: write nothing.
 bool ConfirmSaveOver(QWidget* parent, const std::string& path, const sConfiguration& configuration,
                      const std::string& stampedPath, const kelvaro::config::sFileStamp& loadedStamp,
                      bool& reviewChanges);
@@ -99,5 +104,8 @@ void ShowBackups(QWidget* parent, const std::string& path);
 
 // Asks the print server on 127.0.0.1 at the configured Port, called AE title ServerAETitle,
 // whether it answers a verification request (C-ECHO), trying again for up to timeoutMs while a
-// progress window shows the time, then shows the result in a message box.
-void RunServerCheck(QWidget* parent, const sConfiguration& configuration, int timeoutMs = 30000);
+// progress window shows the time, then shows the result in a message box. A refused connection
+// (nothing listening) ends the check at once, unless mayStillBeStarting (after a restart) says the
+// server may still be on its way up.
+void RunServerCheck(QWidget* parent, const sConfiguration& configuration, int timeoutMs = 30000,
+                    std::function<bool()> mayStillBeStarting = std::function<bool()>());

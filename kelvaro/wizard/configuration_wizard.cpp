@@ -6,6 +6,8 @@
 #include "kelvaro/res/resources.h"
 #include "kelvaro/res/wizard_resources.h"
 #include "kelvaro/server/ping.h"
+#include "kelvaro/ui/field_step.h"
+#include "kelvaro/ui/field_warnings.h"
 #include "kelvaro/ui/printer_checks.h"
 #include "uikit/controls.h"
 #include "uikit/prompts.h"
@@ -53,7 +55,8 @@ void CWizPage::SetButtons(unsigned flags) {
 
 CWizPage1::CWizPage1() : CWizPage(kelvaro::IDD_WIZ_PAGE1) {}
 
-void CWizPage1::DoDataExchange(uikit::DataExchange& dx) { dx.TextCp1252(IDC_CONFIG_NAME, m_ConfigName); }
+// A file name, not a text of the configuration: UTF-8.
+void CWizPage1::DoDataExchange(uikit::DataExchange& dx) { dx.TextUtf8(IDC_CONFIG_NAME, m_ConfigName); }
 
 bool CWizPage1::OnSetActive() {
   SetButtons(uikit::kWizNext);
@@ -77,6 +80,8 @@ CWizPage2::CWizPage2() : CWizPage(kelvaro::IDD_WIZ_PAGE2) {
   OnClicked(IDC_PING, &CWizPage2::OnPing);
   OnClicked(IDC_NETWORK_PRINTER, &CWizPage2::ApplyPrinterKind);
   OnClicked(IDC_LOCAL_PRINTER, &CWizPage2::ApplyPrinterKind);
+  kelvaro::WarnWhenLeft(*this, IDC_AE_TITLE, [](const std::string& title) { return AETitleWarning(title); });
+  kelvaro::WarnWhenLeft(*this, IDC_ADDRESS, [](const std::string& address) { return AddressWarning(address); });
 }
 
 void CWizPage2::DoDataExchange(uikit::DataExchange& dx) {
@@ -116,16 +121,23 @@ bool CWizPage2::OnSetActive() {
 }
 
 void CWizPage2::ApplyPrinterKind() {
-  UpdateData(true);
+  // A field that cannot be read has said so: the kind counts as it is shown, and only the queue
+  // is written, not the other fields over what was typed.
+  const bool read = UpdateData(true);
+  if (!read) m_PrinterKind = IsChecked(IDC_LOCAL_PRINTER) == 1 ? 1 : 0;
   const bool local = m_PrinterKind == 1;
   m_PrinterQueue = local ? std::string() : std::string("queue");
   EnableControl(IDC_QUEUE, local);
   ShowControl(IDC_LOCAL_NOTE, local);
-  UpdateData(false);
+  if (read) {
+    UpdateData(false);
+  } else {
+    SetControlText(IDC_QUEUE, m_PrinterQueue);
+  }
 }
 
 void CWizPage2::OnPing() {
-  UpdateData(true);
+  if (!UpdateData(true)) return;
   PingAndReport(m_PrinterAddress, PingTimeoutMs);
   UpdateData(false);
 }
@@ -186,7 +198,9 @@ bool CWizPage3::OnSetActive() {
   return CWizPage::OnSetActive();
 }
 
-void CWizPage3::OnDistanceArrows(int delta) { StepMember(delta, m_ImageDistance, 0.01, 1000.0, 0.0); }
+void CWizPage3::OnDistanceArrows(int delta) {
+  kelvaro::StepField(*this, IDC_IMAGE_DISTANCE, delta, m_ImageDistance, 0.01, 1000.0, 0.0);
+}
 
 int CWizPage3::OnWizardNext() {
   if (!UpdateData(true)) return -1;
@@ -235,7 +249,7 @@ bool CWizPage4::OnSetActive() {
   return CWizPage::OnSetActive();
 }
 
-void CWizPage4::OnPortArrows(int delta) { StepMember(delta, m_Port, 1, 65000, 0); }
+void CWizPage4::OnPortArrows(int delta) { kelvaro::StepField(*this, IDC_PORT, delta, m_Port, 1, 65000, 0); }
 
 int CWizPage4::OnWizardNext() {
   if (!UpdateData(true)) return -1;

@@ -35,7 +35,7 @@ class CWizPage1 : public CWizPage {
   bool OnSetActive() override;
   int OnWizardNext() override;
 
-  std::string m_ConfigName = "config";  // Windows-1252
+  std::string m_ConfigName = "config";  // UTF-8: a file name
 };
 
 // Page 2: the printer.

@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "kelvaro/config/paper_sizes.h"
-#include "platform/encoding.h"
 
 namespace {
 
@@ -40,8 +39,7 @@ std::string WizardSummary(const WizardAnswers& a) {
 }
 
 void ApplyWizardAnswers(const WizardAnswers& a, sConfiguration& c, std::string& configFileName) {
-  // The answer is a text of the model (Windows-1252); the file name is a native path (UTF-8).
-  configFileName = platform::Windows1252ToUtf8(a.ConfigName);
+  configFileName = a.ConfigName;
 
   sPrinter printer;
   printer.Description = a.Description;

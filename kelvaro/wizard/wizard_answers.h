@@ -6,9 +6,10 @@
 
 #include "kelvaro/config/configuration.h"
 
-// What the wizard's pages collected. Texts are Windows-1252, as in the model.
+// What the wizard's pages collected. Texts are Windows-1252, as in the model; the name of the
+// configuration file is a native path (UTF-8).
 struct WizardAnswers {
-  std::string ConfigName;           // page 1
+  std::string ConfigName;           // page 1 (UTF-8)
   std::string Description;          // page 2 (may be empty)
   std::string PrinterAETitle;       // page 2
   std::string PrinterAddress;       // page 2
@@ -30,8 +31,7 @@ struct WizardAnswers {
 // The text of the summary page: what to enter on the print clients (lines end with CR LF).
 std::string WizardSummary(const WizardAnswers& answers);
 
-// Writes the answers into the configuration: the file name (configFileName, a native UTF-8 path
-// made from ConfigName), one more printer, one more paper size and the server and STANDARD layout
+// Writes the answers into the configuration: the file name (configFileName, ConfigName), one more printer, one more paper size and the server and STANDARD layout
 // settings the wizard asks for. Nothing else changes.
 void ApplyWizardAnswers(const WizardAnswers& answers, sConfiguration& configuration,
                         std::string& configFileName);

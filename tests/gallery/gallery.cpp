@@ -1,7 +1,8 @@
 // gallery [--strict] [--program NAME] OUTPUT_DIRECTORY
 //
 // Renders every dialog, property page and wizard page that the programs register (see
-// uikit/templates.h) offscreen to OUTPUT_DIRECTORY/<program>-<id>-<caption>.png. A template
+// uikit/templates.h) offscreen to OUTPUT_DIRECTORY/<program>-<id>-<caption>.png, and the message
+// boxes they register to <program>-message-<name>.png. A template
 // is rendered through its real class when its program registers a factory for it, otherwise
 // from the template alone. Each window is also checked with the text-fit check.
 //
@@ -12,6 +13,7 @@
 // reads well and is walked without a problem); 1 otherwise.
 #include <QApplication>
 #include <QDir>
+#include <QMessageBox>
 #include <QPixmap>
 #include <QRegularExpression>
 
@@ -69,6 +71,13 @@ std::unique_ptr<QWidget> Make(const uikit::Module& m, const uikit::DialogTemplat
   w->show();
   QApplication::processEvents();
   return w;
+}
+
+// The title of a program's message boxes: its name as the program shows it ("kelvaro" -> "Kelvaro").
+std::string ProgramTitle(const uikit::Module& m) {
+  std::string title = m.Name();
+  if (!title.empty() && title[0] >= 'a' && title[0] <= 'z') title[0] = static_cast<char>(title[0] - 'a' + 'A');
+  return title;
 }
 
 }  // namespace
@@ -145,6 +154,29 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "gallery: %s %d \"%s\" of %s does not build: %s\n", KindName(t->kind), t->id,
                      t->caption.c_str(), m->Name().c_str(), e.what());
       }
+    }
+    // The program's message boxes, as the Qt prompts show them.
+    for (const auto& [name, message] : m->GalleryMessages()) {
+      const QString file = QDir(out).filePath(QStringLiteral("%1-message-%2.png")
+                                                  .arg(QString::fromStdString(m->Name()), QString::fromStdString(name)));
+      std::unique_ptr<QMessageBox> box =
+          uikit::MakeMessageBox(ProgramTitle(*m), message.text, message.icon, message.buttons, message.defaultButton);
+      box->show();
+      QApplication::processEvents();
+      const QPixmap shot = box->grab();
+      if (shot.isNull() || !shot.save(file)) {
+        ++failed;
+        std::fprintf(stderr, "gallery: cannot write %s\n", qPrintable(file));
+        continue;
+      }
+      ++written;
+      std::printf("%s  (message \"%s\")\n", qPrintable(file), name.c_str());
+      const auto problems = uikit::CheckTextFit(*box);
+      if (!problems.empty()) {
+        ++unfit;
+        std::fprintf(stderr, "%s: texts that do not fit:\n%s", qPrintable(file), uikit::Describe(problems).c_str());
+      }
+      box->hide();
     }
   }
   std::printf("gallery: %d window(s) written to %s, %d failed, %d with texts that do not fit, "

@@ -10,6 +10,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QTest>
 
 #include "test_app.h"
 #include "test_templates.h"
@@ -89,7 +90,7 @@ TEST_F(DataExchangeTest, ControlsToMembers) {
   ScriptedPrompts prompts;
   ExchangeDialog d;
   d.Create();
-  d.SetControlText(1001, QString::fromUtf8("Straße Ω"));
+  d.SetControlText(1001, QString::fromUtf8("Straße €"));
   d.SetControlText(1002, QStringLiteral("  -17 "));
   d.SetControlText(1003, QStringLiteral("1000"));
   d.SetControlText(1004, QStringLiteral("1e3"));
@@ -101,7 +102,7 @@ TEST_F(DataExchangeTest, ControlsToMembers) {
   d.SetControlText(1022, QStringLiteral("x\ny"));
   ASSERT_TRUE(d.UpdateData(true));
   EXPECT_TRUE(prompts.messages.empty());
-  EXPECT_EQ(d.text, "Stra\xdf" "e ?");  // Ω is not in Windows-1252
+  EXPECT_EQ(d.text, "Stra\xdf" "e \x80");
   EXPECT_EQ(d.number, -17);
   EXPECT_EQ(d.bounded, 1000);
   EXPECT_EQ(d.real, 1000.0);
@@ -146,6 +147,50 @@ TEST_F(DataExchangeTest, NotAnIntegerStopsTheExchangeAndFocusesTheControl) {
   EXPECT_EQ(d.real, 14.17);        // after it: untouched
   EXPECT_EQ(d.after, "after");
   EXPECT_EQ(d.check, 1);
+}
+
+// A text that Windows-1252 cannot hold is refused, never stored with '?': the message names
+// what does not fit, the field gets the focus, the member and those after it keep their values.
+TEST_F(DataExchangeTest, TextsOutsideWindows1252AreRefused) {
+  ScriptedPrompts prompts;
+  ExchangeDialog d;
+  d.Create();
+  const struct {
+    const char* typed;    // UTF-8
+    const char* stored;   // Windows-1252, nullptr: refused
+    const char* refused;  // what the message names
+  } cases[] = {
+      {"Station \xE7\x97\x85\xE6\xA3\x9F", nullptr, "'\xE7\x97\x85' (U+75C5), '\xE6\xA3\x9F' (U+68DF)"},
+      {"\xCE\xA9 \xCE\xA9", nullptr, "'\xCE\xA9' (U+03A9)"},  // each character named once
+      {"x\xF0\x9F\x98\x80", nullptr, "'\xF0\x9F\x98\x80' (U+1F600)"},
+      {"R\xC3\xB6ntgen \xE2\x80\x93 \xE2\x82\xAC", "R\xF6ntgen \x96 \x80", nullptr},
+      {"", "", nullptr},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.typed);
+    prompts.messages.clear();
+    d.text = "before";
+    d.after = "after";
+    d.SetControlText(1001, QString::fromUtf8(c.typed));
+    d.SetControlText(1005, QStringLiteral("changed"));
+    const bool read = d.UpdateData(true);
+    if (c.stored) {
+      EXPECT_TRUE(read);
+      EXPECT_EQ(d.text, c.stored);
+      EXPECT_EQ(d.after, "changed");
+      EXPECT_TRUE(prompts.messages.empty());
+      continue;
+    }
+    EXPECT_FALSE(read);
+    EXPECT_EQ(d.text, "before");
+    EXPECT_EQ(d.after, "after");
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text,
+              std::string("This text cannot be stored: the configuration file is written in Windows-1252, which "
+                          "cannot hold ") + c.refused + ".\n\nPlease enter the text without these characters.");
+    EXPECT_EQ(prompts.messages[0].icon, Icon::Exclamation);
+    EXPECT_EQ(d.focusWidget(), d.Control(1001));
+  }
 }
 
 TEST_F(DataExchangeTest, IntegerReading) {
@@ -273,6 +318,116 @@ class RoutingDialog : public Dialog {
   }
   std::vector<std::string> log;
 };
+
+// ------------------------------------------------------------------------- leaving a field
+
+using FieldLeaveTest = Fixture;
+
+// The exchange dialog shown and active, with a check of its own on field 1005 that records its
+// runs and answers `verdict`.
+struct LeaveDialog : ExchangeDialog {
+  LeaveDialog() {
+    OnFieldLeft(1005, [this] {
+      ++checks;
+      return verdict;
+    });
+    Create();
+    activateWindow();
+    QTest::qWaitForWindowActive(this);
+  }
+  int checks = 0;
+  bool verdict = true;
+};
+
+const char* const kWard = "Station \xE7\x97\x85\xE6\xA3\x9F";  // "Station 病棟"
+
+TEST_F(FieldLeaveTest, TabOutOfAWindows1252FieldRefusesWhatItCannotHold) {
+  ScriptedPrompts prompts;
+  LeaveDialog d;
+  d.SetControlText(1001, QString::fromUtf8(kWard));
+  EXPECT_FALSE(LeaveField(d, 1001));
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_NE(prompts.messages[0].text.find("'\xE7\x97\x85' (U+75C5), '\xE6\xA3\x9F' (U+68DF)"), std::string::npos)
+      << prompts.messages[0].text;
+  EXPECT_EQ(prompts.messages[0].icon, Icon::Exclamation);
+  EXPECT_EQ(QApplication::focusWidget(), d.Control(1001));
+  EXPECT_EQ(d.text, "caf\xe9 \x80") << "nothing stored";
+
+  // Shift+Tab is leaving too; a text that fits goes without a word.
+  QTest::keyClick(d.Control(1001), Qt::Key_Backtab, Qt::ShiftModifier);
+  EXPECT_EQ(prompts.messages.size(), 2u);
+  EXPECT_EQ(QApplication::focusWidget(), d.Control(1001));
+  d.SetControlText(1001, QString::fromUtf8("Station S\xC3\xBC" "d"));
+  EXPECT_TRUE(LeaveField(d, 1001));
+  EXPECT_EQ(prompts.messages.size(), 2u);
+  // The multi-line field is checked the same way.
+  d.SetControlText(1022, QString::fromUtf8(kWard));
+  EXPECT_FALSE(LeaveField(d, 1022));
+  EXPECT_EQ(prompts.messages.size(), 3u);
+}
+
+TEST_F(FieldLeaveTest, AFieldsOwnCheckRunsAfterTheCharactersFitAndCanKeepTheFocus) {
+  ScriptedPrompts prompts;
+  LeaveDialog d;
+  d.SetControlText(1005, QString::fromUtf8(kWard));
+  EXPECT_FALSE(LeaveField(d, 1005));
+  EXPECT_EQ(d.checks, 0) << "refused before its own check";
+  EXPECT_EQ(prompts.messages.size(), 1u);
+
+  d.SetControlText(1005, QStringLiteral("fits"));
+  d.verdict = false;
+  EXPECT_FALSE(LeaveField(d, 1005));
+  EXPECT_EQ(d.checks, 1);
+  EXPECT_EQ(QApplication::focusWidget(), d.Control(1005));
+  d.verdict = true;
+  EXPECT_TRUE(LeaveField(d, 1005));
+  EXPECT_EQ(d.checks, 2);
+  EXPECT_EQ(prompts.messages.size(), 1u);
+  // Fields without checks are left freely.
+  d.SetControlText(1002, QStringLiteral("not a number"));
+  EXPECT_TRUE(LeaveField(d, 1002));
+}
+
+// A click into another field leaves the field too: it is checked once the click is over. A click
+// on a push button checks nothing: the button's command reads the fields (OK refuses the text
+// itself, once), Cancel needs nothing.
+TEST_F(FieldLeaveTest, ClicksLeaveTheFieldButPushButtonsReadItThemselves) {
+  ScriptedPrompts prompts;
+  LeaveDialog d;
+  d.SetControlText(1001, QString::fromUtf8(kWard));
+  d.Control(1001)->setFocus(Qt::OtherFocusReason);
+  QTest::mouseClick(d.Control(1002), Qt::LeftButton, Qt::NoModifier, d.Control(1002)->rect().center());
+  EXPECT_TRUE(prompts.messages.empty()) << "not while the click is delivered";
+  EXPECT_TRUE(QTest::qWaitFor([&] { return !prompts.messages.empty(); }, 2000));
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(QApplication::focusWidget(), d.Control(1001));
+
+  d.Control(1001)->setFocus(Qt::OtherFocusReason);
+  QTest::mouseClick(qobject_cast<QAbstractButton*>(d.Control(kIdOk)), Qt::LeftButton);
+  QCoreApplication::processEvents();
+  ASSERT_EQ(prompts.messages.size(), 2u) << "the refusal of OK's exchange only";
+  EXPECT_EQ(QApplication::focusWidget(), d.Control(1001));
+  EXPECT_TRUE(d.isVisible());
+
+  d.Control(1001)->setFocus(Qt::OtherFocusReason);
+  QTest::mouseClick(qobject_cast<QAbstractButton*>(d.Control(kIdCancel)), Qt::LeftButton);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(prompts.messages.size(), 2u);
+  EXPECT_FALSE(d.isVisible());
+}
+
+// The program moving the focus, or hiding the field, is no leaving.
+TEST_F(FieldLeaveTest, FocusMovesOfTheProgramCheckNothing) {
+  ScriptedPrompts prompts;
+  LeaveDialog d;
+  d.SetControlText(1005, QString::fromUtf8(kWard));
+  d.Control(1005)->setFocus(Qt::OtherFocusReason);
+  d.Control(1002)->setFocus(Qt::OtherFocusReason);
+  d.Control(1005)->setFocus(Qt::OtherFocusReason);
+  d.Control(1005)->hide();
+  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_EQ(d.checks, 0);
+}
 
 TEST_F(RoutingTest, CommandsReachTheirHandlersById) {
   RoutingDialog d;

@@ -39,6 +39,18 @@ TEST(ScriptedPromptsTest, RecordsAndAnswers) {
     EXPECT_EQ(p.messages[0].buttons, Buttons::YesNo);
     EXPECT_EQ(p.messages[2].icon, Icon::None);
     EXPECT_EQ(p.messages[2].buttons, Buttons::Ok);
+    // The default button is recorded; No counts for Yes/No boxes only.
+    p.answers = {Answer::Yes};
+    EXPECT_EQ(MessageBox("Undo impossible?", Icon::Exclamation, Buttons::YesNo, DefaultButton::No), Answer::Yes);
+    EXPECT_EQ(MessageBox("Then?", Icon::Exclamation, Buttons::YesNo, DefaultButton::No), Answer::No);
+    EXPECT_EQ(MessageBox("Noted.", Icon::None, Buttons::Ok, DefaultButton::No), Answer::Ok);
+    ASSERT_EQ(p.messages.size(), 6u);
+    EXPECT_EQ(p.messages[0].defaultButton, DefaultButton::First);
+    EXPECT_EQ(p.messages[3].defaultButton, DefaultButton::No);
+    EXPECT_EQ(p.messages[3].buttons, Buttons::YesNo);
+    EXPECT_EQ(p.messages[4].defaultButton, DefaultButton::No);
+    EXPECT_EQ(p.messages[5].defaultButton, DefaultButton::First);
+    p.messages.clear();
 
     p.files = {"/tmp/a.cfg", ""};
     FileRequest r;
@@ -177,6 +189,24 @@ TEST(ScriptedPromptsTest, SaveDiscardCancelIsRecordedAndCancelledWhenNotAnswered
   EXPECT_EQ(p.messages[1].buttons, Buttons::SaveDiscardCancel);
   EXPECT_EQ(NoAnswer(Buttons::SaveDiscardCancel), Answer::Cancel);
   EXPECT_EQ(NoAnswer(Buttons::YesNo), Answer::No);
+}
+
+// Enter presses the default button: Yes unless the question asks for No.
+TEST_F(QtPromptsFixture, EnterPressesTheDefaultButton) {
+  for (DefaultButton def : {DefaultButton::First, DefaultButton::No}) {
+    QString focused;
+    WhenModalOpens([&](QWidget* w) {
+      auto* box = qobject_cast<QMessageBox*>(w);
+      ASSERT_NE(box, nullptr);
+      if (box->defaultButton()) focused = box->defaultButton()->text();
+      QTest::keyClick(box, Qt::Key_Return);
+    });
+    const Answer answer = def == DefaultButton::No
+                              ? prompts.MessageBoxDefaultNo("Restore?", Icon::Exclamation)
+                              : prompts.MessageBox("Restore?", Icon::Exclamation, Buttons::YesNo);
+    EXPECT_EQ(answer, def == DefaultButton::No ? Answer::No : Answer::Yes);
+    EXPECT_EQ(focused.remove(QChar('&')), def == DefaultButton::No ? QStringLiteral("No") : QStringLiteral("Yes"));
+  }
 }
 
 TEST_F(QtPromptsFixture, SaveAsAddsTheDefaultExtension) {

@@ -19,9 +19,18 @@ const char* const kTextCp1252 = "R\xF6ntgen, Ward 3";
 const char* const kTextUtf8 = "R\xC3\xB6ntgen, Ward 3";
 
 TEST_F(FileCommands, CheckListsTheErrorsWithTheirPagesAndAnswersWithItsStatus) {
+  // The graduation and bitmap files the fixture names are not on this machine: warnings, which
+  // do not fail the check.
   CtlRun run = Ctl({"check"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_EQ(run.out, "config.cfg: no errors\n");
+  EXPECT_EQ(run.out,
+            "config.cfg: warning: Printer 1 ('LASER1'): the gray graduation file '/srv/curves/gray.grd' does not "
+            "exist. (page \"Printer\")\n"
+            "config.cfg: warning: Printer 2 ('COLOR'): the color graduation file '/srv/curves/color.grd' does not "
+            "exist. (page \"Printer\")\n"
+            "config.cfg: warning: Header bitmap 'LOGO': the bitmap file '/srv/logo.bmp' does not exist. (page "
+            "\"Paper\")\n"
+            "config.cfg: no errors, 3 warnings\n");
   EXPECT_EQ(run.err, "");
 
   kvtest::WriteFile(Path("defaults.cfg"), "");  // an empty file gives the model's defaults
@@ -34,14 +43,113 @@ TEST_F(FileCommands, CheckListsTheErrorsWithTheirPagesAndAnswersWithItsStatus) {
             "defaults.cfg: 3 errors\n");
   EXPECT_EQ(run.err, "");
 
-  ASSERT_EQ(Ctl({"set", "BasicColorMetaSOPClass=NO", "BasicGrayscaleMetaSOPClass=NO", "ServerAETitle="}).status, 0);
+  ASSERT_EQ(Ctl({"set", "BasicColorMetaSOPClass=NO", "BasicGrayscaleMetaSOPClass=NO", "ServerAETitle=",
+                 "printer.LASER1.UseGrayGraduation=NO", "printer.COLOR.UseColorGraduation=NO", "Copies=7"})
+                .status,
+            0);
+  kvtest::WriteFile(Path("logo.bmp"), "BM");
+  ASSERT_EQ(Ctl({"set", "header.LOGO.IncludeFile=logo.bmp"}).status, 0) << "beside the file";
   run = Ctl({"check", "--json"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
-            "{\"file\":\"config.cfg\",\"errors\":2,\"findings\":["
+            "{\"file\":\"config.cfg\",\"errors\":2,\"warnings\":0,\"findings\":["
             "{\"severity\":\"error\",\"page\":\"DICOM\",\"text\":\"No print class (BasicColorMetaSOP or "
             "BasicGrayscaleMetaSOP) configured.\"},"
             "{\"severity\":\"error\",\"page\":\"DICOM\",\"text\":\"No server AE title defined.\"}]}\n");
+}
+
+// What the server or the print clients cannot use is a warning: the check still succeeds with
+// warnings alone, fails with an error besides them.
+TEST_F(FileCommands, CheckWarnsOfValuesTheServerCannotUse) {
+  const struct {
+    std::vector<std::string> set;
+    std::string warning;  // the line, after "config.cfg: warning: "
+    int status;
+  } cases[] = {
+      {{"printer.LASER1.PrinterAETitle=LASER RADIOLOGY FLOOR2"},
+       "Printer 1: the AE title 'LASER RADIOLOGY FLOOR2' has 22 characters; DICOM allows at most 16. (page "
+       "\"Printer\")",
+       0},
+      {{"printer.COLOR.PrinterAETitle=LASER1 "},
+       "Printers 1 and 2 have the same AE title 'LASER1'; the print clients cannot tell them apart. (page \"Printer\")",
+       0},
+      {{"printer.COLOR.PrinterAddress=999.1.1.1 x"},
+       "Printer 2 ('COLOR'): the address '999.1.1.1 x' contains blanks; a host name or an IP address has none. (page "
+       "\"Printer\")",
+       0},
+      {{"ServerAETitle=PRINT\\SCP"},
+       "Server: the AE title 'PRINT\\SCP' contains a backslash, which DICOM does not allow in AE titles. (page "
+       "\"DICOM\")",
+       0},
+      {{"ServerAETitle=PRINT\\SCP", "BasicColorMetaSOPClass=NO", "BasicGrayscaleMetaSOPClass=NO"},
+       "Server: the AE title 'PRINT\\SCP' contains a backslash, which DICOM does not allow in AE titles. (page "
+       "\"DICOM\")",
+       1},
+  };
+  // Without the fixture's missing files, so that each case has its own warning only.
+  ASSERT_EQ(Ctl({"set", "printer.LASER1.UseGrayGraduation=NO", "printer.COLOR.UseColorGraduation=NO"}).status, 0);
+  kvtest::WriteFile(Path("logo.bmp"), "BM");
+  ASSERT_EQ(Ctl({"set", "header.LOGO.IncludeFile=logo.bmp"}).status, 0);
+  const std::string clean = Bytes("config.cfg");
+  ASSERT_EQ(Ctl({"check"}).out, "config.cfg: no errors\n");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.warning);
+    kvtest::WriteFile(Path("config.cfg"), clean);
+    std::vector<std::string> line = {"set"};
+    line.insert(line.end(), c.set.begin(), c.set.end());
+    ASSERT_EQ(Ctl(line).status, 0);
+    const CtlRun run = Ctl({"check"});
+    EXPECT_EQ(run.status, c.status);
+    EXPECT_NE(run.out.find("config.cfg: warning: " + c.warning + "\n"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find(c.status == 0 ? "config.cfg: no errors, 1 warning\n" : "config.cfg: 1 error, 1 warning\n"),
+              std::string::npos)
+        << run.out;
+  }
+  // A relative file is looked for beside the configuration file, not in the current folder.
+  kvtest::WriteFile(Path("config.cfg"), clean);
+  std::filesystem::create_directory(Path("server"));
+  kvtest::WriteFile(Path("server/config.cfg"), clean);
+  kvtest::WriteFile(Path("server/gray.grd"), "0");
+  kvtest::WriteFile(Path("gray2.grd"), "0");
+  ASSERT_EQ(Ctl({"--config", "server/config.cfg", "set", "printer.LASER1.UseGrayGraduation=YES",
+                 "printer.LASER1.GrayGraduationFile=gray.grd", "header.LOGO.IncludeFile=../logo.bmp"})
+                .status,
+            0);
+  EXPECT_EQ(Ctl({"--config", "server/config.cfg", "check"}).out, "server/config.cfg: no errors\n");
+  ASSERT_EQ(Ctl({"--config", "server/config.cfg", "set", "printer.LASER1.GrayGraduationFile=gray2.grd"}).status, 0);
+  const CtlRun run = Ctl({"--config", "server/config.cfg", "check", "--json"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_NE(run.out.find("\"warnings\":1,"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("{\"severity\":\"warning\",\"page\":\"Printer\",\"text\":\"Printer 1 ('LASER1'): the gray "
+                         "graduation file 'gray2.grd' does not exist (looked for as '" +
+                         Path("server/gray2.grd") + "').\"}"),
+            std::string::npos)
+      << run.out;
+}
+
+// A file that is no configuration: the check says so, and no command replaces it.
+TEST_F(FileCommands, AFileThatIsNoConfigurationIsNeverReplaced) {
+  std::string notes;
+  for (int i = 0; i < 30; ++i) notes += "ward " + std::to_string(i) + ": printer on the left\n";
+  kvtest::WriteFile(Path("notes.cfg"), notes);
+  CtlRun run = Ctl({"--config", "notes.cfg", "check"});
+  EXPECT_EQ(run.status, 1) << "the defaults it gives have errors";
+  EXPECT_NE(run.out.find("notes.cfg: warning: This file does not look like a configuration file (30 of 30 lines "
+                         "not understood). (page \"Start\")\n"),
+            std::string::npos)
+      << run.out;
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"set", "Port=5"}, {"printer", "add", "LASER9", "--address", "h", "--queue", "q", "--description", "d"}}) {
+    std::vector<std::string> line = {"--config", "notes.cfg"};
+    line.insert(line.end(), args.begin(), args.end());
+    run = Ctl(line);
+    EXPECT_EQ(run.status, 2) << args[0];
+    EXPECT_EQ(run.err, "kelvaroctl: 'notes.cfg' does not look like a configuration file (30 of 30 lines not "
+                       "understood); nothing was written\n");
+    EXPECT_EQ(run.out, "");
+  }
+  EXPECT_EQ(Bytes("notes.cfg"), notes);
+  EXPECT_FALSE(Exists("notes.bak"));
 }
 
 TEST_F(FileCommands, AFileThatCannotBeReadIsAUsageErrorForEveryCommandThatReadsIt) {
@@ -395,6 +503,8 @@ TEST_F(FileCommands, KeysListsWhatEachKeyTakes) {
   for (const char* line :
        {"\n  Copies                          an integer from 1 to 1000             DICOM page\n",
         "\n  SuppressPrinting                YES or NO                             Printer page, also SurpressPrinting\n",
+        "\n  ServerAETitle                   text                                  DICOM page\n",
+        "\n  CheckAETitles                   YES or NO                             DICOM page\n",
         "\nPrinter entries (printer.AETITLE.KEY):\n", "\n  IncludeFile  text  also FileName\n"}) {
     EXPECT_NE(run.out.find(line), std::string::npos) << line;
   }

@@ -34,17 +34,20 @@ class StorageService {
                                const_cast<char*>("DCMPRINTSRV"), const_cast<char*>("--ignore"),
                                const_cast<char*>(portText.c_str()), nullptr};
     started_ = posix_spawnp(&pid_, "storescp", nullptr, nullptr, argv.data(), environ) == 0;
+    // Listening before the test asks: a refused connection would end the check at once.
+    if (started_) listening_ = kvtest::AwaitListening(port);
   }
   ~StorageService() {
     if (!started_) return;
     ::kill(pid_, SIGKILL);
     ::waitpid(pid_, nullptr, 0);
   }
-  bool started() const { return started_; }
+  bool started() const { return started_ && listening_; }
 
  private:
   pid_t pid_ = -1;
   bool started_ = false;
+  bool listening_ = false;
 };
 
 class ServerCommands : public kvtest::CtlTest {
@@ -80,14 +83,26 @@ TEST_F(ServerCommands, EchoIsAnsweredByARunningService) {
 }
 
 TEST_F(ServerCommands, EchoWithoutAServiceFailsWithOneLine) {
+  // Nothing listening refuses at once: said at once, whatever the timeout.
   const int port = kvtest::FreeLoopbackPort();
   Configure(port);
-  CtlRun run = Ctl({"echo", "--timeout=1"});
+  CtlRun run = Ctl({"echo", "--timeout=600"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out, "");
+  EXPECT_EQ(run.err, "kelvaroctl: Nothing is listening on 127.0.0.1, port " + std::to_string(port) +
+                         ". The connection for a verification request (C-ECHO) to 'DCMPRINTSRV' was refused: the "
+                         "DICOM MORVIDA server is not running, or it listens on another port.\n");
+  run = Ctl({"--json", "echo"});
+  EXPECT_NE(run.out.find("\"outcome\":\"nothing listening\",\"elapsedMs\":"), std::string::npos) << run.out;
+
+  // A connection that never comes about is waited for until the timeout.
+  kvtest::NoConnectionPort silent;
+  Configure(silent.port());
+  run = Ctl({"echo", "--timeout=1"});
+  EXPECT_EQ(run.status, 1);
   EXPECT_TRUE(std::regex_match(run.err, std::regex("kelvaroctl: The DICOM MORVIDA server did not answer\\. No answer to "
                                                    "a verification request \\(C-ECHO\\) to 'DCMPRINTSRV' on "
-                                                   "127\\.0\\.0\\.1, port " + std::to_string(port) +
+                                                   "127\\.0\\.0\\.1, port " + std::to_string(silent.port()) +
                                                    " within \\d+\\.\\d seconds \\(\\d+ attempts?\\)\\.\n")))
       << run.err;
 
@@ -269,7 +284,8 @@ TEST_F(RestartCommand, OnlyForConfigCfgAndOnlyWithAStartScript) {
 
   CtlRun run = Ctl({"restart"});  // no MORVIDA.bat here
   EXPECT_EQ(run.status, 1);
-  EXPECT_EQ(run.err, "kelvaroctl: there is no start script '" + Path("MORVIDA.bat") + "'; the server was not stopped\n");
+  EXPECT_EQ(run.err, "kelvaroctl: The start script '" + Path("MORVIDA.bat") +
+                         "' does not exist: the DICOM MORVIDA server was not stopped.\n");
   EXPECT_TRUE(server.StillRunning());
 
   WriteScript("echo started > marker\n");

@@ -580,4 +580,92 @@ TEST(ConfigReaderFile, ChunkBoundariesDoNotMatter) {
   }
 }
 
+// ---------------------------------------------------------------------------
+// What the reader understood: a configuration file is told from any other file.
+
+kelvaro::config::sReadCounts Counts(const std::string& text) {
+  sConfiguration c;
+  kelvaro::config::sReadCounts counts;
+  ReadConfigText(c, text, &counts);
+  return counts;
+}
+
+TEST(ConfigReaderCounts, ConfigurationFilesAndOthers) {
+  std::mt19937 random(4711);
+  std::string randomBytes(4096, '\0');
+  for (char& b : randomBytes) b = static_cast<char>(random() & 0xFF);
+  std::string junk;
+  for (int i = 0; i < 200; ++i) junk += "Lorem ipsum dolor sit amet " + std::to_string(i) + "\n";
+  const struct {
+    const char* what;
+    std::string text;
+    std::size_t lines, notUnderstood;
+    bool looksLike;
+  } cases[] = {
+      {"empty", "", 0, 0, true},
+      {"blank and comment lines only", "\n  \n; a comment\n\t; another\n", 0, 0, true},
+      {"one known key", kTcpip + "Port = 5\n", 4, 0, true},
+      {"tabs, CR LF and letter case", kTcpip + "\tpORT\t=\t5\r\n", 4, 0, true},
+      {"an unknown key among known ones", kTcpip + "Port = 5\nFuture = 1\nServerAETitle = X\n", 6, 1, true},
+      {"a known key in another section", kSettings + "[GENERAL]\nPort = 5\nAsynchronous = NO\n", 5, 1, true},
+      {"a key with a blank inside is another key", kDefaults + "PAGE SIZE = A4\nPageSize = A4\n", 5, 1, true},
+      {"no known section or key", "[whatever]\nname = value\n", 2, 1, false},
+      {"headings only, of known sections", kTcpip, 3, 0, false},
+      {"broken headings", "[[[[DICOM]]]]\n[open\n" + kTcpip + "Port = 5\n", 6, 2, true},
+      {"more than half of the lines unknown", kTcpip + "Port = 5\na\nb\nc\nd\ne\n", 9, 5, false},
+      {"exactly half", kTcpip + "Port = 5\na\nb\nc\nd\n", 8, 4, true},
+      {"lines of text", junk, 200, 200, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const kelvaro::config::sReadCounts counts = Counts(c.text);
+    EXPECT_EQ(counts.Lines, c.lines);
+    EXPECT_EQ(counts.NotUnderstood, c.notUnderstood);
+    EXPECT_EQ(kelvaro::config::LooksLikeConfiguration(counts), c.looksLike);
+  }
+  EXPECT_FALSE(kelvaro::config::LooksLikeConfiguration(Counts(randomBytes))) << "random bytes";
+  EXPECT_EQ(kelvaro::config::NotAConfigurationText(Counts(junk)),
+            "This file does not look like a configuration file (200 of 200 lines not understood).");
+}
+
+// Every line Kelvaro's writer writes is understood, whatever the file holds, so the reader's list
+// of the keys it knows cannot fall behind the keys it reads.
+TEST(ConfigReaderCounts, EveryLineOfTheWritersFilesIsUnderstood) {
+  for (const sConfiguration& model : {sConfiguration(), kvtest::SeveralModel()}) {
+    const std::string text = kelvaro::config::ConfigFileText(model);
+    const kelvaro::config::sReadCounts counts = Counts(text);
+    EXPECT_GT(counts.Lines, 50u);
+    EXPECT_EQ(counts.NotUnderstood, 0u) << text;
+    EXPECT_TRUE(kelvaro::config::LooksLikeConfiguration(counts));
+  }
+  // The old spelling of SuppressPrinting; a hand-edited file with an unknown key, a key without
+  // "=" and a heading of four brackets is still a configuration.
+  EXPECT_EQ(Counts(kSettings + "[General]\nSurpressPrinting = YES\n").NotUnderstood, 0u);
+  const kelvaro::config::sReadCounts hand = Counts(kvtest::ReadFile(kvtest::DataPath("hand_edited.cfg")));
+  EXPECT_EQ(hand.NotUnderstood, 3u);
+  EXPECT_TRUE(kelvaro::config::LooksLikeConfiguration(hand));
+}
+
+TEST(ConfigReaderCounts, ReadConfigFileCountsAndChunksDoNotMatter) {
+  TempDir dir;
+  const std::string text = kvtest::ReadFile(kvtest::DataPath("several.cfg")) + "junk line\n";
+  kvtest::WriteFile(dir / "c.cfg", text);
+  sConfiguration c;
+  std::string message;
+  kelvaro::config::sReadCounts fromFile;
+  ASSERT_TRUE(c.ReadConfigFile(dir / "c.cfg", message, &fromFile));
+  const kelvaro::config::sReadCounts whole = Counts(text);
+  EXPECT_EQ(fromFile.Lines, whole.Lines);
+  EXPECT_EQ(fromFile.NotUnderstood, 1u);
+  sConfiguration pieces;
+  kelvaro::config::sReadCounts counted;
+  kelvaro::config::ConfigTextReader reader(pieces, &counted);
+  for (std::size_t at = 0; at < text.size(); at += 5) reader.Feed(text.data() + at, std::min<std::size_t>(5, text.size() - at));
+  reader.Finish();
+  EXPECT_EQ(counted.Lines, whole.Lines);
+  EXPECT_EQ(counted.NotUnderstood, whole.NotUnderstood);
+  EXPECT_EQ(counted.KnownKeys, whole.KnownKeys);
+  EXPECT_EQ(counted.KnownSections, whole.KnownSections);
+}
+
 }  // namespace

@@ -18,6 +18,8 @@
 #include <thread>
 
 #include "kelvaro/dicomcheck/server_check.h"
+#include "tests/support/ports.h"
+#include "tests/support/print_service.h"
 
 namespace {
 
@@ -110,6 +112,7 @@ TEST_F(ServerCheck, RightAETitleIsAnswered) {
   const int port = FreePort();
   VerificationService service(port, "DCMPRINTSRV", true);
   service.Start();
+  ASSERT_TRUE(kvtest::AwaitListening(port));
   const auto request = Request(port, "DCMPRINTSRV", 10000);
   const sServerCheckResult result = CheckDicomServer(request);
   EXPECT_EQ(result.Outcome, eServerCheckOutcome::Answered) << result.Reason;
@@ -125,6 +128,7 @@ TEST_F(ServerCheck, WrongAETitleIsRejectedWithTheReason) {
   const int port = FreePort();
   VerificationService service(port, "DCMPRINTSRV", true);
   service.Start();
+  ASSERT_TRUE(kvtest::AwaitListening(port));
   const auto request = Request(port, "WRONGTITLE", 10000);
   const sServerCheckResult result = CheckDicomServer(request);
   EXPECT_EQ(result.Outcome, eServerCheckOutcome::Rejected);
@@ -139,17 +143,21 @@ TEST_F(ServerCheck, AnyAETitleIsAnsweredWhenTheServiceDoesNotCheck) {
   const int port = FreePort();
   VerificationService service(port, "DCMPRINTSRV", false);
   service.Start();
+  ASSERT_TRUE(kvtest::AwaitListening(port));
   const sServerCheckResult result = CheckDicomServer(Request(port, "OTHER", 10000));
   EXPECT_EQ(result.Outcome, eServerCheckOutcome::Answered) << result.Reason;
 }
 
-// The restarted server needs a moment: the check keeps trying until it listens.
+// The restarted server needs a moment: while it may still be starting, the check keeps trying
+// until it listens.
 TEST_F(ServerCheck, ServiceThatStartsLateIsAnsweredAfterRetries) {
   const int port = FreePort();
   VerificationService service(port, "DCMPRINTSRV", true);
   service.Start(std::chrono::milliseconds(800));
   int calls = 0;
-  const sServerCheckResult result = CheckDicomServer(Request(port, "DCMPRINTSRV", 10000), [&](int, int) {
+  sServerCheckRequest request = Request(port, "DCMPRINTSRV", 10000);
+  request.MayStillBeStarting = [] { return true; };
+  const sServerCheckResult result = CheckDicomServer(request, [&](int, int) {
     ++calls;
     return true;
   });
@@ -159,22 +167,62 @@ TEST_F(ServerCheck, ServiceThatStartsLateIsAnsweredAfterRetries) {
   EXPECT_GE(calls, result.Attempts);
 }
 
-TEST_F(ServerCheck, NothingListeningIsNoAnswerWithinTheTimeout) {
+// Nothing listening refuses the connection at once: the check says so at once, unless the server
+// may still be starting (after a restart); then it tries again while that lasts.
+TEST_F(ServerCheck, NothingListeningIsToldAtOnceUnlessTheServerMayStillBeStarting) {
   const int port = FreePort();
-  const auto request = Request(port, "DCMPRINTSRV", 700);
-  const auto start = std::chrono::steady_clock::now();
-  const sServerCheckResult result = CheckDicomServer(request);
-  const auto took = std::chrono::steady_clock::now() - start;
+  sServerCheckRequest request = Request(port, "DCMPRINTSRV", 3000);
+  sServerCheckResult result = CheckDicomServer(request);
+  EXPECT_EQ(result.Outcome, eServerCheckOutcome::NothingListening);
+  EXPECT_EQ(result.Attempts, 1);
+  EXPECT_EQ(result.Reason, "the connection was refused");
+  EXPECT_EQ(kelvaro::ServerCheckMessage(request, result),
+            "Nothing is listening on 127.0.0.1, port " + std::to_string(port) +
+                ".\n\nThe connection for a verification request (C-ECHO) to 'DCMPRINTSRV' was refused: the DICOM "
+                "MORVIDA server is not running, or it listens on another port.");
+
+  // Starting for the first two refusals: two more attempts, then the third refusal ends it.
+  int asked = 0;
+  request.MayStillBeStarting = [&asked] { return ++asked <= 2; };
+  result = CheckDicomServer(request);
+  EXPECT_EQ(result.Outcome, eServerCheckOutcome::NothingListening);
+  EXPECT_EQ(result.Attempts, 3);
+  EXPECT_EQ(asked, 3);
+
+  // Starting all the time: tried until the time is up.
+  request.TotalTimeoutMs = 700;
+  request.MayStillBeStarting = [] { return true; };
+  result = CheckDicomServer(request);
   EXPECT_EQ(result.Outcome, eServerCheckOutcome::NoAnswer);
   EXPECT_GT(result.Attempts, 1);
-  EXPECT_LT(took, std::chrono::milliseconds(700 + 2000)) << "one more attempt at most";
   EXPECT_NE(kelvaro::ServerCheckMessage(request, result).find("did not answer"), std::string::npos);
+}
+
+// A connection that never comes about (a port behind a firewall that drops it) is not refused: the
+// check waits for it and tries again until the time is up; a cancel ends the wait at once.
+TEST_F(ServerCheck, AConnectionThatNeverComesAboutIsNoAnswerAndCanBeCancelled) {
+  kvtest::NoConnectionPort silent;
+  sServerCheckRequest request = Request(silent.port(), "DCMPRINTSRV", 1500);
+  request.AttemptTimeoutSeconds = 1;
+  sServerCheckResult result = CheckDicomServer(request);
+  EXPECT_EQ(result.Outcome, eServerCheckOutcome::NoAnswer);
+  EXPECT_GE(result.Attempts, 1);
+  EXPECT_GE(result.ElapsedMs, 1000);
+
+  request.AttemptTimeoutSeconds = 5;
+  request.TotalTimeoutMs = 30000;
+  result = CheckDicomServer(request, [](int elapsedMs, int) { return elapsedMs < 300; });
+  EXPECT_EQ(result.Outcome, eServerCheckOutcome::Cancelled);
+  EXPECT_EQ(result.Attempts, 1) << "cancelled while the first connection waited";
+  EXPECT_LT(result.ElapsedMs, 5000);
 }
 
 TEST_F(ServerCheck, CancelAndInvalidPort) {
   const int port = FreePort();
+  sServerCheckRequest request = Request(port, "DCMPRINTSRV", 30000);
+  request.MayStillBeStarting = [] { return true; };
   const sServerCheckResult cancelled =
-      CheckDicomServer(Request(port, "DCMPRINTSRV", 30000), [](int elapsedMs, int) { return elapsedMs < 300; });
+      CheckDicomServer(request, [](int elapsedMs, int) { return elapsedMs < 300; });
   EXPECT_EQ(cancelled.Outcome, eServerCheckOutcome::Cancelled);
   EXPECT_LT(cancelled.ElapsedMs, 3000);
 

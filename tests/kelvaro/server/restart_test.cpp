@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -229,8 +230,11 @@ TEST(RestartServer, EndsBothServersAndRunsTheStartScript) {
   other.WaitUntilExecuted("other.exe");
   kvtest::WriteStartScript(dir.path(), "marker", false);
 
-  RestartServer();
+  const sRestartResult result = RestartServer();
 
+  EXPECT_TRUE(result.Started);
+  EXPECT_TRUE(result.Stopped);
+  EXPECT_EQ(result.ScriptPath, (dir / "MORVIDA.bat").string());
   EXPECT_TRUE(first.EndedByKill());
   EXPECT_TRUE(second.EndedByKill());
   EXPECT_TRUE(kvtest::Appears(dir / "marker"));
@@ -243,21 +247,105 @@ TEST(RestartServer, WithoutARunningServerTheScriptStillRuns) {
   other.WaitUntilExecuted("other.exe");
   kvtest::WriteStartScript(dir.path(), "marker", true);
 
-  RestartServer();
+  const sRestartResult result = RestartServer();
 
+  EXPECT_TRUE(result.Started);
+  EXPECT_FALSE(result.Stopped);
   EXPECT_TRUE(kvtest::Appears(dir / "marker"));
   EXPECT_TRUE(other.StillRunning());
 }
 
-TEST(RestartServer, WithoutAStartScriptOnlyTheServersEnd) {
+// A start script that cannot be started is found before anything is stopped: the servers keep
+// running and the problem names the script.
+TEST(RestartServer, AStartScriptThatCannotBeStartedStopsNothing) {
+  struct Case {
+    const char* what;
+    void (*make)(const std::filesystem::path& script);
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"missing", [](const std::filesystem::path&) {}, "does not exist"},
+      {"a dangling link", [](const std::filesystem::path& s) { std::filesystem::create_symlink("gone.sh", s); },
+       "does not exist"},
+      {"a folder", [](const std::filesystem::path& s) { std::filesystem::create_directory(s); }, "is not a file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorkDir dir;
+    Child server(kvtest::CopySleep(dir.path(), "tcpsrv.exe"));
+    server.WaitUntilExecuted("tcpsrv.exe");
+    c.make(dir / "MORVIDA.bat");
+
+    const sRestartResult result = RestartServer();
+
+    EXPECT_FALSE(result.Started);
+    EXPECT_FALSE(result.Stopped);
+    EXPECT_EQ(result.Problem, "The start script '" + (dir / "MORVIDA.bat").string() + "' " + c.problem +
+                                  ": the DICOM MORVIDA server was not stopped.");
+    EXPECT_TRUE(server.StillRunning());
+  }
+}
+
+// A script that is not executable is run by the shell, so it must be readable; one that can be
+// neither run nor read is refused. Root reads every file: the check then runs as another user.
+TEST(RestartServer, AScriptThatCanBeNeitherRunNorReadStopsNothing) {
   WorkDir dir;
+  kvtest::WriteStartScript(dir.path(), "marker", false);
+  std::filesystem::permissions(dir / "MORVIDA.bat", std::filesystem::perms::none);
+  std::filesystem::permissions(dir.path(), std::filesystem::perms::owner_all | std::filesystem::perms::others_read |
+                                               std::filesystem::perms::others_exec);
+  std::filesystem::create_directory(dir / "bin");
+  std::filesystem::permissions(dir / "bin", std::filesystem::perms::all);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(3);
+    int code = 1;
+    {
+      // A server of this user, which a restart would stop.
+      Child server(kvtest::CopySleep(dir / "bin", "tcpsrv.exe"));
+      server.WaitUntilExecuted("tcpsrv.exe");
+      const sRestartResult result = RestartServer();
+      const bool refused = !result.Started && !result.Stopped &&
+                           result.Problem.find("' can be neither run nor read: the DICOM MORVIDA server was not "
+                                               "stopped.") != std::string::npos;
+      if (refused) code = server.StillRunning() ? 0 : 2;
+    }  // the server ends with its Child
+    _exit(code);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 3) << "could not become another user";
+  EXPECT_NE(WEXITSTATUS(status), 1) << "the script was not refused";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "a server was stopped";
+  EXPECT_FALSE(std::filesystem::exists(dir / "marker"));
+}
+
+// After a restart the server may still be starting while its start script runs or a server
+// process runs; once neither does, it is not.
+TEST(RestartServer, TheServerMayStillBeStartingWhileItsScriptOrAServerRuns) {
+  WorkDir dir;
+  {
+    std::ofstream out(dir / "MORVIDA.bat");
+    out << "while [ ! -e go ]; do sleep 0.02; done\n";
+  }
+  sRestartResult result = RestartServer();
+  ASSERT_TRUE(result.Started) << result.Problem;
+  EXPECT_TRUE(result.Problem.empty());
+  EXPECT_TRUE(result.Script.IsOpen());
+  EXPECT_TRUE(ServerMayStillBeStarting(result.Script)) << "the script runs";
+  std::ofstream(dir / "go").put('\n');
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+  while (!result.Script.HasEnded() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  ASSERT_TRUE(result.Script.HasEnded());
+  EXPECT_FALSE(ServerMayStillBeStarting(result.Script));
+
   Child server(kvtest::CopySleep(dir.path(), "tcpsrv.exe"));
   server.WaitUntilExecuted("tcpsrv.exe");
-
-  RestartServer();
-
-  EXPECT_TRUE(server.EndedByKill());
-  EXPECT_FALSE(std::filesystem::exists(dir / "marker"));
+  EXPECT_TRUE(ServerMayStillBeStarting(result.Script)) << "a server process runs";
 }
 
 }  // namespace

@@ -54,6 +54,7 @@ TEST_F(SheetTest, DicomFieldsAreNamedByTheirLabels) {
   } fields[] = {
       {1007, "Printer Name:"}, {1009, "Copies:"}, {1031, "Copies:"},    {1029, "Priority:"},
       {1042, "Medium:"},       {1045, "Destination:"}, {1014, "Label:"}, {1017, "Port:"},
+      {1302, "Server AE Title:"}, {1303, " Check AE titles"},
   };
   for (const auto& f : fields) {
     SCOPED_TRACE(f.id);

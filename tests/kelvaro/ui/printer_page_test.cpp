@@ -134,7 +134,7 @@ TEST_F(PrinterPageTest, ShowsTheModelsRowsAndSwitchesAndStoresTheSwitchesWhenLef
   EXPECT_NE(file.find("SuppressPrinting = YES"), std::string::npos) << file;
 }
 
-TEST_F(PrinterPageTest, AddAppendsAndRefusesAnExactDuplicateAETitle) {
+TEST_F(PrinterPageTest, AddAppendsAndRefusesAnExactDuplicateAETitleInTheDialog) {
   Open({MakePrinter("LASER1")});
 
   modals.actions.push_back([](QDialog& d) {
@@ -162,15 +162,36 @@ TEST_F(PrinterPageTest, AddAppendsAndRefusesAnExactDuplicateAETitle) {
   EXPECT_EQ(RowTitles(), (std::vector<std::string>{"LASER1", "LASER2"}));
   EXPECT_TRUE(prompts.messages.empty());
 
-  // The same AE title again: refused, and the entry is lost.
-  modals.actions.push_back(FillAndSave("Other", "LASER1", "elsewhere", "q"));
+  // The same AE title again: refused by the dialog, which stays open with everything typed; another
+  // title then saves the entry.
+  bool stayedOpen = false;
+  std::vector<std::string> kept;
+  modals.actions.push_back([&](QDialog& d) {
+    uikit::ClickCheck(d, IDC_PRN_GRAY, true);
+    uikit::TypeText(d, IDC_PRN_GRAY_FILE, "curves/gray.grd");
+    FillAndSave("Other", "LASER1", "elsewhere", "q")(d);
+    stayedOpen = d.isVisible();
+    ASSERT_EQ(prompts.messages.size(), 1u) << "shown while the dialog is open";
+    for (int id : {IDC_PRN_DESCRIPTION, IDC_PRN_AETITLE, IDC_PRN_ADDRESS, IDC_PRN_QUEUE, IDC_PRN_GRAY_FILE}) {
+      kept.push_back(AsDialog(d).ControlText(id).toStdString());
+    }
+    EXPECT_EQ(AsDialog(d).IsChecked(IDC_PRN_GRAY), 1);
+    EXPECT_EQ(d.focusWidget(), uikit::FindControl(d, IDC_PRN_AETITLE));
+    uikit::TypeText(d, IDC_PRN_AETITLE, "LASER3");
+    uikit::Press(d, uikit::kIdOk);
+  });
   ASSERT_TRUE(uikit::Press(page(), IDC_PRINTER_ADD));
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0].text, "Printer already exists");
   EXPECT_EQ(prompts.messages[0].icon, Icon::Exclamation);
   EXPECT_EQ(prompts.messages[0].buttons, Buttons::Ok);
-  EXPECT_EQ(Titles(printers()), (std::vector<std::string>{"LASER1", "LASER2"}));
+  EXPECT_TRUE(stayedOpen);
+  EXPECT_EQ(kept, (std::vector<std::string>{"Other", "LASER1", "elsewhere", "q", "curves/gray.grd"}));
+  EXPECT_EQ(Titles(printers()), (std::vector<std::string>{"LASER1", "LASER2", "LASER3"}));
+  EXPECT_EQ(printers().GetAt(2).GrayGraduationFile, "curves/gray.grd");
   EXPECT_EQ(printers().GetAt(0).Description, "desc");
+  ASSERT_TRUE(sheet->Configuration.Printers.RemoveByIndex(2));
+  page().Refill();
 
   // Differing only in letter case is another AE title; from the menu, too.
   modals.menuChoices.push_back(ID_PRINTER_ADD);
@@ -206,18 +227,25 @@ TEST_F(PrinterPageTest, EditChangesTheSelectedEntryInPlace) {
     EXPECT_EQ(dialog.IsChecked(IDC_PRN_GRAY), 1);
     EXPECT_EQ(dialog.ControlText(IDC_PRN_GRAY_FILE), "/curves/a.grd");
     EXPECT_TRUE(dialog.IsControlEnabled(IDC_PRN_GRAY_FILE));
-    // Another entry's AE title is accepted on edit.
+    // Another entry's AE title is refused, as for Add, and the dialog keeps what was typed; its own
+    // title is kept.
     uikit::TypeText(d, IDC_PRN_AETITLE, "C");
     uikit::TypeText(d, IDC_PRN_DESCRIPTION, "renamed");
     uikit::Press(d, uikit::kIdOk);
+    EXPECT_TRUE(d.isVisible());
+    EXPECT_EQ(AsDialog(d).ControlText(IDC_PRN_DESCRIPTION), "renamed");
+    uikit::TypeText(d, IDC_PRN_AETITLE, "A");
+    uikit::Press(d, uikit::kIdOk);
   });
   ASSERT_TRUE(uikit::Press(page(), IDC_PRINTER_EDIT));
-  EXPECT_EQ(Titles(printers()), (std::vector<std::string>{"C", "B", "C"}));
+  EXPECT_EQ(Titles(printers()), (std::vector<std::string>{"A", "B", "C"}));
   EXPECT_EQ(printers().GetAt(0).Description, "renamed");
   EXPECT_EQ(printers().GetAt(0).GrayGraduationFile, "/curves/a.grd");
   EXPECT_TRUE(printers().GetAt(0).UseGrayGraduation);
   EXPECT_EQ(RowTitles(), Titles(printers()));
-  EXPECT_TRUE(prompts.messages.empty());
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text, "Printer already exists");
+  prompts.messages.clear();
 
   // By a double click with one row selected: the third row's entry, not the first "C".
   uikit::SelectRows(page(), IDC_PRINTER_LIST, {2});

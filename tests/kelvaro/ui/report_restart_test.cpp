@@ -42,6 +42,25 @@ TEST_F(ReportRestartTest, TickedAndClosedRestartsTheServer) {
   EXPECT_TRUE(kvtest::Appears(dir / "marker"));
 }
 
+// Without a start script the restart is refused before anything is stopped, and it says so at
+// once: no server check follows.
+TEST_F(ReportRestartTest, WithoutAStartScriptNothingIsStopped) {
+  std::filesystem::remove(dir / "MORVIDA.bat");
+  Child server(kvtest::CopySleep(dir.path(), "tcpsrv.exe"));
+  server.WaitUntilExecuted("tcpsrv.exe");
+  sheet->ServerCheckTimeoutMs = 60000;
+
+  ShownReport shown;
+  SaveAs("config.cfg", shown, true, true);
+
+  EXPECT_TRUE(sheet->IsEnded()) << "the save itself succeeded";
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text, "The start script '" + (dir / "MORVIDA.bat").string() +
+                                          "' does not exist: the DICOM MORVIDA server was not stopped.");
+  EXPECT_EQ(prompts.messages[0].icon, uikit::Icon::Error);
+  EXPECT_TRUE(server.StillRunning());
+}
+
 TEST_F(ReportRestartTest, LeavingWithEscRestartsNothing) {
   Child server(kvtest::CopySleep(dir.path(), "tcpsrv.exe"));
   server.WaitUntilExecuted("tcpsrv.exe");

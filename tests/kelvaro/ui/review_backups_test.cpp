@@ -28,6 +28,8 @@ using kvtest::WriteFile;
 struct ShownReview {
   bool opened = false;
   std::string intro;
+  std::string warnings;          // "" when the section was hidden
+  bool warningsVisible = false;
   std::string changes;
   int againChecked = -1;
 };
@@ -40,6 +42,14 @@ uikit::ScriptedModals::Action ReadReview(ShownReview& shown, bool save, bool unt
     EXPECT_EQ(d.windowTitle(), "Review changes");
     shown.opened = true;
     shown.intro = Text(d, 1200);
+    shown.warningsVisible = !uikit::FindControl(d, 1204)->isHidden();
+    EXPECT_EQ(!uikit::FindControl(d, 1203)->isHidden(), shown.warningsVisible) << "the label goes with its field";
+    if (shown.warningsVisible) {
+      shown.warnings = Text(d, 1204);
+      EXPECT_EQ(uikit::FindControl(d, 1204)->accessibleName(), "Warnings:");
+      // Above the changes.
+      EXPECT_LT(uikit::FindControl(d, 1204)->geometry().bottom(), uikit::FindControl(d, 1201)->geometry().top());
+    }
     shown.changes = Text(d, 1201);
     shown.againChecked = AsDialog(d).IsChecked(1202);
     EXPECT_EQ(uikit::FindControl(d, 1201)->accessibleName(), "Changes (- removed line, + added line):");
@@ -94,6 +104,7 @@ TEST_F(ReviewTest, OneChangedValue) {
   ShownReview review;
   SaveWithReview(review, true);
 
+  EXPECT_FALSE(review.warningsVisible) << "no warnings, no section";
   EXPECT_EQ(review.intro, "Saving writes the configuration to '" + Path("config.cfg") +
                               "'. The file there is kept as a backup; this is what changes in it:");
   EXPECT_EQ(review.againChecked, 1);
@@ -196,6 +207,50 @@ TEST_F(ReviewTest, NewFileIsNotReviewed) {
   EXPECT_EQ(modals.opened, (std::vector<std::string>{"148", "149"}));
 }
 
+// Values the server or the print clients cannot use are shown above the changes, and always: also
+// for a new file and with the review switched off.
+TEST_F(ReviewTest, WarningsAreShownAboveTheChangesBeforeEverySave) {
+  sConfiguration c = Valid();
+  c.Printers.GetAt(0).PrinterAddress = "999.1.1.1 x";
+  c.Printers.GetAt(0).UseGrayGraduation = true;
+  c.Printers.GetAt(0).GrayGraduationFile = "curves/gray.grd";  // beside the file: only in server/
+  WriteAndLoad(c);
+  const std::string address =
+      "Printer 1 ('LASER1'): the address '999.1.1.1 x' contains blanks; a host name or an IP address has none.";
+
+  // Over the loaded file.
+  ShownReview review;
+  SaveWithReview(review, false);
+  EXPECT_EQ(review.warnings, address + "\nPrinter 1 ('LASER1'): the gray graduation file 'curves/gray.grd' does not "
+                                       "exist (looked for as '" + Path("curves/gray.grd") + "').");
+  EXPECT_EQ(review.changes, "No changes.");
+
+  // A new file in another folder, where the graduation file is: only the address is left.
+  std::filesystem::create_directories(dir / "server/curves");
+  WriteFile(Path("server/curves/gray.grd"), "0");
+  ShownReview fresh;
+  prompts.files.push_back(Path("server/config.cfg"));
+  modals.actions.push_back(ReadReview(fresh, false, true));  // untick, then Cancel
+  EXPECT_FALSE(sheet->PressOk());
+  ASSERT_TRUE(fresh.opened);
+  EXPECT_EQ(fresh.intro, "Saving writes the configuration to '" + Path("server/config.cfg") +
+                             "', which is a new file; these are its lines:");
+  EXPECT_EQ(fresh.warnings, address);
+  EXPECT_EQ(fresh.changes, FormatDiff(DiffConfigTexts("", ConfigFileText(sheet->Configuration))));
+  EXPECT_FALSE(std::filesystem::exists(dir / "server/config.cfg"));
+  EXPECT_FALSE(sheet->ReviewChanges);
+
+  // Switched off: the warnings still come, with the box as the user left it; then Save writes.
+  ShownReview off;
+  SaveWithReview(off, true);
+  EXPECT_EQ(off.againChecked, 0);
+  EXPECT_EQ(off.warnings.rfind(address, 0), 0u);
+  EXPECT_TRUE(sheet->IsEnded());
+  EXPECT_EQ(ReadFile(Path("config.cfg")), before);
+
+  // Without warnings the section is hidden (see OneChangedValue).
+}
+
 // ---------------------------------------------------------------------------
 // Changed on disk
 
@@ -208,6 +263,16 @@ class ChangedOnDiskTest : public ReviewTest {
     edited = ReadFile(Path("config.cfg"));
     ASSERT_NE(edited, before);
   }
+  // "Save and Exit" over the edited file: the warning, answered by onWarning, then the review
+  // (Save) and the report.
+  void SaveOverTheEdit(uikit::ScriptedModals::Action onWarning, ShownReview& review) {
+    modals.actions.push_back(std::move(onWarning));
+    modals.actions.push_back(ReadReview(review, true));
+    modals.actions.push_back(ReadReport(report));
+    prompts.files.push_back(Path("config.cfg"));
+    EXPECT_TRUE(sheet->PressOk());
+    EXPECT_EQ(modals.opened, (std::vector<std::string>{"148", "171", "170", "149"}));
+  }
   std::string edited;
 };
 
@@ -218,19 +283,15 @@ TEST_F(ChangedOnDiskTest, WarnsAndShowsTheDifferenceBeforeOverwriting) {
 
   std::string warning;
   bool showEnabled = false;
-  modals.actions.push_back([&](QDialog& d) {
-    EXPECT_EQ(d.windowTitle(), "File changed on disk");
-    warning = Text(d, 1205);
-    showEnabled = uikit::FindControl(d, 1206)->isEnabled();
-    uikit::Press(d, 1206);  // "Show Difference...": its Save saves
-  });
   ShownReview review;
-  modals.actions.push_back(ReadReview(review, true));
-  modals.actions.push_back(ReadReport(report));
-  prompts.files.push_back(Path("config.cfg"));
-  EXPECT_TRUE(sheet->PressOk());
-
-  EXPECT_EQ(modals.opened, (std::vector<std::string>{"148", "171", "170", "149"}));
+  SaveOverTheEdit(
+      [&](QDialog& d) {
+        EXPECT_EQ(d.windowTitle(), "File changed on disk");
+        warning = Text(d, 1205);
+        showEnabled = uikit::FindControl(d, 1206)->isEnabled();
+        uikit::Press(d, 1206);  // "Show Difference...": its Save saves
+      },
+      review);
   EXPECT_EQ(warning, "The file '" + Path("config.cfg") +
                          "' has been changed on disk since it was loaded, by another program or another "
                          "user.\n\nSaving now replaces that version with this configuration (the version on "
@@ -254,6 +315,19 @@ TEST_F(ChangedOnDiskTest, CancelKeepsTheOtherVersion) {
   EXPECT_EQ(ReadFile(Path("config.cfg")), edited);
   EXPECT_FALSE(std::filesystem::exists(dir / "config.bak"));
   EXPECT_FALSE(sheet->IsEnded());
+}
+
+// "Save Anyway" without the difference: the warnings are shown in the review before the write.
+TEST_F(ChangedOnDiskTest, SaveAnywayStillShowsTheWarnings) {
+  sConfiguration c = Valid();
+  c.ServerAETitle = "PRINT SERVER OF RADIOLOGY";
+  WriteAndLoad(c);
+  EditByAnotherProcess();
+  ShownReview review;
+  SaveOverTheEdit([](QDialog& d) { uikit::Press(d, uikit::kIdOk); }, review);  // "Save Anyway"
+  EXPECT_EQ(review.warnings,
+            "Server: the AE title 'PRINT SERVER OF RADIOLOGY' has 25 characters; DICOM allows at most 16.");
+  EXPECT_EQ(ReadFile(Path("config.bak")), edited);
 }
 
 TEST_F(ChangedOnDiskTest, SaveAnywayWritesWithoutFurtherQuestions) {
@@ -435,6 +509,21 @@ TEST_F(BackupsTest, FromTheSaveReport) {
   EXPECT_TRUE(sheet->PressOk());
   EXPECT_EQ(modals.opened, (std::vector<std::string>{"148", "149", "172"}));
   EXPECT_EQ(listed, 3) << "config.bak, config.bk2 and the config.bk3 this save made";
+}
+
+// A configuration file that is gone: its path is named as the system has it, whatever its
+// characters (a path is no text of the file).
+TEST_F(BackupsTest, AMissingFileIsNamedByItsPath) {
+  const std::string folder = Path("Station \xE7\x97\x85\xE6\xA3\x9F");
+  std::filesystem::create_directory(folder);
+  WriteFile(folder + "/config.bak", first);
+  CBackupsDialog dialog(folder + "/config.cfg");
+  dialog.Create();
+  dialog.List(1211)->SetSelected(0, true);
+  dialog.OnShowDifference();
+  const std::string shown = dialog.ControlText(1213).toStdString();
+  EXPECT_EQ(shown.rfind("There is no file '" + folder + "/config.cfg' now.\n\n", 0), 0u) << shown;
+  EXPECT_NE(shown.find(": Port = 5000"), std::string::npos) << shown;
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "kelvaro/ui/review_dialogs.h"
 #include "tests/kelvaro/ui/sheet_fixture.h"
 #include "tests/support/ports.h"
+#include "tests/support/print_service.h"
 
 namespace {
 
@@ -40,6 +41,21 @@ class ServerCheckAfterRestart : public kvtest::SheetTest {
     kvtest::WriteFile(dir / "MORVIDA.bat", "#!/bin/sh\n" + body);
     std::filesystem::permissions(dir / "MORVIDA.bat", std::filesystem::perms::owner_all);
   }
+  // A start script that runs `before`, then becomes the service: the check after the restart gets
+  // its answer.
+  void RestartAndExpectAnswerAfter(const std::string& before) {
+    WriteScript("echo $$ > server.pid\n" + before + "exec storescp --aetitle DCMPRINTSRV --ignore " +
+                std::to_string(sheet->Configuration.Port) + " >/dev/null 2>&1\n");
+    sheet->ServerCheckTimeoutMs = 20000;
+    SaveAndRestart();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text.rfind(
+                  "The DICOM MORVIDA server answered.\n\nThe verification request (C-ECHO) to 'DCMPRINTSRV' on "
+                  "127.0.0.1, port " + std::to_string(sheet->Configuration.Port) + " was answered after ", 0),
+              0u)
+        << prompts.messages[0].text;
+    EXPECT_EQ(prompts.messages[0].icon, uikit::Icon::Information);
+  }
   void SaveAndRestart() {
     prompts.files.push_back(Path("config.cfg"));
     modals.actions.push_back(ReadReport(report, true, true));
@@ -49,32 +65,26 @@ class ServerCheckAfterRestart : public kvtest::SheetTest {
   ShownReport report;
 };
 
-TEST_F(ServerCheckAfterRestart, TheStartedServiceAnswers) {
-  WriteScript("echo $$ > server.pid\nexec storescp --aetitle DCMPRINTSRV --ignore " +
-              std::to_string(sheet->Configuration.Port) + " >/dev/null 2>&1\n");
-  sheet->ServerCheckTimeoutMs = 20000;
-  SaveAndRestart();
-  ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].text.rfind(
-                "The DICOM MORVIDA server answered.\n\nThe verification request (C-ECHO) to 'DCMPRINTSRV' on "
-                "127.0.0.1, port " + std::to_string(sheet->Configuration.Port) + " was answered after ", 0),
-            0u)
-      << prompts.messages[0].text;
-  EXPECT_EQ(prompts.messages[0].icon, uikit::Icon::Information);
-}
+// The start script starts the service at once, or after a moment (while the script runs, the server
+// may still be starting: the check waits for it).
+TEST_F(ServerCheckAfterRestart, TheStartedServiceAnswers) { RestartAndExpectAnswerAfter(""); }
+TEST_F(ServerCheckAfterRestart, TheCheckWaitsWhileTheScriptRuns) { RestartAndExpectAnswerAfter("sleep 0.3\n"); }
 
-TEST_F(ServerCheckAfterRestart, NothingAnswers) {
+// A start script that ends without starting a server: once it has ended and no server process
+// runs, a refused connection is told at once, not after the check's whole time.
+TEST_F(ServerCheckAfterRestart, AScriptThatStartsNoServerIsToldAtOnce) {
   WriteScript("echo started > marker\n");
+  sheet->ServerCheckTimeoutMs = 60000;
   SaveAndRestart();
   EXPECT_TRUE(kvtest::Appears(dir / "marker"));
   ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].text.rfind(
-                "The DICOM MORVIDA server did not answer.\n\nNo answer to a verification request (C-ECHO) to "
-                "'DCMPRINTSRV' on 127.0.0.1, port " + std::to_string(sheet->Configuration.Port) + " within ", 0),
-            0u)
-      << prompts.messages[0].text;
+  EXPECT_EQ(prompts.messages[0].text,
+            "Nothing is listening on 127.0.0.1, port " + std::to_string(sheet->Configuration.Port) +
+                ".\n\nThe connection for a verification request (C-ECHO) to 'DCMPRINTSRV' was refused: the DICOM "
+                "MORVIDA server is not running, or it listens on another port.");
   EXPECT_EQ(prompts.messages[0].icon, uikit::Icon::Exclamation);
 }
+
 
 TEST_F(ServerCheckAfterRestart, NoRestartNoCheck) {
   prompts.files.push_back(Path("config.cfg"));
@@ -111,6 +121,7 @@ TEST_F(TestServerButton, AServiceOnTheTypedPortAnswers) {
                              const_cast<char*>("DCMPRINTSRV"), const_cast<char*>("--ignore"),
                              const_cast<char*>(portText.c_str()), nullptr};
   ASSERT_EQ(posix_spawnp(&service, "storescp", nullptr, nullptr, argv.data(), environ), 0);
+  ASSERT_TRUE(kvtest::AwaitListening(port));
   sheet->ServerCheckTimeoutMs = 20000;
   ASSERT_TRUE(uikit::Press(*sheet, 1300));
   ASSERT_EQ(prompts.messages.size(), 1u);
@@ -121,10 +132,14 @@ TEST_F(TestServerButton, AServiceOnTheTypedPortAnswers) {
   EXPECT_EQ(sheet->Configuration.Port, 104) << "the page was not left: nothing stored yet";
 }
 
-TEST_F(TestServerButton, NothingOnThePortDoesNotAnswerAndABadPortIsRefused) {
+// No restart is under way: a refused connection is told at once, without the progress window.
+TEST_F(TestServerButton, NothingOnThePortIsToldAtOnceAndABadPortIsRefused) {
+  sheet->ServerCheckTimeoutMs = 60000;
   ASSERT_TRUE(uikit::Press(*sheet, 1300));
   ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].text.rfind("The DICOM MORVIDA server did not answer.", 0), 0u) << prompts.messages[0].text;
+  EXPECT_EQ(prompts.messages[0].text.rfind("Nothing is listening on 127.0.0.1, port " + std::to_string(port) + ".", 0),
+            0u)
+      << prompts.messages[0].text;
   EXPECT_EQ(prompts.messages[0].icon, uikit::Icon::Exclamation);
 
   uikit::TypeText(*sheet, 1017, "70000");
@@ -136,7 +151,10 @@ TEST_F(TestServerButton, NothingOnThePortDoesNotAnswerAndABadPortIsRefused) {
 // While the check waits, its progress window is modal: a click on "Test server" does not start a
 // check inside the check, and the sheet takes no input; its Cancel still ends the check.
 TEST_F(TestServerButton, TheProgressWindowIsModalAndItsCancelEndsTheCheck) {
-  sheet->ServerCheckTimeoutMs = 20000;  // nothing answers on the port: the check would go on waiting
+  // A port whose connections never come about: the check would go on waiting.
+  kvtest::NoConnectionPort silent;
+  uikit::TypeText(*sheet, 1017, QString::number(silent.port()));
+  sheet->ServerCheckTimeoutMs = 20000;
   bool modal = false;
   QTimer::singleShot(200, [&] {
     auto* progress = qobject_cast<CServerCheckDialog*>(QApplication::activeModalWidget());

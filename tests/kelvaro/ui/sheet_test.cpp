@@ -163,6 +163,42 @@ TEST_F(SheetTest, LoadOfAMissingFileReportsAndLetsTheUserTryAgain) {
   EXPECT_EQ(sheet->ConfigFileName, Path("config.cfg"));
 }
 
+// A file that is no configuration (random bytes, lines of text) is loaded only when the user says
+// so; No, the default, changes nothing: the Start page stays, the model and the file name too.
+TEST_F(SheetTest, LoadAsksBeforeTakingAFileThatIsNoConfiguration) {
+  std::string junk;
+  for (int i = 0; i < 40; ++i) junk += "Patient list, ward " + std::to_string(i) + "\n";
+  junk += "[[[DICOM]]]\n[[TCPIP]]\n[Server]\nPort = 7\n";  // a little that a configuration has
+  kvtest::WriteFile(Path("notes.cfg"), junk);
+  const char* const question =
+      "This file does not look like a configuration file (40 of 44 lines not understood). Load it anyway?";
+
+  for (Answer answer : {Answer::No, Answer::Yes}) {
+    SCOPED_TRACE(answer == Answer::Yes ? "Yes" : "No");
+    prompts.messages.clear();
+    modals.actions.push_back([](QDialog& d) { uikit::Press(d, uikit::kIdCancel); });  // "Load"
+    prompts.files.push_back(Path("notes.cfg"));
+    prompts.answers.push_back(answer);
+    ASSERT_TRUE(uikit::Press(*sheet, 1002));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, question);
+    EXPECT_EQ(prompts.messages[0].icon, Icon::Exclamation);
+    EXPECT_EQ(prompts.messages[0].buttons, Buttons::YesNo);
+    EXPECT_EQ(prompts.messages[0].defaultButton, uikit::DefaultButton::No);
+    if (answer == Answer::No) {
+      EXPECT_EQ(sheet->PageCount(), 1);
+      EXPECT_TRUE(StartButtonsEnabled(*sheet));
+      EXPECT_EQ(sheet->ConfigFileName, "");
+      EXPECT_EQ(sheet->Configuration.Port, 104);
+    } else {
+      EXPECT_EQ(sheet->PageCount(), 5);
+      EXPECT_EQ(sheet->ConfigFileName, Path("notes.cfg"));
+      EXPECT_EQ(sheet->Configuration.Port, 7);
+    }
+  }
+  EXPECT_EQ(kvtest::ReadFile(Path("notes.cfg")), junk);
+}
+
 TEST_F(SheetTest, ClosingTheManualStartBoxMeansLoad) {
   struct Case {
     const char* what;
@@ -222,6 +258,7 @@ TEST_F(SheetTest, SaveAndExitOnTheDefaultsInTheStartStateStaysOnStart) {
   EXPECT_EQ(prompts.messages[0].text, kDefaultsQuestion);
   EXPECT_EQ(prompts.messages[0].icon, Icon::Exclamation);
   EXPECT_EQ(prompts.messages[0].buttons, Buttons::YesNo);
+  EXPECT_EQ(prompts.messages[0].defaultButton, uikit::DefaultButton::No) << "Yes saves a configuration with errors";
   EXPECT_FALSE(sheet->IsEnded());
   EXPECT_EQ(sheet->ActiveIndex(), 0);
   EXPECT_EQ(sheet->PageCount(), 1);
@@ -492,6 +529,7 @@ TEST_F(SheetTest, ExitAsksAndNoKeepsEverything) {
   EXPECT_EQ(prompts.messages[0].text, kCloseQuestion);
   EXPECT_EQ(prompts.messages[0].icon, Icon::Exclamation);
   EXPECT_EQ(prompts.messages[0].buttons, Buttons::YesNo);
+  EXPECT_EQ(prompts.messages[0].defaultButton, uikit::DefaultButton::No) << "Yes loses the changes";
   EXPECT_FALSE(sheet->IsEnded());
   EXPECT_EQ(sheet->ActiveIndex(), 1);
   EXPECT_EQ(sheet->PageCount(), 5);

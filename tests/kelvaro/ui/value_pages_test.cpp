@@ -3,6 +3,7 @@
 // that goes through every page of the sheet and comes back byte for byte.
 
 #include <QAccessible>
+#include <QTest>
 
 #include <string>
 #include <vector>
@@ -68,6 +69,7 @@ TEST_F(ValuePagesTest, DicomPageShowsTheDefaults) {
   EXPECT_EQ(Text(p, D::IDC_COPIES), "1");
   EXPECT_EQ(Text(p, D::IDC_LABEL), "DICOM Print Session #");
   EXPECT_EQ(Text(p, D::IDC_PORT), "104");
+  EXPECT_EQ(Text(p, D::IDC_SERVER_AE_TITLE), "DCMPRINTSRV");
   EXPECT_EQ(Text(p, D::IDC_PRIORITY), "MED");
   EXPECT_EQ(Text(p, D::IDC_MEDIUM), "PAPER");
   EXPECT_EQ(Text(p, D::IDC_DESTINATION), "MAGAZINE");
@@ -75,7 +77,7 @@ TEST_F(ValuePagesTest, DicomPageShowsTheDefaults) {
       {D::IDC_GRAYSCALE_CLASS, 1},      {D::IDC_COLOR_CLASS, 1},          {D::IDC_ANNOTATION, 0},
       {D::IDC_PRINT_JOB, 0},            {D::IDC_USE_CMYK, 0},             {D::IDC_PRINT_ALL_GRAYSCALE, 0},
       {D::IDC_LENIENT_MODE, 1},         {D::IDC_IGNORE_MAGNIFICATION, 1}, {D::IDC_IGNORE_CONFIGURATION, 1},
-      {D::IDC_IGNORE_ANNOTATION_FORMAT, 1}, {D::IDC_SKIP_IMAGE_PIXEL, 1},
+      {D::IDC_IGNORE_ANNOTATION_FORMAT, 1}, {D::IDC_SKIP_IMAGE_PIXEL, 1}, {D::IDC_CHECK_AE_TITLES, 0},
   };
   for (auto [id, state] : boxes) EXPECT_EQ(p.IsChecked(id), state) << id;
   // The lists hold their words in the order of the model's values.
@@ -118,6 +120,44 @@ TEST_F(ValuePagesTest, PrintAllInGrayscaleIsTheInverseOfSupportsColorImage) {
     ASSERT_TRUE(Leave());
     EXPECT_EQ(sheet->Configuration.SupportsColorImage, c.stored);
   }
+}
+
+// The server's own AE title and its check switch are edited on the page; an empty title, which
+// the check before a save reports, is fixed there.
+TEST_F(ValuePagesTest, ServerAETitleAndItsCheckAreEditedOnThePage) {
+  New();
+  sheet->Configuration.ServerAETitle = "PRINTSCP";
+  sheet->Configuration.CheckAETitles = true;
+  ASSERT_TRUE(sheet->SetActivePage(kPageDicom));
+  EXPECT_EQ(Text(Dicom(), D::IDC_SERVER_AE_TITLE), "PRINTSCP");
+  EXPECT_EQ(Dicom().IsChecked(D::IDC_CHECK_AE_TITLES), 1);
+
+  uikit::TypeText(Dicom(), D::IDC_SERVER_AE_TITLE, "MORVIDA_SCP");
+  uikit::ClickCheck(Dicom(), D::IDC_CHECK_AE_TITLES, false);
+  ASSERT_TRUE(Leave());
+  EXPECT_EQ(sheet->Configuration.ServerAETitle, "MORVIDA_SCP");
+  EXPECT_FALSE(sheet->Configuration.CheckAETitles);
+
+  // An empty title: No in the check's question comes back to the page, in the title's field.
+  kvtest::MakeValid(sheet->Configuration);
+  sheet->Configuration.ServerAETitle.clear();
+  sheet->activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(sheet.get()));
+  prompts.answers.push_back(Answer::No);
+  EXPECT_FALSE(sheet->PressOk());
+  ASSERT_EQ(TakeMessages(), std::vector<std::string>{std::string(
+                                "There are errors in the configuration. The server will not work properly.\n\n"
+                                "ERRORS:\n\nNo server AE title defined.\n\n\nDo you want to save and exit "
+                                "without any correction?")});
+  ASSERT_EQ(sheet->ActiveIndex(), kPageDicom);
+  EXPECT_EQ(QApplication::focusWidget(), Dicom().Control(D::IDC_SERVER_AE_TITLE));
+  uikit::TypeText(Dicom(), D::IDC_SERVER_AE_TITLE, "PRINTSCP");
+  prompts.files.push_back(Path("config.cfg"));
+  kvtest::ShownReport shown;
+  modals.actions.push_back(kvtest::ReadReport(shown));
+  EXPECT_TRUE(sheet->PressOk());
+  EXPECT_TRUE(prompts.messages.empty()) << prompts.messages.front().text;
+  EXPECT_NE(kvtest::ReadFile(Path("config.cfg")).find("\r\nServerAETitle = PRINTSCP\r\n"), std::string::npos);
 }
 
 TEST_F(ValuePagesTest, CopiesArrowsHaveNoBoundsButLeavingChecksTheRange) {
@@ -861,6 +901,8 @@ TEST_F(ValuePagesTest, EveryLabelAndFieldHasItsTooltip) {
       {&Dicom(), {1028}, "If enabled the server ignores any annotation format ID information sent by the print client."},
       {&Dicom(), {1027}, "If enabled the server does not return the complete 'preformatted image sequence' in N-SET response messages."},
       {&Dicom(), {1067, 1017}, "Server TCP/IP listening port, e.g. 104."},
+      {&Dicom(), {1301, 1302}, "The server's own Application Entity (AE) Title. The print clients call it as the AE title of the print server; 'Test server' uses it too."},
+      {&Dicom(), {1303}, "If enabled the server checks the AE titles of the associations the print clients request."},
       {&Extra(), {1069, 1007}, "Description for STANDARD layout. The description only appears in the configuration file."},
       {&Extra(), {1070, 1008}, "Distance between images (image boxes), in pt, e.g. 14.17 pt = 5 mm = 0.2 inch."},
       {&Extra(), {1071, 1009}, "Width (in pt) of the trim (border) that will be printed around the images on the page"},
@@ -926,7 +968,7 @@ TEST_F(ValuePagesTest, EveryFieldFollowsItsLabelAndTheTabOrderIsKept) {
   const Field fields[] = {
       {131, 1007, "Printer Name:"}, {131, 1009, "Copies:"},      {131, 1029, "Priority:"},
       {131, 1042, "Medium:"},       {131, 1045, "Destination:"}, {131, 1014, "Label:"},
-      {131, 1017, "Port:"},
+      {131, 1017, "Port:"},         {131, 1302, "Server AE Title:"},
       {132, 1007, "Description:"},  {132, 1008, "Image Distance (in pt):"}, {132, 1009, "Trim Width (in pt):"},
       {132, 1042, "Default Page Size:"}, {132, 1029, "Orientation:"},
       {132, 1011, "Border Density:"}, {132, 1012, "Empty Image Density:"},  {132, 1010, "Font Size  (pt):"},
@@ -954,7 +996,7 @@ TEST_F(ValuePagesTest, EveryFieldFollowsItsLabelAndTheTabOrderIsKept) {
   // The tab order (template order of the controls that take the focus).
   const std::pair<int, std::vector<int>> orders[] = {
       {131, {1007, 1012, 1013, 1022, 1023, 1009, 1031, 1029, 1042, 1045, 1014, 1019, 1018, 1024, 1025, 1026,
-             1027, 1017, 1300, 1028}},  // 1300: "Test server"
+             1027, 1017, 1028, 1302, 1303, 1300}},  // added: the server AE title, its check, "Test server"
       {132, {1007, 1008, 1034, 1009, 1032, 1042, 1029, 1035, 1036, 1037, 1011, 1031, 1039, 1040, 1041, 1012,
              1038, 1018, 1019, 1010, 1033, 1017, 1013, 1043, 1014, 1044}},
   };

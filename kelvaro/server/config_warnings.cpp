@@ -1,0 +1,274 @@
+#include "kelvaro/server/config_warnings.h"
+
+#include <arpa/inet.h>
+#include <sys/stat.h>
+
+#include <cstddef>
+
+#include "platform/encoding.h"
+#include "platform/path.h"
+
+namespace {
+
+constexpr std::size_t kAETitleMax = 16;
+constexpr std::size_t kHostNameMax = 253;
+constexpr std::size_t kLabelMax = 63;
+
+std::string Quoted(const std::string& cp1252) { return "'" + platform::Windows1252ToUtf8(cp1252) + "'"; }
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+
+std::string Trimmed(const std::string& text) {
+  const std::size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return std::string();
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
+// A dotted host name: labels of 1 to 63 letters, digits, '-' and '_', neither starting nor ending
+// with '-'; one final dot allowed. allNumeric tells whether every label is digits only (then the
+// text was meant as an IPv4 address).
+bool IsHostName(std::string name, bool& allNumeric) {
+  allNumeric = true;
+  if (!name.empty() && name.back() == '.') name.pop_back();
+  if (name.empty() || name.size() > kHostNameMax) return false;
+  std::size_t start = 0;
+  for (;;) {
+    std::size_t end = name.find('.', start);
+    if (end == std::string::npos) end = name.size();
+    const std::size_t length = end - start;
+    if (length == 0 || length > kLabelMax || name[start] == '-' || name[end - 1] == '-') return false;
+    for (std::size_t i = start; i < end; ++i) {
+      const char c = name[i];
+      if (!IsLetter(c) && !IsDigit(c) && c != '-' && c != '_') return false;
+      if (!IsDigit(c)) allNumeric = false;
+    }
+    if (end == name.size()) return true;
+    start = end + 1;
+  }
+}
+
+bool IsIPv4(const std::string& text) {
+  in_addr address{};
+  return inet_pton(AF_INET, text.c_str(), &address) == 1;
+}
+
+bool IsIPv6(const std::string& text) {
+  in6_addr address{};
+  return inet_pton(AF_INET6, text.c_str(), &address) == 1;
+}
+
+std::string PrinterSubject(int index, const sPrinter& printer) {
+  std::string subject = "Printer " + std::to_string(index + 1);
+  if (!printer.PrinterAETitle.empty()) subject += " (" + Quoted(printer.PrinterAETitle) + ")";
+  return subject;
+}
+
+// "1 and 3", "1, 2 and 4".
+std::string Numbers(const std::vector<int>& indexes) {
+  std::string text;
+  for (std::size_t i = 0; i < indexes.size(); ++i) {
+    if (i > 0) text += i + 1 == indexes.size() ? " and " : ", ";
+    text += std::to_string(indexes[i] + 1);
+  }
+  return text;
+}
+
+bool IsDensity(const std::string& text) {
+  if (platform::EqualIgnoringCaseWindows1252(text, "BLACK") || platform::EqualIgnoringCaseWindows1252(text, "WHITE")) {
+    return true;
+  }
+  std::size_t i = text.size() > 0 && (text[0] == '+' || text[0] == '-') ? 1 : 0;
+  if (i == text.size()) return false;
+  for (; i < text.size(); ++i) {
+    if (!IsDigit(text[i])) return false;
+  }
+  return true;
+}
+
+}  // namespace
+
+std::string AETitleProblem(const std::string& aeTitle) {
+  if (aeTitle.empty()) return "is empty";
+  if (aeTitle.find_first_not_of(' ') == std::string::npos) return "consists of spaces only";
+  if (aeTitle.size() > kAETitleMax) {
+    return "has " + std::to_string(aeTitle.size()) + " characters; DICOM allows at most " +
+           std::to_string(kAETitleMax);
+  }
+  bool control = false, outside = false;
+  for (const char ch : aeTitle) {
+    const unsigned char c = static_cast<unsigned char>(ch);
+    if (c == '\\') return "contains a backslash, which DICOM does not allow in AE titles";
+    if (c < 0x20 || c == 0x7F) control = true;
+    if (c >= 0x80) outside = true;
+  }
+  if (control) return "contains control characters, which DICOM does not allow in AE titles";
+  if (outside) return "contains characters outside ASCII, which DICOM does not allow in AE titles";
+  return std::string();
+}
+
+bool SameAETitle(const std::string& a, const std::string& b) { return Trimmed(a) == Trimmed(b); }
+
+std::string AddressProblem(const std::string& address) {
+  if (address.empty()) return "is empty";
+  if (address.find_first_of(" \t") != std::string::npos) return "contains blanks; a host name or an IP address has none";
+  if (address.find(':') != std::string::npos) {
+    if (IsIPv6(address)) return std::string();
+    // Hexadecimal digits, colons and dots only: meant as an IPv6 address.
+    if (address.find_first_not_of("0123456789abcdefABCDEF:.") == std::string::npos) return "is no IPv6 address";
+    return "is neither a host name nor an IPv4 or IPv6 address";
+  }
+  bool allNumeric = false;
+  const bool hostName = IsHostName(address, allNumeric);
+  if (hostName && allNumeric) {
+    return IsIPv4(address) ? std::string() : "is no IPv4 address (four numbers from 0 to 255, separated by dots)";
+  }
+  if (hostName) return std::string();
+  if (address.size() > kHostNameMax) return "is longer than a host name can be (253 characters)";
+  return "is neither a host name nor an IPv4 or IPv6 address";
+}
+
+std::string ServerPath(const std::string& path, const std::string& configFolder) {
+  const std::string native = platform::Windows1252ToUtf8(path);
+  if (native.empty() || native[0] == '/' || configFolder.empty()) return native;
+  return configFolder.back() == '/' ? configFolder + native : configFolder + "/" + native;
+}
+
+std::string FileProblem(const std::string& path, const std::string& configFolder) {
+  struct stat info {};
+  if (::stat(ServerPath(path, configFolder).c_str(), &info) != 0) return "does not exist";
+  if (!S_ISREG(info.st_mode)) return "is not a file";
+  return std::string();
+}
+
+std::string AETitleWarning(const std::string& aeTitle) {
+  if (aeTitle.empty()) return "there is no AE title";
+  const std::string problem = AETitleProblem(aeTitle);
+  return problem.empty() ? std::string() : "the AE title " + Quoted(aeTitle) + " " + problem;
+}
+
+std::string AddressWarning(const std::string& address) {
+  if (address.empty()) return "there is no address";
+  const std::string problem = AddressProblem(address);
+  return problem.empty() ? std::string() : "the address " + Quoted(address) + " " + problem;
+}
+
+std::string FileWarning(const std::string& what, const std::string& path, const std::string& configFolder) {
+  if (path.empty()) return "there is no " + what;
+  const std::string problem = FileProblem(path, configFolder);
+  if (problem.empty()) return std::string();
+  std::string text = "the " + what + " " + Quoted(path) + " " + problem;
+  const std::string native = ServerPath(path, configFolder);
+  if (native != platform::Windows1252ToUtf8(path)) text += " (looked for as '" + native + "')";
+  return text;
+}
+
+std::string AETitleClashWarning(const std::string& aeTitle, const sConfiguration& configuration, int ownIndex,
+                                bool checkServer) {
+  if (Trimmed(aeTitle).empty()) return std::string();
+  if (checkServer && SameAETitle(aeTitle, configuration.ServerAETitle)) {
+    return "the AE title " + Quoted(aeTitle) + " is also the server's own AE title";
+  }
+  int index = 0;
+  for (const sPrinter& printer : configuration.Printers) {
+    if (index != ownIndex && SameAETitle(aeTitle, printer.PrinterAETitle)) {
+      return "the AE title " + Quoted(aeTitle) + " is also that of printer " + std::to_string(index + 1) + " (" +
+             Quoted(printer.PrinterAETitle) + ")";
+    }
+    ++index;
+  }
+  return std::string();
+}
+
+std::string WarningSentence(const std::string& warning) {
+  if (warning.empty()) return warning;
+  std::string text = warning;
+  if (text[0] >= 'a' && text[0] <= 'z') text[0] = static_cast<char>(text[0] - 'a' + 'A');
+  return text + ".";
+}
+
+std::vector<sConfigWarning> ConfigurationWarnings(const sConfiguration& c, const std::string& configFolder) {
+  std::vector<sConfigWarning> warnings;
+  auto warn = [&warnings](eWarningPage page, const std::string& subject, const std::string& text) {
+    if (!text.empty()) warnings.push_back({page, subject + ": " + text + "."});
+  };
+
+  // Printers, and which of them share an AE title.
+  std::vector<bool> counted(static_cast<std::size_t>(c.Printers.GetCount()), false);
+  int index = 0;
+  for (const sPrinter& p : c.Printers) {
+    const std::string subject = PrinterSubject(index, p);
+    warn(eWarningPage::Printer, "Printer " + std::to_string(index + 1), AETitleWarning(p.PrinterAETitle));
+    if (!counted[static_cast<std::size_t>(index)] && !Trimmed(p.PrinterAETitle).empty()) {
+      std::vector<int> same{index};
+      for (int other = index + 1; other < c.Printers.GetCount(); ++other) {
+        if (SameAETitle(p.PrinterAETitle, c.Printers.GetAt(other).PrinterAETitle)) {
+          same.push_back(other);
+          counted[static_cast<std::size_t>(other)] = true;
+        }
+      }
+      if (same.size() > 1) {
+        warnings.push_back({eWarningPage::Printer, "Printers " + Numbers(same) + " have the same AE title " +
+                                                       Quoted(p.PrinterAETitle) +
+                                                       "; the print clients cannot tell them apart."});
+      }
+    }
+    if (!c.ServerAETitle.empty() && SameAETitle(p.PrinterAETitle, c.ServerAETitle)) {
+      warn(eWarningPage::Printer, subject, "the AE title is also the server's own AE title");
+    }
+    warn(eWarningPage::Printer, subject, AddressWarning(p.PrinterAddress));
+    if (p.PrinterQueue.empty()) warn(eWarningPage::Printer, subject, "there is no queue; the LPR client needs one");
+    const struct {
+      bool use;
+      const std::string& file;
+      const char* what;
+    } files[] = {
+        {p.UseGrayGraduation, p.GrayGraduationFile, "gray graduation file"},
+        {p.UseColorGraduation, p.ColorGraduationFile, "color graduation file"},
+        {p.UseRedGraduation, p.RedGraduationFile, "red graduation file"},
+        {p.UseGreenGraduation, p.GreenGraduationFile, "green graduation file"},
+        {p.UseBlueGraduation, p.BlueGraduationFile, "blue graduation file"},
+    };
+    for (const auto& f : files) {
+      if (f.use) warn(eWarningPage::Printer, subject, FileWarning(f.what, f.file, configFolder));
+    }
+    ++index;
+  }
+
+  for (const sHeader& h : c.Headers) {
+    warn(eWarningPage::Paper, "Header bitmap " + Quoted(h.Name), FileWarning("bitmap file", h.IncludeFile, configFolder));
+  }
+
+  // An empty server AE title is one of the errors; anything else DICOM does not allow is a warning.
+  if (!c.ServerAETitle.empty()) warn(eWarningPage::Dicom, "Server", AETitleWarning(c.ServerAETitle));
+  if (c.Copies < kCopiesMin || c.Copies > kCopiesMax) {
+    warn(eWarningPage::Dicom, "Copies",
+         std::to_string(c.Copies) + " is outside " + std::to_string(kCopiesMin) + " to " + std::to_string(kCopiesMax) +
+             ", which the DICOM page accepts");
+  }
+  if (c.Port < kPortMin || c.Port > kPortMax) {
+    warn(eWarningPage::Dicom, "Port",
+         std::to_string(c.Port) + " is outside " + std::to_string(kPortMin) + " to " + std::to_string(kPortMax) +
+             ", which the DICOM page accepts");
+  }
+
+  const struct {
+    const char* key;
+    const std::string& value;
+  } densities[] = {{"BorderDensity", c.Layout.BorderDensity}, {"EmptyImageDensity", c.Layout.EmptyImageDensity}};
+  for (const auto& d : densities) {
+    if (!IsDensity(d.value)) {
+      warn(eWarningPage::Extra, d.key,
+           Quoted(d.value) + " is neither BLACK, WHITE nor a whole number, which the Additional Settings page "
+                             "shows as a number of its own");
+    }
+  }
+  return warnings;
+}
+
+std::string ConfigFolderOf(const std::string& configPath) {
+  if (configPath.empty()) return std::string();
+  std::string folder, name;
+  platform::SplitPath(platform::FullPath(configPath), folder, name);
+  return folder;
+}
