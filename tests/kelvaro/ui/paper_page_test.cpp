@@ -425,11 +425,8 @@ TEST_F(PaperPageTest, AnExistingNameKeepsTheDialogOpenWithEverythingTyped) {
   const auto store = [&bitmap](sConfiguration& c, bool paper, int index, const char* name) {
     const std::string cp1252 = uikit::ToCp1252(QString::fromUtf8(name));
     if (paper) {
-      sPaper p;
-      p.Name = cp1252;
-      p.Description = "typed";
+      sPaper p = MakePaper(cp1252, "typed", "LOGO");
       p.PaperLabel = "A5";
-      p.HeaderName = "LOGO";
       p.SizeX = 420;
       p.SizeY = 595;
       p.SkipX = 9;
