@@ -50,6 +50,8 @@ void RegisterGalleryMessages(uikit::Module& m) {
   m.AddGalleryMessage("warning-ae-title", {WarningSentence(AETitleWarning("LASER RADIOLOGY FLOOR2")), Icon::Exclamation});
   m.AddGalleryMessage("warning-address", {WarningSentence(AddressWarning("999.1.1.1 x")), Icon::Exclamation});
   m.AddGalleryMessage("printer-exists", {"Printer already exists", Icon::Exclamation});
+  m.AddGalleryMessage("paper-exists", {"Paper already exists", Icon::Exclamation});
+  m.AddGalleryMessage("header-exists", {"Header bitmap already exists", Icon::Exclamation});
   m.AddGalleryMessage("start-script-missing",
                       {StartScriptRefusal("/home/morvida/server/MORVIDA.bat", "does not exist"), Icon::Error});
   sServerCheckRequest request;

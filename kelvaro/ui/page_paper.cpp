@@ -97,14 +97,12 @@ void CPage2PaperLayout::OnAddPaper() {
   if (!model) return;
   CPaperSizeDialog dialog(this);
   dialog.m_Headers = &model->Headers;
+  // The dialog refuses a title that exists ("Paper already exists") and stays open.
+  dialog.m_PaperSizes = &model->PaperSizes;
   if (dialog.DoModal() == uikit::kIdOk) {
-    if (model->PaperSizes.ContainsName(dialog.m_Title)) {
-      uikit::MessageBox("Paper already exists", uikit::Icon::Exclamation);
-    } else {
-      sPaper paper;
-      dialog.CopyTo(paper);
-      model->PaperSizes.AddTail(paper);
-    }
+    sPaper paper;
+    dialog.CopyTo(paper);
+    model->PaperSizes.AddTail(paper);
   }
   Refill();
 }
@@ -143,16 +141,14 @@ void CPage2PaperLayout::OnAddHeader() {
   if (!model) return;
   CHeaderDialog dialog(this);
   if (CKelvaro* sheet = KelvaroSheet()) dialog.m_ConfigFolder = sheet->ConfigFolder();
+  // The dialog refuses a name that exists in upper case ("Header bitmap already exists") and
+  // stays open.
+  dialog.m_Headers = &model->Headers;
   if (dialog.DoModal() == uikit::kIdOk) {
-    const std::string name = UpperCaseCp1252(dialog.m_Name);
-    if (model->Headers.ContainsName(name)) {
-      uikit::MessageBox("Header bitmap already exists", uikit::Icon::Exclamation);
-    } else {
-      sHeader header;
-      header.Name = name;
-      header.IncludeFile = dialog.m_File;
-      model->Headers.AddTail(header);
-    }
+    sHeader header;
+    header.Name = UpperCaseCp1252(dialog.m_Name);
+    header.IncludeFile = dialog.m_File;
+    model->Headers.AddTail(header);
   }
   Refill();
 }

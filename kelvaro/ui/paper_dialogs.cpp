@@ -120,6 +120,13 @@ void CPaperSizeDialog::OnOK() {
                       uikit::Icon::Error);
     return;
   }
+  // An existing title: said here, before the question that closes the dialog, so that nothing
+  // typed is lost.
+  if (m_PaperSizes && m_PaperSizes->ContainsName(m_Title)) {
+    uikit::MessageBox("Paper already exists", uikit::Icon::Exclamation);
+    FocusControl(IDC_PSZ_TITLE);
+    return;
+  }
   if (m_PaperLabel.empty() &&
       uikit::MessageBox("No proper paper label defined. The selection of the correct paper tray of the printer "
                         "might fail. Close the paper dialog?",
@@ -179,6 +186,17 @@ CHeaderDialog::CHeaderDialog(QWidget* parent) : Dialog(kelvaro::Template(IDD_HEA
 void CHeaderDialog::DoDataExchange(uikit::DataExchange& dx) {
   dx.TextCp1252(IDC_HDR_NAME, m_Name);
   dx.TextCp1252(IDC_HDR_FILE, m_File);
+}
+
+void CHeaderDialog::OnOK() {
+  if (!UpdateData(true)) return;
+  // The page stores the name in upper case: that is the name that must be new.
+  if (m_Headers && m_Headers->ContainsName(UpperCaseCp1252(m_Name))) {
+    uikit::MessageBox("Header bitmap already exists", uikit::Icon::Exclamation);
+    FocusControl(IDC_HDR_NAME);
+    return;
+  }
+  EndDialog(uikit::kIdOk);
 }
 
 void CHeaderDialog::OnBrowse() {

@@ -25,6 +25,9 @@ class CPaperSizeDialog : public uikit::Dialog {
   std::string m_HeaderName;   // chosen in drop-down 1029
   // The header bitmaps the drop-down offers; none (or an empty list): it is disabled.
   const CHeaderList* m_Headers = nullptr;
+  // The paper sizes a new one joins (not owned; nullptr when editing, where titles may repeat):
+  // Save refuses a title one of them has exactly, and the dialog stays open with what was typed.
+  const CPaperList* m_PaperSizes = nullptr;
 
   void SetFrom(const sPaper& paper);
   void CopyTo(sPaper& paper) const;
@@ -65,8 +68,13 @@ class CHeaderDialog : public uikit::Dialog {
   // Where a relative bitmap file is looked for when its field is left (native; empty: the current
   // folder): the configuration file's folder.
   std::string m_ConfigFolder;
+  // The header bitmaps a new one joins (not owned; nullptr when editing, where names may repeat):
+  // OK refuses a name whose upper case one of them has exactly, and the dialog stays open with
+  // what was typed.
+  const CHeaderList* m_Headers = nullptr;
 
   void DoDataExchange(uikit::DataExchange& dx) override;
+  void OnOK() override;
 
  private:
   void OnBrowse();

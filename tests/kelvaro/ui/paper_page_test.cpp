@@ -12,6 +12,7 @@
 #include "kelvaro/ui/paper_dialogs.h"
 #include "tests/kelvaro/ui/sheet_fixture.h"
 #include "uikit/controls.h"
+#include "uikit/text.h"
 
 namespace {
 
@@ -143,7 +144,7 @@ TEST_F(PaperPageTest, ListsShowTheModel) {
   EXPECT_EQ(Column(headers(), 1), (std::vector<std::string>{"/h/logo.bmp"}));
 }
 
-TEST_F(PaperPageTest, AddAppendsAndRefusesAnExactDuplicateTitle) {
+TEST_F(PaperPageTest, AddAppendsAPaperSize) {
   Open({MakePaper("A4")});
 
   modals.actions.push_back([](QDialog& d) {
@@ -172,21 +173,12 @@ TEST_F(PaperPageTest, AddAppendsAndRefusesAnExactDuplicateTitle) {
   EXPECT_EQ(Column(papers(), 0), Names());
   EXPECT_TRUE(prompts.messages.empty());
 
-  modals.actions.push_back(FillPaper("A4", "1", "1", "x"));
-  ASSERT_TRUE(uikit::Press(page(), IDC_PAPER_ADD));
-  ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].text, "Paper already exists");
-  EXPECT_EQ(prompts.messages[0].icon, Icon::Exclamation);
-  EXPECT_EQ(prompts.messages[0].buttons, Buttons::Ok);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"A4", "LETTER"}));
-  EXPECT_EQ(model().PaperSizes.GetAt(0).SizeX, 595);
-
-  // Letter case counts; the menu adds too.
+  // The menu adds too.
   modals.menuChoices.push_back(ID_PAPER_ADD);
-  modals.actions.push_back(FillPaper("a4", "595", "842", "A4"));
+  modals.actions.push_back(FillPaper("B5", "516", "729", "B5"));
   uikit::RightClick(page(), IDC_PAPER_LIST);
-  EXPECT_EQ(Names(), (std::vector<std::string>{"A4", "LETTER", "a4"}));
-  EXPECT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(Names(), (std::vector<std::string>{"A4", "LETTER", "B5"}));
+  EXPECT_TRUE(prompts.messages.empty());
 }
 
 TEST_F(PaperPageTest, RenamingTheDefaultPageSizeRenamesTheDefault) {
@@ -306,7 +298,7 @@ TEST_F(PaperPageTest, EditAndDeleteActOnTheChosenRowWhenNamesRepeat) {
   EXPECT_EQ(model().Headers.GetAt(0).IncludeFile, "/h/one.bmp");
 }
 
-TEST_F(PaperPageTest, HeaderNamesAreStoredInUpperCaseAndKeptUnique) {
+TEST_F(PaperPageTest, HeaderNamesAreStoredInUpperCase) {
   Open({MakePaper("A4", "", "LOGO")});
 
   modals.actions.push_back([](QDialog& d) {
@@ -318,14 +310,6 @@ TEST_F(PaperPageTest, HeaderNamesAreStoredInUpperCaseAndKeptUnique) {
   EXPECT_EQ(HeaderNames(), (std::vector<std::string>{"LOGO"}));
   EXPECT_EQ(model().Headers.GetAt(0).IncludeFile, "/h/logo.bmp");
   EXPECT_EQ(Column(headers(), 0), HeaderNames());
-
-  modals.actions.push_back(FillHeader("Logo", "/h/other.bmp"));
-  ASSERT_TRUE(uikit::Press(page(), IDC_HEADER_ADD));
-  ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].text, "Header bitmap already exists");
-  EXPECT_EQ(prompts.messages[0].icon, Icon::Exclamation);
-  EXPECT_EQ(HeaderNames(), (std::vector<std::string>{"LOGO"}));
-  EXPECT_EQ(model().Headers.GetAt(0).IncludeFile, "/h/logo.bmp");
 
   // Letters beyond ASCII have capitals in Windows-1252 as well; an empty name is accepted.
   modals.actions.push_back(FillHeader(QString::fromUtf8("kardiologie-süd"), ""));
@@ -406,6 +390,126 @@ TEST_F(PaperPageTest, CancelledDialogsChangeNothing) {
     }
   }
   EXPECT_EQ(modals.leftOpen, 0);
+}
+
+// A name the list already has is refused in the dialog: the page's message is shown while the
+// dialog stays open with everything typed (and what the standard sizes filled in) and the focus
+// in the name field, and nothing is added; Save/OK with a free name then adds the entry. The same
+// name is exactly the same title (letter case counts), or for a header bitmap the same name in
+// upper case. An edit compares no names.
+TEST_F(PaperPageTest, AnExistingNameKeepsTheDialogOpenWithEverythingTyped) {
+  Open({MakePaper("A4", "first", "LOGO"), MakePaper("LETTER", "second")},
+       {MakeHeader("LOGO", "/h/logo.bmp"), MakeHeader("KARDIOLOGIE-S\xdc" "D", "/h/k.bmp")});
+  const sConfiguration base = model();
+  const std::string bitmap = Path("other.bmp");
+
+  // Each dialog gets its name first, then the other fields (so that the focus leaves the name).
+  const auto fillPaper = [this](QDialog& d, const QString& name) {
+    uikit::TypeText(d, IDC_PSZ_TITLE, name);
+    uikit::TypeText(d, IDC_PSZ_DESCRIPTION, "typed");
+    uikit::TypeText(d, IDC_PSZ_SKIPX, "9");
+    modals.actions.push_back(ChooseStandard(14));  // A5
+    uikit::Press(d, IDC_PSZ_STANDARD);
+    uikit::ChooseItem(d, IDC_PSZ_HEADER, 0);
+    uikit::Press(d, uikit::kIdOk);
+  };
+  const auto fillHeader = [&bitmap](QDialog& d, const QString& name) {
+    uikit::TypeText(d, IDC_HDR_NAME, name);
+    uikit::TypeText(d, IDC_HDR_FILE, QString::fromStdString(bitmap));
+    uikit::Press(d, uikit::kIdOk);
+  };
+  const std::vector<int> paperFields = {IDC_PSZ_TITLE, IDC_PSZ_DESCRIPTION, IDC_PSZ_WIDTH, IDC_PSZ_HEIGHT,
+                                        IDC_PSZ_LABEL, IDC_PSZ_SKIPX,       IDC_PSZ_HEADER};
+  const std::vector<int> headerFields = {IDC_HDR_NAME, IDC_HDR_FILE};
+  // What Save/OK stores for a name (UTF-8): at index, or appended (-1).
+  const auto store = [&bitmap](sConfiguration& c, bool paper, int index, const char* name) {
+    const std::string cp1252 = uikit::ToCp1252(QString::fromUtf8(name));
+    if (paper) {
+      sPaper p = MakePaper(cp1252, "typed", "LOGO");
+      p.PaperLabel = "A5";
+      p.SizeX = 420;
+      p.SizeY = 595;
+      p.SkipX = 9;
+      if (index < 0) c.PaperSizes.AddTail(p);
+      else c.PaperSizes.GetAt(index) = p;
+    } else {
+      const sHeader h = MakeHeader(UpperCaseCp1252(cp1252), bitmap);
+      if (index < 0) c.Headers.AddTail(h);
+      else c.Headers.GetAt(index) = h;
+    }
+  };
+
+  struct Case {
+    const char* what;
+    bool paper;
+    int button;
+    int row;            // selected before the button; -1: none
+    const char* typed;  // the name typed first (UTF-8)
+    const char* fresh;  // typed after the refusal; nullptr: the first name is accepted
+  };
+  const Case cases[] = {
+      {"paper Add, the same title", true, IDC_PAPER_ADD, -1, "LETTER", "LETTER-2"},
+      {"paper Add, the title in other letters", true, IDC_PAPER_ADD, -1, "a4", nullptr},
+      {"paper Edit, another entry's title", true, IDC_PAPER_EDIT, 1, "A4", nullptr},
+      {"header Add, the name in lower case", false, IDC_HEADER_ADD, -1, "Logo", "logo-2"},
+      {"header Add, letters beyond ASCII", false, IDC_HEADER_ADD, -1, "kardiologie-s\xc3\xbc" "d", "kardiologie"},
+      {"header Edit, another entry's name", false, IDC_HEADER_EDIT, 1, "logo", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    model() = base;
+    page().Refill();
+    prompts.messages.clear();
+    const int list = c.paper ? IDC_PAPER_LIST : IDC_HEADER_LIST;
+    const int nameField = c.paper ? int{IDC_PSZ_TITLE} : int{IDC_HDR_NAME};
+    uikit::SelectRows(page(), list, c.row < 0 ? std::vector<int>{} : std::vector<int>{c.row});
+
+    bool stayedOpen = false;
+    bool focusInName = false;
+    bool modelUnchanged = false;
+    std::size_t messagesWhileOpen = 0;
+    std::vector<std::string> shown;
+    modals.actions.push_back([&](QDialog& d) {
+      if (c.paper) {
+        fillPaper(d, QString::fromUtf8(c.typed));
+      } else {
+        fillHeader(d, QString::fromUtf8(c.typed));
+      }
+      stayedOpen = d.isVisible();
+      if (!stayedOpen || !c.fresh) return;
+      messagesWhileOpen = prompts.messages.size();
+      for (int id : c.paper ? paperFields : headerFields) shown.push_back(AsDialog(d).ControlText(id).toStdString());
+      focusInName = d.focusWidget() == uikit::FindControl(d, nameField);
+      modelUnchanged = ConfigFileText(model()) == ConfigFileText(base);
+      uikit::TypeText(d, nameField, QString::fromUtf8(c.fresh));
+      uikit::Press(d, uikit::kIdOk);
+    });
+    ASSERT_TRUE(uikit::Press(page(), c.button));
+
+    EXPECT_EQ(stayedOpen, c.fresh != nullptr);
+    if (c.fresh) {
+      ASSERT_EQ(prompts.messages.size(), 1u);
+      EXPECT_EQ(messagesWhileOpen, 1u) << "shown while the dialog is open";
+      EXPECT_EQ(prompts.messages[0].text, c.paper ? "Paper already exists" : "Header bitmap already exists");
+      EXPECT_EQ(prompts.messages[0].icon, Icon::Exclamation);
+      EXPECT_EQ(prompts.messages[0].buttons, Buttons::Ok);
+      const std::vector<std::string> typed =
+          c.paper ? std::vector<std::string>{c.typed, "typed", "420", "595", "A5", "9", "LOGO"}
+                  : std::vector<std::string>{c.typed, bitmap};
+      EXPECT_EQ(shown, typed);
+      EXPECT_TRUE(focusInName);
+      EXPECT_TRUE(modelUnchanged);
+    } else {
+      EXPECT_TRUE(prompts.messages.empty());
+    }
+    // The entry as typed, under the name that was accepted, and nothing else.
+    sConfiguration expected = base;
+    store(expected, c.paper, c.row, c.fresh ? c.fresh : c.typed);
+    EXPECT_EQ(FormatDiff(DiffConfigTexts(ConfigFileText(expected), ConfigFileText(model()))), "No changes.");
+    EXPECT_EQ(Column(c.paper ? papers() : headers(), 0), c.paper ? Names() : HeaderNames());
+  }
+  EXPECT_EQ(modals.leftOpen, 0);
+  EXPECT_EQ(modals.unscripted, 0);
 }
 
 TEST_F(PaperPageTest, HeaderFileChooser) {
