@@ -6,7 +6,10 @@
 //   - DragStep: one mouse move of a drag, offscreen: the move (recompute), the paint of the
 //     editor into its off-screen image and onto the window, the hand-off, the mapping of
 //     the 262,144 preview pixels and the drawing of the preview; and its parts.
-// "allocs" counts operator new calls per iteration (the mapping must allocate nothing).
+// "allocs" counts operator new calls per iteration (the mapping must allocate nothing). For
+// DragStep, after the first move of the drag: "allocs" all of them, "qt_allocs" those of Qt's
+// own repaint machinery (the same repaints of two plain widgets) and "own_allocs" the rest,
+// which must be 0.
 //
 //   build-dir/bench/lumetra_preview_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
@@ -172,19 +175,54 @@ struct Window {
   }
 };
 
+// Qt's own part of a drag step's allocations: the same invalidation and the same two repaints
+// of plain widgets at the same places, each painting with a painter opened on itself and nothing
+// else (the repaint manager's regions, the posted update request, the backing store's flush, the
+// painter's state).
+struct PlainWidget : QWidget {
+  explicit PlainWidget(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+  void paintEvent(QPaintEvent*) override { QPainter painter(this); }
+};
+
+long QtAllocationsPerDragStep() {
+  QWidget dialog;
+  dialog.resize(1090, 540);
+  auto* editor = new PlainWidget(&dialog);
+  editor->setGeometry(38, 11, 513, 513);
+  auto* preview = new PlainWidget(&dialog);
+  preview->setGeometry(560, 11, 512, 512);
+  dialog.show();
+  QApplication::processEvents();
+  const auto step = [&] {
+    editor->update();
+    editor->repaint();
+    preview->repaint();
+  };
+  step();
+  constexpr int kSteps = 10;
+  const long before = g_allocations.load();
+  for (int i = 0; i < kSteps; ++i) step();
+  return (g_allocations.load() - before) / kSteps;
+}
+
 void DragStep(benchmark::State& state) {
+  const long qtAllocations = QtAllocationsPerDragStep();
   Window w;
   w.editor->OnLButtonDown(QPoint(256, 256));  // on the key point (128, 128)
-  int i = 0;
-  const long before = g_allocations.load();
-  for (auto _ : state) {
-    const int y = 100 + (i++ % 300);
+  const auto step = [&w](int y) {
     w.editor->OnMouseMove(QPoint(256, y));  // move, recompute, invalidate
     w.editor->repaint();                    // paint (off-screen image, copy), hand-off
     w.preview->repaint();                   // map 262,144 pixels and draw
-  }
-  state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocations.load() - before),
-                                                benchmark::Counter::kAvgIterations);
+  };
+  step(99);  // the first move of the drag changes the cursor
+  int i = 0;
+  const long before = g_allocations.load();
+  for (auto _ : state) step(100 + (i++ % 300));
+  const double allocations =
+      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+  state.counters["allocs"] = allocations;
+  state.counters["qt_allocs"] = static_cast<double>(qtAllocations);
+  state.counters["own_allocs"] = allocations - static_cast<double>(qtAllocations);
   w.editor->OnLButtonUp(QPoint(256, 256));
   QApplication::processEvents();
 }

@@ -39,5 +39,7 @@ class CDIB {
   void Release();
 
  private:
+  void ConvertRow(int y);  // row y (from the top) of Info into display_
+
   QImage display_;  // Info's pixels top-down as Format_RGB32, refreshed by each Draw
 };

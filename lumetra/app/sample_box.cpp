@@ -88,7 +88,12 @@ void CSampleBox::paintEvent(QPaintEvent* event) {
     painter.fillRect(event->rect(), background);
     return;
   }
-  // Whatever of the control lies beyond the pattern.
-  const QRegion rest = QRegion(event->rect()) - QRect(0, 0, Pattern.Info->Width(), Pattern.Info->Height());
-  for (const QRect& r : rest) painter.fillRect(r, background);
+  // Whatever of the control lies beyond the pattern: the band to its right and the band below
+  // it (rectangles, not a region: a region allocates).
+  const QRect area = event->rect();
+  const int w = Pattern.Info->Width(), h = Pattern.Info->Height();
+  const QRect right = area & QRect(w, 0, std::max(0, area.right() + 1 - w), h);  // x >= w, y < h
+  const QRect below = area & QRect(area.left(), h, area.width(), std::max(0, area.bottom() + 1 - h));
+  if (!right.isEmpty()) painter.fillRect(right, background);
+  if (!below.isEmpty()) painter.fillRect(below, background);
 }

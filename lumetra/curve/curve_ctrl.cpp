@@ -109,14 +109,24 @@ void CCurveCtrl::DrawGrid(QPainter& painter, const QRect& client) const {
   }
 }
 
+const QPen& CCurveCtrl::CurvePen(const CCurve& curve) {
+  if (curve.Color != penColorShown_ || curve.PenStyle != penStyleShown_ || curve.PenWidth != penWidthShown_) {
+    QPen pen(ToQColor(curve.Color));
+    pen.setStyle(ToPenStyle(curve.PenStyle));
+    pen.setWidth(std::max(1, static_cast<int>(curve.PenWidth)));
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    curvePen_ = pen;
+    penColorShown_ = curve.Color;
+    penStyleShown_ = curve.PenStyle;
+    penWidthShown_ = curve.PenWidth;
+  }
+  return curvePen_;
+}
+
 void CCurveCtrl::DrawCurve(QPainter& painter, const CCurve& curve) {
   const QColor color = ToQColor(curve.Color);
-  QPen pen(color);
-  pen.setStyle(ToPenStyle(curve.PenStyle));
-  pen.setWidth(std::max(1, static_cast<int>(curve.PenWidth)));
-  pen.setCapStyle(Qt::RoundCap);
-  pen.setJoinStyle(Qt::RoundJoin);
-  painter.setPen(pen);
+  painter.setPen(CurvePen(curve));
 
   std::array<QPoint, 256>& points = polyline_;
   int count = 0;
@@ -144,16 +154,37 @@ void CCurveCtrl::DrawCurve(QPainter& painter, const CCurve& curve) {
   }
 }
 
+void CCurveCtrl::UpdateBackground(const QSize& size) {
+  if (background_.size() == size && BackgroundColor == backgroundShown_ && GridColor == gridColorShown_ &&
+      GridDistance == gridDistanceShown_) {
+    return;
+  }
+  background_ = QImage(size, QImage::Format_RGB32);
+  backgroundShown_ = BackgroundColor;
+  gridColorShown_ = GridColor;
+  gridDistanceShown_ = GridDistance;
+  if (background_.isNull()) return;
+  QPainter painter(&background_);
+  painter.fillRect(ClientRect, ToQColor(BackgroundColor));
+  DrawGrid(painter, ClientRect);
+}
+
 void CCurveCtrl::RenderOffscreen() {
   // The client area lies inside the border; its origin is client pixel (0, 0).
   const QSize size(std::max(1, width() - 2 * kBorder), std::max(1, height() - 2 * kBorder));
-  if (offscreen_.size() != size) offscreen_ = QImage(size, QImage::Format_RGB32);  // made once
+  if (offscreen_.size() != size) {  // made once; the painter stays open on it (opening one allocates)
+    if (offscreenPainter_.isActive()) offscreenPainter_.end();
+    offscreen_ = QImage(size, QImage::Format_RGB32);
+    if (!offscreen_.isNull()) offscreenPainter_.begin(&offscreen_);
+  }
   ClientRect = QRect(QPoint(0, 0), size);
+  UpdateBackground(size);
+  if (!offscreenPainter_.isActive()) return;
 
-  QPainter painter(&offscreen_);
+  // The painter keeps its state from the last paint: each step sets what it draws with.
+  QPainter& painter = offscreenPainter_;
   painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.fillRect(ClientRect, ToQColor(BackgroundColor));
-  DrawGrid(painter, ClientRect);
+  painter.drawImage(0, 0, background_);  // the background colour and the grid
   const CCurve* curve = Active();
   if (curve != nullptr && ActiveCurve <= 4 && curve->KeyPoints.size() <= static_cast<size_t>(kCurveMaxKeyPoints)) {
     DrawCurve(painter, *curve);
@@ -168,9 +199,15 @@ void CCurveCtrl::paintEvent(QPaintEvent* event) {
     const QRect clip = event->rect();
     const QRect target = clip & QRect(QPoint(kBorder, kBorder), offscreen_.size());
     if (!target.isEmpty()) painter.drawImage(target, offscreen_, target.translated(-kBorder, -kBorder));
-    painter.setPen(kBorderColor);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    // The one-pixel border as four filled edges: the pixels an outline drawn with a one-pixel
+    // pen covers, at a fraction of the cost of stroking it.
+    const int w = width(), h = height();
+    if (w > 1 || h > 1) {
+      painter.fillRect(QRect(0, 0, w, 1), kBorderColor);
+      painter.fillRect(QRect(0, h - 1, w, 1), kBorderColor);
+      painter.fillRect(QRect(0, 0, 1, h), kBorderColor);
+      painter.fillRect(QRect(w - 1, 0, 1, h), kBorderColor);
+    }
   }
   // Paint step 4: the preview hand-off.
   if (const CCurve* curve = Active()) emit CurvePainted(ActiveCurve, curve->Table);

@@ -10,6 +10,8 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
+#include <QPen>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
@@ -94,6 +96,19 @@ class CCurveCtrl : public QWidget {
   void DrawGrid(QPainter& painter, const QRect& client) const;
   void DrawCurve(QPainter& painter, const CCurve& curve);
 
+  // What a paint reuses, so that once the first paint has made them a paint allocates nothing:
+  // the background and grid as an image (remade when the size, the colours or the grid distance
+  // change) and the curve's pen (remade when the curve's colour, pen style or width change).
+  void UpdateBackground(const QSize& size);
+  const QPen& CurvePen(const CCurve& curve);
+
   QImage offscreen_;                      // the off-screen bitmap of paint
+  QPainter offscreenPainter_;             // open on offscreen_ from one paint to the next
   std::array<QPoint, 256> polyline_{};    // polyline points, kept to avoid allocating per paint
+  QImage background_;                     // background colour and grid at the client size
+  uint32_t backgroundShown_ = 0, gridColorShown_ = 0;
+  int32_t gridDistanceShown_ = 0;
+  QPen curvePen_;
+  uint32_t penColorShown_ = 0;
+  int32_t penStyleShown_ = -1, penWidthShown_ = -1;  // -1: no pen made yet
 };

@@ -1,7 +1,9 @@
-// The preview's mapping allocates nothing per paint:
-// every allocation of this executable is counted through a replaced operator new.
+// The preview's mapping, the editor's paint and a whole drag step allocate nothing of their own
+// once warm: every allocation of this executable is counted through a replaced operator new.
 #include <gtest/gtest.h>
 
+#include <QApplication>
+#include <QPainter>
 #include <atomic>
 #include <cstdlib>
 #include <new>
@@ -83,6 +85,102 @@ TEST(PreviewAllocations, EditorDragMovesAllocateNothing) {
   for (int i = 0; i < 20; ++i) ctrl->OnMouseMove(QPoint(220 + i, 180 - i));
   EXPECT_EQ(g_allocations.load() - before, 0);
   ctrl->OnLButtonUp(QPoint(239, 161));
+}
+
+// After the first paint, the editor's paint reuses its image, painter, background and pens;
+// the preview's drawing reuses its display image.
+TEST(PreviewAllocations, WarmEditorAndPreviewPaintsAllocateNothing) {
+  kvtest::App("Lumetra");
+  QWidget parent;
+  auto* ctrl = new CCurveCtrl();
+  ASSERT_TRUE(ctrl->Create(QRect(0, 0, 513, 513), &parent));
+  ctrl->ActiveCurve = 1;
+  CCurve& curve = *ctrl->Curves[1];
+  curve.AddKeyPoint({100, 100});
+  curve.Recompute();
+  CSampleBox box;
+  box.Resources = &lumetra::Resources();
+  ASSERT_TRUE(box.LoadPatternResource(129));
+  QImage target(512, 512, QImage::Format_RGB32);
+  QPainter painter(&target);
+  ctrl->RenderOffscreen();
+  box.SetCurveTable(1, curve.Table);
+  ASSERT_TRUE(box.ApplyCurve());
+  ASSERT_TRUE(box.Pattern.Draw(painter));
+
+  const long before = g_allocations.load();
+  for (int i = 0; i < 10; ++i) {
+    curve.KeyPoints[1] = {100 + i, 90 - 5 * i};
+    curve.Recompute();
+    ctrl->RenderOffscreen();
+    box.SetCurveTable(1, curve.Table);
+    ASSERT_TRUE(box.ApplyCurve());
+    ASSERT_TRUE(box.Pattern.Draw(painter));
+  }
+  EXPECT_EQ(g_allocations.load() - before, 0);
+}
+
+struct PlainWidget : QWidget {
+  explicit PlainWidget(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
+  void paintEvent(QPaintEvent*) override { QPainter painter(this); }
+};
+
+// Allocations of `steps` calls of step after one more to warm up.
+template <typename Step>
+long AllocationsOf(int steps, Step step) {
+  step(0);
+  const long before = g_allocations.load();
+  for (int i = 1; i <= steps; ++i) step(i);
+  return g_allocations.load() - before;
+}
+
+// A drag step on the window: the move, the editor's repaint with the hand-off and the preview's
+// repaint. Qt's repaint machinery allocates on its own (regions, the posted update request, the
+// painter's state); the step must allocate exactly what the same repaints of two plain widgets
+// that only open a painter allocate, nothing more.
+TEST(PreviewAllocations, ADragStepAllocatesOnlyWhatQtsRepaintsDo) {
+  kvtest::App("Lumetra");
+  constexpr int kSteps = 10;
+  long qt = 0;
+  {
+    QWidget dialog;
+    dialog.resize(1090, 540);
+    auto* editor = new PlainWidget(&dialog);
+    editor->setGeometry(38, 11, 513, 513);
+    auto* preview = new PlainWidget(&dialog);
+    preview->setGeometry(560, 11, 512, 512);
+    dialog.show();
+    QApplication::processEvents();
+    qt = AllocationsOf(kSteps, [&](int) {
+      editor->update();
+      editor->repaint();
+      preview->repaint();
+    });
+  }
+  QWidget dialog;
+  dialog.resize(1090, 540);
+  auto* editor = new CCurveCtrl();
+  ASSERT_TRUE(editor->Create(QRect(38, 11, 513, 513), &dialog));
+  auto* preview = new CSampleBox(&dialog);
+  preview->Resources = &lumetra::Resources();
+  preview->setGeometry(560, 11, 512, 512);
+  ASSERT_TRUE(preview->LoadPatternResource(129));
+  QObject::connect(editor, &CCurveCtrl::CurvePainted, preview, &CSampleBox::SetCurveTable);
+  editor->ActiveCurve = 1;
+  editor->Curves[1]->AddKeyPoint({128, 128});
+  editor->Curves[1]->Recompute();
+  dialog.show();
+  QApplication::processEvents();
+  editor->OnLButtonDown(QPoint(256, 256));
+  ASSERT_EQ(editor->MouseMode, CCurveCtrl::Dragging);
+  const long drag = AllocationsOf(kSteps, [&](int i) {
+    editor->OnMouseMove(QPoint(256, 200 - 5 * i));
+    editor->repaint();
+    preview->repaint();
+  });
+  EXPECT_EQ(drag, qt);
+  EXPECT_EQ(preview->CurveTable[128].y, (200 - 5 * kSteps) / 2);  // the last move reached the preview
+  editor->OnLButtonUp(QPoint(256, 200 - 5 * kSteps));
 }
 
 }  // namespace
