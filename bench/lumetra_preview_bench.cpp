@@ -1,8 +1,10 @@
 // The preview's speed, side by side in one run:
 //   - Memcpy: copying the 1 MiB of one 512 x 512 pattern at 32 bits (the floor);
-//   - Map/<slot>: mapping the same bytes through a curve, per curve slot, with the
-//     implementation the processor gets (AVX-512 VBMI or portable), and MapScalar/<slot>
-//     with the portable one; MapVsMemcpy reports the ratio measured in the same loop;
+//   - Map/<slot>: mapping the same bytes through a curve, per curve slot, on the path the
+//     preview takes (the fastest this processor runs, or the one KV_MAP_PATH names: scalar,
+//     avx2, avx512vbmi), and MapPath/<path>/<slot> on each path this processor runs (the
+//     others are listed as not run); MapVsMemcpy reports the ratio of the path in use to
+//     memcpy, measured in the same loop, and its name as path=NAME;
 //   - DragStep: one mouse move of a drag, offscreen: the move (recompute), the paint of the
 //     editor into its off-screen image and onto the window, the hand-off, the mapping of
 //     the 262,144 preview pixels and the drawing of the preview; and its parts.
@@ -18,10 +20,12 @@
 #include <QPainter>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "lumetra/app/preview_map.h"
@@ -104,21 +108,21 @@ void Map(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kBytes));
   state.counters["allocs"] = static_cast<double>(allocations);  // in all iterations together
-  state.SetLabel(lumetra::detail::HaveVbmiMapping() ? "avx512vbmi" : "portable");
+  state.SetLabel(std::string("path=") + lumetra::detail::MapPathName(lumetra::detail::SelectedMapPath()));
 }
 BENCHMARK(Map)->DenseRange(0, 4);
 
-void MapScalar(benchmark::State& state) {
+// One path, whichever the preview takes; registered in main for the paths this processor runs.
+void MapOnPath(benchmark::State& state, lumetra::detail::MapPath path) {
   Pattern32& d = Data();
   const int slot = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    lumetra::detail::MapPreviewPixelsScalar(slot, d.lut, d.source.data(), d.target.data(), kBytes, 32);
+    lumetra::detail::MapPreviewPixelsWith(path, slot, d.lut, d.source.data(), d.target.data(), kBytes, 32);
     benchmark::DoNotOptimize(d.target.data());
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kBytes));
 }
-BENCHMARK(MapScalar)->DenseRange(0, 4);
 
 // memcpy and the mapping (curve slot 1, the most work) timed alternately in one loop;
 // the counters give both times in microseconds and their ratio.
@@ -145,6 +149,7 @@ void MapVsMemcpy(benchmark::State& state) {
   state.counters["memcpy_us"] = copyTotal / n;
   state.counters["map_us"] = mapTotal / n;
   state.counters["ratio"] = mapTotal / copyTotal;
+  state.SetLabel(std::string("path=") + lumetra::detail::MapPathName(lumetra::detail::SelectedMapPath()));
 }
 BENCHMARK(MapVsMemcpy)->UseManualTime();
 
@@ -269,6 +274,14 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  for (lumetra::detail::MapPath path : lumetra::detail::kMapPaths) {
+    const std::string name = std::string("MapPath/") + lumetra::detail::MapPathName(path);
+    if (lumetra::detail::CanRunMapPath(path)) {
+      benchmark::RegisterBenchmark(name.c_str(), MapOnPath, path)->DenseRange(0, 4);
+    } else {
+      std::fprintf(stderr, "%s: not run, this processor cannot run it\n", name.c_str());
+    }
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;
