@@ -171,21 +171,56 @@ inline std::uint64_t Load8(const char* p) {
   return word;
 }
 
-// Moves the last `count` (1..7) bytes of word, in memory order, to where the first ones were;
-// the bytes freed become 0, which matches none of the bytes looked for.
+// The last `count` (1..7) bytes of word, in memory order, moved to where the first ones were;
+// the bytes freed become spaces, which none of the scans looks for.
 inline std::uint64_t KeepLast(std::uint64_t word, std::size_t count) {
+  constexpr std::uint64_t kSpaces = 0x2020202020202020ULL;
 #if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
-  return word << (8 * (8 - count));
+  return (word << (8 * (8 - count))) | (kSpaces >> (8 * count));
 #else
-  return word >> (8 * (8 - count));
+  return (word >> (8 * (8 - count))) | (kSpaces << (8 * count));
 #endif
+}
+
+// True when some byte of word is below 14, as tab (9) and CR (13) are: one test for both, exact
+// about whether there is one.
+inline bool HasControl(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kTops = 0x8080808080808080ULL;
+  return ((word - kOnes * 14) & ~word & kTops) != 0;
+}
+
+// word with each of a to z (and nothing else, also no byte above 127) as its capital.
+inline std::uint64_t UpperWord(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  const std::uint64_t low7 = word & kLow7;
+  const std::uint64_t fromA = low7 + kOnes * (0x80 - 'a');      // top bit: at least 'a'
+  const std::uint64_t pastZ = low7 + kOnes * (0x80 - 'z' - 1);  // top bit: beyond 'z'
+  const std::uint64_t lower = fromA & ~pastZ & ~word & ~kLow7;  // a to z
+  return word ^ (lower >> 2);                                    // less 0x20
+}
+
+// Copies text (at most 40 bytes) into buffer in upper case, eight bytes at a time (the last
+// eight of a longer text again, which changes nothing). Bytes of buffer past the text are left
+// as they were.
+inline void UpperCopy(std::string_view text, char (&buffer)[40]) {
+  const std::size_t n = text.size();
+  if (n < 8) {
+    for (std::size_t k = 0; k < n; ++k) buffer[k] = Upper(text[k]);
+    return;
+  }
+  for (std::size_t at = 0; at + 8 <= n; at += 8) {
+    const std::uint64_t word = UpperWord(Load8(text.data() + at));
+    std::memcpy(buffer + at, &word, sizeof word);
+  }
+  const std::uint64_t last = UpperWord(Load8(text.data() + n - 8));
+  std::memcpy(buffer + n - 8, &last, sizeof last);
 }
 
 // One pass over an entry line, eight bytes at a time: true when a tab or a CR must go (equals is
 // then not looked for any further); otherwise equals is the first "=" or stays nullptr.
 bool ScanEntry(const char* begin, const char* end, const char*& equals) {
   const auto scan = [&equals](std::uint64_t word, const char* at) {
-    if ((MatchBytes(word, '\t') | MatchBytes(word, '\r')) != 0) return true;
+    if (HasControl(word) && (MatchBytes(word, '\t') | MatchBytes(word, '\r')) != 0) return true;
     if (equals == nullptr) {
       const std::uint64_t marks = MatchBytes(word, '=');
       if (marks != 0) equals = at + FirstMarked(marks);
@@ -370,7 +405,7 @@ class ConfigTextReader::Parser {
     if (key.empty()) return;
     // No known key is longer than this; a longer one matches nothing but still counts as an entry.
     if (key.size() <= sizeof keyBuffer_) {
-      for (std::size_t k = 0; k < key.size(); ++k) keyBuffer_[k] = Upper(key[k]);
+      UpperCopy(key, keyBuffer_);
       key = std::string_view(keyBuffer_, key.size());
     } else {
       key = std::string_view();
@@ -547,7 +582,7 @@ class ConfigTextReader::Parser {
   FirstNameIndex paperIndex_, headerIndex_;
   bool paperIndexBuilt_ = false, headerIndexBuilt_ = false;
   std::string cleaned_, scratch_;
-  char keyBuffer_[40];
+  char keyBuffer_[40] = {};
 };
 
 ConfigTextReader::ConfigTextReader(sConfiguration& config) : parser_(std::make_unique<Parser>(config)) {}
