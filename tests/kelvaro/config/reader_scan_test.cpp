@@ -59,6 +59,45 @@ TEST(ConfigReaderScan, EntryLinesOfEveryLengthAndShape) {
   }
 }
 
+// Every key of a full file (keys of 4 to 30 letters) in small letters and in mixed case reads as
+// it does in capitals.
+TEST(ConfigReaderScan, KeysInAnyCaseReadAsInCapitals) {
+  const std::string text = kvtest::ReadFile(kvtest::DataPath("several.cfg"));
+  const auto rewriteKeys = [&text](auto change) {
+    std::string out;
+    std::size_t lineStart = 0;
+    bool inKey = true;
+    for (char c : text) {
+      if (c == '\n') {
+        inKey = true;
+        lineStart = out.size() + 1;
+      } else if (c == '=' || (out.size() == lineStart && (c == ';' || c == '['))) {
+        inKey = false;
+      }
+      out += inKey ? change(c, out.size() - lineStart) : c;
+    }
+    return out;
+  };
+  const std::string lower = rewriteKeys([](char c, std::size_t) {
+    return static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  });
+  const std::string mixed = rewriteKeys([](char c, std::size_t at) {
+    const bool small = at % 3 != 1;
+    if (small && c >= 'A' && c <= 'Z') return static_cast<char>(c - 'A' + 'a');
+    if (!small && c >= 'a' && c <= 'z') return static_cast<char>(c - 'a' + 'A');
+    return c;
+  });
+  ASSERT_NE(lower, text);
+  ASSERT_NE(mixed, text);
+  sConfiguration original, fromLower, fromMixed;
+  ReadConfigText(original, text);
+  ReadConfigText(fromLower, lower);
+  ReadConfigText(fromMixed, mixed);
+  ASSERT_NE(kvtest::Describe(original), kvtest::Describe(sConfiguration()));
+  EXPECT_EQ(kvtest::Describe(fromLower), kvtest::Describe(original));
+  EXPECT_EQ(kvtest::Describe(fromMixed), kvtest::Describe(original));
+}
+
 TEST(ConfigReaderScan, NamesFindTheirFirstEntryAsTheLookupGrows) {
   // A model that already holds names, one of them twice, then sections that name old and new
   // names in turn, many of them more than once.
