@@ -133,22 +133,20 @@ void CDIB::ConvertRow(int y) {
 }
 
 bool CDIB::Draw(QPainter& painter) {
-  if (!Info || display_.isNull()) return false;
-  const int w = Info->Width(), h = Info->Height();
-  if (painter.transform().type() > QTransform::TxTranslate) {  // scaled: one picture, no seams
-    for (int y = 0; y < h; ++y) ConvertRow(y);
+  return DrawInBands(painter, [](int, int) {});
+}
+
+void CDIB::DrawBand(QPainter& painter, int top, int rows) {
+  for (int y = top; y < top + rows; ++y) ConvertRow(y);
+  if (top == 0 && rows == Info->Height()) {
     painter.drawImage(0, 0, display_);
-    return true;
+  } else {
+    painter.drawImage(QPoint(0, top), display_, QRect(0, top, Info->Width(), rows));
   }
-  // Converted and drawn a band of rows at a time: the rows just converted are still in the
-  // processor's cache when they are copied to the painter.
-  constexpr int kBandRows = 32;
-  for (int top = 0; top < h; top += kBandRows) {
-    const int rows = std::min(kBandRows, h - top);
-    for (int y = top; y < top + rows; ++y) ConvertRow(y);
-    painter.drawImage(QPoint(0, top), display_, QRect(0, top, w, rows));
-  }
-  return true;
+}
+
+bool CDIB::DrawsInBands(const QPainter& painter) {
+  return painter.transform().type() <= QTransform::TxTranslate;  // scaled: one picture, no seams
 }
 
 void CDIB::Release() {

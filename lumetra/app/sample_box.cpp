@@ -81,10 +81,29 @@ bool CSampleBox::ApplyCurve() {
   return true;
 }
 
+// The pixels (b-byte units from the start of the pixel data) that have a byte in the rows
+// [top, top + rows) counted from the top. A pixel that spans two rows is mapped with each of
+// their bands, from the pattern as loaded, which gives the same bytes.
+void CSampleBox::ApplyCurveToRows(const lumetra::OutputLut& lut, int top, int rows) {
+  lumetra::DibBlock& dib = *Pattern.Info;
+  const size_t b = static_cast<size_t>(std::max(1, dib.BitsPerPixel() / 8));
+  const size_t used = std::min(dib.ImageSize(), LoadedBits.size()) / b * b;
+  const size_t first = static_cast<size_t>(dib.Height() - top - rows) * dib.Stride() / b * b;
+  const size_t end = (static_cast<size_t>(dib.Height() - top) * dib.Stride() + b - 1) / b * b;
+  const size_t last = std::min(used, end);
+  if (first >= last) return;
+  lumetra::MapPreviewPixels(CurveIndex, lut, LoadedBits.data() + first, dib.Bits() + first, last - first,
+                            dib.BitsPerPixel());
+}
+
 void CSampleBox::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QColor background = palette().color(backgroundRole());
-  if (!ApplyCurve() || !Pattern.Draw(painter)) {
+  // ApplyCurve and Draw, band by band, so that the rows just mapped are still in the processor's
+  // cache when they are drawn.
+  lumetra::OutputLut lut;
+  if (!Pattern.Info || LoadedBits.empty() || !lumetra::MakeOutputLut(CurveTable, lut) ||
+      !Pattern.DrawInBands(painter, [&](int top, int rows) { ApplyCurveToRows(lut, top, rows); })) {
     painter.fillRect(event->rect(), background);
     return;
   }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lumetra/app/dib.h"
+#include "lumetra/app/preview_map.h"
 #include "lumetra/curve/curve.h"
 
 namespace uikit {
@@ -60,4 +61,5 @@ class CSampleBox : public QWidget {
 
  private:
   bool TakeLoadedBits();
+  void ApplyCurveToRows(const lumetra::OutputLut& lut, int top, int rows);  // ApplyCurve's share of rows
 };
