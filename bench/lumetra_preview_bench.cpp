@@ -34,6 +34,7 @@
 #include "lumetra/curve/curve.h"
 #include "lumetra/curve/curve_ctrl.h"
 #include "lumetra/res/resources.h"
+#include "tests/support/repaint_floor.h"
 
 namespace {
 std::atomic<long> g_allocations{0};
@@ -180,38 +181,8 @@ struct Window {
   }
 };
 
-// Qt's own part of a drag step's allocations: the same invalidation and the same two repaints
-// of plain widgets at the same places, each painting with a painter opened on itself and nothing
-// else (the repaint manager's regions, the posted update request, the backing store's flush, the
-// painter's state).
-struct PlainWidget : QWidget {
-  explicit PlainWidget(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
-  void paintEvent(QPaintEvent*) override { QPainter painter(this); }
-};
-
-long QtAllocationsPerDragStep() {
-  QWidget dialog;
-  dialog.resize(1090, 540);
-  auto* editor = new PlainWidget(&dialog);
-  editor->setGeometry(38, 11, 513, 513);
-  auto* preview = new PlainWidget(&dialog);
-  preview->setGeometry(560, 11, 512, 512);
-  dialog.show();
-  QApplication::processEvents();
-  const auto step = [&] {
-    editor->update();
-    editor->repaint();
-    preview->repaint();
-  };
-  step();
-  constexpr int kSteps = 10;
-  const long before = g_allocations.load();
-  for (int i = 0; i < kSteps; ++i) step();
-  return (g_allocations.load() - before) / kSteps;
-}
-
 void DragStep(benchmark::State& state) {
-  const long qtAllocations = QtAllocationsPerDragStep();
+  const long qtAllocations = kvtest::QtAllocationsPerDragStep([] { return g_allocations.load(); }, 10);
   Window w;
   w.editor->OnLButtonDown(QPoint(256, 256));  // on the key point (128, 128)
   const auto step = [&w](int y) {

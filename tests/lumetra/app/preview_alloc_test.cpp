@@ -14,6 +14,7 @@
 #include "lumetra/curve/curve_ctrl.h"
 #include "lumetra/res/resources.h"
 #include "tests/support/app.h"
+#include "tests/support/repaint_floor.h"
 
 namespace {
 std::atomic<long> g_allocations{0};
@@ -70,14 +71,20 @@ TEST(PreviewAllocations, MappingAndTableHandOffAllocateNothing) {
 
 // The editor's part of a drag move (new position, reorder, recompute) on a hidden control,
 // where the invalidation does nothing.
-TEST(PreviewAllocations, EditorDragMovesAllocateNothing) {
-  kvtest::App("Lumetra");
-  QWidget parent;
+// An editor in parent with the RGB curve active and a key point at (100, 100).
+CCurveCtrl* EditorWithAKeyPoint(QWidget& parent) {
   auto* ctrl = new CCurveCtrl();
-  ASSERT_TRUE(ctrl->Create(QRect(0, 0, 513, 513), &parent));
+  ctrl->Create(QRect(0, 0, 513, 513), &parent);
   ctrl->ActiveCurve = 1;
   ctrl->Curves[1]->AddKeyPoint({100, 100});
   ctrl->Curves[1]->Recompute();
+  return ctrl;
+}
+
+TEST(PreviewAllocations, EditorDragMovesAllocateNothing) {
+  kvtest::App("Lumetra");
+  QWidget parent;
+  CCurveCtrl* ctrl = EditorWithAKeyPoint(parent);
   ctrl->OnLButtonDown(QPoint(200, 200));
   ASSERT_EQ(ctrl->MouseMode, CCurveCtrl::Dragging);
   ctrl->OnMouseMove(QPoint(210, 190));  // the first move changes the cursor (Qt allocates it)
@@ -92,12 +99,8 @@ TEST(PreviewAllocations, EditorDragMovesAllocateNothing) {
 TEST(PreviewAllocations, WarmEditorAndPreviewPaintsAllocateNothing) {
   kvtest::App("Lumetra");
   QWidget parent;
-  auto* ctrl = new CCurveCtrl();
-  ASSERT_TRUE(ctrl->Create(QRect(0, 0, 513, 513), &parent));
-  ctrl->ActiveCurve = 1;
+  CCurveCtrl* ctrl = EditorWithAKeyPoint(parent);
   CCurve& curve = *ctrl->Curves[1];
-  curve.AddKeyPoint({100, 100});
-  curve.Recompute();
   CSampleBox box;
   box.Resources = &lumetra::Resources();
   ASSERT_TRUE(box.LoadPatternResource(129));
@@ -120,11 +123,6 @@ TEST(PreviewAllocations, WarmEditorAndPreviewPaintsAllocateNothing) {
   EXPECT_EQ(g_allocations.load() - before, 0);
 }
 
-struct PlainWidget : QWidget {
-  explicit PlainWidget(QWidget* parent) : QWidget(parent) { setAttribute(Qt::WA_OpaquePaintEvent); }
-  void paintEvent(QPaintEvent*) override { QPainter painter(this); }
-};
-
 // Allocations of `steps` calls of step after one more to warm up.
 template <typename Step>
 long AllocationsOf(int steps, Step step) {
@@ -141,22 +139,7 @@ long AllocationsOf(int steps, Step step) {
 TEST(PreviewAllocations, ADragStepAllocatesOnlyWhatQtsRepaintsDo) {
   kvtest::App("Lumetra");
   constexpr int kSteps = 10;
-  long qt = 0;
-  {
-    QWidget dialog;
-    dialog.resize(1090, 540);
-    auto* editor = new PlainWidget(&dialog);
-    editor->setGeometry(38, 11, 513, 513);
-    auto* preview = new PlainWidget(&dialog);
-    preview->setGeometry(560, 11, 512, 512);
-    dialog.show();
-    QApplication::processEvents();
-    qt = AllocationsOf(kSteps, [&](int) {
-      editor->update();
-      editor->repaint();
-      preview->repaint();
-    });
-  }
+  const long qt = kvtest::QtAllocationsPerDragStep([] { return g_allocations.load(); }, kSteps);
   QWidget dialog;
   dialog.resize(1090, 540);
   auto* editor = new CCurveCtrl();
@@ -178,7 +161,7 @@ TEST(PreviewAllocations, ADragStepAllocatesOnlyWhatQtsRepaintsDo) {
     editor->repaint();
     preview->repaint();
   });
-  EXPECT_EQ(drag, qt);
+  EXPECT_EQ(drag, kSteps * qt);
   EXPECT_EQ(preview->CurveTable[128].y, (200 - 5 * kSteps) / 2);  // the last move reached the preview
   editor->OnLButtonUp(QPoint(256, 200 - 5 * kSteps));
 }
