@@ -47,7 +47,7 @@ class CSampleBox : public QWidget {
 
   // Paint step 2: maps LoadedBits through CurveTable into Pattern's pixels. False, with
   // nothing done, when the preview has no pattern or no table (paint step 1). Allocates
-  // nothing.
+  // nothing. The paint does the same a band of rows at a time, each just before it is drawn.
   bool ApplyCurve();
 
   QSize sizeHint() const override;
