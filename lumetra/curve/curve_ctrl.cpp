@@ -7,6 +7,7 @@
 #include <QPen>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -163,10 +164,31 @@ void CCurveCtrl::UpdateBackground(const QSize& size) {
   backgroundShown_ = BackgroundColor;
   gridColorShown_ = GridColor;
   gridDistanceShown_ = GridDistance;
+  backgroundRows_.clear();
   if (background_.isNull()) return;
-  QPainter painter(&background_);
-  painter.fillRect(ClientRect, ToQColor(BackgroundColor));
-  DrawGrid(painter, ClientRect);
+  {
+    QPainter painter(&background_);
+    painter.fillRect(ClientRect, ToQColor(BackgroundColor));
+    DrawGrid(painter, ClientRect);
+  }
+  // The rows are of a few kinds (the top row, the grid rows, the rows the vertical lines cross):
+  // each row names the first row equal to it, so that a paint copies from a few rows that stay
+  // in the processor's cache instead of reading the whole image.
+  const size_t rowBytes = static_cast<size_t>(background_.width()) * 4;
+  std::array<int, 8> kinds{};
+  size_t kindCount = 0;
+  backgroundRows_.resize(static_cast<size_t>(background_.height()));
+  for (int y = 0; y < background_.height(); ++y) {
+    int same = y;
+    for (size_t k = 0; k < kindCount; ++k) {
+      if (std::memcmp(background_.constScanLine(kinds[k]), background_.constScanLine(y), rowBytes) == 0) {
+        same = kinds[k];
+        break;
+      }
+    }
+    if (same == y && kindCount < kinds.size()) kinds[kindCount++] = y;
+    backgroundRows_[static_cast<size_t>(y)] = same;
+  }
 }
 
 void CCurveCtrl::RenderOffscreen() {
@@ -184,7 +206,15 @@ void CCurveCtrl::RenderOffscreen() {
   // The painter keeps its state from the last paint: each step sets what it draws with.
   QPainter& painter = offscreenPainter_;
   painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.drawImage(0, 0, background_);  // the background colour and the grid
+  // The background colour and the grid.
+  if (static_cast<int>(backgroundRows_.size()) == offscreen_.height() && background_.width() == offscreen_.width()) {
+    const size_t rowBytes = static_cast<size_t>(offscreen_.width()) * 4;
+    for (int y = 0; y < offscreen_.height(); ++y) {
+      std::memcpy(offscreen_.scanLine(y), background_.constScanLine(backgroundRows_[static_cast<size_t>(y)]), rowBytes);
+    }
+  } else {
+    painter.drawImage(0, 0, background_);
+  }
   const CCurve* curve = Active();
   if (curve != nullptr && ActiveCurve <= 4 && curve->KeyPoints.size() <= static_cast<size_t>(kCurveMaxKeyPoints)) {
     DrawCurve(painter, *curve);

@@ -106,6 +106,7 @@ class CCurveCtrl : public QWidget {
   QPainter offscreenPainter_;             // open on offscreen_ from one paint to the next
   std::array<QPoint, 256> polyline_{};    // polyline points, kept to avoid allocating per paint
   QImage background_;                     // background colour and grid at the client size
+  std::vector<int> backgroundRows_;       // per row of background_, the first row equal to it
   uint32_t backgroundShown_ = 0, gridColorShown_ = 0;
   int32_t gridDistanceShown_ = 0;
   QPen curvePen_;
