@@ -191,6 +191,17 @@ void CCurveCtrl::UpdateBackground(const QSize& size) {
   }
 }
 
+void CCurveCtrl::DrawBackground(QPainter& painter) {
+  if (static_cast<int>(backgroundRows_.size()) != offscreen_.height() || background_.width() != offscreen_.width()) {
+    painter.drawImage(0, 0, background_);
+    return;
+  }
+  const size_t rowBytes = static_cast<size_t>(offscreen_.width()) * 4;
+  for (int y = 0; y < offscreen_.height(); ++y) {
+    std::memcpy(offscreen_.scanLine(y), background_.constScanLine(backgroundRows_[static_cast<size_t>(y)]), rowBytes);
+  }
+}
+
 void CCurveCtrl::RenderOffscreen() {
   // The client area lies inside the border; its origin is client pixel (0, 0).
   const QSize size(std::max(1, width() - 2 * kBorder), std::max(1, height() - 2 * kBorder));
@@ -206,15 +217,7 @@ void CCurveCtrl::RenderOffscreen() {
   // The painter keeps its state from the last paint: each step sets what it draws with.
   QPainter& painter = offscreenPainter_;
   painter.setRenderHint(QPainter::Antialiasing, false);
-  // The background colour and the grid.
-  if (static_cast<int>(backgroundRows_.size()) == offscreen_.height() && background_.width() == offscreen_.width()) {
-    const size_t rowBytes = static_cast<size_t>(offscreen_.width()) * 4;
-    for (int y = 0; y < offscreen_.height(); ++y) {
-      std::memcpy(offscreen_.scanLine(y), background_.constScanLine(backgroundRows_[static_cast<size_t>(y)]), rowBytes);
-    }
-  } else {
-    painter.drawImage(0, 0, background_);
-  }
+  DrawBackground(painter);  // the background colour and the grid
   const CCurve* curve = Active();
   if (curve != nullptr && ActiveCurve <= 4 && curve->KeyPoints.size() <= static_cast<size_t>(kCurveMaxKeyPoints)) {
     DrawCurve(painter, *curve);

@@ -100,6 +100,7 @@ class CCurveCtrl : public QWidget {
   // the background and grid as an image (remade when the size, the colours or the grid distance
   // change) and the curve's pen (remade when the curve's colour, pen style or width change).
   void UpdateBackground(const QSize& size);
+  void DrawBackground(QPainter& painter);  // background_ into offscreen_
   const QPen& CurvePen(const CCurve& curve);
 
   QImage offscreen_;                      // the off-screen bitmap of paint
