@@ -6,7 +6,7 @@
 //   BM_ReadConfigFile   ReadConfigFile into a fresh model
 //   BM_GetlineLoop      the floor: std::getline over the same file, counting lines
 // Both must grow linearly with N (the complexity lines show it); at the end the ratio of reading
-// to the getline loop is printed per N (it should stay at about 3 or below).
+// to the getline loop is printed per N (the goal: 2 or below at every N).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
 #include <unistd.h>

@@ -1,12 +1,17 @@
 // The preview's speed, side by side in one run:
 //   - Memcpy: copying the 1 MiB of one 512 x 512 pattern at 32 bits (the floor);
-//   - Map/<slot>: mapping the same bytes through a curve, per curve slot, with the
-//     implementation the processor gets (AVX-512 VBMI or portable), and MapScalar/<slot>
-//     with the portable one; MapVsMemcpy reports the ratio measured in the same loop;
+//   - Map/<slot>: mapping the same bytes through a curve, per curve slot, on the path the
+//     preview takes (the fastest this processor runs, or the one KV_MAP_PATH names: scalar,
+//     avx2, avx512vbmi), and MapPath/<path>/<slot> on each path this processor runs (the
+//     others are listed as not run); MapVsMemcpy reports the ratio of the path in use to
+//     memcpy, measured in the same loop, and its name as path=NAME;
 //   - DragStep: one mouse move of a drag, offscreen: the move (recompute), the paint of the
 //     editor into its off-screen image and onto the window, the hand-off, the mapping of
 //     the 262,144 preview pixels and the drawing of the preview; and its parts.
-// "allocs" counts operator new calls per iteration (the mapping must allocate nothing).
+// "allocs" counts operator new calls per iteration (the mapping must allocate nothing). For
+// DragStep, after the first move of the drag: "allocs" all of them, "qt_allocs" those of Qt's
+// own repaint machinery (the same repaints of two plain widgets) and "own_allocs" the rest,
+// which must be 0.
 //
 //   build-dir/bench/lumetra_preview_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
@@ -15,10 +20,12 @@
 #include <QPainter>
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <new>
+#include <string>
 #include <vector>
 
 #include "lumetra/app/preview_map.h"
@@ -27,6 +34,7 @@
 #include "lumetra/curve/curve.h"
 #include "lumetra/curve/curve_ctrl.h"
 #include "lumetra/res/resources.h"
+#include "tests/support/repaint_floor.h"
 
 namespace {
 std::atomic<long> g_allocations{0};
@@ -101,21 +109,21 @@ void Map(benchmark::State& state) {
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kBytes));
   state.counters["allocs"] = static_cast<double>(allocations);  // in all iterations together
-  state.SetLabel(lumetra::detail::HaveVbmiMapping() ? "avx512vbmi" : "portable");
+  state.SetLabel(std::string("path=") + lumetra::detail::MapPathName(lumetra::detail::SelectedMapPath()));
 }
 BENCHMARK(Map)->DenseRange(0, 4);
 
-void MapScalar(benchmark::State& state) {
+// One path, whichever the preview takes; registered in main for the paths this processor runs.
+void MapOnPath(benchmark::State& state, lumetra::detail::MapPath path) {
   Pattern32& d = Data();
   const int slot = static_cast<int>(state.range(0));
   for (auto _ : state) {
-    lumetra::detail::MapPreviewPixelsScalar(slot, d.lut, d.source.data(), d.target.data(), kBytes, 32);
+    lumetra::detail::MapPreviewPixelsWith(path, slot, d.lut, d.source.data(), d.target.data(), kBytes, 32);
     benchmark::DoNotOptimize(d.target.data());
     benchmark::ClobberMemory();
   }
   state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(kBytes));
 }
-BENCHMARK(MapScalar)->DenseRange(0, 4);
 
 // memcpy and the mapping (curve slot 1, the most work) timed alternately in one loop;
 // the counters give both times in microseconds and their ratio.
@@ -142,6 +150,7 @@ void MapVsMemcpy(benchmark::State& state) {
   state.counters["memcpy_us"] = copyTotal / n;
   state.counters["map_us"] = mapTotal / n;
   state.counters["ratio"] = mapTotal / copyTotal;
+  state.SetLabel(std::string("path=") + lumetra::detail::MapPathName(lumetra::detail::SelectedMapPath()));
 }
 BENCHMARK(MapVsMemcpy)->UseManualTime();
 
@@ -173,18 +182,23 @@ struct Window {
 };
 
 void DragStep(benchmark::State& state) {
+  const long qtAllocations = kvtest::QtAllocationsPerDragStep([] { return g_allocations.load(); }, 10);
   Window w;
   w.editor->OnLButtonDown(QPoint(256, 256));  // on the key point (128, 128)
-  int i = 0;
-  const long before = g_allocations.load();
-  for (auto _ : state) {
-    const int y = 100 + (i++ % 300);
+  const auto step = [&w](int y) {
     w.editor->OnMouseMove(QPoint(256, y));  // move, recompute, invalidate
     w.editor->repaint();                    // paint (off-screen image, copy), hand-off
     w.preview->repaint();                   // map 262,144 pixels and draw
-  }
-  state.counters["allocs"] = benchmark::Counter(static_cast<double>(g_allocations.load() - before),
-                                                benchmark::Counter::kAvgIterations);
+  };
+  step(99);  // the first move of the drag changes the cursor
+  int i = 0;
+  const long before = g_allocations.load();
+  for (auto _ : state) step(100 + (i++ % 300));
+  const double allocations =
+      static_cast<double>(g_allocations.load() - before) / static_cast<double>(state.iterations());
+  state.counters["allocs"] = allocations;
+  state.counters["qt_allocs"] = static_cast<double>(qtAllocations);
+  state.counters["own_allocs"] = allocations - static_cast<double>(qtAllocations);
   w.editor->OnLButtonUp(QPoint(256, 256));
   QApplication::processEvents();
 }
@@ -231,6 +245,14 @@ int main(int argc, char** argv) {
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  for (lumetra::detail::MapPath path : lumetra::detail::kMapPaths) {
+    const std::string name = std::string("MapPath/") + lumetra::detail::MapPathName(path);
+    if (lumetra::detail::CanRunMapPath(path)) {
+      benchmark::RegisterBenchmark(name.c_str(), MapOnPath, path)->DenseRange(0, 4);
+    } else {
+      std::fprintf(stderr, "%s: not run, this processor cannot run it\n", name.c_str());
+    }
+  }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   return 0;

@@ -2,7 +2,8 @@
 //
 // Cost is linear in the size of the file: the section a heading names is classified once per
 // heading, not per entry; paper sizes and header bitmaps are found by name through an index that
-// keeps the first entry of each name (the lists' first-match rule) and grows as entries are added.
+// keeps the first entry of each name (the lists' first-match rule) and grows as entries are added;
+// an entry line is scanned eight bytes at a time.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -11,9 +12,12 @@
 #include <charconv>
 #include <cfloat>
 #include <climits>
+#include <cstdint>
 #include <cstring>
+#include <functional>
 #include <string_view>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "kelvaro/config/config_text.h"
 #include "kelvaro/config/configuration.h"
@@ -144,6 +148,149 @@ bool ParseSwitch(std::string_view value, bool fallback, std::string& scratch) {
   if (v == "0" || EqualsUpper(v, "NO") || EqualsUpper(v, "FALSE")) return false;
   return fallback;
 }
+
+// The bytes of word equal to c, each marked by its top bit (exact: no carry crosses a byte).
+inline std::uint64_t MatchBytes(std::uint64_t word, unsigned char c) {
+  constexpr std::uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  const std::uint64_t x = word ^ (0x0101010101010101ULL * c);
+  return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// The first marked byte of a MatchBytes result that is not 0, counted in memory order.
+inline std::size_t FirstMarked(std::uint64_t marks) {
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return static_cast<std::size_t>(__builtin_clzll(marks)) / 8;
+#else
+  return static_cast<std::size_t>(__builtin_ctzll(marks)) / 8;
+#endif
+}
+
+// The eight bytes at p, the first in memory as the first counted by FirstMarked.
+inline std::uint64_t Load8(const char* p) {
+  std::uint64_t word;
+  std::memcpy(&word, p, sizeof word);
+  return word;
+}
+
+// The last `count` (1..7) bytes of word, in memory order, moved to where the first ones were;
+// the bytes freed become spaces, which none of the scans looks for.
+inline std::uint64_t KeepLast(std::uint64_t word, std::size_t count) {
+  constexpr std::uint64_t kSpaces = 0x2020202020202020ULL;
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+  return (word << (8 * (8 - count))) | (kSpaces >> (8 * count));
+#else
+  return (word >> (8 * (8 - count))) | (kSpaces << (8 * count));
+#endif
+}
+
+// True when some byte of word is below 14, as tab (9) and CR (13) are: one test for both, exact
+// about whether there is one.
+inline bool HasControl(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kTops = 0x8080808080808080ULL;
+  return ((word - kOnes * 14) & ~word & kTops) != 0;
+}
+
+// word with each of a to z (and nothing else, also no byte above 127) as its capital.
+inline std::uint64_t UpperWord(std::uint64_t word) {
+  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+  const std::uint64_t low7 = word & kLow7;
+  const std::uint64_t fromA = low7 + kOnes * (0x80 - 'a');      // top bit: at least 'a'
+  const std::uint64_t pastZ = low7 + kOnes * (0x80 - 'z' - 1);  // top bit: beyond 'z'
+  const std::uint64_t lower = fromA & ~pastZ & ~word & ~kLow7;  // a to z
+  return word ^ (lower >> 2);                                    // less 0x20
+}
+
+// Copies text (at most 40 bytes) into buffer in upper case, eight bytes at a time (the last
+// eight of a longer text again, which changes nothing). Bytes of buffer past the text are left
+// as they were.
+inline void UpperCopy(std::string_view text, char (&buffer)[40]) {
+  const std::size_t n = text.size();
+  if (n < 8) {
+    for (std::size_t k = 0; k < n; ++k) buffer[k] = Upper(text[k]);
+    return;
+  }
+  for (std::size_t at = 0; at + 8 <= n; at += 8) {
+    const std::uint64_t word = UpperWord(Load8(text.data() + at));
+    std::memcpy(buffer + at, &word, sizeof word);
+  }
+  const std::uint64_t last = UpperWord(Load8(text.data() + n - 8));
+  std::memcpy(buffer + n - 8, &last, sizeof last);
+}
+
+// One pass over an entry line, eight bytes at a time: true when a tab or a CR must go (equals is
+// then not looked for any further); otherwise equals is the first "=" or stays nullptr.
+bool ScanEntry(const char* begin, const char* end, const char*& equals) {
+  const auto scan = [&equals](std::uint64_t word, const char* at) {
+    if (HasControl(word) && (MatchBytes(word, '\t') | MatchBytes(word, '\r')) != 0) return true;
+    if (equals == nullptr) {
+      const std::uint64_t marks = MatchBytes(word, '=');
+      if (marks != 0) equals = at + FirstMarked(marks);
+    }
+    return false;
+  };
+  const char* p = begin;
+  for (; end - p >= 8; p += 8) {
+    if (scan(Load8(p), p)) return true;
+  }
+  const std::size_t rest = static_cast<std::size_t>(end - p);
+  if (rest == 0) return false;
+  if (end - begin >= 8) return scan(KeepLast(Load8(end - 8), rest), p);  // the line's last 8 bytes
+  for (; p < end; ++p) {  // a line shorter than 8 bytes
+    if (*p == '\t' || *p == '\r') return true;
+    if (*p == '=' && equals == nullptr) equals = p;
+  }
+  return false;
+}
+
+// The position of the first entry of each name in a paper or header list. Open addressing over
+// positions; names are compared in the list itself, so nothing is copied or allocated per entry.
+class FirstNameIndex {
+ public:
+  static std::size_t Hash(std::string_view name) { return std::hash<std::string_view>()(name); }
+
+  // The position of the first entry named name (whose Hash is hash), or -1.
+  template <typename List>
+  int Find(const List& list, std::string_view name, std::size_t hash) const {
+    if (slots_.empty()) return -1;
+    for (std::size_t i = hash & mask_;; i = (i + 1) & mask_) {
+      const Slot& slot = slots_[i];
+      if (slot.position < 0) return -1;
+      if (slot.hash == hash && list.GetAt(slot.position).Name == name) return slot.position;
+    }
+  }
+
+  // Records the position of an entry whose name Find does not know yet.
+  void Insert(std::size_t hash, int position) {
+    if (2 * (count_ + 1) > slots_.size()) Grow();
+    Place(Slot{hash, position});
+    ++count_;
+  }
+
+ private:
+  struct Slot {
+    std::size_t hash = 0;
+    int position = -1;  // -1: empty
+  };
+
+  void Place(const Slot& entry) {
+    std::size_t i = entry.hash & mask_;
+    while (slots_[i].position >= 0) i = (i + 1) & mask_;
+    slots_[i] = entry;
+  }
+
+  void Grow() {
+    std::vector<Slot> old(slots_.empty() ? 16 : 2 * slots_.size());
+    old.swap(slots_);
+    mask_ = slots_.size() - 1;
+    for (const Slot& entry : old) {
+      if (entry.position >= 0) Place(entry);
+    }
+  }
+
+  std::vector<Slot> slots_;  // a power of two in size, at most half full
+  std::size_t mask_ = 0;
+  std::size_t count_ = 0;
+};
 
 enum class Section {
   None,
@@ -287,16 +434,7 @@ class ConfigTextReader::Parser {
   void Entry(const char* begin, const char* end) {
     // One pass: find the first "=" and whether a tab or CR must go (an LF cannot be in a line).
     const char* equals = nullptr;
-    bool dirty = false;
-    for (const char* p = begin; p < end; ++p) {
-      const char c = *p;
-      if (c == '=') {
-        if (equals == nullptr) equals = p;
-      } else if (c == '\t' || c == '\r') {
-        dirty = true;
-        break;
-      }
-    }
+    const bool dirty = ScanEntry(begin, end, equals);
     std::string_view line(begin, static_cast<std::size_t>(end - begin));
     std::string_view::size_type at;
     if (dirty) {
@@ -317,7 +455,7 @@ class ConfigTextReader::Parser {
     if (key.empty()) return;
     // No known key is longer than this; a longer one matches nothing but still counts as an entry.
     if (key.size() <= sizeof keyBuffer_) {
-      for (std::size_t k = 0; k < key.size(); ++k) keyBuffer_[k] = Upper(key[k]);
+      UpperCopy(key, keyBuffer_);
       key = std::string_view(keyBuffer_, key.size());
     } else {
       key = std::string_view();
@@ -422,7 +560,7 @@ class ConfigTextReader::Parser {
       placeholder.PrinterAETitle = "SAMPLE";
       placeholder.PrinterAddress = "localhost";
       placeholder.PrinterQueue = "queue";
-      printers.AddTail(placeholder);
+      printers.AddTail(std::move(placeholder));
     }
     if (printerPosition_ < 0 || printerPosition_ >= printers.GetCount()) return;
     sPrinter& p = printers.GetAt(static_cast<int>(printerPosition_));
@@ -444,21 +582,25 @@ class ConfigTextReader::Parser {
 
   // The first entry with the section's name, appended when there is none; cached per section.
   template <typename List, typename Record>
-  Record& Target(List& list, std::unordered_map<std::string, int>& index, bool& indexBuilt) {
+  Record& Target(List& list, FirstNameIndex& index, bool& indexBuilt) {
     if (target_ < 0) {
       if (!indexBuilt) {
         indexBuilt = true;
         int position = 0;
-        for (const Record& record : list) index.emplace(record.Name, position++);  // keeps the first
+        for (const Record& record : list) {  // keeps the first of each name
+          const std::size_t hash = FirstNameIndex::Hash(record.Name);
+          if (index.Find(list, record.Name, hash) < 0) index.Insert(hash, position);
+          ++position;
+        }
       }
-      // One hash lookup: an existing name gives its first entry, a new one is appended.
-      const auto [found, added] = index.try_emplace(level3_, list.GetCount());
-      if (added) {
+      const std::size_t hash = FirstNameIndex::Hash(level3_);
+      target_ = index.Find(list, level3_, hash);
+      if (target_ < 0) {
         Record record;
         record.Name = level3_;
-        list.AddTail(record);
+        target_ = list.AddTail(std::move(record));
+        index.Insert(hash, target_);
       }
-      target_ = found->second;
     }
     return list.GetAt(target_);
   }
@@ -527,10 +669,10 @@ class ConfigTextReader::Parser {
   Section section_ = Section::None;
   long long printerPosition_ = -1;
   int target_ = -1;  // paper or header entry of the current section, once found
-  std::unordered_map<std::string, int> paperIndex_, headerIndex_;
+  FirstNameIndex paperIndex_, headerIndex_;
   bool paperIndexBuilt_ = false, headerIndexBuilt_ = false;
   std::string cleaned_, scratch_;
-  char keyBuffer_[40];
+  char keyBuffer_[40] = {};
 };
 
 ConfigTextReader::ConfigTextReader(sConfiguration& config, sReadCounts* counts)

@@ -79,6 +79,11 @@ class CRecordList {
     items_.push_back(item);
     return GetCount() - 1;
   }
+  // Moves item to the end; returns the new entry's index.
+  int AddTail(T&& item) {
+    items_.push_back(std::move(item));
+    return GetCount() - 1;
+  }
 
   T& GetAt(int index) { return items_.at(CheckedIndex(index)); }
   const T& GetAt(int index) const { return items_.at(CheckedIndex(index)); }

@@ -2,6 +2,7 @@
 #include "lumetra/app/dib.h"
 
 #include <QPainter>
+#include <algorithm>
 #include <cstring>
 
 #if defined(__SSE2__)
@@ -102,37 +103,50 @@ bool CDIB::CreateFromBitmap() {
   return true;
 }
 
-bool CDIB::Draw(QPainter& painter) {
-  if (!Info || display_.isNull()) return false;
+void CDIB::ConvertRow(int y) {
   const lumetra::DibBlock& dib = *Info;
-  const int w = dib.Width(), h = dib.Height();
-  const uint32_t* colors = dib.Colors();
-  for (int y = 0; y < h; ++y) {
-    const uint8_t* in = dib.RowFromTop(y);
-    uint32_t* out = reinterpret_cast<uint32_t*>(display_.scanLine(y));
-    switch (dib.BitsPerPixel()) {
-      case 32:
-        OpaqueRow32(in, out, w);  // the reserved byte is not shown
-        break;
-      case 24:
-        for (int x = 0; x < w; ++x) {
-          out[x] = 0xFF000000u | (uint32_t{in[3 * x + 2]} << 16) | (uint32_t{in[3 * x + 1]} << 8) | in[3 * x];
-        }
-        break;
-      case 16:
-        for (int x = 0; x < w; ++x) {
-          const uint32_t v = static_cast<uint32_t>(in[2 * x] | (in[2 * x + 1] << 8));
-          const uint32_t r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
-          out[x] = 0xFF000000u | (((r << 3) | (r >> 2)) << 16) | (((g << 3) | (g >> 2)) << 8) | ((b << 3) | (b >> 2));
-        }
-        break;
-      default:  // 8 bits with the colour table
-        for (int x = 0; x < w; ++x) out[x] = 0xFF000000u | colors[in[x]];
-        break;
+  const int w = dib.Width();
+  const uint8_t* in = dib.RowFromTop(y);
+  uint32_t* out = reinterpret_cast<uint32_t*>(display_.scanLine(y));
+  switch (dib.BitsPerPixel()) {
+    case 32:
+      OpaqueRow32(in, out, w);  // the reserved byte is not shown
+      break;
+    case 24:
+      for (int x = 0; x < w; ++x) {
+        out[x] = 0xFF000000u | (uint32_t{in[3 * x + 2]} << 16) | (uint32_t{in[3 * x + 1]} << 8) | in[3 * x];
+      }
+      break;
+    case 16:
+      for (int x = 0; x < w; ++x) {
+        const uint32_t v = static_cast<uint32_t>(in[2 * x] | (in[2 * x + 1] << 8));
+        const uint32_t r = (v >> 10) & 31, g = (v >> 5) & 31, b = v & 31;
+        out[x] = 0xFF000000u | (((r << 3) | (r >> 2)) << 16) | (((g << 3) | (g >> 2)) << 8) | ((b << 3) | (b >> 2));
+      }
+      break;
+    default: {  // 8 bits with the colour table
+      const uint32_t* colors = dib.Colors();
+      for (int x = 0; x < w; ++x) out[x] = 0xFF000000u | colors[in[x]];
+      break;
     }
   }
-  painter.drawImage(0, 0, display_);
-  return true;
+}
+
+bool CDIB::Draw(QPainter& painter) {
+  return DrawInBands(painter, [](int, int) {});
+}
+
+void CDIB::DrawBand(QPainter& painter, int top, int rows) {
+  for (int y = top; y < top + rows; ++y) ConvertRow(y);
+  if (top == 0 && rows == Info->Height()) {
+    painter.drawImage(0, 0, display_);
+  } else {
+    painter.drawImage(QPoint(0, top), display_, QRect(0, top, Info->Width(), rows));
+  }
+}
+
+bool CDIB::DrawsInBands(const QPainter& painter) {
+  return painter.transform().type() <= QTransform::TxTranslate;  // scaled: one picture, no seams
 }
 
 void CDIB::Release() {

@@ -35,9 +35,30 @@ class CDIB {
   // made once by CreateFromBitmap.
   bool Draw(QPainter& painter);
 
+  // Draw, a band of kBandRows rows (counted from the top) at a time, calling prepare(top, rows)
+  // before each band is read from Info: a caller that writes Info's pixels does it there, while
+  // they stay in the processor's cache. A scaling painter gets one band of all rows.
+  static constexpr int kBandRows = 32;
+  template <typename Prepare>
+  bool DrawInBands(QPainter& painter, Prepare&& prepare) {
+    if (!Info || display_.isNull()) return false;
+    const int h = Info->Height();
+    const int band = DrawsInBands(painter) ? kBandRows : h;
+    for (int top = 0; top < h; top += band) {
+      const int rows = h - top < band ? h - top : band;
+      prepare(top, rows);
+      DrawBand(painter, top, rows);
+    }
+    return true;
+  }
+
   // Lets go of Bitmap and deletes Info.
   void Release();
 
  private:
+  void ConvertRow(int y);  // row y (from the top) of Info into display_
+  void DrawBand(QPainter& painter, int top, int rows);  // converts the rows and draws them
+  static bool DrawsInBands(const QPainter& painter);
+
   QImage display_;  // Info's pixels top-down as Format_RGB32, refreshed by each Draw
 };

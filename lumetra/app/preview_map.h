@@ -17,6 +17,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <vector>
 
 namespace lumetra {
@@ -44,14 +45,30 @@ void MapPreviewPixels(int curveIndex, const OutputLut& lut, const uint8_t* sourc
                       size_t imageSize, int bitsPerPixel);
 
 namespace detail {
+
+// The implementations of the mapping. The portable loop is the reference: the vector ones
+// (x86-64 only) give the same bytes for every slot, pixel size and length. MapPreviewPixels
+// takes the path SelectedMapPath() names.
+enum class MapPath { Scalar, Avx2, Avx512Vbmi };
+constexpr MapPath kMapPaths[] = {MapPath::Scalar, MapPath::Avx2, MapPath::Avx512Vbmi};
+
+// "scalar", "avx2", "avx512vbmi": the names the environment variable KV_MAP_PATH takes.
+const char* MapPathName(MapPath path);
+// True when this build has the path and this processor (and its operating system) runs it.
+bool CanRunMapPath(MapPath path);
+// The path for a request (the value of KV_MAP_PATH; nullptr or empty: none): the path it names
+// when the processor runs it, otherwise the fastest one it runs. note is empty, or says why the
+// request was not followed. canRun tells which paths the processor runs (tests pass others).
+MapPath ChooseMapPath(const char* requested, std::string& note, bool (*canRun)(MapPath) = CanRunMapPath);
+// ChooseMapPath of KV_MAP_PATH, made once; its note, if any, goes to standard error then.
+MapPath SelectedMapPath();
+// The mapping on the given path; CanRunMapPath(path) must be true.
+void MapPreviewPixelsWith(MapPath path, int curveIndex, const OutputLut& lut, const uint8_t* source,
+                          uint8_t* target, size_t imageSize, int bitsPerPixel);
 // The portable implementation.
 void MapPreviewPixelsScalar(int curveIndex, const OutputLut& lut, const uint8_t* source,
                             uint8_t* target, size_t imageSize, int bitsPerPixel);
-// True when this processor runs the AVX-512 VBMI implementation (x86-64 only).
-bool HaveVbmiMapping();
-// The AVX-512 VBMI implementation; call only when HaveVbmiMapping() is true.
-void MapPreviewPixelsVbmi(int curveIndex, const OutputLut& lut, const uint8_t* source,
-                          uint8_t* target, size_t imageSize, int bitsPerPixel);
+
 }  // namespace detail
 
 }  // namespace lumetra

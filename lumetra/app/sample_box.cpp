@@ -81,14 +81,38 @@ bool CSampleBox::ApplyCurve() {
   return true;
 }
 
+// The pixels (b-byte units from the start of the pixel data) that have a byte in the rows
+// [top, top + rows) counted from the top. A pixel that spans two rows is mapped with each of
+// their bands, from the pattern as loaded, which gives the same bytes.
+void CSampleBox::ApplyCurveToRows(const lumetra::OutputLut& lut, int top, int rows) {
+  lumetra::DibBlock& dib = *Pattern.Info;
+  const size_t b = static_cast<size_t>(std::max(1, dib.BitsPerPixel() / 8));
+  const size_t used = std::min(dib.ImageSize(), LoadedBits.size()) / b * b;
+  const size_t first = static_cast<size_t>(dib.Height() - top - rows) * dib.Stride() / b * b;
+  const size_t end = (static_cast<size_t>(dib.Height() - top) * dib.Stride() + b - 1) / b * b;
+  const size_t last = std::min(used, end);
+  if (first >= last) return;
+  lumetra::MapPreviewPixels(CurveIndex, lut, LoadedBits.data() + first, dib.Bits() + first, last - first,
+                            dib.BitsPerPixel());
+}
+
 void CSampleBox::paintEvent(QPaintEvent* event) {
   QPainter painter(this);
   const QColor background = palette().color(backgroundRole());
-  if (!ApplyCurve() || !Pattern.Draw(painter)) {
+  // ApplyCurve and Draw, band by band, so that the rows just mapped are still in the processor's
+  // cache when they are drawn.
+  lumetra::OutputLut lut;
+  if (!Pattern.Info || LoadedBits.empty() || !lumetra::MakeOutputLut(CurveTable, lut) ||
+      !Pattern.DrawInBands(painter, [&](int top, int rows) { ApplyCurveToRows(lut, top, rows); })) {
     painter.fillRect(event->rect(), background);
     return;
   }
-  // Whatever of the control lies beyond the pattern.
-  const QRegion rest = QRegion(event->rect()) - QRect(0, 0, Pattern.Info->Width(), Pattern.Info->Height());
-  for (const QRect& r : rest) painter.fillRect(r, background);
+  // Whatever of the control lies beyond the pattern: the band to its right and the band below
+  // it (rectangles, not a region: a region allocates).
+  const QRect area = event->rect();
+  const int w = Pattern.Info->Width(), h = Pattern.Info->Height();
+  const QRect right = area & QRect(w, 0, std::max(0, area.right() + 1 - w), h);  // x >= w, y < h
+  const QRect below = area & QRect(area.left(), h, area.width(), std::max(0, area.bottom() + 1 - h));
+  if (!right.isEmpty()) painter.fillRect(right, background);
+  if (!below.isEmpty()) painter.fillRect(below, background);
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "lumetra/app/dib.h"
+#include "lumetra/app/preview_map.h"
 #include "lumetra/curve/curve.h"
 
 namespace uikit {
@@ -46,7 +47,7 @@ class CSampleBox : public QWidget {
 
   // Paint step 2: maps LoadedBits through CurveTable into Pattern's pixels. False, with
   // nothing done, when the preview has no pattern or no table (paint step 1). Allocates
-  // nothing.
+  // nothing. The paint does the same a band of rows at a time, each just before it is drawn.
   bool ApplyCurve();
 
   QSize sizeHint() const override;
@@ -60,4 +61,5 @@ class CSampleBox : public QWidget {
 
  private:
   bool TakeLoadedBits();
+  void ApplyCurveToRows(const lumetra::OutputLut& lut, int top, int rows);  // ApplyCurve's share of rows
 };

@@ -8,6 +8,7 @@
 #include <QPen>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -112,14 +113,24 @@ void CCurveCtrl::DrawGrid(QPainter& painter, const QRect& client) const {
   }
 }
 
+const QPen& CCurveCtrl::CurvePen(const CCurve& curve) {
+  if (curve.Color != penColorShown_ || curve.PenStyle != penStyleShown_ || curve.PenWidth != penWidthShown_) {
+    QPen pen(ToQColor(curve.Color));
+    pen.setStyle(ToPenStyle(curve.PenStyle));
+    pen.setWidth(std::max(1, static_cast<int>(curve.PenWidth)));
+    pen.setCapStyle(Qt::RoundCap);
+    pen.setJoinStyle(Qt::RoundJoin);
+    curvePen_ = pen;
+    penColorShown_ = curve.Color;
+    penStyleShown_ = curve.PenStyle;
+    penWidthShown_ = curve.PenWidth;
+  }
+  return curvePen_;
+}
+
 void CCurveCtrl::DrawCurve(QPainter& painter, const CCurve& curve) {
   const QColor color = ToQColor(curve.Color);
-  QPen pen(color);
-  pen.setStyle(ToPenStyle(curve.PenStyle));
-  pen.setWidth(std::max(1, static_cast<int>(curve.PenWidth)));
-  pen.setCapStyle(Qt::RoundCap);
-  pen.setJoinStyle(Qt::RoundJoin);
-  painter.setPen(pen);
+  painter.setPen(CurvePen(curve));
 
   std::array<QPoint, 256>& points = polyline_;
   int count = 0;
@@ -147,16 +158,69 @@ void CCurveCtrl::DrawCurve(QPainter& painter, const CCurve& curve) {
   }
 }
 
+void CCurveCtrl::UpdateBackground(const QSize& size) {
+  if (background_.size() == size && BackgroundColor == backgroundShown_ && GridColor == gridColorShown_ &&
+      GridDistance == gridDistanceShown_) {
+    return;
+  }
+  background_ = QImage(size, QImage::Format_RGB32);
+  backgroundShown_ = BackgroundColor;
+  gridColorShown_ = GridColor;
+  gridDistanceShown_ = GridDistance;
+  backgroundRows_.clear();
+  if (background_.isNull()) return;
+  {
+    QPainter painter(&background_);
+    painter.fillRect(ClientRect, ToQColor(BackgroundColor));
+    DrawGrid(painter, ClientRect);
+  }
+  // The rows are of a few kinds (the top row, the grid rows, the rows the vertical lines cross):
+  // each row names the first row equal to it, so that a paint copies from a few rows that stay
+  // in the processor's cache instead of reading the whole image.
+  const size_t rowBytes = static_cast<size_t>(background_.width()) * 4;
+  std::array<int, 8> kinds{};
+  size_t kindCount = 0;
+  backgroundRows_.resize(static_cast<size_t>(background_.height()));
+  for (int y = 0; y < background_.height(); ++y) {
+    int same = y;
+    for (size_t k = 0; k < kindCount; ++k) {
+      if (std::memcmp(background_.constScanLine(kinds[k]), background_.constScanLine(y), rowBytes) == 0) {
+        same = kinds[k];
+        break;
+      }
+    }
+    if (same == y && kindCount < kinds.size()) kinds[kindCount++] = y;
+    backgroundRows_[static_cast<size_t>(y)] = same;
+  }
+}
+
+void CCurveCtrl::DrawBackground(QPainter& painter) {
+  if (static_cast<int>(backgroundRows_.size()) != offscreen_.height() || background_.width() != offscreen_.width()) {
+    painter.drawImage(0, 0, background_);
+    return;
+  }
+  const size_t rowBytes = static_cast<size_t>(offscreen_.width()) * 4;
+  for (int y = 0; y < offscreen_.height(); ++y) {
+    std::memcpy(offscreen_.scanLine(y), background_.constScanLine(backgroundRows_[static_cast<size_t>(y)]), rowBytes);
+  }
+}
+
 void CCurveCtrl::RenderOffscreen() {
   // The client area lies inside the border; its origin is client pixel (0, 0).
   const QSize size(std::max(1, width() - 2 * kBorder), std::max(1, height() - 2 * kBorder));
-  if (offscreen_.size() != size) offscreen_ = QImage(size, QImage::Format_RGB32);  // made once
+  if (offscreen_.size() != size) {  // made once; the painter stays open on it (opening one allocates)
+    if (offscreenPainter_.isActive()) offscreenPainter_.end();
+    offscreen_ = QImage(size, QImage::Format_RGB32);
+    if (!offscreen_.isNull()) offscreenPainter_.begin(&offscreen_);
+  }
   ClientRect = QRect(QPoint(0, 0), size);
+  UpdateBackground(size);
+  if (!offscreenPainter_.isActive()) return;
 
-  QPainter painter(&offscreen_);
+  // The painter keeps its state from the last paint: each step sets what it draws with.
+  QPainter& painter = offscreenPainter_;
   painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.fillRect(ClientRect, ToQColor(BackgroundColor));
-  DrawGrid(painter, ClientRect);
+  DrawBackground(painter);  // the background colour and the grid
   const CCurve* curve = Active();
   if (curve != nullptr && ActiveCurve <= 4 && curve->KeyPoints.size() <= static_cast<size_t>(kCurveMaxKeyPoints)) {
     DrawCurve(painter, *curve);
@@ -171,9 +235,15 @@ void CCurveCtrl::paintEvent(QPaintEvent* event) {
     const QRect clip = event->rect();
     const QRect target = clip & QRect(QPoint(kBorder, kBorder), offscreen_.size());
     if (!target.isEmpty()) painter.drawImage(target, offscreen_, target.translated(-kBorder, -kBorder));
-    painter.setPen(kBorderColor);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawRect(rect().adjusted(0, 0, -1, -1));
+    // The one-pixel border as four filled edges: the pixels an outline drawn with a one-pixel
+    // pen covers, at a fraction of the cost of stroking it.
+    const int w = width(), h = height();
+    if (w > 1 || h > 1) {
+      painter.fillRect(QRect(0, 0, w, 1), kBorderColor);
+      painter.fillRect(QRect(0, h - 1, w, 1), kBorderColor);
+      painter.fillRect(QRect(0, 0, 1, h), kBorderColor);
+      painter.fillRect(QRect(w - 1, 0, 1, h), kBorderColor);
+    }
     if (hasFocus()) DrawFocus(painter);
   }
   // Paint step 4: the preview hand-off.
@@ -181,19 +251,45 @@ void CCurveCtrl::paintEvent(QPaintEvent* event) {
 }
 
 // The keyboard focus, drawn over the copied image: a dotted frame just inside the border and
-// a ring around the selected key point.
-void CCurveCtrl::DrawFocus(QPainter& painter) const {
-  painter.setRenderHint(QPainter::Antialiasing, false);
-  painter.setPen(QPen(kFocusColor, 1, Qt::DotLine));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawRect(rect().adjusted(kBorder + 1, kBorder + 1, -kBorder - 2, -kBorder - 2));
+// a ring around the selected key point. Both are drawn once into small transparent images,
+// made again only when the size or the ring's radius changes, so a paint with the focus
+// allocates no more than one without it.
+void CCurveCtrl::DrawFocus(QPainter& painter) {
+  const QRect frame = rect().adjusted(kBorder + 1, kBorder + 1, -kBorder - 2, -kBorder - 2);
+  if (frame.width() < 1 || frame.height() < 1) return;
+  if (focusFrameSize_ != frame.size()) {
+    focusFrameSize_ = frame.size();
+    const auto dotted = [](int w, int h) {
+      QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
+      image.fill(Qt::transparent);
+      QPainter p(&image);
+      p.setPen(QPen(kFocusColor, 1, Qt::DotLine));
+      p.drawLine(0, 0, w - 1, h - 1);
+      return image;
+    };
+    focusEdgeH_ = dotted(frame.width() + 1, 1);
+    focusEdgeV_ = dotted(1, frame.height() + 1);
+  }
+  painter.drawImage(frame.topLeft(), focusEdgeH_);
+  painter.drawImage(frame.bottomLeft(), focusEdgeH_);
+  painter.drawImage(frame.topLeft(), focusEdgeV_);
+  painter.drawImage(frame.topRight(), focusEdgeV_);
+
   const CCurve* curve = Active();
   if (curve == nullptr || Selected < 0 || Selected >= static_cast<int>(curve->KeyPoints.size())) return;
   const CurvePoint k = curve->KeyPoints[static_cast<size_t>(Selected)];
   const int r = std::max(1, static_cast<int>(curve->PenWidth) + 1) + 3;
-  const QPoint centre(kBorder + 2 * k.x, kBorder + 2 * k.y);
-  painter.setPen(QPen(kFocusColor, 2));
-  painter.drawEllipse(centre, r, r);
+  const int half = r + 2;  // the ring's pen reaches a pixel beyond the radius
+  if (focusRingRadius_ != r) {
+    focusRingRadius_ = r;
+    focusRing_ = QImage(2 * half + 1, 2 * half + 1, QImage::Format_ARGB32_Premultiplied);
+    focusRing_.fill(Qt::transparent);
+    QPainter p(&focusRing_);
+    p.setPen(QPen(kFocusColor, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawEllipse(QPoint(half, half), r, r);
+  }
+  painter.drawImage(QPoint(kBorder + 2 * k.x - half, kBorder + 2 * k.y - half), focusRing_);
 }
 
 // ---------------------------------------------------------------------------------------

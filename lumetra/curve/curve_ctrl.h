@@ -22,6 +22,8 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
+#include <QPen>
 #include <QPoint>
 #include <QRect>
 #include <QWidget>
@@ -145,7 +147,7 @@ class CCurveCtrl : public QWidget {
   void SetCursorShape(Qt::CursorShape shape);
   void DrawGrid(QPainter& painter, const QRect& client) const;
   void DrawCurve(QPainter& painter, const CCurve& curve);
-  void DrawFocus(QPainter& painter) const;
+  void DrawFocus(QPainter& painter);
 
   // Ends an edit that began with `before`: recompute, repaint, report.
   void Edited(CCurve& curve, const CurveState& before, bool repeat);
@@ -155,6 +157,26 @@ class CCurveCtrl : public QWidget {
 
   CurveState mouseBefore_;                // the curve when the mouse edit under way began
   bool keyRepeat_ = false;                // the key being handled is an auto-repeat
+
+  // What a paint reuses, so that once the first paint has made them a paint allocates nothing:
+  // the background and grid as an image (remade when the size, the colours or the grid distance
+  // change) and the curve's pen (remade when the curve's colour, pen style or width change).
+  void UpdateBackground(const QSize& size);
+  void DrawBackground(QPainter& painter);  // background_ into offscreen_
+  const QPen& CurvePen(const CCurve& curve);
+
   QImage offscreen_;                      // the off-screen bitmap of paint
+  QPainter offscreenPainter_;             // open on offscreen_ from one paint to the next
+  QImage focusEdgeH_, focusEdgeV_;        // the focus frame's dotted edges
+  QSize focusFrameSize_;                  // the frame they were drawn for
+  QImage focusRing_;                      // the ring around the selected key point
+  int focusRingRadius_ = -1;              // its radius; -1: not drawn yet
   std::array<QPoint, 256> polyline_{};    // polyline points, kept to avoid allocating per paint
+  QImage background_;                     // background colour and grid at the client size
+  std::vector<int> backgroundRows_;       // per row of background_, the first row equal to it
+  uint32_t backgroundShown_ = 0, gridColorShown_ = 0;
+  int32_t gridDistanceShown_ = 0;
+  QPen curvePen_;
+  uint32_t penColorShown_ = 0;
+  int32_t penStyleShown_ = -1, penWidthShown_ = -1;  // -1: no pen made yet
 };

@@ -1,12 +1,20 @@
-// The preview's pixel mapping: every curve slot at every
-// pixel size, against a reference written directly from the mapping table.
+// The preview's pixel mapping: every curve slot at every pixel size, on every path this
+// processor runs, against a reference written directly from the mapping table and against the
+// portable path; and the choice of the path.
 #include "lumetra/app/preview_map.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <ostream>
 #include <random>
+#include <string>
 #include <vector>
+
+namespace lumetra::detail {
+// Test names and messages show the path's name.
+void PrintTo(MapPath path, std::ostream* out) { *out << MapPathName(path); }
+}  // namespace lumetra::detail
 
 namespace {
 
@@ -62,19 +70,27 @@ std::vector<uint8_t> RandomBytes(size_t n, uint32_t seed) {
   return v;
 }
 
-using MapFn = void (*)(int, const OutputLut&, const uint8_t*, uint8_t*, size_t, int);
+using lumetra::detail::MapPath;
 
-struct Impl {
-  const char* name;
-  MapFn fn;
-  bool available;
+std::string PathName(const ::testing::TestParamInfo<MapPath>& info) {
+  return lumetra::detail::MapPathName(info.param);
+}
+
+// The tests of one path, each skipped (with the reason) where this processor cannot run it.
+class PreviewMapPath : public ::testing::TestWithParam<MapPath> {
+ protected:
+  void SetUp() override {
+    if (!lumetra::detail::CanRunMapPath(GetParam())) {
+      GTEST_SKIP() << "this processor cannot run the " << lumetra::detail::MapPathName(GetParam()) << " path";
+    }
+  }
+  void Map(int slot, const OutputLut& lut, const uint8_t* src, uint8_t* dst, size_t size, int bpp) const {
+    lumetra::detail::MapPreviewPixelsWith(GetParam(), slot, lut, src, dst, size, bpp);
+  }
+  const char* Name() const { return lumetra::detail::MapPathName(GetParam()); }
 };
 
-std::vector<Impl> Implementations() {
-  return {{"dispatch", &lumetra::MapPreviewPixels, true},
-          {"scalar", &lumetra::detail::MapPreviewPixelsScalar, true},
-          {"vbmi", &lumetra::detail::MapPreviewPixelsVbmi, lumetra::detail::HaveVbmiMapping()}};
-}
+INSTANTIATE_TEST_SUITE_P(Paths, PreviewMapPath, ::testing::ValuesIn(lumetra::detail::kMapPaths), PathName);
 
 TEST(PreviewMap, MakeOutputLutIsTheOutputLevel) {
   OutputLut lut{};
@@ -101,43 +117,121 @@ TEST(PreviewMap, TableOfWrongLengthIsRefused) {
   for (uint8_t v : lut) EXPECT_EQ(v, 7);
 }
 
-TEST(PreviewMap, EverySlotEveryDepthMatchesThePart) {
+TEST_P(PreviewMapPath, EverySlotEveryDepthMatchesTheReference) {
   const OutputLut lut = LutOf([](int v) { return (v * 37 + 11) & 0xFF; });
-  for (const Impl& impl : Implementations()) {
-    if (!impl.available) continue;
-    for (int bpp : {8, 16, 24, 32}) {
-      // Sizes around the vector chunk sizes, and one that leaves a partial pixel over.
-      for (size_t size : {size_t{0}, size_t{1}, size_t{3}, size_t{47}, size_t{48}, size_t{63}, size_t{64},
-                          size_t{65}, size_t{191}, size_t{192}, size_t{1000}, size_t{4099}}) {
-        const std::vector<uint8_t> src = RandomBytes(size, static_cast<uint32_t>(size * 7 + bpp));
-        for (int slot = -1; slot <= 5; ++slot) {
-          // The target starts different from the source, so that kept bytes are visible.
-          std::vector<uint8_t> dst = RandomBytes(size, static_cast<uint32_t>(size + 99 + bpp));
-          std::vector<uint8_t> expected = dst;
-          Reference(slot, lut, src, expected, bpp);
-          impl.fn(slot, lut, src.data(), dst.data(), size, bpp);
-          ASSERT_EQ(dst, expected) << impl.name << " slot " << slot << " bpp " << bpp << " size " << size;
-        }
+  // Every length up to a few vector steps (whole pixels and partial ones left over), and longer
+  // ones.
+  std::vector<size_t> sizes;
+  for (size_t size = 0; size <= 300; ++size) sizes.push_back(size);
+  for (size_t size : {size_t{1000}, size_t{4099}, size_t{65536 + 13}}) sizes.push_back(size);
+  for (int bpp : {8, 16, 24, 32}) {
+    for (size_t size : sizes) {
+      const std::vector<uint8_t> src = RandomBytes(size, static_cast<uint32_t>(size * 7 + bpp));
+      for (int slot = -1; slot <= 5; ++slot) {
+        // The target starts different from the source, so that kept bytes are visible.
+        std::vector<uint8_t> dst = RandomBytes(size, static_cast<uint32_t>(size + 99 + bpp));
+        std::vector<uint8_t> expected = dst;
+        Reference(slot, lut, src, expected, bpp);
+        Map(slot, lut, src.data(), dst.data(), size, bpp);
+        ASSERT_EQ(dst, expected) << Name() << " slot " << slot << " bpp " << bpp << " size " << size;
       }
     }
   }
 }
 
-TEST(PreviewMap, InPlaceEqualsSeparateBuffers) {
-  const OutputLut lut = LutOf([](int v) { return 255 - v; });
-  for (const Impl& impl : Implementations()) {
-    if (!impl.available) continue;
-    for (int bpp : {8, 16, 24, 32}) {
+// Patterns as the preview holds them (rows padded to 4 bytes, so that 8-, 16- and 24-bit rows of
+// odd widths leave bytes between the rows) under random curves: the same bytes as the portable
+// path, mapped into another buffer and in place.
+TEST_P(PreviewMapPath, PatternsOfOddWidthsGiveThePortableResult) {
+  std::mt19937 rng(26);
+  for (int bpp : {8, 16, 24, 32}) {
+    for (int width : {1, 3, 7, 31, 33, 85, 127, 511, 513}) {
+      const size_t stride = (static_cast<size_t>(width) * static_cast<size_t>(bpp) / 8 + 3) / 4 * 4;
+      const size_t size = stride * 9;  // 9 rows
+      const std::vector<uint8_t> src = RandomBytes(size, static_cast<uint32_t>(width * bpp));
+      OutputLut lut{};
+      for (uint8_t& v : lut) v = static_cast<uint8_t>(rng());
       for (int slot = 0; slot < 5; ++slot) {
-        const std::vector<uint8_t> src = RandomBytes(3000, 5);
-        std::vector<uint8_t> separate = src;
-        impl.fn(slot, lut, src.data(), separate.data(), src.size(), bpp);
+        std::vector<uint8_t> expected = RandomBytes(size, 77);
+        std::vector<uint8_t> dst = expected;
+        lumetra::detail::MapPreviewPixelsScalar(slot, lut, src.data(), expected.data(), size, bpp);
+        Map(slot, lut, src.data(), dst.data(), size, bpp);
+        ASSERT_EQ(dst, expected) << Name() << " slot " << slot << " bpp " << bpp << " width " << width;
         std::vector<uint8_t> inPlace = src;
-        impl.fn(slot, lut, inPlace.data(), inPlace.data(), inPlace.size(), bpp);
-        EXPECT_EQ(inPlace, separate) << impl.name << " slot " << slot << " bpp " << bpp;
+        Map(slot, lut, inPlace.data(), inPlace.data(), size, bpp);
+        std::vector<uint8_t> expectedInPlace = src;
+        lumetra::detail::MapPreviewPixelsScalar(slot, lut, src.data(), expectedInPlace.data(), size, bpp);
+        ASSERT_EQ(inPlace, expectedInPlace) << Name() << " in place, slot " << slot << " bpp " << bpp
+                                            << " width " << width;
       }
     }
   }
+}
+
+TEST_P(PreviewMapPath, InPlaceEqualsSeparateBuffers) {
+  const OutputLut lut = LutOf([](int v) { return 255 - v; });
+  for (int bpp : {8, 16, 24, 32}) {
+    for (int slot = 0; slot < 5; ++slot) {
+      const std::vector<uint8_t> src = RandomBytes(3000, 5);
+      std::vector<uint8_t> separate = src;
+      Map(slot, lut, src.data(), separate.data(), src.size(), bpp);
+      std::vector<uint8_t> inPlace = src;
+      Map(slot, lut, inPlace.data(), inPlace.data(), inPlace.size(), bpp);
+      EXPECT_EQ(inPlace, separate) << Name() << " slot " << slot << " bpp " << bpp;
+    }
+  }
+}
+
+TEST_P(PreviewMapPath, FourthByteOf32BitPixelsNeverWritten) {
+  const OutputLut lut = LutOf([](int v) { return v ^ 0x5A; });
+  const std::vector<uint8_t> src = RandomBytes(4096, 4);
+  for (int slot = 0; slot < 5; ++slot) {
+    std::vector<uint8_t> dst(src.size(), 0xEE);
+    Map(slot, lut, src.data(), dst.data(), dst.size(), 32);
+    for (size_t i = 3; i < dst.size(); i += 4) ASSERT_EQ(dst[i], 0xEE) << Name() << " slot " << slot;
+  }
+}
+
+// Processors that run fewer paths than this one, for the choice of the path.
+bool OnlyScalar(MapPath path) { return path == MapPath::Scalar; }
+bool UpToAvx2(MapPath path) { return path != MapPath::Avx512Vbmi; }
+bool Everything(MapPath) { return true; }
+
+TEST(PreviewMap, ThePathFollowsTheRequestWhereTheProcessorRunsIt) {
+  using lumetra::detail::ChooseMapPath;
+  const std::string noSuchPath = ": no such path (scalar, avx2 or avx512vbmi); the preview uses ";
+  const std::string cannotRun = ": this processor cannot run it; the preview uses ";
+  struct Case {
+    bool (*canRun)(MapPath);
+    const char* requested;
+    MapPath chosen;
+    std::string note;
+  };
+  const Case cases[] = {
+      {OnlyScalar, nullptr, MapPath::Scalar, ""},
+      {OnlyScalar, "", MapPath::Scalar, ""},
+      {OnlyScalar, "scalar", MapPath::Scalar, ""},
+      {OnlyScalar, "avx2", MapPath::Scalar, "KV_MAP_PATH=avx2" + cannotRun + "scalar"},
+      {OnlyScalar, "avx512vbmi", MapPath::Scalar, "KV_MAP_PATH=avx512vbmi" + cannotRun + "scalar"},
+      {UpToAvx2, nullptr, MapPath::Avx2, ""},
+      {UpToAvx2, "scalar", MapPath::Scalar, ""},
+      {UpToAvx2, "avx2", MapPath::Avx2, ""},
+      {UpToAvx2, "avx512vbmi", MapPath::Avx2, "KV_MAP_PATH=avx512vbmi" + cannotRun + "avx2"},
+      {Everything, nullptr, MapPath::Avx512Vbmi, ""},
+      {Everything, "avx2", MapPath::Avx2, ""},
+      {Everything, "avx512vbmi", MapPath::Avx512Vbmi, ""},
+      {Everything, "AVX2", MapPath::Avx512Vbmi, "KV_MAP_PATH=AVX2" + noSuchPath + "avx512vbmi"},
+      {UpToAvx2, "portable", MapPath::Avx2, "KV_MAP_PATH=portable" + noSuchPath + "avx2"},
+      {OnlyScalar, "avx2 ", MapPath::Scalar, "KV_MAP_PATH=avx2 " + noSuchPath + "scalar"},
+  };
+  for (const Case& c : cases) {
+    std::string note = "left over";
+    EXPECT_EQ(ChooseMapPath(c.requested, note, c.canRun), c.chosen) << (c.requested ? c.requested : "(none)");
+    EXPECT_EQ(note, c.note);
+  }
+  // This processor: the scalar path always; the preview's path is one it runs.
+  EXPECT_TRUE(lumetra::detail::CanRunMapPath(MapPath::Scalar));
+  EXPECT_TRUE(lumetra::detail::CanRunMapPath(lumetra::detail::SelectedMapPath()));
 }
 
 TEST(PreviewMap, IdentityCurveGivesThePattern) {
@@ -183,19 +277,6 @@ TEST(PreviewMap, GrayUsesTheFirstByte) {
   std::vector<uint8_t> dst = {1, 2, 3, 4, 5, 6, 7, 8};
   lumetra::MapPreviewPixels(0, lut, src.data(), dst.data(), src.size(), 32);
   EXPECT_EQ(dst, (std::vector<uint8_t>{245, 245, 245, 4, 55, 55, 55, 8}));
-}
-
-TEST(PreviewMap, FourthByteOf32BitPixelsNeverWritten) {
-  const OutputLut lut = LutOf([](int v) { return v ^ 0x5A; });
-  const std::vector<uint8_t> src = RandomBytes(4096, 4);
-  for (const Impl& impl : Implementations()) {
-    if (!impl.available) continue;
-    for (int slot = 0; slot < 5; ++slot) {
-      std::vector<uint8_t> dst(src.size(), 0xEE);
-      impl.fn(slot, lut, src.data(), dst.data(), dst.size(), 32);
-      for (size_t i = 3; i < dst.size(); i += 4) ASSERT_EQ(dst[i], 0xEE) << impl.name << " slot " << slot;
-    }
-  }
 }
 
 TEST(PreviewMap, ChannelSlotsAtSmallPixelSizes) {

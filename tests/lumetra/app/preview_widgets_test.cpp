@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <QPainter>
+#include <algorithm>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "lumetra/app/color_box.h"
@@ -150,6 +152,66 @@ TEST_F(PreviewTest, MappingStartsFromThePatternAsLoadedEachTime) {
   for (size_t i = 0; i < 4096; ++i) {
     if (i % 4 != 3) {
       ASSERT_EQ(out[i], 255 - in[i]);
+    }
+  }
+}
+
+// A pattern in the given format with bytes from a fixed sequence.
+QImage NoisePattern(int width, int height, QImage::Format format, uint32_t seed) {
+  QImage image(width, height, format);
+  if (format == QImage::Format_Indexed8) {
+    QList<QRgb> colors;
+    for (int i = 0; i < 256; ++i) colors.push_back(qRgb(i, 255 - i, (i * 7) & 0xFF));
+    image.setColorTable(colors);
+  }
+  uint32_t x = seed;
+  for (int y = 0; y < height; ++y) {
+    uchar* line = image.scanLine(y);
+    for (qsizetype i = 0; i < image.bytesPerLine(); ++i) {
+      x = x * 1664525u + 1013904223u;
+      line[i] = static_cast<uchar>(x >> 24);
+    }
+  }
+  return image;
+}
+
+// The paint maps and draws the pattern a band of rows at a time; what it shows and the pixels
+// it maps must be those of ApplyCurve and Draw of the whole pattern, also for rows that are not
+// whole pixels (24-bit rows of 5 and 85 pixels, padded to 4 bytes) and for heights that end
+// within a band.
+TEST_F(PreviewTest, PaintingBandByBandShowsWhatApplyCurveAndDrawShow) {
+  CCurve curve;
+  curve.AddKeyPoint({60, 220});
+  curve.AddKeyPoint({190, 30});
+  curve.Recompute();
+  for (QImage::Format format :
+       {QImage::Format_Indexed8, QImage::Format_RGB555, QImage::Format_RGB888, QImage::Format_RGB32}) {
+    for (const QSize& size : {QSize(5, 70), QSize(85, 33), QSize(512, 512), QSize(300, 1)}) {
+      for (int slot = 0; slot < 5; ++slot) {
+        const QImage pattern = NoisePattern(size.width(), size.height(), format, static_cast<uint32_t>(slot + 1));
+        CSampleBox painted, whole;
+        for (CSampleBox* box : {&painted, &whole}) {
+          box->Pattern.Bitmap = pattern;
+          ASSERT_TRUE(box->Pattern.CreateFromBitmap());
+          const lumetra::DibBlock& dib = *box->Pattern.Info;
+          box->LoadedBits.assign(dib.Bits(), dib.Bits() + dib.ImageSize());
+          box->SetCurveTable(slot, curve.Table);
+        }
+        const QImage shot = painted.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        ASSERT_TRUE(whole.ApplyCurve());
+        QImage expected(whole.size(), QImage::Format_RGB32);
+        expected.fill(whole.palette().color(whole.backgroundRole()));
+        {
+          QPainter painter(&expected);
+          ASSERT_TRUE(whole.Pattern.Draw(painter));
+        }
+        const std::string what = std::to_string(format) + " " + std::to_string(size.width()) + " x " +
+                                 std::to_string(size.height()) + " slot " + std::to_string(slot);
+        EXPECT_EQ(shot, expected) << what;
+        const lumetra::DibBlock& a = *painted.Pattern.Info;
+        const lumetra::DibBlock& b = *whole.Pattern.Info;
+        ASSERT_TRUE(std::equal(a.Bits(), a.Bits() + a.ImageSize(), b.Bits())) << what;
+      }
     }
   }
 }

@@ -7,7 +7,9 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QSignalSpy>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 #include "tests/lumetra/curve/curve_ctrl_fixture.h"
@@ -371,6 +373,61 @@ TEST_F(CurveCtrlTest, DrawsOnlyTheActiveCurveWithItsMarkers) {
   ctrl_->RenderOffscreen();
   EXPECT_EQ(kvtest::CountColor(ctrl_->OffscreenImage(), 0xFFFF00), 0);
   EXPECT_GT(kvtest::CountColor(ctrl_->OffscreenImage(), 0xFF00FF), 500);
+}
+
+// A paint reuses the background, the grid and the pen it made before: after any change, what it
+// draws must be what a new control with the same settings draws on its first paint.
+TEST_F(CurveCtrlTest, APaintAfterAChangeDrawsWhatAFreshControlDraws) {
+  const auto shape = [](CCurveCtrl& c) {
+    c.ActiveCurve = 1;
+    c.Curves[1]->AddKeyPoint({80, 200});
+    c.Curves[1]->AddKeyPoint({170, 40});
+    c.Curves[1]->Recompute();
+  };
+  const std::vector<std::pair<const char*, std::function<void(CCurveCtrl&)>>> changes = {
+      {"background colour", [](CCurveCtrl& c) { c.BackgroundColor = 0x302010; }},
+      {"grid colour", [](CCurveCtrl& c) { c.GridColor = 0x00FF00; }},
+      {"grid distance", [](CCurveCtrl& c) { c.GridDistance = 60; }},
+      {"no grid", [](CCurveCtrl& c) { c.GridDistance = 0; }},
+      {"curve colour", [](CCurveCtrl& c) { c.Curves[1]->Color = 0x0080FF; }},
+      {"pen style", [](CCurveCtrl& c) { c.Curves[1]->PenStyle = 2; }},
+      {"pen width", [](CCurveCtrl& c) { c.Curves[1]->PenWidth = 3; }},
+      {"key point moved", [](CCurveCtrl& c) {
+         c.Curves[1]->KeyPoints[1] = {90, 120};
+         c.Curves[1]->Recompute();
+       }},
+      {"other curve", [](CCurveCtrl& c) { c.ActiveCurve = 0; }},
+      {"no curve", [](CCurveCtrl& c) { c.ActiveCurve = -1; }},
+      {"smaller control", [](CCurveCtrl& c) { c.resize(301, 257); }},
+  };
+  for (const auto& [name, change] : changes) {
+    CCurveCtrl used;
+    ASSERT_TRUE(used.Create(QRect(38, 11, 513, 513), parent_.get()));
+    shape(used);
+    used.RenderOffscreen();  // the first paint makes what later paints reuse
+    change(used);
+    used.RenderOffscreen();
+
+    CCurveCtrl fresh;
+    ASSERT_TRUE(fresh.Create(QRect(38, 11, 513, 513), parent_.get()));
+    shape(fresh);
+    change(fresh);
+    fresh.RenderOffscreen();
+    EXPECT_EQ(used.OffscreenImage(), fresh.OffscreenImage()) << name;
+    EXPECT_EQ(used.OffscreenImage().size(), QSize(used.width() - 2, used.height() - 2)) << name;
+  }
+}
+
+// The painter stays open on the off-screen image between paints; a copy taken by a caller must
+// keep the pixels it had and not follow later paints.
+TEST_F(CurveCtrlTest, ACopyOfTheOffscreenImageKeepsItsPixels) {
+  ctrl_->RenderOffscreen();
+  const QImage before = ctrl_->OffscreenImage().copy();
+  const QImage shared = ctrl_->OffscreenImage();
+  SetKeys({{0, 255}, {128, 20}, {255, 0}});
+  ctrl_->RenderOffscreen();
+  EXPECT_EQ(shared, before);
+  EXPECT_NE(ctrl_->OffscreenImage(), before);
 }
 
 TEST_F(CurveCtrlTest, EveryPaintHandsTheActiveCurveToThePreview) {
