@@ -307,6 +307,8 @@ bool sConfiguration::WriteConfigFile(const std::string& path, std::string& repor
     ok = false;
     error = errno;
   }
+  // The new name and the backup's name must survive a power cut as the data do.
+  if (ok && (error = platform::SyncFolderOf(path)) != 0) ok = false;
   if (!ok) {
     report = kelvaro::config::FileOpenFailureReport(error, path);
     return false;
