@@ -1,7 +1,7 @@
 // A decimal comma for the C library's number functions (LC_NUMERIC), as a program that calls
 // setlocale(LC_ALL, "") gets it under a German or French environment (Qt does that at start).
 // An installed locale of that kind is taken when there is one; otherwise one that defines only
-// the numbers is made with localedef in a temporary folder (LOCPATH).
+// the numbers is made with localedef (package locales) in a temporary folder (LOCPATH).
 #pragma once
 
 #include <fcntl.h>
