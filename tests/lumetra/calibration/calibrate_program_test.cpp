@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -197,10 +198,13 @@ TEST(LumetraCalibrate, TheOutputIsOnDiskWithItsNameBeforeItIsReported) {
   const std::string out = folder + "/printer.grd";
   kvtest::WriteFile(out, "previous curve\n");
   const std::string trace = dir / "trace";
-  const int status = platform::RunProgram({"strace", "-qq", "-y", "-o", trace, "-e",
-                                           "trace=openat,write,fsync,fdatasync,rename,renameat,renameat2",
-                                           LUMETRA_CALIBRATE, kvtest::DataPath("curved.meas"), "-o", out},
-                                          dir / "run.log");
+  // The leak checker of a sanitizer build cannot work under a tracer: off for the program.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const int status = platform::RunProgram(
+      {"strace", "-qq", "-y", "-o", trace, "-e", "trace=openat,write,fsync,fdatasync,rename,renameat,renameat2", "-E",
+       std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0", LUMETRA_CALIBRATE,
+       kvtest::DataPath("curved.meas"), "-o", out},
+      dir / "run.log");
   ASSERT_EQ(status, 0) << kvtest::ReadFile(dir / "run.log");
   const std::vector<kvtest::TracedCall> calls = kvtest::ReadStraceLog(trace);
   // Written under a temporary name and flushed, renamed over the old file, the folder flushed,
