@@ -19,7 +19,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -220,21 +219,16 @@ bool StraceWorks(std::string& why) {
 
 // The save's calls, from a trace of a run without faults between the two getppid marks.
 std::vector<Call> CallsOfTheSave(const std::string& traceFile) {
-  std::ifstream in(traceFile);
   std::map<std::string, int> seen;
   std::vector<Call> calls;
   int marks = 0;
-  std::string line;
-  while (std::getline(in, line)) {
-    const auto paren = line.find('(');
-    if (paren == std::string::npos || line.rfind("+++", 0) == 0 || line.rfind("---", 0) == 0) continue;
-    const std::string name = line.substr(0, paren);
-    const int when = ++seen[name];
-    if (name == "getppid") {
+  for (const kvtest::TracedCall& call : kvtest::ReadStraceLog(traceFile)) {
+    const int when = ++seen[call.name];
+    if (call.name == "getppid") {
       ++marks;
       continue;
     }
-    if (marks == 1 && kFileCalls.count(name)) calls.push_back({name, when});
+    if (marks == 1 && kFileCalls.count(call.name)) calls.push_back({call.name, when});
   }
   return marks == 2 ? calls : std::vector<Call>();
 }

@@ -17,6 +17,18 @@
 namespace lumetra {
 namespace {
 
+// What was read back holds exactly what was written.
+void ExpectSameData(const MeasurementFile& back, const MeasurementFile& file) {
+  EXPECT_EQ(back.illumination, file.illumination);
+  EXPECT_EQ(back.ambient, file.ambient);
+  EXPECT_EQ(back.order, file.order);
+  ASSERT_EQ(back.steps.size(), file.steps.size());
+  for (size_t k = 0; k < file.steps.size(); ++k) {
+    EXPECT_EQ(back.steps[k].level, file.steps[k].level) << k;
+    EXPECT_EQ(back.steps[k].density, file.steps[k].density) << k;
+  }
+}
+
 TEST(MeasurementFile, ReadsCommentsKeywordsAndPairs) {
   const std::string text =
       "# printer 3, measured 2026-12-01\r\n"
@@ -141,14 +153,7 @@ TEST(MeasurementFile, NumbersAreWrittenInPlainDecimalsAndReadBackExactly) {
     MeasurementFile back;
     std::string error;
     ASSERT_TRUE(ParseMeasurementText(text, back, error)) << error;
-    EXPECT_EQ(back.illumination, file.illumination);
-    EXPECT_EQ(back.ambient, file.ambient);
-    EXPECT_EQ(back.order, file.order);
-    ASSERT_EQ(back.steps.size(), file.steps.size());
-    for (size_t k = 0; k < file.steps.size(); ++k) {
-      EXPECT_EQ(back.steps[k].level, file.steps[k].level);
-      EXPECT_EQ(back.steps[k].density, file.steps[k].density) << k;
-    }
+    ExpectSameData(back, file);
   }
   MeasurementFile dialog;  // what the Calibrate dialog saves with its default viewing conditions
   dialog.illumination = 2000;
@@ -194,14 +199,7 @@ TEST(MeasurementFile, WriteThenReadGivesTheSameData) {
 
   MeasurementFile back;
   ASSERT_TRUE(LoadMeasurementFile(path, back, error)) << error;
-  EXPECT_EQ(back.illumination, file.illumination);
-  EXPECT_EQ(back.ambient, file.ambient);
-  EXPECT_EQ(back.order, file.order);
-  ASSERT_EQ(back.steps.size(), file.steps.size());
-  for (size_t k = 0; k < file.steps.size(); ++k) {
-    EXPECT_EQ(back.steps[k].level, file.steps[k].level);
-    EXPECT_EQ(back.steps[k].density, file.steps[k].density);  // exact: shortest round-trip form
-  }
+  ExpectSameData(back, file);  // exact: shortest round-trip form
   EXPECT_NE(kvtest::ReadFile(path).find("\n0 3\n13 2.85123456789012"), std::string::npos) << kvtest::ReadFile(path);
 
   // Without lum, amb and ord those lines are left out.
