@@ -51,7 +51,7 @@ std::vector<MeasuredStep> ReadableSteps(const sCalibrateEntries& entries) {
   std::vector<MeasuredStep> steps;
   for (int i = 0; i < kRows; ++i) {
     double d = 0.0;
-    if (!IsBlank(entries.Densities[i]) && ReadNumber(entries.Densities[i], d) && d >= 0.0)
+    if (!IsBlank(entries.Densities[i]) && ReadNumber(entries.Densities[i], d) && d >= 0.0 && d <= lumetra::kMaxDensity)
       steps.push_back(MeasuredStep{kCalibrationStepLevels[i], d});
   }
   steps.insert(steps.end(), entries.OtherSteps.begin(), entries.OtherSteps.end());
@@ -81,7 +81,8 @@ sCalibrateParse ParseCalibrateEntries(const sCalibrateEntries& entries, bool wit
     double d = 0.0;
     if (!ReadNumber(text, d) || d < 0.0 || d > lumetra::kMaxDensity) {
       return fail(field, "Please enter the density of " + StepName(kCalibrationStepLevels[i]) +
-                             " as a number from 0 to 5 (for example 1.25), or leave the field empty.");
+                             " as a number from 0 to " + Fixed(lumetra::kMaxDensity, 0) +
+                             " (for example 1.25), or leave the field empty.");
     }
     steps.push_back(MeasuredStep{kCalibrationStepLevels[i], d});
   }
