@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 #include "lumetra/app/pattern_file.h"
 
@@ -21,6 +22,10 @@ constexpr int kFuzzAllocationLimitMb = 64;
 
 }  // namespace
 
+// Where each row is copied to: visible outside this file, so that no copy can be left out.
+extern "C" unsigned char pattern_file_fuzz_row[512 * 4];
+unsigned char pattern_file_fuzz_row[512 * 4];
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const QByteArray bytes(reinterpret_cast<const char*>(data), static_cast<qsizetype>(size));
   const QImage image = lumetra::DecodePatternFile(bytes, kFuzzAllocationLimitMb);
@@ -30,11 +35,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   Check(format == QImage::Format_Indexed8 || format == QImage::Format_RGB555 || format == QImage::Format_BGR888 ||
         format == QImage::Format_RGB32 || format == QImage::Format_ARGB32);
   if (format == QImage::Format_Indexed8) Check(image.colorCount() <= 256);
-  unsigned sum = 0;
-  const int rowBytes = 512 * image.depth() / 8;
-  for (int y = 0; y < 512; ++y) {
-    const uchar* row = image.constScanLine(y);
-    for (int x = 0; x < rowBytes; ++x) sum += row[x];
-  }
-  return static_cast<int>(sum & 0);
+  // Every pixel is read, a row at a time: AddressSanitizer checks each row's bytes in one call
+  // (a loop over the bytes would cost more than the decoding, for no more coverage).
+  const size_t rowBytes = static_cast<size_t>(512 * image.depth() / 8);
+  for (int y = 0; y < 512; ++y) std::memcpy(pattern_file_fuzz_row, image.constScanLine(y), rowBytes);
+  return 0;
 }

@@ -6,6 +6,8 @@
 
 #include <cerrno>
 
+#include "platform/path.h"
+
 namespace platform {
 
 bool WriteAll(int fd, const std::string& text) {
@@ -56,6 +58,23 @@ int MoveWithoutReplacing(const std::string& from, const std::string& to) {
     return unlinkError;
   }
   return 0;
+}
+
+int SyncFolderOf(const std::string& path) {
+  std::string folder;
+  std::string name;
+  SplitPath(path, folder, name);
+  if (folder.empty()) folder = ".";
+  const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return errno == EACCES ? 0 : errno;
+  int error = 0;
+  while (::fsync(fd) != 0) {
+    if (errno == EINTR) continue;
+    if (errno != EINVAL && errno != ENOTSUP && errno != EROFS) error = errno;
+    break;
+  }
+  ::close(fd);
+  return error;
 }
 
 }  // namespace platform

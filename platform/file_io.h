@@ -1,5 +1,5 @@
-// Small file operations that never lose data: writing all of a text, and moving a file to a name
-// without ever replacing what is there.
+// Small file operations that never lose data: writing all of a text, moving a file to a name
+// without ever replacing what is there, and making a folder's names survive a power cut.
 #pragma once
 
 #include <string>
@@ -19,5 +19,13 @@ int WriteSyncClose(int fd, const std::string& text);
 // (an old kernel, a file system without it, a sandbox's system-call filter), the file gets a
 // second name with link() and the first one is removed.
 int MoveWithoutReplacing(const std::string& from, const std::string& to);
+
+// Flushes the folder that holds path (fsync of the folder itself), so that a rename, a link or
+// a new file there survives a power cut: a file's own fsync makes its data durable, not its
+// name. Call it after the last change of names and before reporting success. 0 on success,
+// otherwise the errno. A folder that cannot be flushed here counts as done: one that may be
+// written but not read (EACCES on opening it) and a file system without fsync for folders
+// (EINVAL, ENOTSUP; EROFS).
+int SyncFolderOf(const std::string& path);
 
 }  // namespace platform

@@ -152,7 +152,16 @@ bool RestoreBackup(const std::string& path, const std::string& backupPath, std::
     return false;
   }
 
+  // 5. The names survive a power cut as the data do.
   if (keptAs) *keptAs = kept;
+  if (const int syncError = platform::SyncFolderOf(path)) {
+    report = "The backup '" + backupPath + "' was restored to '" + path +
+             "', but its folder could not be written to disk: " +
+             platform::FileErrorDescriptionFromErrno(syncError, path) + " A power cut may undo the restore.";
+    if (!kept.empty()) report += "\nThe previous file was kept as '" + kept + "'.";
+    return false;
+  }
+
   report = "The backup '" + backupPath + "' was restored to '" + path + "'.";
   if (!kept.empty()) report += "\nThe previous file was kept as '" + kept + "'.";
   return true;

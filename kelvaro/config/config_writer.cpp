@@ -253,7 +253,10 @@ bool sConfiguration::WriteConfigFile(const std::string& path, std::string& repor
     report = platform::FileOpenFailureReport(errno, path);
     return false;
   }
-  if (const int error = platform::WriteSyncClose(fd, text)) {
+  int error = platform::WriteSyncClose(fd, text);
+  // The new name and the backup's name must survive a power cut as the data do.
+  if (error == 0) error = platform::SyncFolderOf(path);
+  if (error != 0) {
     report = platform::FileOpenFailureReport(error, path);
     return false;
   }

@@ -1,5 +1,8 @@
 #include "lumetra/app/calibrate_dialog.h"
 
+#include <QColor>
+#include <QListWidget>
+#include <QPalette>
 #include <QString>
 
 #include <algorithm>
@@ -48,7 +51,7 @@ std::vector<MeasuredStep> ReadableSteps(const sCalibrateEntries& entries) {
   std::vector<MeasuredStep> steps;
   for (int i = 0; i < kRows; ++i) {
     double d = 0.0;
-    if (!IsBlank(entries.Densities[i]) && ReadNumber(entries.Densities[i], d) && d >= 0.0)
+    if (!IsBlank(entries.Densities[i]) && ReadNumber(entries.Densities[i], d) && d >= 0.0 && d <= lumetra::kMaxDensity)
       steps.push_back(MeasuredStep{kCalibrationStepLevels[i], d});
   }
   steps.insert(steps.end(), entries.OtherSteps.begin(), entries.OtherSteps.end());
@@ -76,9 +79,10 @@ sCalibrateParse ParseCalibrateEntries(const sCalibrateEntries& entries, bool wit
       continue;
     }
     double d = 0.0;
-    if (!ReadNumber(text, d) || d < 0.0) {
+    if (!ReadNumber(text, d) || d < 0.0 || d > lumetra::kMaxDensity) {
       return fail(field, "Please enter the density of " + StepName(kCalibrationStepLevels[i]) +
-                             " as a number, 0 or more (for example 1.25), or leave the field empty.");
+                             " as a number from 0 to " + Fixed(lumetra::kMaxDensity, 0) +
+                             " (for example 1.25), or leave the field empty.");
     }
     steps.push_back(MeasuredStep{kCalibrationStepLevels[i], d});
   }
@@ -118,6 +122,10 @@ sCalibrateParse ParseCalibrateEntries(const sCalibrateEntries& entries, bool wit
       }
       t.value = d;
     }
+    if (input.dmin && input.dmax && !(*input.dmin < *input.dmax)) {
+      return fail(lumetra::IDC_CAL_DMIN, "Please enter a Dmin below Dmax " + uikit::ToUtf8(uikit::FormatReal(*input.dmax)) +
+                                             ", or leave the field empty to use the measured one.");
+    }
   }
   r.ok = true;
   r.input = std::move(input);
@@ -136,9 +144,24 @@ CCalibrateDlg::CCalibrateDlg(CCurve& target, QWidget* parent)
 }
 
 QWidget* CCalibrateDlg::CreateCustomControl(const uikit::ControlTemplate& c) {
-  if (c.id != lumetra::IDC_CAL_PLOT) return nullptr;
-  plot_ = new CCalibrationPlot(this);
-  return plot_;
+  if (c.id == lumetra::IDC_CAL_PLOT) {
+    plot_ = new CCalibrationPlot(this);
+    return plot_;
+  }
+  if (c.id == lumetra::IDC_CAL_NOTES) {
+    // One note per row, wrapped to the list's width; a note is read, never edited or chosen.
+    notes_ = new QListWidget(this);
+    notes_->setWordWrap(true);
+    notes_->setTextElideMode(Qt::ElideNone);
+    notes_->setResizeMode(QListView::Adjust);
+    notes_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    notes_->setVerticalScrollMode(QAbstractItemView::ScrollPerPixel);
+    notes_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    notes_->setSpacing(1);
+    notes_->setAccessibleName(QStringLiteral("Notes"));
+    return notes_;
+  }
+  return nullptr;
 }
 
 bool CCalibrateDlg::OnInitDialog() {
@@ -158,6 +181,7 @@ void CCalibrateDlg::DoDataExchange(uikit::DataExchange& dx) {
 bool CCalibrateDlg::ReadInput(bool withTargets, CalibrationInput& input) {
   if (!UpdateData(true)) return false;
   sCalibrateParse parsed = ParseCalibrateEntries(Entries, withTargets);
+  MarkError(parsed);
   if (!parsed.ok) {
     uikit::MessageBox(parsed.message, uikit::Icon::Exclamation);
     FocusControl(parsed.field);
@@ -243,16 +267,65 @@ void CCalibrateDlg::ShowSummary(const std::string& text) {
   SetControlText(lumetra::IDC_CAL_SUMMARY, uikit::FromUtf8(text));
 }
 
+void CCalibrateDlg::ShowNotes(const std::vector<std::string>& notes) {
+  if (!notes_) return;
+  QStringList rows;
+  for (const std::string& note : notes) {
+    QString row = uikit::FromUtf8(note);
+    if (!row.isEmpty()) row[0] = row[0].toUpper();
+    if (!row.endsWith('.')) row += '.';
+    rows << row;
+  }
+  QStringList shown;
+  for (int i = 0; i < notes_->count(); ++i) shown << notes_->item(i)->text();
+  if (shown == rows) return;  // unchanged: the reader keeps the place in the list
+  notes_->clear();
+  notes_->addItems(rows);
+}
+
+void CCalibrateDlg::MarkError(const sCalibrateParse& parsed) {
+  if (parsed.ok) {
+    MarkField(0, std::string());
+    return;
+  }
+  // A density field left empty is not in error: at least two must be filled, any two.
+  const int row = parsed.field - lumetra::IDC_CAL_DENSITY_FIRST;
+  const bool blank = row >= 0 && row < kRows && IsBlank(Entries.Densities[static_cast<size_t>(row)]);
+  MarkField(blank ? 0 : parsed.field, parsed.message);
+}
+
+void CCalibrateDlg::MarkField(int field, const std::string& message) {
+  if (markedField_ != 0 && markedField_ != field) {
+    if (QWidget* w = Control(markedField_)) {
+      w->setPalette(QPalette());
+      w->setAccessibleDescription(QString());
+    }
+  }
+  markedField_ = field;
+  QWidget* w = field != 0 ? Control(field) : nullptr;
+  if (!w) {
+    markedField_ = 0;
+    return;
+  }
+  QPalette palette = w->palette();
+  palette.setColor(QPalette::Base, QColor(255, 210, 210));
+  palette.setColor(QPalette::Text, Qt::black);
+  w->setPalette(palette);
+  w->setAccessibleDescription(uikit::FromUtf8(message));
+}
+
 void CCalibrateDlg::Recompute() {
   if (!IsCreated()) return;
   UpdateData(true);
   sCalibrateParse parsed = ParseCalibrateEntries(Entries, true);
-  std::string tooltip;
+  std::vector<std::string> notes;
   if (!parsed.ok) {
     result_ = CalibrationResult();
     if (plot_) plot_->ShowMeasured(ReadableSteps(Entries));
     ShowSummary(parsed.message);
+    MarkError(parsed);
   } else {
+    MarkField(0, std::string());
     result_ = lumetra::Calibrate(parsed.input);
     if (!result_.ok) {
       if (plot_) plot_->ShowMeasured(parsed.input.steps);
@@ -265,21 +338,15 @@ void CCalibrateDlg::Recompute() {
               Fixed(result_.meanAfter, 2) + " JND\n";
       const std::string curveName = target_.Name.empty() ? "the curve" : "the curve \"" + target_.Name + "\"";
       text += "Apply puts " + std::to_string(result_.keyPoints.size()) + " key points into " + curveName + ".";
+      ShowSummary(text);
       if (!Entries.OtherSteps.empty()) {
         std::set<int> others;
         for (const MeasuredStep& s : Entries.OtherSteps) others.insert(s.level);
-        text += " The file's " + std::to_string(others.size()) +
-                (others.size() == 1 ? " further level is used too." : " further levels are used too.");
+        notes.push_back("the file's " + std::to_string(others.size()) +
+                        (others.size() == 1 ? " further level is used too" : " further levels are used too"));
       }
-      if (!result_.warnings.empty()) {
-        text += "\nNote: " + result_.warnings.front();
-        if (result_.warnings.size() > 1)
-          text += " (and " + std::to_string(result_.warnings.size() - 1) + " more, see the tooltip)";
-        text += ".";
-        for (const std::string& w : result_.warnings) tooltip += (tooltip.empty() ? "" : "\n") + w;
-      }
-      ShowSummary(text);
+      notes.insert(notes.end(), result_.warnings.begin(), result_.warnings.end());
     }
   }
-  AddTooltip(lumetra::IDC_CAL_SUMMARY, tooltip);
+  ShowNotes(notes);
 }

@@ -1,8 +1,10 @@
 // CCalibrateDlg: the "Calibrate" dialog (template 140). The user enters the optical densities
 // measured on the gray steps of the built-in pattern (or loads them from a measurement file),
 // the viewing conditions L0 and La and, if wanted, the densities the target should span. The
-// plot and the line under it follow every change of a field. "Apply" puts the calibrated key
-// points into the curve given to the dialog; "Cancel" leaves it alone.
+// plot, the lines under it and the list of notes follow every change of a field; a field that
+// keeps the calibration from being computed is marked (a red background, its message as its
+// accessible description). "Apply" puts the calibrated key points into the curve given to the
+// dialog; "Cancel" leaves it alone.
 //
 //   CCalibrateDlg dlg(curve, this);
 //   if (dlg.DoModal() == uikit::kIdOk) { ...the curve holds the calibrated key points... }
@@ -18,6 +20,7 @@
 #include "uikit/dialog.h"
 
 class CCalibrationPlot;
+class QListWidget;
 
 // What the dialog's fields hold, as the user typed it (UTF-8). A caller may keep a copy
 // between two runs of the dialog and hand it back in.
@@ -53,6 +56,9 @@ class CCalibrateDlg : public uikit::Dialog {
   // The calibration of the fields as they stand (ok false while they do not give one).
   const lumetra::CalibrationResult& Result() const { return result_; }
   CCalibrationPlot* Plot() const { return plot_; }
+  QListWidget* Notes() const { return notes_; }
+  // The field marked as in error, 0 for none.
+  int MarkedField() const { return markedField_; }
 
   bool OnInitDialog() override;
   void DoDataExchange(uikit::DataExchange& dx) override;
@@ -69,8 +75,15 @@ class CCalibrateDlg : public uikit::Dialog {
   // and returns false.
   bool ReadInput(bool withTargets, lumetra::CalibrationInput& input);
   void ShowSummary(const std::string& text);
+  void ShowNotes(const std::vector<std::string>& notes);
+  // Marks field (0: none) as the one in error with message, and unmarks the one marked before.
+  void MarkField(int field, const std::string& message);
+  // Marks the field a failed reading names (none when it read well, or names an empty row).
+  void MarkError(const sCalibrateParse& parsed);
 
   CCurve& target_;
   CCalibrationPlot* plot_ = nullptr;
+  QListWidget* notes_ = nullptr;
+  int markedField_ = 0;
   lumetra::CalibrationResult result_;
 };

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "lumetra/app/dib_block.h"
 #include "lumetra/app/test_patterns.h"
@@ -13,20 +14,45 @@ namespace lumetra {
 
 namespace {
 
+// Copies the pixels of one row, N bytes each, from the source bytes `from` names per column.
+template <int N>
+void CopyRow(uchar* out, const uchar* in, const std::vector<int>& from) {
+  for (size_t x = 0; x < from.size(); ++x) {
+    for (int b = 0; b < N; ++b) out[x * N + static_cast<size_t>(b)] = in[from[x] + b];
+  }
+}
+
 // Nearest-neighbour scaling that keeps the format (and colour table) of an image whose
-// pixels are whole bytes, as a stretch without colour blending does.
+// pixels are whole bytes, as a stretch without colour blending does. The source column of each
+// output column is found once, and the rows an enlargement repeats are copied whole.
 QImage ScaleNearest(const QImage& source, int width, int height) {
   QImage out(width, height, source.format());
   if (out.isNull()) return out;
   if (source.format() == QImage::Format_Indexed8) out.setColorTable(source.colorTable());
   const int bytes = source.depth() / 8;
   const int sw = source.width(), sh = source.height();
+  const size_t rowBytes = static_cast<size_t>(width) * static_cast<size_t>(bytes);
+  std::vector<int> from(static_cast<size_t>(width));
+  for (int x = 0; x < width; ++x) from[static_cast<size_t>(x)] = static_cast<int>(static_cast<int64_t>(x) * sw / width) * bytes;
+  int previous = -1;
   for (int y = 0; y < height; ++y) {
-    const uchar* in = source.constScanLine(static_cast<int>(static_cast<int64_t>(y) * sh / height));
+    const int sy = static_cast<int>(static_cast<int64_t>(y) * sh / height);
     uchar* o = out.scanLine(y);
-    for (int x = 0; x < width; ++x) {
-      const int sx = static_cast<int>(static_cast<int64_t>(x) * sw / width);
-      std::memcpy(o + x * bytes, in + sx * bytes, static_cast<size_t>(bytes));
+    if (sy == previous) {
+      std::memcpy(o, out.constScanLine(y - 1), rowBytes);
+      continue;
+    }
+    previous = sy;
+    const uchar* in = source.constScanLine(sy);
+    if (sw == width) {
+      std::memcpy(o, in, rowBytes);
+      continue;
+    }
+    switch (bytes) {
+      case 1: CopyRow<1>(o, in, from); break;
+      case 2: CopyRow<2>(o, in, from); break;
+      case 3: CopyRow<3>(o, in, from); break;
+      default: CopyRow<4>(o, in, from); break;
     }
   }
   return out;

@@ -26,7 +26,7 @@ void Usage(std::FILE* to) {
                "grayscale standard from measured optical densities, writes it to FILE as a\n"
                "graduation file (table and key points) and prints a report.\n"
                "  MEASUREMENTS        file with \"max 255\", optional \"lum\", \"amb\", \"ord\", and\n"
-               "                      pairs of level and optical density\n"
+               "                      pairs of level and optical density (0 to 5)\n"
                "  -o FILE             graduation file to write (replaced only on success)\n"
                "  --illumination L0   light-box luminance in cd/m2 (file's \"lum\", else %g)\n"
                "  --ambient La        reflected ambient luminance in cd/m2 (file's \"amb\", else %g)\n"

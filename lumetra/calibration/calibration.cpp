@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <map>
 #include <string>
 #include <utility>
 
@@ -148,7 +147,13 @@ CalibrationResult Calibrate(const CalibrationInput& input) {
   }
 
   // Average repeated levels.
-  std::map<int, std::pair<double, int>> byLevel;  // level -> (sum of densities, count)
+  struct Repeats {
+    double sum = 0.0;
+    int count = 0;
+    double lowest = 0.0;
+    double highest = 0.0;
+  };
+  std::array<Repeats, kCurveTableSize> byLevel{};
   for (const MeasuredStep& s : input.steps) {
     if (s.level < 0 || s.level > kLast) {
       return Fail(result, "level " + std::to_string(s.level) + " lies outside 0..255");
@@ -156,23 +161,34 @@ CalibrationResult Calibrate(const CalibrationInput& input) {
     if (!std::isfinite(s.density) || s.density < 0.0) {
       return Fail(result, "the density of level " + std::to_string(s.level) + " must be a number, 0 or more");
     }
-    auto& entry = byLevel[s.level];
-    entry.first += s.density;
-    entry.second += 1;
-  }
-  if (byLevel.size() < 2) {
-    return Fail(result, "at least two different levels must be measured");
+    if (s.density > kMaxDensity) {
+      return Fail(result, "the density " + Number(s.density) + " of level " + std::to_string(s.level) +
+                              " is more than film or paper reaches (at most " + Number(kMaxDensity, 0) + ")");
+    }
+    Repeats& r = byLevel[static_cast<size_t>(s.level)];
+    r.lowest = r.count == 0 ? s.density : std::min(r.lowest, s.density);
+    r.highest = r.count == 0 ? s.density : std::max(r.highest, s.density);
+    r.sum += s.density;
+    r.count += 1;
   }
   std::vector<Knot> knots;
-  for (const auto& [level, sum] : byLevel) {
-    knots.push_back(Knot{static_cast<double>(level), sum.first / sum.second, static_cast<double>(sum.second)});
-    if (sum.second > 1) {
-      result.warnings.push_back("level " + std::to_string(level) + " was measured " + std::to_string(sum.second) +
-                                " times: the mean density " + Number(knots.back().density) + " is used");
+  knots.reserve(kCurveTableSize);
+  for (int level = 0; level <= kLast; ++level) {
+    const Repeats& r = byLevel[static_cast<size_t>(level)];
+    if (r.count == 0) continue;
+    knots.push_back(Knot{static_cast<double>(level), r.sum / r.count, static_cast<double>(r.count)});
+    if (r.count > 1) {
+      std::string warning = "level " + std::to_string(level) + " was measured " + std::to_string(r.count) +
+                            " times: the mean density " + Number(knots.back().density) + " is used";
+      if (r.lowest != r.highest) warning += " (measured " + Number(r.lowest) + " to " + Number(r.highest) + ")";
+      result.warnings.push_back(std::move(warning));
     }
   }
-  result.lowLevel = byLevel.begin()->first;
-  result.highLevel = byLevel.rbegin()->first;
+  if (knots.size() < 2) {
+    return Fail(result, "at least two different levels must be measured");
+  }
+  result.lowLevel = static_cast<int>(knots.front().level);
+  result.highLevel = static_cast<int>(knots.back().level);
 
   // Level 0 prints darkest: the density must fall with the level. Rises between neighbours
   // are measurement noise; they are pooled away so that the response cannot fold back.
@@ -250,6 +266,9 @@ CalibrationResult Calibrate(const CalibrationInput& input) {
     const double j = result.minJnd + (result.maxJnd - result.minJnd) * i / kLast;
     result.targetJnd[i] = j;
     result.targetLuminance[i] = GsdfLuminance(j);
+    // Where the JND range is narrow, rounding could make the target fall back by an ulp, and
+    // the table, which follows it, would fall there.
+    if (i > 0) result.targetLuminance[i] = std::max(result.targetLuminance[i], result.targetLuminance[i - 1]);
   }
 
   // Response per output level.

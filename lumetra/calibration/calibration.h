@@ -19,6 +19,11 @@ namespace lumetra {
 // steps with the 5 % and 95 % patches, ascending.
 constexpr std::array<int, 13> kCalibrationStepLevels = {0, 13, 26, 51, 77, 102, 128, 153, 179, 204, 230, 242, 255};
 
+// The highest optical density a measurement may have: no film or paper gets darker (film
+// reaches about 4, paper about 2.5; densitometers read up to about 5). A higher value is a
+// typing or reading error and is refused.
+constexpr double kMaxDensity = 5.0;
+
 // One measurement: the level that was printed and the optical density measured on it.
 struct MeasuredStep {
   int level = 0;
@@ -91,9 +96,12 @@ struct CalibrationResult {
 };
 
 // Computes the calibration. On bad input ok is false and error says why (levels outside
-// 0..255, a density that is negative or no number, fewer than two distinct levels, L0 not
-// positive, La negative, a response without density range or rising with the level, a
-// requested Dmin not below Dmax, luminances outside the standard's range).
+// 0..255, a density that is negative, above kMaxDensity or no number, fewer than two distinct
+// levels, L0 not positive, La negative, a response without density range or rising with the
+// level, a requested Dmin not below Dmax, luminances outside the standard's range). A level
+// measured more than once counts with the mean of its densities, weighted by their number
+// where noise is smoothed; a warning names it. Whatever is accepted, the table never falls
+// and stays within lowLevel..highLevel.
 CalibrationResult Calibrate(const CalibrationInput& input);
 
 // Puts the calibrated key points into curve (KeyPoints replaced, then Recompute), so that

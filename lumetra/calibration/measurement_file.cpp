@@ -2,6 +2,7 @@
 #include "lumetra/calibration/measurement_file.h"
 
 #include <cerrno>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -34,17 +35,17 @@ bool ParseWhole(std::string_view token, int& value) {
   return true;
 }
 
-// A finite decimal number, the whole token (no "nan", "inf" or hexadecimal forms).
+// A finite decimal number, the whole token (no "nan", "inf" or hexadecimal forms), with a
+// point whatever the locale (Qt sets LC_NUMERIC from the environment).
 bool ParseReal(std::string_view token, double& value) {
   if (token.empty()) return false;
   for (char c : token) {
     if (!((c >= '0' && c <= '9') || c == '.' || c == '+' || c == '-' || c == 'e' || c == 'E')) return false;
   }
-  const std::string s(token);
-  char* end = nullptr;
-  errno = 0;
-  const double v = std::strtod(s.c_str(), &end);
-  if (end != s.c_str() + s.size() || errno == ERANGE || !std::isfinite(v)) return false;
+  if (token.size() > 1 && token[0] == '+' && token[1] != '-') token.remove_prefix(1);
+  double v = 0.0;
+  const std::from_chars_result r = std::from_chars(token.data(), token.data() + token.size(), v);
+  if (r.ec != std::errc() || r.ptr != token.data() + token.size() || !std::isfinite(v)) return false;
   value = v;
   return true;
 }
@@ -71,13 +72,12 @@ std::string Lower(std::string_view s) {
 
 std::string LineError(int line, const std::string& message) { return "line " + std::to_string(line) + ": " + message; }
 
+// The fewest digits in plain decimals ("2000", "0.0001", never "2e+03") that read back to the
+// same value, with a point whatever the locale.
 std::string ShortestReal(double value) {
-  char buffer[64];
-  for (int precision = 1; precision <= 17; ++precision) {
-    std::snprintf(buffer, sizeof buffer, "%.*g", precision, value);
-    if (std::strtod(buffer, nullptr) == value) break;
-  }
-  return buffer;
+  char buffer[400];  // DBL_MAX has 309 digits before the point, the smallest double 324 after
+  const std::to_chars_result r = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed);
+  return std::string(buffer, r.ptr);
 }
 
 }  // namespace
@@ -183,6 +183,11 @@ bool ParseMeasurementText(std::string_view text, MeasurementFile& file, std::str
       error = LineError(lineNumber, "the density " + Quoted(tokens[1]) + " is negative");
       return false;
     }
+    if (density > kMaxDensity) {
+      error = LineError(lineNumber, "the density " + Quoted(tokens[1]) + " is more than film or paper reaches (at most " +
+                                        ShortestReal(kMaxDensity) + ")");
+      return false;
+    }
     parsed.steps.push_back(MeasuredStep{level, density});
     levels.insert(level);
     lastPairLine = lineNumber;
@@ -254,6 +259,9 @@ bool SaveMeasurementFile(const std::string& path, const MeasurementFile& file, s
     }
     if (!std::isfinite(s.density)) return fail(which + "the density of level " + std::to_string(s.level) + " is no number");
     if (s.density < 0.0) return fail(which + "the density of level " + std::to_string(s.level) + " is negative");
+    if (s.density > kMaxDensity) {
+      return fail(which + "the density of level " + std::to_string(s.level) + " is more than film or paper reaches");
+    }
     levels.insert(s.level);
   }
   if (levels.size() < 2) return fail("at least two different levels are needed");

@@ -6,12 +6,13 @@
 //   lum 2000         optional: light-box illumination L0, cd/m2 (positive)
 //   amb 10           optional: reflected ambient light La, cd/m2 (0 or more)
 //   ord 0            optional: order of a polynomial fit (whole number, 0 or more)
-//   0 3.05           pairs: level (whole number 0..max) and optical density (number, 0 or more)
-//   13 2.87
+//   0 3.05           pairs: level (whole number 0..max) and optical density (number, 0 to 5:
+//   13 2.87          kMaxDensity, more than any film or paper reaches)
 //   ...
 //
 // Words and numbers are separated by blanks or tabs; lines end with LF or CR LF. Each
-// keyword may appear once. At least one pair and two different levels are needed.
+// keyword may appear once. At least one pair and two different levels are needed. A level
+// may be measured more than once: the calibration uses the mean of its densities.
 #pragma once
 
 #include <optional>

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <vector>
 
+#include "platform/file_io.h"
+
 namespace lumetra {
 
 bool ReplaceFileContent(const std::string& path, const std::string& bytes, std::string& error) {
@@ -76,6 +78,12 @@ bool ReplaceFileContent(const std::string& path, const std::string& bytes, std::
     const int saved = errno;
     ::unlink(tempPath.c_str());
     error = path + ": cannot replace the file: " + std::strerror(saved);
+    return false;
+  }
+  // The new name must survive a power cut as the data do.
+  if (const int saved = platform::SyncFolderOf(path)) {
+    error = path + ": written, but its folder cannot be written to disk (a power cut may undo it): " +
+            std::strerror(saved);
     return false;
   }
   return true;

@@ -6,10 +6,13 @@
 
 namespace lumetra {
 
-// Writes bytes to a new temporary file in the directory of path, then renames it over
-// path. An existing file at path keeps its content until the rename and gives its
+// Writes bytes to a new temporary file in the directory of path, flushes it to disk, renames it
+// over path and flushes the folder, so that a power cut leaves either the old or the complete
+// new file. An existing file at path keeps its content until the rename and gives its
 // permission bits to the new file; a new file gets 0666 less the umask. On failure the
-// temporary file is removed, path is untouched and error names the file and the cause.
+// temporary file is removed, path is untouched and error names the file and the cause; only
+// when the folder cannot be flushed after the rename is path the new file already, and error
+// says so.
 bool ReplaceFileContent(const std::string& path, const std::string& bytes, std::string& error);
 
 }  // namespace lumetra

@@ -20,6 +20,7 @@ enum {
   IDC_CAL_SAVE = 1131,
   IDC_CAL_PLOT = 1140,          // the plot (a custom control)
   IDC_CAL_SUMMARY = 1141,       // deviations before and after, or what is missing
+  IDC_CAL_NOTES = 1142,         // every note of the calibration (a custom control: a list)
 };
 
 // Dialog 140 "Calibrate".

@@ -1,5 +1,7 @@
-// The platform helpers of the configuration code: file-error texts, paths, Windows-1252.
+// The platform helpers of the configuration code: file-error texts, paths, Windows-1252, the
+// flush of a folder.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -7,6 +9,7 @@
 
 #include "platform/encoding.h"
 #include "platform/file_error.h"
+#include "platform/file_io.h"
 #include "platform/number_text.h"
 #include "platform/path.h"
 #include "tests/support/files.h"
@@ -87,6 +90,25 @@ TEST(Path, ExistenceAndKinds) {
   EXPECT_TRUE(platform::IsFileOrLink(dir / "dangling"));
   EXPECT_FALSE(platform::IsFileOrLink(dir.path()));
   EXPECT_FALSE(platform::IsFileOrLink("/dev/null"));
+}
+
+TEST(FileIo, SyncFolderOfAFilesPath) {
+  kvtest::TempDir dir;
+  kvtest::WriteFile(dir / "file", "x");
+  ASSERT_EQ(::mkdir((dir / "write only").c_str(), 0300), 0);
+  const struct {
+    std::string path;
+    int error;
+  } cases[] = {
+      {dir / "config.cfg", 0},              // the file need not exist: its folder is flushed
+      {dir.path() + "/", 0},
+      {"config.cfg", 0},                    // the current folder
+      {"/config.cfg", 0},
+      {dir / "write only/config.cfg", 0},   // may not be read: cannot be flushed, counts as done
+      {dir / "missing/config.cfg", ENOENT},
+      {dir / "file/config.cfg", ENOTDIR},
+  };
+  for (const auto& c : cases) EXPECT_EQ(platform::SyncFolderOf(c.path), c.error) << c.path;
 }
 
 TEST(Path, FullPath) {

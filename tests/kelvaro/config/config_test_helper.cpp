@@ -8,6 +8,7 @@
 //   config_test_helper save PATH              as write, with a getppid() call right before and
 //                                             right after the save: the marks by which a system
 //                                             call trace shows which calls belong to the save
+//   config_test_helper restore PATH BACKUP    restores BACKUP to PATH between the same marks
 #include <unistd.h>
 
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <sstream>
 #include <string>
 
+#include "kelvaro/config/config_backup.h"
 #include "kelvaro/config/configuration.h"
 #include "tests/support/files.h"
 
@@ -48,6 +50,16 @@ int Save(const std::string& path) {
   return 0;
 }
 
+int Restore(const std::string& path, const std::string& backup) {
+  std::string report;
+  ::getppid();
+  const bool ok = kelvaro::config::RestoreBackup(path, backup, report);
+  ::getppid();
+  std::printf("result=%d\nreport=%s\n", ok ? 1 : 0, Escape(report).c_str());
+  std::fflush(stdout);
+  return 0;
+}
+
 int FullDisk(const std::string& dir) {
   const std::string path = dir + "/config.cfg";
   sConfiguration small;
@@ -77,7 +89,8 @@ int main(int argc, char** argv) {
   if (command == "probe") return 0;
   if (command == "write" && argc == 3) return Write(argv[2]);
   if (command == "save" && argc == 3) return Save(argv[2]);
+  if (command == "restore" && argc == 4) return Restore(argv[2], argv[3]);
   if (command == "fulldisk" && argc == 3) return FullDisk(argv[2]);
-  std::fprintf(stderr, "usage: config_test_helper probe | write PATH | save PATH | fulldisk DIR\n");
+  std::fprintf(stderr, "usage: config_test_helper probe | write PATH | save PATH | restore PATH BACKUP | fulldisk DIR\n");
   return 64;
 }

@@ -1,7 +1,9 @@
 // The save over an existing configuration under faults: renameat2 refused by a system-call
 // filter (as in containers and sandboxes), and an injected error or kill at every system call
 // of the save (strace). Whatever happens, the older configuration survives complete under its
-// own name or its backup name, and success is only reported with the new file complete.
+// own name or its backup name, and success is only reported with the new file complete. And
+// what a power cut could undo: the save and the backup restore flush the data and then the
+// folder (its names) before they report success.
 #include <gtest/gtest.h>
 #include <linux/audit.h>
 #include <linux/filter.h>
@@ -13,9 +15,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <cstring>
-#include <fstream>
 #include <map>
 #include <set>
 #include <sstream>
@@ -25,6 +28,7 @@
 #include "kelvaro/config/config_text.h"
 #include "kelvaro/config/configuration.h"
 #include "test_support.h"
+#include "tests/support/strace_log.h"
 
 namespace {
 
@@ -215,21 +219,16 @@ bool StraceWorks(std::string& why) {
 
 // The save's calls, from a trace of a run without faults between the two getppid marks.
 std::vector<Call> CallsOfTheSave(const std::string& traceFile) {
-  std::ifstream in(traceFile);
   std::map<std::string, int> seen;
   std::vector<Call> calls;
   int marks = 0;
-  std::string line;
-  while (std::getline(in, line)) {
-    const auto paren = line.find('(');
-    if (paren == std::string::npos || line.rfind("+++", 0) == 0 || line.rfind("---", 0) == 0) continue;
-    const std::string name = line.substr(0, paren);
-    const int when = ++seen[name];
-    if (name == "getppid") {
+  for (const kvtest::TracedCall& call : kvtest::ReadStraceLog(traceFile)) {
+    const int when = ++seen[call.name];
+    if (call.name == "getppid") {
       ++marks;
       continue;
     }
-    if (marks == 1 && kFileCalls.count(name)) calls.push_back({name, when});
+    if (marks == 1 && kFileCalls.count(call.name)) calls.push_back({call.name, when});
   }
   return marks == 2 ? calls : std::vector<Call>();
 }
@@ -282,6 +281,93 @@ void CheckOutcome(const TempDir& dir, const FaultRun& run, const std::string& ne
     EXPECT_EQ(fields.at("report").rfind("File could not be opened: ", 0), 0u) << fields.at("report");
     EXPECT_TRUE(current == kOlder || backup == kOlder) << "a failed save lost the older configuration";
   }
+}
+
+// ---------------------------------------------------------------------------
+// strace: what reaches the disk before success is reported
+
+// The calls of the helper run with args under strace (-y: descriptors with their paths), from
+// the first getppid mark on; output receives what the helper printed.
+std::vector<kvtest::TracedCall> TracedRun(const TempDir& dir, const std::vector<std::string>& injections,
+                                          const std::vector<std::string>& args, std::string& output) {
+  const std::string trace = dir / "trace";
+  std::vector<std::string> argv = {"strace", "-qq", "-y", "-o", trace,
+                                   "-e", "trace=openat,write,fsync,fdatasync,renameat2,linkat,unlink,unlinkat,getppid"};
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  argv.insert(argv.end(), {"-E", std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"});
+  for (const std::string& injection : injections) argv.insert(argv.end(), {"-e", "inject=" + injection});
+  argv.push_back(kvtest::HelperPath());
+  argv.insert(argv.end(), args.begin(), args.end());
+  const kvtest::ProcessResult run = kvtest::Run(argv);
+  output = run.output;
+  std::vector<kvtest::TracedCall> calls = kvtest::ReadStraceLog(trace);
+  const int begin = kvtest::FindCall(calls, 0, {"getppid"}, {});
+  calls.erase(calls.begin(), calls.begin() + std::max(begin, 0));
+  return calls;
+}
+
+// A descriptor of PATH as strace -y shows it.
+std::string Descriptor(const std::string& path) { return "<" + path + ">"; }
+
+TEST(ConfigWriterFault, TheSaveFlushesDataThenFolderBeforeItReportsSuccess) {
+  std::string why;
+  if (!StraceWorks(why)) GTEST_SKIP() << why;
+  for (const bool noRename : {false, true}) {
+    SCOPED_TRACE(noRename ? "renameat2 not supported: link and unlink" : "renameat2");
+    TempDir dir;
+    const std::string folder = std::filesystem::canonical(dir.path()).string();
+    const std::string file = folder + "/config.cfg";
+    const std::string backup = folder + "/config.bak";
+    kvtest::WriteFile(file, kOlder);
+    std::string output;
+    const auto calls = TracedRun(dir, noRename ? std::vector<std::string>{"renameat2:error=ENOSYS"}
+                                               : std::vector<std::string>{},
+                                 {"save", file}, output);
+    ASSERT_EQ(Fields(output)["result"], "1") << output;
+    // The older file moved to its backup name, the new one written and flushed, then the folder
+    // flushed, and only then the save returns.
+    const int moved = kvtest::FindCall(calls, 0, {noRename ? "linkat" : "renameat2"},
+                                       {"\"" + file + "\"", "\"" + backup + "\""});
+    const int written = kvtest::FindCall(calls, 0, {"write"}, {Descriptor(file)});
+    const int dataFlushed = kvtest::FindCall(calls, written, {"fsync", "fdatasync"}, {Descriptor(file)});
+    const int folderFlushed = kvtest::FindCall(calls, std::max(moved, dataFlushed), {"fsync"}, {Descriptor(folder)});
+    const int returned = kvtest::FindCall(calls, 1, {"getppid"}, {});
+    EXPECT_GE(moved, 0) << "the older file is moved";
+    EXPECT_GE(written, 0) << "the new file is written";
+    EXPECT_GT(dataFlushed, written) << "the new file's data are flushed after they are written";
+    EXPECT_GT(folderFlushed, std::max(moved, dataFlushed)) << "the folder is flushed after the move and the data";
+    EXPECT_GT(returned, folderFlushed) << "success comes after the folder is flushed";
+  }
+}
+
+TEST(ConfigWriterFault, TheRestoreFlushesDataThenFolderBeforeItReportsSuccess) {
+  std::string why;
+  if (!StraceWorks(why)) GTEST_SKIP() << why;
+  TempDir dir;
+  const std::string folder = std::filesystem::canonical(dir.path()).string();
+  const std::string file = folder + "/config.cfg";
+  kvtest::WriteFile(file, "the current configuration\n");
+  kvtest::WriteFile(folder + "/config.bak", kOlder);
+  std::string output;
+  const auto calls = TracedRun(dir, {}, {"restore", file, folder + "/config.bak"}, output);
+  ASSERT_EQ(Fields(output)["result"], "1") << output;
+  EXPECT_EQ(kvtest::ReadFile(file), kOlder);
+  EXPECT_EQ(kvtest::ReadFile(folder + "/config.bk2"), "the current configuration\n");
+  // The backup's copy is written and flushed under a temporary name, takes the file's name (the
+  // current file kept as config.bk2 before), the folder is flushed, then the restore returns.
+  const std::string temporary = folder + "/.config.cfg.restore-";
+  const int written = kvtest::FindCall(calls, 0, {"write"}, {"<" + temporary});
+  const int dataFlushed = kvtest::FindCall(calls, written, {"fsync", "fdatasync"}, {"<" + temporary});
+  const int kept = kvtest::FindCall(calls, 0, {"renameat2", "linkat"}, {"\"" + file + "\"", "\"" + folder + "/config.bk2\""});
+  const int placed = kvtest::FindCall(calls, dataFlushed, {"renameat2", "linkat"}, {"\"" + temporary, "\"" + file + "\""});
+  const int folderFlushed = kvtest::FindCall(calls, placed, {"fsync"}, {Descriptor(folder)});
+  const int returned = kvtest::FindCall(calls, 1, {"getppid"}, {});
+  EXPECT_GE(written, 0);
+  EXPECT_GT(dataFlushed, written);
+  EXPECT_GE(kept, 0) << "the current file is kept as a backup";
+  EXPECT_GT(placed, std::max(dataFlushed, kept)) << "the copy takes the name once its data are on disk";
+  EXPECT_GT(folderFlushed, placed) << "the folder is flushed after the names changed";
+  EXPECT_GT(returned, folderFlushed) << "success comes after the folder is flushed";
 }
 
 TEST(ConfigWriterFault, ErrorOrKillAtEverySystemCallOfTheSave) {

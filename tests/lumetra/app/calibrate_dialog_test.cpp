@@ -6,10 +6,14 @@
 #include <QDialog>
 #include <QImage>
 #include <QLineEdit>
+#include <QListWidget>
+#include <QPalette>
 #include <QPixmap>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <map>
@@ -50,6 +54,21 @@ int DensityId(int row) { return lumetra::IDC_CAL_DENSITY_FIRST + row; }
 void TypeDensities(QWidget& d, const std::vector<std::string>& densities) {
   for (size_t i = 0; i < densities.size(); ++i)
     uikit::TypeText(d, DensityId(static_cast<int>(i)), QString::fromStdString(densities[i]));
+}
+
+// The rows of the notes list.
+std::vector<std::string> Notes(QWidget& d) {
+  std::vector<std::string> rows;
+  auto* list = qobject_cast<QListWidget*>(uikit::FindControl(d, lumetra::IDC_CAL_NOTES));
+  if (!list) return {"<no list>"};
+  for (int i = 0; i < list->count(); ++i) rows.push_back(list->item(i)->text().toStdString());
+  return rows;
+}
+
+// A note as the list shows it: the library's warning as a sentence.
+std::string AsNote(std::string warning) {
+  warning[0] = static_cast<char>(std::toupper(static_cast<unsigned char>(warning[0])));
+  return warning + ".";
 }
 
 std::string Text(QWidget& d, int id) {
@@ -161,14 +180,18 @@ TEST_F(CalibrateDialogTest, TypedDensitiesUpdateThePlotAndTheDeviations) {
   EXPECT_DOUBLE_EQ(dlg.Result().dmax, 2.8);
   EXPECT_NE(dlg.Result().table, expected.table);
 
-  // A target the library refuses: its reason is on the line, the plot shows the measurements.
-  uikit::TypeText(dlg, lumetra::IDC_CAL_DMIN, "2.9");
-  changed.dmin = 2.9;
+  // A target the library refuses (a Dmin darker than the printer gets, so not below the measured
+  // Dmax): its reason is on the line, the plot shows the measurements, no field is marked.
+  uikit::TypeText(dlg, lumetra::IDC_CAL_DMAX, "");
+  uikit::TypeText(dlg, lumetra::IDC_CAL_DMIN, "3.1");
+  changed.dmax.reset();
+  changed.dmin = 3.1;
   const CalibrationResult refused = lumetra::Calibrate(changed);
   ASSERT_FALSE(refused.ok);
   EXPECT_FALSE(dlg.Plot()->HasCalibration());
   EXPECT_EQ(dlg.Plot()->Measured().size(), kCalibrationStepLevels.size());
   EXPECT_EQ(Text(dlg, lumetra::IDC_CAL_SUMMARY), "No calibration: " + refused.error + ".");
+  EXPECT_EQ(dlg.MarkedField(), 0);
   uikit::TypeText(dlg, lumetra::IDC_CAL_DMIN, "");
 
   // A field that is no number: the line says so, the plot keeps the readable points.
@@ -177,7 +200,7 @@ TEST_F(CalibrateDialogTest, TypedDensitiesUpdateThePlotAndTheDeviations) {
   EXPECT_FALSE(dlg.Plot()->HasCalibration());
   EXPECT_EQ(dlg.Plot()->Measured().size(), kCalibrationStepLevels.size() - 1);
   EXPECT_EQ(Text(dlg, lumetra::IDC_CAL_SUMMARY),
-            "Please enter the density of level 128 (50 %) as a number, 0 or more (for example 1.25), or leave "
+            "Please enter the density of level 128 (50 %) as a number from 0 to 5 (for example 1.25), or leave "
             "the field empty.");
 }
 
@@ -266,11 +289,16 @@ TEST_F(CalibrateDialogTest, BadInputIsRefusedWithAMessage) {
     std::string message;
   } cases[] = {
       {"density no number", {{DensityId(2), "2.6.2"}}, DensityId(2),
-       "Please enter the density of level 26 (10 %) as a number, 0 or more (for example 1.25), or leave the field "
+       "Please enter the density of level 26 (10 %) as a number from 0 to 5 (for example 1.25), or leave the field "
        "empty."},
       {"negative density", {{DensityId(12), "-0.21"}}, DensityId(12),
-       "Please enter the density of level 255 (100 %) as a number, 0 or more (for example 1.25), or leave the "
+       "Please enter the density of level 255 (100 %) as a number from 0 to 5 (for example 1.25), or leave the "
        "field empty."},
+      {"density no film reaches", {{DensityId(0), "14.5"}}, DensityId(0),
+       "Please enter the density of level 0 (0 %) as a number from 0 to 5 (for example 1.25), or leave the field "
+       "empty."},
+      {"Dmin not below Dmax", {{lumetra::IDC_CAL_DMIN, "2.5"}, {lumetra::IDC_CAL_DMAX, "2.5"}}, lumetra::IDC_CAL_DMIN,
+       "Please enter a Dmin below Dmax 2.5, or leave the field empty to use the measured one."},
       {"one density only",
        {{DensityId(1), ""}, {DensityId(2), ""}, {DensityId(3), ""}, {DensityId(4), ""}, {DensityId(5), ""},
         {DensityId(6), ""}, {DensityId(7), ""}, {DensityId(8), ""}, {DensityId(9), ""}, {DensityId(10), ""},
@@ -325,11 +353,11 @@ TEST_F(CalibrateDialogTest, LoadFillsTheRowsAndSaveWritesThemBack) {
   const std::string out = dir / "saved.txt";
   prompts.files = {in, out};
   std::vector<std::string> rows;
-  std::string summary;
+  std::vector<std::string> notes;
   const int result = Run(curve, [&](QDialog& d) {
     uikit::Press(d, lumetra::IDC_CAL_LOAD);
     for (size_t i = 0; i < kCalibrationStepLevels.size(); ++i) rows.push_back(Text(d, DensityId(int(i))));
-    summary = Text(d, lumetra::IDC_CAL_SUMMARY);
+    notes = Notes(d);
     EXPECT_EQ(Text(d, lumetra::IDC_CAL_ILLUMINATION), "1800");
     EXPECT_EQ(Text(d, lumetra::IDC_CAL_AMBIENT), "12.5");
     uikit::TypeText(d, DensityId(12), "0.19");  // an edit before saving
@@ -342,7 +370,7 @@ TEST_F(CalibrateDialogTest, LoadFillsTheRowsAndSaveWritesThemBack) {
 
   EXPECT_EQ(rows, (std::vector<std::string>{"3.1", "2.9", "2.6", "2.2", "1.8", "1.5", "1.15", "0.9", "0.6", "0.45",
                                             "0.3", "0.26", "0.2"}));
-  EXPECT_NE(summary.find("The file's 1 further level is used too."), std::string::npos) << summary;
+  EXPECT_EQ(notes.front(), "The file's 1 further level is used too.") << ::testing::PrintToString(notes);
 
   ASSERT_EQ(prompts.fileRequests.size(), 2u);
   EXPECT_TRUE(prompts.fileRequests[0].open);
@@ -410,6 +438,109 @@ TEST_F(CalibrateDialogTest, AFileThatCannotBeReadChangesNoField) {
   EXPECT_EQ(Text(dlg, DensityId(0)), kFilm[0]);
 }
 
+// The file the dialog saves holds its numbers in plain decimals, "lum 2000", never "2e+03".
+TEST_F(CalibrateDialogTest, SavedMeasurementsArePlainDecimals) {
+  CCurve curve;
+  CCalibrateDlg dlg(curve);
+  dlg.Create();
+  TypeDensities(dlg, kFilm);
+  const std::string out = dir / "saved.txt";
+  prompts.files = {out};
+  uikit::Press(dlg, lumetra::IDC_CAL_SAVE);
+  EXPECT_TRUE(prompts.messages.empty()) << prompts.messages[0].text;
+  std::string expected = "# Printer measurements: optical density per printed level\nmax 255\nlum 2000\namb 10\n"
+                         "# level density\n";
+  for (size_t i = 0; i < kFilm.size(); ++i) expected += std::to_string(kCalibrationStepLevels[i]) + " " + kFilm[i] + "\n";
+  EXPECT_EQ(kvtest::ReadFile(out), expected);
+}
+
+// Every note of the calibration is in the list, however many there are; the lines under the plot
+// keep to the deviations.
+TEST_F(CalibrateDialogTest, EveryNoteIsListed) {
+  CCurve curve;
+  curve.Name = "Gray";
+  CCalibrateDlg dlg(curve);
+  dlg.Create();
+  std::vector<std::string> odd = kFilm;
+  odd[4] = "2.30";  // level 77 darker than level 51
+  odd[8] = "0.90";  // level 179 darker than level 153
+  odd[12] = "";     // level 255 not measured
+  TypeDensities(dlg, odd);
+  uikit::TypeText(dlg, lumetra::IDC_CAL_DMAX, "3.5");  // darker than the printer gets
+  ASSERT_TRUE(dlg.Result().ok) << dlg.Result().error;
+  const std::vector<std::string>& warnings = dlg.Result().warnings;
+  ASSERT_EQ(warnings.size(), 4u) << ::testing::PrintToString(warnings);
+  std::vector<std::string> expected;
+  for (const std::string& w : warnings) expected.push_back(AsNote(w));
+  EXPECT_EQ(Notes(dlg), expected);
+  const std::string summary = Text(dlg, lumetra::IDC_CAL_SUMMARY);
+  EXPECT_EQ(std::count(summary.begin(), summary.end(), '\n'), 2) << summary;
+  EXPECT_EQ(summary.find("Note"), std::string::npos) << summary;
+  EXPECT_TRUE(dlg.Tooltip(lumetra::IDC_CAL_SUMMARY).isEmpty());
+
+  TypeDensities(dlg, kFilm);
+  uikit::TypeText(dlg, lumetra::IDC_CAL_DMAX, "");
+  ASSERT_TRUE(dlg.Result().ok);
+  EXPECT_TRUE(Notes(dlg).empty()) << ::testing::PrintToString(Notes(dlg));
+}
+
+// A field that keeps the calibration from being computed is marked while it is wrong: a red
+// background, and its message as the description a screen reader reads with the field.
+TEST_F(CalibrateDialogTest, TheFieldInErrorIsMarkedUntilItIsRight) {
+  CCurve curve;
+  CCalibrateDlg dlg(curve);
+  dlg.Create();
+  TypeDensities(dlg, kFilm);
+  std::vector<int> fields = {lumetra::IDC_CAL_ILLUMINATION, lumetra::IDC_CAL_AMBIENT, lumetra::IDC_CAL_DMIN,
+                             lumetra::IDC_CAL_DMAX};
+  for (int row = 0; row < static_cast<int>(kFilm.size()); ++row) fields.push_back(DensityId(row));
+  const QColor normal = uikit::FindControl(dlg, DensityId(0))->palette().color(QPalette::Base);
+  auto description = [&](int id) {
+    QAccessibleInterface* a = QAccessible::queryAccessibleInterface(uikit::FindControl(dlg, id));
+    return a ? a->text(QAccessible::Description).toStdString() : std::string("<no interface>");
+  };
+  auto base = [&](int id) { return uikit::FindControl(dlg, id)->palette().color(QPalette::Base); };
+  const struct {
+    const char* what;
+    int field;
+    const char* wrong;
+    const char* right;
+  } cases[] = {
+      {"density no number", DensityId(2), "2.6.2", "2.62"},
+      {"density no film reaches", DensityId(12), "21", "0.21"},
+      {"illumination zero", lumetra::IDC_CAL_ILLUMINATION, "0", "2000"},
+      {"ambient no number", lumetra::IDC_CAL_AMBIENT, "ten", "10"},
+      {"Dmax no number", lumetra::IDC_CAL_DMAX, "high", ""},
+      {"Dmin not below Dmax", lumetra::IDC_CAL_DMIN, "3.5", ""},
+  };
+  uikit::TypeText(dlg, lumetra::IDC_CAL_DMAX, "");
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.field == lumetra::IDC_CAL_DMIN) uikit::TypeText(dlg, lumetra::IDC_CAL_DMAX, "2.5");
+    uikit::TypeText(dlg, c.field, c.wrong);
+    EXPECT_FALSE(dlg.Result().ok);
+    EXPECT_EQ(dlg.MarkedField(), c.field);
+    EXPECT_NE(base(c.field), normal);
+    EXPECT_EQ(description(c.field), Text(dlg, lumetra::IDC_CAL_SUMMARY));
+    EXPECT_EQ(description(c.field).rfind("Please enter ", 0), 0u) << description(c.field);
+    for (int id : fields) {
+      if (id == c.field) continue;
+      EXPECT_EQ(base(id), normal) << id;
+      EXPECT_EQ(description(id), "") << id;
+    }
+    uikit::TypeText(dlg, c.field, c.right);
+    if (c.field == lumetra::IDC_CAL_DMIN) uikit::TypeText(dlg, lumetra::IDC_CAL_DMAX, "");
+    EXPECT_TRUE(dlg.Result().ok) << dlg.Result().error;
+    EXPECT_EQ(dlg.MarkedField(), 0);
+    EXPECT_EQ(base(c.field), normal);
+    EXPECT_EQ(description(c.field), "");
+  }
+  // Rows left empty are no error: with one density only, nothing is marked.
+  for (size_t i = 1; i < kFilm.size(); ++i) uikit::TypeText(dlg, DensityId(static_cast<int>(i)), "");
+  EXPECT_FALSE(dlg.Result().ok);
+  EXPECT_EQ(dlg.MarkedField(), 0);
+}
+
 TEST_F(CalibrateDialogTest, SaveRefusesBadDensitiesBeforeAskingForAFile) {
   CCurve curve;
   CCalibrateDlg dlg(curve);
@@ -439,6 +570,12 @@ TEST_F(CalibrateDialogTest, EveryFieldIsNamedByItsLabel) {
   EXPECT_EQ(uikit::AccessibleName(dlg, lumetra::IDC_CAL_DMIN), "Dmin (empty: measured):");
   EXPECT_EQ(uikit::AccessibleName(dlg, lumetra::IDC_CAL_DMAX), "Dmax (empty: measured):");
   EXPECT_EQ(uikit::AccessibleName(dlg, lumetra::IDC_CAL_PLOT), "Calibration plot");
+  EXPECT_EQ(uikit::AccessibleName(dlg, lumetra::IDC_CAL_NOTES), "Notes");
+  // The notes list is reached with Tab, after every other control.
+  QWidget* list = uikit::FindControl(dlg, lumetra::IDC_CAL_NOTES);
+  ASSERT_NE(list, nullptr);
+  EXPECT_EQ(list->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
+  EXPECT_EQ(dlg.Controls().back(), list);
 }
 
 // Writes calibrate_dialog.png (this build folder) for looking at, and checks that the plot
@@ -448,14 +585,13 @@ TEST_F(CalibrateDialogTest, ScreenshotShowsThePlot) {
   curve.Name = "Gray";
   CCalibrateDlg dlg(curve);
   dlg.Create();
-  // A printer with a noisy step, so that the line under the plot carries a note too.
+  // A printer with a noisy step, so that the list under the plot carries a note too.
   std::vector<std::string> noisy = kFilm;
   noisy[7] = "1.15";
   TypeDensities(dlg, noisy);
   ASSERT_TRUE(dlg.Result().ok);
   ASSERT_FALSE(dlg.Result().warnings.empty());
-  EXPECT_NE(Text(dlg, lumetra::IDC_CAL_SUMMARY).find("Note: " + dlg.Result().warnings[0]), std::string::npos);
-  EXPECT_NE(dlg.Tooltip(lumetra::IDC_CAL_SUMMARY).toStdString().find(dlg.Result().warnings[0]), std::string::npos);
+  EXPECT_EQ(Notes(dlg).front(), AsNote(dlg.Result().warnings[0]));
   const QImage shot = dlg.grab().toImage();
   ASSERT_FALSE(shot.isNull());
   EXPECT_TRUE(shot.save("calibrate_dialog.png"));

@@ -1,9 +1,11 @@
-// lumetra-calibrate run as a process: a good file, each kind of bad input, and an existing
-// output file that is replaced only on success.
+// lumetra-calibrate run as a process: a good file, each kind of bad input, an existing output
+// file that is replaced only on success, and (under strace) the output on disk, data and name,
+// before the program says it wrote it.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -13,6 +15,7 @@
 #include "lumetra/curve/graduation_file.h"
 #include "platform/run_program.h"
 #include "tests/support/files.h"
+#include "tests/support/strace_log.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
@@ -183,6 +186,42 @@ TEST(LumetraCalibrate, ExistingOutputIsReplacedOnlyOnSuccess) {
   ASSERT_EQ(::stat(out.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0604u);
   EXPECT_EQ(FilesIn(dir.path()), 2u);  // bad.meas and printer.grd, no temporary file left
+}
+
+TEST(LumetraCalibrate, TheOutputIsOnDiskWithItsNameBeforeItIsReported) {
+  kvtest::TempDir dir("kv-calibrate-");
+  const std::string probe = dir / "probe.log";
+  if (platform::RunProgram({"strace", "-qq", "-o", "/dev/null", "true"}, probe) != 0) {
+    GTEST_SKIP() << "strace is missing or may not trace here (ptrace refused)";
+  }
+  const std::string folder = std::filesystem::canonical(dir.path()).string();
+  const std::string out = folder + "/printer.grd";
+  kvtest::WriteFile(out, "previous curve\n");
+  const std::string trace = dir / "trace";
+  // The leak checker of a sanitizer build cannot work under a tracer: off for the program.
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  const int status = platform::RunProgram(
+      {"strace", "-qq", "-y", "-o", trace, "-e", "trace=openat,write,fsync,fdatasync,rename,renameat,renameat2", "-E",
+       std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0", LUMETRA_CALIBRATE,
+       kvtest::DataPath("curved.meas"), "-o", out},
+      dir / "run.log");
+  ASSERT_EQ(status, 0) << kvtest::ReadFile(dir / "run.log");
+  const std::vector<kvtest::TracedCall> calls = kvtest::ReadStraceLog(trace);
+  // Written under a temporary name and flushed, renamed over the old file, the folder flushed,
+  // and then the report with its "Wrote" line.
+  const std::string temporary = folder + "/.printer.grd.";
+  const int written = kvtest::FindCall(calls, 0, {"write"}, {"<" + temporary});
+  const int dataFlushed = kvtest::FindCall(calls, written, {"fsync", "fdatasync"}, {"<" + temporary});
+  const int renamed = kvtest::FindCall(calls, dataFlushed, {"rename", "renameat", "renameat2"},
+                                       {"\"" + temporary, "\"" + out + "\""});
+  const int folderFlushed = kvtest::FindCall(calls, renamed, {"fsync"}, {"<" + folder + ">"});
+  const int reported = kvtest::FindCall(calls, 0, {"write"}, {"Measurements: "});
+  EXPECT_GE(written, 0);
+  EXPECT_GT(dataFlushed, written);
+  EXPECT_GT(renamed, dataFlushed) << "the new file takes the name once its data are on disk";
+  EXPECT_GT(folderFlushed, renamed) << "the folder is flushed after the rename";
+  EXPECT_GT(reported, folderFlushed) << "the report comes after the folder is flushed";
+  EXPECT_NE(kvtest::ReadFile(dir / "run.log").find("Wrote " + out), std::string::npos);
 }
 
 TEST(LumetraCalibrate, UnwritableOutputFailsCleanly) {

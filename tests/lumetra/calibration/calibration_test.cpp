@@ -8,10 +8,14 @@
 #include <cmath>
 #include <iostream>
 #include <limits>
+#include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "fixtures.h"
 #include "lumetra/app/test_patterns.h"
+#include "lumetra/calibration/key_points.h"
 #include "lumetra/calibration/measurement_file.h"
 #include "tests/support/files.h"
 
@@ -218,6 +222,8 @@ TEST(Calibration, BadInputIsRefused) {
       {"negative level", input({{-1, 3.0}, {255, 0.1}}), "level -1 lies outside 0..255"},
       {"density no number", input({{0, nan}, {255, 0.1}}), "density of level 0 must be a number"},
       {"negative density", input({{0, 3.0}, {255, -0.1}}), "density of level 255 must be a number, 0 or more"},
+      {"density no film reaches", input({{124, 145.5694}, {255, 0.1}}),
+       "the density 145.569 of level 124 is more than film or paper reaches (at most 5)"},
       {"density rises", input({{0, 0.2}, {255, 3.0}}), "level 0 must print darkest"},
       {"flat", input({{0, 1.0}, {255, 1.0}}), "level 0 must print darkest"},
       {"no illumination", input({{0, 3.0}, {255, 0.1}}, 0.0), "illumination L0 must be a positive number"},
@@ -236,6 +242,90 @@ TEST(Calibration, BadInputIsRefused) {
     ApplyCalibrationKeyPoints(r, curve);
     EXPECT_EQ(curve.KeyPoints, before) << c.what;
   }
+}
+
+// A level measured more than once counts with the mean of its densities; the warning says how
+// far its measurements lie apart, so that a mistyped one shows.
+TEST(Calibration, RepeatedLevelsAreAveragedAndNamed) {
+  CalibrationInput input;
+  input.steps = {{0, 3.0}, {128, 1.0}, {255, 0.1}, {128, 1.4}, {0, 3.0}};
+  const CalibrationResult r = Calibrate(input);
+  ASSERT_TRUE(r.ok) << r.error;
+  ASSERT_EQ(r.steps.size(), 3u);
+  EXPECT_DOUBLE_EQ(r.steps[1].density, 1.2);
+  EXPECT_EQ(r.warnings, (std::vector<std::string>{
+                            "level 0 was measured 2 times: the mean density 3.000 is used",
+                            "level 128 was measured 2 times: the mean density 1.200 is used (measured 1.000 to 1.400)"}));
+}
+
+// Where Dmax and Dmin lie close together the target spans a fraction of a JND, its luminances
+// differ by rounding only, and the table once followed that rounding down and up.
+TEST(Calibration, ANarrowDensityRangeStillGivesATableThatNeverFalls) {
+  for (double span : {1e-4, 1e-6, 1e-8, 1e-10, 1e-12, 1e-14}) {
+    for (double dmax : {0.25, 1.0, 2.2, 3.9}) {
+      SCOPED_TRACE("Dmax " + std::to_string(dmax) + ", span " + std::to_string(span));
+      CalibrationInput input;
+      input.steps = {{0, dmax}, {100, dmax - span / 3}, {255, dmax - span}};
+      const CalibrationResult r = Calibrate(input);
+      ASSERT_TRUE(r.ok) << r.error;
+      for (int i = 1; i < 256; ++i) {
+        ASSERT_LE(r.table[i - 1], r.table[i]) << "input level " << i;
+        ASSERT_LE(r.targetLuminance[i - 1], r.targetLuminance[i]) << "input level " << i;
+      }
+    }
+  }
+}
+
+// Files of every kind the reader accepts, generated: levels in any order and repeated, densities
+// from 0 to 5 (near-equal ones too), lum and amb from very dim to very bright. Whatever
+// Calibrate makes of them, its table never falls, stays within the measured levels, its key
+// points stay within one level of it, and the graduation curve written from it keeps the tone.
+TEST(Calibration, EveryAcceptedFileGivesAToneThatNeverReverses) {
+  std::mt19937 rng(25);
+  std::uniform_int_distribution<int> level(0, 255);
+  std::uniform_int_distribution<int> pairs(2, 30);
+  std::uniform_real_distribution<double> unit(0.0, 1.0);
+  int accepted = 0;
+  int calibrated = 0;
+  for (int file = 0; file < 1000; ++file) {
+    std::ostringstream text;
+    text.precision(17);
+    text << "max 255\n";
+    if (unit(rng) < 0.7) text << "lum " << 10.0 * std::pow(500.0, unit(rng)) << "\n";
+    if (unit(rng) < 0.7) text << "amb " << (unit(rng) < 0.2 ? 0.0 : 50.0 * unit(rng)) << "\n";
+    const double base = 5.0 * unit(rng);
+    const bool nearlyFlat = unit(rng) < 0.2;
+    const int n = pairs(rng);
+    for (int k = 0; k < n; ++k) {
+      const int l = unit(rng) < 0.2 && k > 0 ? 255 - level(rng) % 3 : level(rng);
+      double d = nearlyFlat ? base - (l / 255.0) * 1e-9 * unit(rng) : 5.0 * unit(rng) * (1.0 - l / 300.0);
+      if (unit(rng) < 0.01) d = 5.0 + unit(rng);  // refused by the reader
+      text << l << " " << std::max(0.0, d) << "\n";
+    }
+    MeasurementFile measurements;
+    std::string error;
+    if (!ParseMeasurementText(text.str(), measurements, error)) continue;
+    ++accepted;
+    const CalibrationResult r = Calibrate(MeasurementInput(measurements));
+    if (!r.ok) continue;
+    ++calibrated;
+    SCOPED_TRACE(text.str());
+    const LevelTable curve = CurveOutputLevels(r.keyPoints);
+    const CCurve written = MakeCalibratedCurve(r);
+    for (int i = 0; i < 256; ++i) {
+      ASSERT_GE(r.table[i], r.lowLevel) << "input level " << i;
+      ASSERT_LE(r.table[i], r.highLevel) << "input level " << i;
+      ASSERT_LE(std::abs(curve[i] - r.table[i]), 1) << "input level " << i;
+      if (i > 0) {
+        ASSERT_LE(r.table[i - 1], r.table[i]) << "input level " << i;
+        ASSERT_GE(written.Table[i - 1].y, written.Table[i].y) << "input level " << i;
+      }
+    }
+  }
+  // The generator must reach the calibration often enough to mean something.
+  EXPECT_GT(accepted, 500);
+  EXPECT_GT(calibrated, 350);
+  std::cout << "[ generated ] " << accepted << " files accepted, " << calibrated << " calibrated\n";
 }
 
 TEST(Calibration, StepLevelsAreTheGrayPatternsSteps) {

@@ -1,11 +1,13 @@
-// Key points for a table: within the tolerance as the curve model computes the curve, and
-// no more than a plain greedy fit needs.
+// Key points for a table: within the tolerance as the curve model computes the curve, no more
+// than a plain greedy fit needs, and exactly those of the plain form of the search.
 #include "lumetra/calibration/key_points.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
+
+#include "key_points_reference.h"
 
 namespace lumetra {
 namespace {
@@ -104,6 +106,31 @@ TEST(KeyPoints, RandomCurvesStayWithinOneAndBeatAGreedyFit) {
     for (size_t k = 1; k < points.size(); ++k) EXPECT_LT(points[k - 1].x, points[k].x);
     EXPECT_LE(MaxDifference(CurveOutputLevels(points), t), 1) << "curve " << n;
     EXPECT_LE(points.size(), GreedyCount(t)) << "curve " << n;
+  }
+}
+
+// The fit passes levels over, ends searches early and tests slopes without dividing; it must
+// still give point for point what the plain search gives, on tables of every kind: smooth,
+// jittered, random and falling ones over part of the levels, at several tolerances.
+TEST(KeyPoints, TheFitGivesExactlyThePlainSearchsKeyPoints) {
+  std::mt19937 rng(26);
+  std::uniform_int_distribution<int> level(0, 255);
+  std::uniform_int_distribution<int> jitter(-3, 3);
+  for (int n = 0; n < 40; ++n) {
+    const LevelTable smooth = RandomMonotoneTable(rng);
+    int low = level(rng), high = level(rng);
+    if (low > high) std::swap(low, high);
+    LevelTable t{};
+    for (int i = 0; i < 256; ++i) {
+      t[i] = low + (high - low) * smooth[i] / 255;
+      if (n % 4 == 1) t[i] += jitter(rng);
+      if (n % 4 == 2) t[i] = level(rng);
+      if (n % 4 == 3) t[i] = 255 - t[i];
+    }
+    for (int tolerance : {0, 1, 2, 5}) {
+      EXPECT_EQ(FitKeyPoints(t, tolerance), calibration_test::ReferenceFitKeyPoints(t, tolerance))
+          << "table " << n << ", tolerance " << tolerance;
+    }
   }
 }
 

@@ -4,15 +4,30 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cfloat>
 #include <cmath>
 #include <filesystem>
 #include <limits>
+#include <sstream>
 
+#include "tests/support/comma_locale.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
 
 namespace lumetra {
 namespace {
+
+// What was read back holds exactly what was written.
+void ExpectSameData(const MeasurementFile& back, const MeasurementFile& file) {
+  EXPECT_EQ(back.illumination, file.illumination);
+  EXPECT_EQ(back.ambient, file.ambient);
+  EXPECT_EQ(back.order, file.order);
+  ASSERT_EQ(back.steps.size(), file.steps.size());
+  for (size_t k = 0; k < file.steps.size(); ++k) {
+    EXPECT_EQ(back.steps[k].level, file.steps[k].level) << k;
+    EXPECT_EQ(back.steps[k].density, file.steps[k].density) << k;
+  }
+}
 
 TEST(MeasurementFile, ReadsCommentsKeywordsAndPairs) {
   const std::string text =
@@ -72,6 +87,8 @@ TEST(MeasurementFile, BadInputNamesTheLine) {
       {"max 255\n0 nan\n255 0.1\n", "line 2: the density \"nan\" is no number"},
       {"max 255\n0 3,05\n255 0.1\n", "line 2: the density \"3,05\" is no number"},
       {"max 255\n0 -0.5\n255 0.1\n", "line 2: the density \"-0.5\" is negative"},
+      {"max 255\n0 5.01\n255 0.1\n", "line 2: the density \"5.01\" is more than film or paper reaches (at most 5)"},
+      {"max 255\n0 3\n255 1e300\n", "line 3: the density \"1e300\" is more than film or paper reaches (at most 5)"},
       {"max 4095\n0 3.0\n4095 0.1\n", "line 1: \"max\" must be 255, not \"4095\""},
       {"max 255.0\n0 3.0\n255 0.1\n", "line 1: \"max\" must be 255, not \"255.0\""},
       {"0 3.0\nmax 255\n255 0.1\n", "line 1: a pair of level and density before the \"max 255\" line"},
@@ -98,6 +115,76 @@ TEST(MeasurementFile, BadInputNamesTheLine) {
   }
 }
 
+// A file the fuzzer found: densities of 145, 1487 and 400 made the calibration's luminances all
+// equal to the ambient light, and its table fell. Such densities are typing errors: refused at
+// the first of them.
+TEST(MeasurementFile, DensitiesNoFilmReachesAreRefusedAtTheirLine) {
+  MeasurementFile file;
+  std::string error;
+  const std::string path = kvtest::DataPath("falling_table.meas");
+  EXPECT_FALSE(LoadMeasurementFile(path, file, error));
+  EXPECT_EQ(error, path + ": line 4: the density \"145.5694\" is more than film or paper reaches (at most 5)");
+  // The darkest density a densitometer reads is still a measurement.
+  ASSERT_TRUE(ParseMeasurementText("max 255\n0 5\n255 0.1\n", file, error)) << error;
+  EXPECT_EQ(file.steps[0].density, kMaxDensity);
+}
+
+// Every number the writer prints is plain decimals (a program reading the file may not know
+// "2e+03") and reads back to the same double.
+TEST(MeasurementFile, NumbersAreWrittenInPlainDecimalsAndReadBackExactly) {
+  const double reals[] = {2000.0, 10.0, 0.0, 0.5, 1.0 / 3.0, 1e-7, 123456789.125, 1e20, 4.9e-324, DBL_MIN, DBL_MAX};
+  const double densities[] = {0.0, 5.0, 1e-7, 3.05, 1.0 / 3.0, 0.1 + 0.2, 4.9e-324, 2.8512345678901234};
+  for (double real : reals) {
+    MeasurementFile file;
+    file.illumination = real > 0.0 ? real : 2000.0;
+    file.ambient = real;
+    file.order = 12;
+    for (size_t k = 0; k < std::size(densities); ++k) file.steps.push_back({static_cast<int>(k * 30), densities[k]});
+    const std::string text = FormatMeasurementText(file);
+    SCOPED_TRACE(text.substr(0, 200));
+    std::istringstream lines(text);
+    for (std::string line; std::getline(lines, line);) {
+      if (line[0] == '#') continue;
+      EXPECT_EQ(line.find_first_of("eE"), std::string::npos) << line;
+      EXPECT_EQ(line.find(','), std::string::npos) << line;
+    }
+    EXPECT_NE(text.find("\nmax 255\n"), std::string::npos);
+    EXPECT_NE(text.find("\nord 12\n"), std::string::npos);
+    MeasurementFile back;
+    std::string error;
+    ASSERT_TRUE(ParseMeasurementText(text, back, error)) << error;
+    ExpectSameData(back, file);
+  }
+  MeasurementFile dialog;  // what the Calibrate dialog saves with its default viewing conditions
+  dialog.illumination = 2000;
+  dialog.ambient = 10;
+  dialog.steps = {{0, 3.05}, {255, 0.21}};
+  EXPECT_EQ(FormatMeasurementText(dialog),
+            "# Printer measurements: optical density per printed level\nmax 255\nlum 2000\namb 10\n"
+            "# level density\n0 3.05\n255 0.21\n");
+}
+
+// Lumetra runs with the environment's locale (Qt sets it at start): a decimal comma there must
+// neither reach the file nor stop the reading of one.
+TEST(MeasurementFile, ThePointStaysInACommaLocale) {
+  kvtest::CommaNumericLocale comma;
+  if (!comma.Active()) GTEST_SKIP() << "no locale with a decimal comma could be set";
+  MeasurementFile file;
+  file.illumination = 1800.5;
+  file.ambient = 2.25;
+  file.steps = {{0, 3.05}, {128, 1.5}, {255, 0.21}};
+  const std::string text = FormatMeasurementText(file);
+  EXPECT_NE(text.find("lum 1800.5\namb 2.25\n"), std::string::npos) << text;
+  EXPECT_NE(text.find("0 3.05\n"), std::string::npos) << text;
+  MeasurementFile back;
+  std::string error;
+  ASSERT_TRUE(ParseMeasurementText(text, back, error)) << error;
+  EXPECT_EQ(back.illumination, 1800.5);
+  EXPECT_EQ(back.steps[0].density, 3.05);
+  EXPECT_FALSE(ParseMeasurementText("max 255\n0 3,05\n255 0.1\n", back, error));
+  EXPECT_EQ(error, "line 2: the density \"3,05\" is no number");
+}
+
 TEST(MeasurementFile, WriteThenReadGivesTheSameData) {
   kvtest::TempDir dir("kv-measure-");
   MeasurementFile file;
@@ -112,14 +199,7 @@ TEST(MeasurementFile, WriteThenReadGivesTheSameData) {
 
   MeasurementFile back;
   ASSERT_TRUE(LoadMeasurementFile(path, back, error)) << error;
-  EXPECT_EQ(back.illumination, file.illumination);
-  EXPECT_EQ(back.ambient, file.ambient);
-  EXPECT_EQ(back.order, file.order);
-  ASSERT_EQ(back.steps.size(), file.steps.size());
-  for (size_t k = 0; k < file.steps.size(); ++k) {
-    EXPECT_EQ(back.steps[k].level, file.steps[k].level);
-    EXPECT_EQ(back.steps[k].density, file.steps[k].density);  // exact: shortest round-trip form
-  }
+  ExpectSameData(back, file);  // exact: shortest round-trip form
   EXPECT_NE(kvtest::ReadFile(path).find("\n0 3\n13 2.85123456789012"), std::string::npos) << kvtest::ReadFile(path);
 
   // Without lum, amb and ord those lines are left out.
@@ -176,6 +256,7 @@ TEST(MeasurementFile, BadDataIsNotWritten) {
       {with({{0, 3}, {300, 0.1}}), "pair 2: the level 300 lies outside 0..255"},
       {with({{0, nan}, {255, 0.1}}), "pair 1: the density of level 0 is no number"},
       {with({{0, 3}, {255, -1}}), "pair 2: the density of level 255 is negative"},
+      {with({{0, 5.5}, {255, 0.1}}), "pair 1: the density of level 0 is more than film or paper reaches"},
       {with({{7, 3}, {7, 2}}), "at least two different levels are needed"},
       {badMax, "\"max\" must be 255"},
       {badLum, "the illumination \"lum\" must be a positive number"},
