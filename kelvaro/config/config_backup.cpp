@@ -144,8 +144,7 @@ bool RestoreBackup(const std::string& path, const std::string& backupPath, std::
   }
 
   // 4. The new file takes the target's name.
-  if (platform::MoveWithoutReplacing(temporary, path) != 0) {
-    const int renameError = errno;
+  if (const int renameError = platform::MoveWithoutReplacing(temporary, path)) {
     ::unlink(temporary.c_str());
     if (!kept.empty()) platform::MoveWithoutReplacing(kept, path);  // put the current file back
     report = platform::FileOpenFailureReport(renameError, path) + "\nNothing was restored.";
