@@ -309,43 +309,6 @@ enum class Section {
   LayoutDefaults,  // LAYOUTS / STANDARD / DEFAULTS
 };
 
-// ---------------------------------------------------------------------------
-// Counting what is understood (sReadCounts): the keys Apply takes in each section, upper case.
-
-bool IsKnownKey(Section section, std::string_view key) {
-  auto any = [key](std::initializer_list<const char*> keys) {
-    for (const char* k : keys) {
-      if (key == k) return true;
-    }
-    return false;
-  };
-  switch (section) {
-    case Section::None: return false;
-    case Section::General: return any({"DELETEJOBFILE", "SUPPRESSPRINTING", "SURPRESSPRINTING", "ASYNCHRONOUS", "PRINTER"});
-    case Section::PrinterEntry:
-      return any({"DESCRIPTION", "PRINTERAETITLE", "PRINTERADDRESS", "PRINTERQUEUE", "GRAYGRADUATIONFILE",
-                  "COLORGRADUATIONFILE", "REDGRADUATIONFILE", "GREENGRADUATIONFILE", "BLUEGRADUATIONFILE",
-                  "USEGRAYGRADUATION", "USECOLORGRADUATION", "USEREDGRADUATION", "USEGREENGRADUATION",
-                  "USEBLUEGRADUATION"});
-    case Section::Paper:
-      return any({"DESCRIPTION", "PAPERLABEL", "HEADERNAME", "SIZEX", "SIZEY", "SKIPX", "SKIPY", "OFFSETX", "OFFSETY"});
-    case Section::Header: return key == "INCLUDEFILE";
-    case Section::DicomGeneral: return any({"PRINTERNAME", "MANUFACTURER"});
-    case Section::DicomLabel: return any({"INCLUDELABEL", "LABELSIZE", "POSITIONX", "POSITIONY", "TEXT"});
-    case Section::DicomPostScript: return any({"SUPPORTSCOLORIMAGE", "USECMYK"});
-    case Section::ServiceClasses:
-      return any({"BASICGRAYSCALEMETASOPCLASS", "BASICCOLORMETASOPCLASS", "ANNOTATION", "PRINTJOB"});
-    case Section::Compatibility:
-      return any({"LENIENTMODE", "IGNOREMAGNIFICATIONTYPE", "IGNORECONFIGURATIONINFORMATION", "IGNOREANNOTATIONFORMAT",
-                  "SKIPIMAGEPIXEL"});
-    case Section::Session: return any({"COPIES", "PRIORITY", "MEDIUMTYPE", "DESTINATION", "LABEL"});
-    case Section::Tcpip: return any({"PORT", "SERVERAETITLE", "CHECKAETITLES"});
-    case Section::LayoutGeneral: return any({"DESCRIPTION", "IMAGEDISTANCE", "TRIMWIDTH"});
-    case Section::LayoutDefaults: return any({"ORIENTATION", "TRIM", "BORDERDENSITY", "EMPTYIMAGEDENSITY", "PAGESIZE"});
-  }
-  return false;
-}
-
 }  // namespace
 
 bool LooksLikeConfiguration(const sReadCounts& counts) {
@@ -367,7 +330,7 @@ class ConfigTextReader::Parser {
   void Line(const char* begin, const char* end) {
     while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
     if (begin == end || *begin == ';') return;
-    if (counts_) Count(begin, end);
+    if (counts_) ++counts_->Lines;
     if (*begin == '[') {
       Heading(begin, end);
     } else {
@@ -382,8 +345,10 @@ class ConfigTextReader::Parser {
       ++brackets;
       ++begin;
     }
-    if (brackets > 3) return;
     std::string_view text(begin, static_cast<std::size_t>(end - begin));
+    // Understood: one to three brackets and a closing one.
+    if (counts_ && (brackets > 3 || text.find(']') == std::string_view::npos)) ++counts_->NotUnderstood;
+    if (brackets > 3) return;
     text = text.substr(0, text.find(']'));
     if (brackets == 1) {
       level3_.assign(text);
@@ -448,11 +413,13 @@ class ConfigTextReader::Parser {
     } else {
       at = equals == nullptr ? std::string_view::npos : static_cast<std::size_t>(equals - begin);
     }
-    if (at == std::string_view::npos) return;
-    std::string_view key = Trim(line.substr(0, at));
+    std::string_view key = at == std::string_view::npos ? std::string_view() : Trim(line.substr(0, at));
+    // A line without "=" or without a key ("=5") has no effect at all.
+    if (key.empty()) {
+      if (counts_) ++counts_->NotUnderstood;
+      return;
+    }
     const std::string_view value = Trim(line.substr(at + 1));
-    // A line without a key ("=5") has no effect at all.
-    if (key.empty()) return;
     // No known key is longer than this; a longer one matches nothing but still counts as an entry.
     if (key.size() <= sizeof keyBuffer_) {
       UpperCopy(key, keyBuffer_);
@@ -460,8 +427,12 @@ class ConfigTextReader::Parser {
     } else {
       key = std::string_view();
     }
-    if (!sectionKnown_) Classify();
-    Apply(key, value);
+    if (!sectionKnown_) {
+      Classify();
+      if (counts_ && section_ != Section::None) ++counts_->KnownSections;
+    }
+    const bool known = Apply(key, value);
+    if (counts_) ++(known ? counts_->KnownKeys : counts_->NotUnderstood);
   }
 
   static std::string_view Trim(std::string_view text) {
@@ -472,88 +443,91 @@ class ConfigTextReader::Parser {
 
   bool Switch(std::string_view value, bool fallback) { return ParseSwitch(value, fallback, scratch_); }
 
-  void Apply(std::string_view key, std::string_view value) {
+  // Applies one entry of the current section; true when its key is one the section knows.
+  bool Apply(std::string_view key, std::string_view value) {
     sConfiguration& c = config_;
     switch (section_) {
       case Section::None:
-        return;
+        return false;
       case Section::General:
         if (key == "DELETEJOBFILE") c.DeleteJobFile = Switch(value, true);
         else if (key == "SUPPRESSPRINTING" || key == "SURPRESSPRINTING") c.SuppressPrinting = Switch(value, false);
         else if (key == "ASYNCHRONOUS") c.Asynchronous = Switch(value, true);
         else if (key == "PRINTER") c.Printer = ParseNumber(Squeeze(value, scratch_));
-        return;
+        else return false;
+        return true;
       case Section::PrinterEntry:
-        ApplyPrinter(key, value);
-        return;
+        return ApplyPrinter(key, value);
       case Section::Paper:
-        ApplyPaper(key, value);
-        return;
+        return ApplyPaper(key, value);
       case Section::Header:
-        ApplyHeader(key, value);
-        return;
+        return ApplyHeader(key, value);
       case Section::DicomGeneral:
         if (key == "PRINTERNAME") c.PrinterName.assign(value);
         else if (key == "MANUFACTURER") c.Manufacturer.assign(value);
-        return;
+        else return false;
+        return true;
       case Section::DicomLabel:
         if (key == "INCLUDELABEL") c.IncludeLabel = Switch(value, false);
         else if (key == "LABELSIZE") c.LabelSize = ParseNumber(value);
         else if (key == "POSITIONX") c.PositionX = ParseNumber(value);
         else if (key == "POSITIONY") c.PositionY = ParseNumber(value);
         else if (key == "TEXT") c.Text.assign(value);
-        return;
+        else return false;
+        return true;
       case Section::DicomPostScript:
         if (key == "SUPPORTSCOLORIMAGE") c.SupportsColorImage = Switch(value, true);
         else if (key == "USECMYK") c.UseCMYK = Switch(value, true);
-        return;
+        else return false;
+        return true;
       case Section::ServiceClasses:
         if (key == "BASICGRAYSCALEMETASOPCLASS") c.BasicGrayscaleMetaSOPClass = Switch(value, true);
         else if (key == "BASICCOLORMETASOPCLASS") c.BasicColorMetaSOPClass = Switch(value, true);
         else if (key == "ANNOTATION") c.Annotation = Switch(value, false);
         else if (key == "PRINTJOB") c.PrintJob = Switch(value, false);
-        return;
+        else return false;
+        return true;
       case Section::Compatibility:
         if (key == "LENIENTMODE") c.LenientMode = Switch(value, true);
         else if (key == "IGNOREMAGNIFICATIONTYPE") c.IgnoreMagnificationType = Switch(value, true);
         else if (key == "IGNORECONFIGURATIONINFORMATION") c.IgnoreConfigurationInformation = Switch(value, true);
         else if (key == "IGNOREANNOTATIONFORMAT") c.IgnoreAnnotationFormat = Switch(value, true);
         else if (key == "SKIPIMAGEPIXEL") c.SkipImagePixel = Switch(value, true);
-        return;
+        else return false;
+        return true;
       case Section::Session:
-        if (key == "COPIES") {
-          c.Copies = ParseNumber(value);
-        } else if (key == "PRIORITY") {
-          c.Priority = EqualsUpper(value, "LOW") ? 0 : EqualsUpper(value, "HIGH") ? 2 : 1;
-        } else if (key == "MEDIUMTYPE") {
-          c.MediumType = EqualsUpper(value, "FILM") ? 1 : 0;
-        } else if (key == "DESTINATION") {
-          c.Destination = EqualsUpper(value, "PROCESSOR") ? 1 : 0;
-        } else if (key == "LABEL") {
-          c.Label.assign(value);
-        }
-        return;
+        if (key == "COPIES") c.Copies = ParseNumber(value);
+        else if (key == "PRIORITY") c.Priority = EqualsUpper(value, "LOW") ? 0 : EqualsUpper(value, "HIGH") ? 2 : 1;
+        else if (key == "MEDIUMTYPE") c.MediumType = EqualsUpper(value, "FILM") ? 1 : 0;
+        else if (key == "DESTINATION") c.Destination = EqualsUpper(value, "PROCESSOR") ? 1 : 0;
+        else if (key == "LABEL") c.Label.assign(value);
+        else return false;
+        return true;
       case Section::Tcpip:
         if (key == "PORT") c.Port = ParseNumber(value);
         else if (key == "SERVERAETITLE") c.ServerAETitle.assign(value);
         else if (key == "CHECKAETITLES") c.CheckAETitles = Switch(value, false);
-        return;
+        else return false;
+        return true;
       case Section::LayoutGeneral:
         if (key == "DESCRIPTION") c.Layout.Description.assign(value);
         else if (key == "IMAGEDISTANCE") c.Layout.ImageDistance = ParseReal(value);
         else if (key == "TRIMWIDTH") c.Layout.TrimWidth = ParseReal(value);
-        return;
+        else return false;
+        return true;
       case Section::LayoutDefaults:
         if (key == "ORIENTATION") c.Layout.Orientation = EqualsUpper(value, "LANDSCAPE") ? 1 : 0;
         else if (key == "TRIM") c.Layout.Trim = Switch(value, false);
         else if (key == "BORDERDENSITY") c.Layout.BorderDensity.assign(value);
         else if (key == "EMPTYIMAGEDENSITY") c.Layout.EmptyImageDensity.assign(value);
         else if (key == "PAGESIZE") c.Layout.PageSize.assign(value);
-        return;
+        else return false;
+        return true;
     }
+    return false;
   }
 
-  void ApplyPrinter(std::string_view key, std::string_view value) {
+  bool ApplyPrinter(std::string_view key, std::string_view value) {
     CPrinterList& printers = config_.Printers;
     if (printerPosition_ >= printers.GetCount()) {
       sPrinter placeholder;
@@ -562,8 +536,9 @@ class ConfigTextReader::Parser {
       placeholder.PrinterQueue = "queue";
       printers.AddTail(std::move(placeholder));
     }
-    if (printerPosition_ < 0 || printerPosition_ >= printers.GetCount()) return;
-    sPrinter& p = printers.GetAt(static_cast<int>(printerPosition_));
+    // A section without a usable number changes no entry; its keys are still those of a printer.
+    const bool inList = printerPosition_ >= 0 && printerPosition_ < printers.GetCount();
+    sPrinter& p = inList ? printers.GetAt(static_cast<int>(printerPosition_)) : unnumbered_;
     if (key == "DESCRIPTION") p.Description.assign(value);
     else if (key == "PRINTERAETITLE") p.PrinterAETitle.assign(value);
     else if (key == "PRINTERADDRESS") p.PrinterAddress.assign(value);
@@ -578,6 +553,8 @@ class ConfigTextReader::Parser {
     else if (key == "USEREDGRADUATION") p.UseRedGraduation = Switch(value, false);
     else if (key == "USEGREENGRADUATION") p.UseGreenGraduation = Switch(value, false);
     else if (key == "USEBLUEGRADUATION") p.UseBlueGraduation = Switch(value, false);
+    else return false;
+    return true;
   }
 
   // The first entry with the section's name, appended when there is none; cached per section.
@@ -605,7 +582,7 @@ class ConfigTextReader::Parser {
     return list.GetAt(target_);
   }
 
-  void ApplyPaper(std::string_view key, std::string_view value) {
+  bool ApplyPaper(std::string_view key, std::string_view value) {
     sPaper& p = Target<CPaperList, sPaper>(config_.PaperSizes, paperIndex_, paperIndexBuilt_);
     if (key == "DESCRIPTION") p.Description.assign(value);
     else if (key == "PAPERLABEL") p.PaperLabel.assign(value);
@@ -616,54 +593,20 @@ class ConfigTextReader::Parser {
     else if (key == "SKIPY") p.SkipY = ParseNumber(value);
     else if (key == "OFFSETX") p.OffsetX = ParseNumber(value);
     else if (key == "OFFSETY") p.OffsetY = ParseNumber(value);
+    else return false;
+    return true;
   }
 
-  void ApplyHeader(std::string_view key, std::string_view value) {
+  bool ApplyHeader(std::string_view key, std::string_view value) {
     sHeader& h = Target<CHeaderList, sHeader>(config_.Headers, headerIndex_, headerIndexBuilt_);
-    if (key == "INCLUDEFILE") h.IncludeFile.assign(value);
-  }
-
-  // The counts of one line that is neither blank nor a comment. A heading is understood when it
-  // is one (one to three brackets, closed); an entry when its key is known in its section.
-  void Count(const char* begin, const char* end) {
-    ++counts_->Lines;
-    const std::string_view line(begin, static_cast<std::size_t>(end - begin));
-    if (line.front() == '[') {
-      const std::size_t brackets = line.find_first_not_of('[');
-      if (brackets > 3 || line.find(']') == std::string_view::npos) ++counts_->NotUnderstood;
-      return;
-    }
-    // The key as Entry takes it: before the first '=', without tabs and CRs, trimmed, in upper case.
-    const std::size_t at = line.find('=');
-    std::size_t length = 0;
-    bool tooLong = false;
-    if (at != std::string_view::npos) {
-      for (const char c : line.substr(0, at)) {
-        if (c == '\t' || c == '\r' || (c == ' ' && length == 0)) continue;
-        if (length == sizeof countKey_) {
-          tooLong = true;
-          break;
-        }
-        countKey_[length++] = Upper(c);
-      }
-      while (length > 0 && countKey_[length - 1] == ' ') --length;
-    }
-    const std::string_view key = tooLong ? std::string_view("?") : std::string_view(countKey_, length);
-    // The section of this entry: the headings so far (Classify is what the entry itself uses).
-    if (!key.empty() && !sectionKnown_) {
-      Classify();
-      if (section_ != Section::None) ++counts_->KnownSections;
-    }
-    if (!key.empty() && IsKnownKey(section_, key)) {
-      ++counts_->KnownKeys;
-    } else {
-      ++counts_->NotUnderstood;
-    }
+    if (key != "INCLUDEFILE") return false;
+    h.IncludeFile.assign(value);
+    return true;
   }
 
   sConfiguration& config_;
-  sReadCounts* counts_;
-  char countKey_[40];
+  sReadCounts* counts_;  // filled when given
+  sPrinter unnumbered_;  // takes the entries of a printer section without a usable number
   std::string level1_, level2_, level3_;
   bool sectionKnown_ = false;
   Section section_ = Section::None;
