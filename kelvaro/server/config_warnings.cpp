@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include <cstddef>
+#include <iterator>
 
 #include "platform/encoding.h"
 #include "platform/path.h"
@@ -221,16 +222,14 @@ std::vector<sConfigWarning> ConfigurationWarnings(const sConfiguration& c, const
     const struct {
       bool use;
       const std::string& file;
-      const char* what;
     } files[] = {
-        {p.UseGrayGraduation, p.GrayGraduationFile, "gray graduation file"},
-        {p.UseColorGraduation, p.ColorGraduationFile, "color graduation file"},
-        {p.UseRedGraduation, p.RedGraduationFile, "red graduation file"},
-        {p.UseGreenGraduation, p.GreenGraduationFile, "green graduation file"},
-        {p.UseBlueGraduation, p.BlueGraduationFile, "blue graduation file"},
+        {p.UseGrayGraduation, p.GrayGraduationFile},   {p.UseColorGraduation, p.ColorGraduationFile},
+        {p.UseRedGraduation, p.RedGraduationFile},     {p.UseGreenGraduation, p.GreenGraduationFile},
+        {p.UseBlueGraduation, p.BlueGraduationFile},
     };
-    for (const auto& f : files) {
-      if (f.use) warn(eWarningPage::Printer, subject, FileWarning(f.what, f.file, configFolder));
+    static_assert(std::size(files) == std::size(kGraduationFileWhat), "one name per graduation file");
+    for (std::size_t i = 0; i < std::size(files); ++i) {
+      if (files[i].use) warn(eWarningPage::Printer, subject, FileWarning(kGraduationFileWhat[i], files[i].file, configFolder));
     }
     ++index;
   }

@@ -50,7 +50,12 @@ std::string FileProblem(const std::string& path, const std::string& configFolder
 // Values are Windows-1252.
 std::string AETitleWarning(const std::string& aeTitle);
 std::string AddressWarning(const std::string& address);
-// what: "gray graduation file", "bitmap file", ...
+// What warnings call the graduation files of a printer entry, in the file's order: gray, color,
+// red, green, blue.
+constexpr const char* kGraduationFileWhat[] = {"gray graduation file", "color graduation file",
+                                               "red graduation file", "green graduation file",
+                                               "blue graduation file"};
+// what: one of kGraduationFileWhat, "bitmap file", ...
 std::string FileWarning(const std::string& what, const std::string& path, const std::string& configFolder);
 // The first other holder of the same AE title (SameAETitle): the server (when checkServer) or a
 // printer other than the one at ownIndex (-1: none is skipped). "" when the title is unique.

@@ -1,5 +1,7 @@
 #include "kelvaro/ui/printer_dialog.h"
 
+#include <iterator>
+
 #include "kelvaro/res/printer_resources.h"
 #include "kelvaro/res/resources.h"
 #include "kelvaro/ui/field_warnings.h"
@@ -26,17 +28,12 @@ CPrinterDialog::CPrinterDialog(QWidget* parent) : Dialog(kelvaro::Template(IDD_P
     return warning;
   });
   WarnWhenLeft(*this, IDC_PRN_ADDRESS, [](const std::string& address) { return AddressWarning(address); });
-  const struct {
-    int id;
-    const char* what;
-  } files[] = {
-      {IDC_PRN_GRAY_FILE, "gray graduation file"},   {IDC_PRN_COLOR_FILE, "color graduation file"},
-      {IDC_PRN_RED_FILE, "red graduation file"},     {IDC_PRN_GREEN_FILE, "green graduation file"},
-      {IDC_PRN_BLUE_FILE, "blue graduation file"},
-  };
-  for (const auto& f : files) {
-    const std::string what = f.what;
-    WarnWhenLeft(*this, f.id, [this, what](const std::string& path) { return FileWarning(what, path, m_ConfigFolder); });
+  const int files[] = {IDC_PRN_GRAY_FILE, IDC_PRN_COLOR_FILE, IDC_PRN_RED_FILE, IDC_PRN_GREEN_FILE,
+                       IDC_PRN_BLUE_FILE};  // in the order of kGraduationFileWhat
+  static_assert(std::size(files) == std::size(kGraduationFileWhat), "one name per graduation file");
+  for (std::size_t i = 0; i < std::size(files); ++i) {
+    const std::string what = kGraduationFileWhat[i];
+    WarnWhenLeft(*this, files[i], [this, what](const std::string& path) { return FileWarning(what, path, m_ConfigFolder); });
   }
 }
 
