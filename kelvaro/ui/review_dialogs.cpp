@@ -13,7 +13,6 @@
 #include "uikit/controls.h"
 #include "uikit/prompts.h"
 #include "uikit/text.h"
-#include "uikit/units.h"
 
 using kelvaro::config::DiffConfigTexts;
 using kelvaro::config::FormatDiff;
@@ -49,10 +48,16 @@ bool CReviewDialog::OnInitDialog() {
   NameControl(*this, kelvaro::IDC_REVIEW_CHANGES, "Changes (- removed line, + added line):");
   if (m_Warnings.empty()) {
     // No warnings: the changes take the place of their section.
-    ShowControl(kelvaro::IDC_REVIEW_WARNINGS_LABEL, false);
-    ShowControl(kelvaro::IDC_REVIEW_WARNINGS, false);
-    if (QWidget* label = Control(kelvaro::IDC_REVIEW_CHANGES_LABEL)) label->setGeometry(uikit::DuRect(7, 36, 366, 8));
-    if (QWidget* edit = Control(kelvaro::IDC_REVIEW_CHANGES)) edit->setGeometry(uikit::DuRect(7, 46, 366, 174));
+    QWidget* warningsLabel = Control(kelvaro::IDC_REVIEW_WARNINGS_LABEL);
+    QWidget* warnings = Control(kelvaro::IDC_REVIEW_WARNINGS);
+    QWidget* changesLabel = Control(kelvaro::IDC_REVIEW_CHANGES_LABEL);
+    QWidget* changes = Control(kelvaro::IDC_REVIEW_CHANGES);
+    if (warningsLabel && warnings && changesLabel && changes) {
+      warningsLabel->hide();
+      warnings->hide();
+      changesLabel->setGeometry(warningsLabel->geometry());
+      changes->setGeometry(QRect(warnings->geometry().topLeft(), changes->geometry().bottomRight()));
+    }
   }
   return result;
 }

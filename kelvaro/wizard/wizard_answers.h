@@ -31,7 +31,8 @@ struct WizardAnswers {
 // The text of the summary page: what to enter on the print clients (lines end with CR LF).
 std::string WizardSummary(const WizardAnswers& answers);
 
-// Writes the answers into the configuration: the file name (configFileName, ConfigName), one more printer, one more paper size and the server and STANDARD layout
-// settings the wizard asks for. Nothing else changes.
+// Writes the answers into the configuration: the file name (configFileName, ConfigName), one more
+// printer, one more paper size and the server and STANDARD layout settings the wizard asks for.
+// Nothing else changes.
 void ApplyWizardAnswers(const WizardAnswers& answers, sConfiguration& configuration,
                         std::string& configFileName);
