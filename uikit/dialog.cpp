@@ -121,7 +121,7 @@ void Dialog::Connect(QWidget* w, const ControlTemplate& c) {
             [this, id](int delta) { Dispatch(Notify::UpDownDelta, id, delta); });
   } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
     connect(e, &QLineEdit::textEdited, this, [this, id] { Dispatch(Notify::EditChanged, id); });
-    e->installEventFilter(this);  // leaving the field
+    e->installEventFilter(this);  // leaving the field; Up and Down of the arrows after it
   } else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
     connect(e, &QPlainTextEdit::textChanged, this, [this, id] {
       if (created_) Dispatch(Notify::EditChanged, id);
@@ -158,10 +158,10 @@ void Dialog::PairFieldsWithArrows() {
     auto* arrows = qobject_cast<UpDown*>(controls_[i]);
     auto* edit = qobject_cast<QLineEdit*>(controls_[i - 1]);
     if (!arrows || !edit) continue;
-    // The field is the tab stop; its Up and Down keys are the arrows.
+    // The field is the tab stop; its Up and Down keys are the arrows (eventFilter: Connect
+    // filters every edit's events).
     arrows->setFocusPolicy(Qt::NoFocus);
     fieldArrows_[edit] = arrows;
-    edit->installEventFilter(this);
   }
 }
 

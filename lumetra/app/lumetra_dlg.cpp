@@ -135,11 +135,10 @@ bool CLumetraDlg::OnInitDialog() {
   CurveCtrl->raise();
   // The editor comes after the controls of the template in the tab order; the fields of its
   // selected key point follow it.
+  // (Their Enter reaches eventFilter: the dialog filters the events of its edits.)
   for (int id : {IDC_POINT_INPUT, IDC_POINT_OUTPUT}) {
-    if (auto* field = ControlAs<QLineEdit>(id)) {
+    if (auto* field = ControlAs<QLineEdit>(id))
       connect(field, &QLineEdit::editingFinished, this, &CLumetraDlg::ApplyPointFields);
-      field->installEventFilter(this);
-    }
   }
   if (QWidget* input = Control(IDC_POINT_INPUT)) setTabOrder(CurveCtrl.get(), input);
   if (QWidget* input = Control(IDC_POINT_INPUT); input && Control(IDC_POINT_OUTPUT))
@@ -206,11 +205,17 @@ void CLumetraDlg::Record(int slot, const CurveState& before, const QString& what
 void CLumetraDlg::ShowCurveState(int slot, const CurveState& state) {
   if (slot < 0 || slot >= static_cast<int>(CurveCtrl->Curves.size())) return;
   state.ApplyTo(*CurveCtrl->Curves[static_cast<size_t>(slot)]);
-  CurveCtrl->update();
   if (slot == CurveCtrl->ActiveCurve) {
-    CurveCtrl->UpdateAccessibleText();
-    ShowSelectedPoint();
+    ShowChangedCurve();
+  } else {
+    CurveCtrl->update();
   }
+}
+
+void CLumetraDlg::ShowChangedCurve() {
+  CurveCtrl->update();  // the editor repaints; the preview follows
+  CurveCtrl->UpdateAccessibleText();
+  ShowSelectedPoint();
 }
 
 bool CLumetraDlg::UndoEdit() {
@@ -277,9 +282,7 @@ void CLumetraDlg::OnReset() {
     curve->Reset();
     Record(CurveCtrl->ActiveCurve, before, QStringLiteral("Reset"));
   }
-  CurveCtrl->update();
-  CurveCtrl->UpdateAccessibleText();
-  ShowSelectedPoint();
+  ShowChangedCurve();
   UpdateData(false);
 }
 
@@ -299,9 +302,7 @@ void CLumetraDlg::OnLoad() {
       }
     }
   }
-  CurveCtrl->update();
-  CurveCtrl->UpdateAccessibleText();
-  ShowSelectedPoint();
+  ShowChangedCurve();
   UpdateData(false);
 }
 
@@ -368,9 +369,7 @@ void CLumetraDlg::OnCalibrate() {
     CalibrationEntries = dlg.Entries;  // what was entered stays for the next opening
     if (applied) {
       Record(ctrl.ActiveCurve, before, QStringLiteral("Calibrate"));
-      ctrl.update();  // the editor repaints; the preview follows
-      ctrl.UpdateAccessibleText();
-      ShowSelectedPoint();
+      ShowChangedCurve();
     }
   }
   UpdateData(false);

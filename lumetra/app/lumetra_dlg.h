@@ -109,6 +109,9 @@ class CLumetraDlg : public uikit::Dialog {
 
  private:
   void ShowCurveState(int slot, const CurveState& state);
+  // After a change of the active curve: the editor repaints, and its screen-reader text and the
+  // point fields follow.
+  void ShowChangedCurve();
   void Record(int slot, const CurveState& before, const QString& what);
   void OnBackgroundMenu(int controlId, const QPoint& globalPos);
   QPoint EditorClientPoint(QPoint dialogPos) const;
