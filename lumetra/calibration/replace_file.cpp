@@ -50,26 +50,14 @@ bool ReplaceFileContent(const std::string& path, const std::string& bytes, std::
     return false;
   }
   const std::string tempPath(temp.data());
-  auto fail = [&](const std::string& what) {
+  if (::fchmod(fd, mode) != 0) {
     const int saved = errno;
     ::close(fd);
     ::unlink(tempPath.c_str());
-    error = path + ": " + what + ": " + std::strerror(saved);
+    error = path + ": cannot set the permissions: " + std::strerror(saved);
     return false;
-  };
-  size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0) {
-      if (errno == EINTR) continue;
-      return fail("cannot write");
-    }
-    done += static_cast<size_t>(n);
   }
-  if (::fchmod(fd, mode) != 0) return fail("cannot set the permissions");
-  if (::fsync(fd) != 0) return fail("cannot write");
-  if (::close(fd) != 0) {
-    const int saved = errno;
+  if (const int saved = platform::WriteSyncClose(fd, bytes)) {
     ::unlink(tempPath.c_str());
     error = path + ": cannot write: " + std::strerror(saved);
     return false;
