@@ -23,6 +23,7 @@
 #include <thread>
 
 #include "tests/support/files.h"
+#include "tests/support/find_program.h"
 
 namespace kvtest {
 
@@ -135,12 +136,7 @@ bool PrintService::Start(std::string& why) {
   const std::string config = dir_ / "dcmprscp.cfg";
   const std::string log = dir_ / "dcmprscp.log";
   // Found before the fork: the child only makes calls that are safe after a fork.
-  std::string program;
-  const char* path = std::getenv("PATH");
-  std::istringstream dirs(path ? path : "/usr/bin:/bin");
-  for (std::string d; program.empty() && std::getline(dirs, d, ':');) {
-    if (!d.empty() && ::access((d + "/dcmprscp").c_str(), X_OK) == 0) program = d + "/dcmprscp";
-  }
+  const std::string program = FindProgram("dcmprscp");
   if (program.empty()) {
     why = "dcmprscp is not installed (package dcmtk)";
     return false;

@@ -23,6 +23,7 @@
 
 #include "kelvaro/server/ping.h"
 #include "tests/support/files.h"
+#include "tests/support/find_program.h"
 #include "tests/support/lpd_peer.h"
 #include "tests/support/net_namespace.h"
 #include "tests/support/temp_dir.h"
@@ -78,16 +79,6 @@ std::string NotReachableText(const std::string& address) {
 // Our shipped page, kelvaro/res/testpage.ps.
 std::string ShippedTestPage() { return ReadFile(KV_TESTPAGE_PS); }
 
-bool InPath(const std::string& program) {
-  const char* path = getenv("PATH");
-  std::stringstream dirs(path != nullptr ? path : "");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    if (!dir.empty() && access((dir + "/" + program).c_str(), X_OK) == 0) return true;
-  }
-  return false;
-}
-
 const LpdFile* FindFile(const LpdJob& job, bool control) {
   for (const LpdFile& f : job.files) {
     if (f.control == control) return &f;
@@ -101,7 +92,7 @@ class LprTest : public ::testing::Test {
   bool Prepare(std::string& why, std::set<std::string> queues, const std::string& dirStem = "kv-lpr-") {
     if (!net_->Enter(why)) return false;
     if (!kvtest::CanOpenIcmpSocket(why)) return false;
-    if (!InPath("rlpr")) {
+    if (kvtest::FindProgram("rlpr").empty()) {
       why = "the LPR client rlpr is not installed (./test installs it: apt-get install rlpr)";
       return false;
     }

@@ -4,7 +4,6 @@
 // gives (PSC). Its calibrated table is recovered from PSC (each PSC value is a CC value) and
 // compared with ours.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 #include "lumetra/calibration/measurement_file.h"
 #include "platform/run_program.h"
 #include "tests/support/files.h"
+#include "tests/support/find_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace lumetra {
@@ -27,17 +27,6 @@ struct ToolkitCurve {
   std::vector<double> target;      // GSDF: the standard's luminance per driving level
   std::vector<double> calibrated;  // PSC: the luminance after the toolkit's calibration
 };
-
-std::string FindProgram(const std::string& name) {
-  const char* path = std::getenv("PATH");
-  std::stringstream dirs(path ? path : "/usr/bin:/bin");
-  std::string dir;
-  while (std::getline(dirs, dir, ':')) {
-    const std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
-    if (::access(candidate.c_str(), X_OK) == 0) return candidate;
-  }
-  return {};
-}
 
 // Runs dcmdspfn on the measurement file; the rows of its table, or a failure with its log.
 ::testing::AssertionResult RunToolkit(const std::string& program, const std::string& measurements,
@@ -86,7 +75,7 @@ int LevelOf(const ToolkitCurve& curve, double luminance) {
 // Printers whose measurements rise steadily (no noise to smooth): both calibrations agree to
 // within one output level, nearly everywhere exactly, and both aim at the same luminances.
 TEST(ToolkitComparison, TheTableAgreesWithTheToolkitsDisplayFunction) {
-  const std::string program = FindProgram("dcmdspfn");
+  const std::string program = kvtest::FindProgram("dcmdspfn");
   if (program.empty()) GTEST_SKIP() << "dcmdspfn is not installed (package dcmtk)";
   for (const char* name : {"linear", "curved"}) {
     SCOPED_TRACE(name);
