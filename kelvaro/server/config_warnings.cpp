@@ -265,6 +265,15 @@ std::vector<sConfigWarning> ConfigurationWarnings(const sConfiguration& c, const
   return warnings;
 }
 
+std::string WarningLines(const std::vector<sConfigWarning>& warnings) {
+  std::string lines;
+  for (const sConfigWarning& warning : warnings) {
+    if (!lines.empty()) lines += "\n";
+    lines += warning.Text;
+  }
+  return lines;
+}
+
 std::string ConfigFolderOf(const std::string& configPath) {
   if (configPath.empty()) return std::string();
   std::string folder, name;

@@ -71,5 +71,9 @@ std::string WarningSentence(const std::string& warning);
 std::vector<sConfigWarning> ConfigurationWarnings(const sConfiguration& configuration,
                                                   const std::string& configFolder);
 
+// The warnings' texts one a line (no line end after the last), as the review before a save shows
+// them.
+std::string WarningLines(const std::vector<sConfigWarning>& warnings);
+
 // The folder of a configuration file's path (native), "" for a bare file name.
 std::string ConfigFolderOf(const std::string& configPath);

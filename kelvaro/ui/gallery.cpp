@@ -122,9 +122,7 @@ void RegisterGalleryFactories() {
     film.PrinterAETitle = "FILM_RADIOLOGY_FLOOR2";
     after.Printers.AddTail(film);
     auto dialog = std::make_unique<CReviewDialog>();
-    for (const sConfigWarning& warning : ConfigurationWarnings(after, "/home/morvida/server/")) {
-      dialog->m_Warnings += (dialog->m_Warnings.empty() ? "" : "\n") + warning.Text;
-    }
+    dialog->m_Warnings = WarningLines(ConfigurationWarnings(after, "/home/morvida/server/"));
     dialog->m_Intro = "Saving writes the configuration to '/home/morvida/server/config.cfg'. The file there is "
                       "kept as a backup; this is what changes in it:";
     dialog->m_Changes = config::FormatDiff(

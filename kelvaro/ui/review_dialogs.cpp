@@ -98,20 +98,11 @@ void CChangedOnDiskDialog::OnShowDifference() {
   if (review.DoModal() == uikit::kIdOk) EndDialog(uikit::kIdOk);
 }
 
-// The warnings of the configuration saved to path, one a line.
-static std::string WarningLines(const sConfiguration& configuration, const std::string& path) {
-  std::string lines;
-  for (const sConfigWarning& warning : ConfigurationWarnings(configuration, ConfigFolderOf(path))) {
-    if (!lines.empty()) lines += "\n";
-    lines += warning.Text;
-  }
-  return lines;
-}
-
 bool ConfirmSaveOver(QWidget* parent, const std::string& path, const sConfiguration& configuration,
                      const std::string& stampedPath, const sFileStamp& loadedStamp, bool& reviewChanges) {
   const std::string newText = kelvaro::config::ConfigFileText(configuration);
-  const std::string warnings = WarningLines(configuration, path);
+  // Relative graduation and bitmap files are looked for beside the file, where the server finds them.
+  const std::string warnings = WarningLines(ConfigurationWarnings(configuration, ConfigFolderOf(path)));
   bool warningsShown = false;
   // The review of what the save writes against oldText; true: Save.
   auto review = [&](const std::string& intro, const std::string& oldText) {
