@@ -67,6 +67,8 @@ void RegisterGalleryFactories() {
     FillRows(*dlg);
     return Made(std::move(dlg));
   });
+  m.AddGalleryMessage("save-changed-curves",
+                      {kSaveChangedQuestion, uikit::Icon::Exclamation, uikit::Buttons::SaveDiscardCancel});
 }
 
 }  // namespace lumetra

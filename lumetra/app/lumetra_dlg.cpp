@@ -33,6 +33,8 @@ const char* const kSaveFailed[5] = {"Can't save grayscale curve", "Can't save co
 
 }  // namespace
 
+const char* const kSaveChangedQuestion = "Save the changed curves?";
+
 // ---------------------------------------------------------------------------------------
 // CLumetraApp
 
@@ -340,7 +342,7 @@ std::vector<int> CLumetraDlg::ChangedSlots() const {
 bool CLumetraDlg::MayClose() {
   const std::vector<int> changed = ChangedSlots();
   if (changed.empty()) return true;
-  switch (uikit::MessageBox("Save the changed curves?", uikit::Icon::Exclamation,
+  switch (uikit::MessageBox(kSaveChangedQuestion, uikit::Icon::Exclamation,
                             uikit::Buttons::SaveDiscardCancel)) {
     case uikit::Answer::Save: return SaveCurves(changed);
     case uikit::Answer::Discard: return true;

@@ -43,6 +43,9 @@ class CAboutDlg : public uikit::Dialog {
   explicit CAboutDlg(QWidget* parent = nullptr);
 };
 
+// The question before changed curves are closed (Save, Discard, Cancel).
+extern const char* const kSaveChangedQuestion;
+
 class CLumetraDlg : public uikit::Dialog {
   Q_OBJECT
  public:
