@@ -11,6 +11,18 @@
 
 using namespace kelvaro;
 
+namespace {
+
+// The graduation files' fields and their "..." buttons, in the order of kGraduationFileWhat.
+constexpr int kFileFields[] = {IDC_PRN_GRAY_FILE, IDC_PRN_COLOR_FILE, IDC_PRN_RED_FILE, IDC_PRN_GREEN_FILE,
+                               IDC_PRN_BLUE_FILE};
+constexpr int kBrowseButtons[] = {IDC_PRN_GRAY_BROWSE, IDC_PRN_COLOR_BROWSE, IDC_PRN_RED_BROWSE,
+                                  IDC_PRN_GREEN_BROWSE, IDC_PRN_BLUE_BROWSE};
+static_assert(std::size(kFileFields) == std::size(kGraduationFileWhat), "one name per graduation file");
+static_assert(std::size(kBrowseButtons) == std::size(kGraduationFileWhat), "one name per graduation file");
+
+}  // namespace
+
 CPrinterDialog::CPrinterDialog(QWidget* parent) : Dialog(kelvaro::Template(IDD_PRINTER), parent) {
   OnClicked(IDC_PRN_PING, &CPrinterDialog::OnPing);
   OnClicked(IDC_PRN_DICOM_PRINT, &CPrinterDialog::OnDicomPrint);
@@ -28,12 +40,10 @@ CPrinterDialog::CPrinterDialog(QWidget* parent) : Dialog(kelvaro::Template(IDD_P
     return warning;
   });
   WarnWhenLeft(*this, IDC_PRN_ADDRESS, [](const std::string& address) { return AddressWarning(address); });
-  const int files[] = {IDC_PRN_GRAY_FILE, IDC_PRN_COLOR_FILE, IDC_PRN_RED_FILE, IDC_PRN_GREEN_FILE,
-                       IDC_PRN_BLUE_FILE};  // in the order of kGraduationFileWhat
-  static_assert(std::size(files) == std::size(kGraduationFileWhat), "one name per graduation file");
-  for (std::size_t i = 0; i < std::size(files); ++i) {
+  for (std::size_t i = 0; i < std::size(kFileFields); ++i) {
     const std::string what = kGraduationFileWhat[i];
-    WarnWhenLeft(*this, files[i], [this, what](const std::string& path) { return FileWarning(what, path, m_ConfigFolder); });
+    WarnWhenLeft(*this, kFileFields[i],
+                 [this, what](const std::string& path) { return FileWarning(what, path, m_ConfigFolder); });
   }
 }
 
@@ -118,6 +128,18 @@ bool CPrinterDialog::OnInitDialog() {
   AddTooltip(IDC_PRN_BLUE, "Apply blue graduation (use Lumetra to create graduation files).");
   AddTooltip(IDC_PRN_DICOM_PRINT,
              "Send a DICOM test print to this printer through the server on this computer, as a modality does.");
+  // The five file fields have no label of their own and their buttons all show "...": each is
+  // told apart for screen readers by the graduation file it holds.
+  for (std::size_t i = 0; i < std::size(kFileFields); ++i) {
+    QString what = QString::fromLatin1(kGraduationFileWhat[i]);
+    if (QWidget* field = Control(kFileFields[i])) {
+      QString name = what;
+      name[0] = name[0].toUpper();
+      field->setAccessibleName(name);
+    }
+    if (QWidget* browse = Control(kBrowseButtons[i]))
+      browse->setAccessibleDescription(QStringLiteral("Choose the ") + what);
+  }
   EnableControl(IDC_PRN_DICOM_PRINT, static_cast<bool>(m_DicomTestPrint));
   SetControlText(uikit::kIdOk, QStringLiteral("Save"));
   SetControlText(uikit::kIdCancel, QStringLiteral("Cancel"));

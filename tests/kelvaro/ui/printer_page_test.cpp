@@ -707,7 +707,26 @@ TEST_F(PrinterDialogTest, FieldsAreNamedByTheirLabels) {
   EXPECT_EQ(AccessibleName(dialog, IDC_PRN_QUEUE), "Printers Queue:");
   EXPECT_EQ(AccessibleName(dialog, IDC_PRN_PING), "PING");
   EXPECT_EQ(AccessibleName(dialog, IDC_PRN_COLOR), "Color");
-  for (int id = IDC_PRN_GRAY_FILE; id <= IDC_PRN_BLUE_FILE; ++id) EXPECT_FALSE(AccessibleName(dialog, id).empty()) << id;
+  // The five file fields and their "..." buttons are told apart by the graduation they hold.
+  const struct {
+    int field, browse;
+    const char* name;
+    const char* browseDescription;
+  } files[] = {
+      {IDC_PRN_GRAY_FILE, IDC_PRN_GRAY_BROWSE, "Gray graduation file", "Choose the gray graduation file"},
+      {IDC_PRN_COLOR_FILE, IDC_PRN_COLOR_BROWSE, "Color graduation file", "Choose the color graduation file"},
+      {IDC_PRN_RED_FILE, IDC_PRN_RED_BROWSE, "Red graduation file", "Choose the red graduation file"},
+      {IDC_PRN_GREEN_FILE, IDC_PRN_GREEN_BROWSE, "Green graduation file", "Choose the green graduation file"},
+      {IDC_PRN_BLUE_FILE, IDC_PRN_BLUE_BROWSE, "Blue graduation file", "Choose the blue graduation file"},
+  };
+  for (const auto& f : files) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(AccessibleName(dialog, f.field), f.name);
+    EXPECT_EQ(AccessibleName(dialog, f.browse), "...");  // read as it shows
+    QAccessibleInterface* browse = QAccessible::queryAccessibleInterface(dialog.Control(f.browse));
+    ASSERT_NE(browse, nullptr);
+    EXPECT_EQ(browse->text(QAccessible::Description).toStdString(), f.browseDescription);
+  }
 }
 
 TEST_F(PrinterPageTest, ListIsNamedByItsGroup) {
