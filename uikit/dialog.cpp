@@ -120,7 +120,11 @@ void Dialog::Connect(QWidget* w, const ControlTemplate& c) {
     connect(u, &UpDown::deltaRequested, this,
             [this, id](int delta) { Dispatch(Notify::UpDownDelta, id, delta); });
   } else if (auto* e = qobject_cast<QLineEdit*>(w)) {
-    connect(e, &QLineEdit::textEdited, this, [this, id] { Dispatch(Notify::EditChanged, id); });
+    // Typing is an edit, and so is a text an assistive tool puts in (it sets the text instead of
+    // typing it); what the dialog writes itself (SetControlText) is not.
+    connect(e, &QLineEdit::textChanged, this, [this, id] {
+      if (created_ && !writingText_) Dispatch(Notify::EditChanged, id);
+    });
     e->installEventFilter(this);  // leaving the field; Up and Down of the arrows after it
   } else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
     connect(e, &QPlainTextEdit::textChanged, this, [this, id] {
@@ -457,7 +461,9 @@ void Dialog::SetControlText(int id, const QString& text) {
   QWidget* w = Control(id);
   if (!w) return;
   if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    writingText_ = true;
     e->setText(text);
+    writingText_ = false;
     e->setCursorPosition(0);
   } else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
     QString t = text;

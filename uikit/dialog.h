@@ -246,6 +246,7 @@ class Dialog : public QDialog {
   std::map<int, std::function<bool()>> leaveChecks_;
   std::set<int> cp1252Fields_;
   bool checkingField_ = false;                  // a leave check is showing its message
+  bool writingText_ = false;                    // SetControlText is writing an edit's text
 };
 
 // The data exchange between the controls and the members, in one direction. A failing read shows

@@ -121,6 +121,20 @@ TEST_F(FormTest, AccessibleActionsClickAndRunTheHandlers) {
   EXPECT_EQ(clicks.size(), 4u) << "a disabled button does nothing";
 }
 
+// An assistive tool puts a text into a field instead of typing it: the dialog hears of the edit
+// as of typing; what the dialog writes itself is no edit.
+TEST_F(FormTest, TextPutInByAnAssistiveToolIsAnEditAsTypingIs) {
+  std::vector<std::string> edits;
+  dlg->OnEditChanged(1001, [&] { edits.push_back(dlg->ControlText(1001).toStdString()); });
+  QAccessibleEditableTextInterface* editable = Iface(1001)->editableTextInterface();
+  ASSERT_NE(editable, nullptr);
+  editable->replaceText(0, static_cast<int>(dlg->ControlText(1001).size()), QStringLiteral("12"));
+  EXPECT_EQ(dlg->ControlText(1001), QStringLiteral("12"));
+  TypeText(*dlg, 1001, QStringLiteral("3"));
+  dlg->SetControlText(1001, QStringLiteral("7"));
+  EXPECT_EQ(edits, (std::vector<std::string>{"12", "3"}));
+}
+
 TEST(DropDownAccess, SelectingAnItemThroughTheScreenReaderChoosesIt) {
   uikit_test::App();
   ScriptedPrompts prompts;
