@@ -389,6 +389,14 @@ TEST_F(SheetTest, AfterACancelledChooserTheNextPressChecksOnlyAfterAPageChange) 
   EXPECT_FALSE(sheet->IsEnded());
 }
 
+// The report without its notes on the servers of other folders, which a restart leaves running:
+// other programs on this machine may run some.
+std::string WithoutServersOfOtherFolders(std::string text) {
+  const std::string note = "A restart stops only the server of this folder: ";
+  for (std::size_t at; (at = text.find(note)) != std::string::npos;) text.erase(at, text.find("\n\n", at) + 2 - at);
+  return text;
+}
+
 TEST_F(SheetTest, SuccessfulSaveKeepsABackupReportsAndEnds) {
   struct Case {
     const char* name;
@@ -436,7 +444,7 @@ TEST_F(SheetTest, SuccessfulSaveKeepsABackupReportsAndEnds) {
                            "Old configuration:\t" + backup + "\n"
                            "\n\n";
     expected += c.server ? kInformation : kNameWarning;
-    EXPECT_EQ(shown.text, expected);
+    EXPECT_EQ(WithoutServersOfOtherFolders(shown.text), expected);
   }
 }
 
@@ -467,7 +475,7 @@ TEST_F(SheetTest, FailedWriteKeepsTheSheetOpenAndARetryCanSucceed) {
   EXPECT_FALSE(sheet->SaveDone);
   ASSERT_TRUE(failed.opened);
   EXPECT_EQ(failed.text, "Saving status:\tFAILED\n\n"
-                         "File could not be opened: " + bad + " was not found.\n\n"
+                         "File could not be opened: " + bad + " was not found.\nNothing was changed.\n\n"
                          "Information:\n\n"
                          "'Start or restart the print server' was disabled because the configuration file "
                          "could not be written.\n\n"
