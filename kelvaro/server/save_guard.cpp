@@ -76,13 +76,25 @@ sSaveDecision DecideSave(const sSaveCheck& check) {
   return decision;
 }
 
+namespace {
+
+// A warning without its subject ("Printer 1 ('LASER1'): "), which names the entry by values that
+// may be the ones changed: what it warns of, on which page.
+std::string WarningKey(const sConfigWarning& warning) {
+  const std::size_t colon = warning.Text.find(": ");
+  return std::to_string(static_cast<int>(warning.Page)) + "|" +
+         (colon == std::string::npos ? warning.Text : warning.Text.substr(colon + 2));
+}
+
+}  // namespace
+
 std::vector<std::string> NewWarnings(const sConfiguration& before, const sConfiguration& after,
                                      const std::string& configFolder) {
   std::multiset<std::string> old;
-  for (const sConfigWarning& w : ConfigurationWarnings(before, configFolder)) old.insert(w.Text);
+  for (const sConfigWarning& w : ConfigurationWarnings(before, configFolder)) old.insert(WarningKey(w));
   std::vector<std::string> added;
   for (const sConfigWarning& w : ConfigurationWarnings(after, configFolder)) {
-    const auto found = old.find(w.Text);
+    const auto found = old.find(WarningKey(w));
     if (found != old.end()) {
       old.erase(found);
     } else {

@@ -79,7 +79,8 @@ struct sSaveDecision {
 sSaveDecision DecideSave(const sSaveCheck& check);
 
 // The warnings the check (ConfigurationWarnings) gives for after but not for before: what the
-// new values brought. Relative files are looked for in configFolder.
+// new values brought (a warning counts as the same when only the values that name its entry
+// changed). Relative files are looked for in configFolder.
 std::vector<std::string> NewWarnings(const sConfiguration& before, const sConfiguration& after,
                                      const std::string& configFolder);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -52,9 +53,10 @@ bool ParseNumber(const std::string& text, double& value) {
   return true;
 }
 
-}  // namespace
+// The file being read or written, for the message when memory runs out.
+std::string g_workingOn;
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   std::string measurements;
   std::string output;
   std::optional<double> illumination;
@@ -112,6 +114,7 @@ int main(int argc, char** argv) {
   }
   if (measurements.empty()) return UsageError("no measurement file given");
   if (output.empty()) return UsageError("no output file given (-o FILE)");
+  g_workingOn = measurements;
 
   lumetra::MeasurementFile file;
   std::string error;
@@ -138,6 +141,7 @@ int main(int argc, char** argv) {
   for (const std::string& w : result.warnings) std::fprintf(stderr, "%s: warning: %s\n", kProgram, w.c_str());
 
   const CCurve curve = lumetra::MakeCalibratedCurve(result);
+  g_workingOn = output;
   if (!lumetra::ReplaceFileContent(output, FormatGraduationText(curve), error)) {
     std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
     return kExitBadInput;
@@ -149,4 +153,17 @@ int main(int argc, char** argv) {
   std::fputs(lumetra::FormatCalibrationReport(result).c_str(), stdout);
   std::printf("Wrote %s\n", output.c_str());
   return std::fflush(stdout) == 0 ? 0 : kExitBadInput;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // A file too large for the memory this run may have: bad input, told in one line.
+    std::fprintf(stderr, "%s: %s: not enough memory to work on it; nothing was written\n", kProgram,
+                 g_workingOn.c_str());
+    return kExitBadInput;
+  }
 }

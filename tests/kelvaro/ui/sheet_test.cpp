@@ -7,6 +7,7 @@
 #include "kelvaro/ui/dialogs.h"
 #include "uikit/controls.h"
 #include "uikit/textfit.h"
+#include "platform/file_lock.h"
 #include "tests/kelvaro/ui/sheet_fixture.h"
 
 namespace {
@@ -461,6 +462,41 @@ TEST_F(SheetTest, TheLoadedPathIsProposedForSaving) {
   EXPECT_FALSE(sheet->PressOk());
   ASSERT_EQ(prompts.fileRequests.size(), 2u);
   EXPECT_EQ(prompts.fileRequests[1].initialName, Path("config.cfg"));
+}
+
+// The window saves through the same routine as kelvaroctl, with the lock of the file's saves: while
+// another process saves the file, the window waits as long as it is told, then reports who holds
+// the file and writes nothing; the next press tries again.
+TEST_F(SheetTest, AFileAnotherProcessIsSavingIsNotWritten) {
+  kvtest::MakeValid(sheet->Configuration);
+  const std::string path = Path("config.cfg");
+  kvtest::WriteFile(path, "; the older configuration\r\n");
+  platform::FileLock other;
+  ASSERT_EQ(other.Acquire(path, 0), platform::FileLock::Result::Locked);
+  sheet->SaveWaitMs = 100;
+  sheet->ReviewChanges = false;
+  prompts.files.push_back(path);
+  ShownReport failed;
+  modals.actions.push_back(ReadReport(failed));
+
+  EXPECT_FALSE(sheet->PressOk());
+  EXPECT_FALSE(sheet->SaveDone);
+  ASSERT_TRUE(failed.opened);
+  EXPECT_FALSE(failed.restartEnabled);
+  EXPECT_EQ(failed.text.rfind("Saving status:\tFAILED\n\n'" + path + "' is being saved by process " +
+                                  std::to_string(::getpid()) + "; nothing was written.\n\n",
+                              0),
+            0u)
+      << failed.text;
+  EXPECT_EQ(kvtest::ReadFile(path), "; the older configuration\r\n");
+
+  other.Release();
+  prompts.files.push_back(path);
+  ShownReport saved;
+  modals.actions.push_back(ReadReport(saved));
+  EXPECT_TRUE(sheet->PressOk());
+  EXPECT_TRUE(sheet->SaveDone);
+  EXPECT_EQ(kvtest::ReadFile(Path("config.bak")), "; the older configuration\r\n");
 }
 
 TEST_F(SheetTest, FailedWriteKeepsTheSheetOpenAndARetryCanSucceed) {
