@@ -53,47 +53,6 @@ mode_t CurrentUmask() {
   return mask;
 }
 
-bool ReadAll(const std::string& path, std::string& content, int& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = errno;
-    return false;
-  }
-  std::string data;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      error = errno;
-      ::close(fd);
-      return false;
-    }
-    if (got == 0) break;
-    data.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  content = std::move(data);
-  return true;
-}
-
-bool PWriteAll(int fd, const std::string& bytes) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t written = ::pwrite(fd, bytes.data() + done, bytes.size() - done, static_cast<off_t>(done));
-    if (written < 0) {
-      if (errno == EINTR) continue;
-      return false;
-    }
-    if (written == 0) {
-      errno = EIO;
-      return false;
-    }
-    done += static_cast<std::size_t>(written);
-  }
-  return true;
-}
-
 int FsyncOrFine(int fd) {
   while (::fsync(fd) != 0) {
     if (errno == EINTR) continue;
@@ -224,10 +183,10 @@ int WriteInPlace(const std::string& target, const std::string& bytes, const std:
     return error;
   }
   int error = 0;
-  if (!PWriteAll(fd, bytes) || ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) error = errno;
+  if (!WriteAllAt(fd, bytes, 0) || ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) error = errno;
   if (error == 0) error = FsyncOrFine(fd);
   if (error != 0) {
-    const bool restored = PWriteAll(fd, olderBytes) && ::ftruncate(fd, static_cast<off_t>(olderBytes.size())) == 0 &&
+    const bool restored = WriteAllAt(fd, olderBytes, 0) && ::ftruncate(fd, static_cast<off_t>(olderBytes.size())) == 0 &&
                           FsyncOrFine(fd) == 0;
     changed = !restored;
   } else {
@@ -323,7 +282,7 @@ sReplaceResult Replace(const sReplaceRequest& request) {
   std::string olderBytes;
   if (!result.Created && (inPlace || request.BackupName)) {
     int error = 0;
-    if (!ReadAll(target, olderBytes, error)) return fail(error, eReplaceStep::File, path);
+    if (!ReadWholeFile(target, olderBytes, error)) return fail(error, eReplaceStep::File, path);
   }
 
   // The backup, complete on disk (data and name) before the file changes. A file written in place
