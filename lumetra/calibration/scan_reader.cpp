@@ -1047,8 +1047,10 @@ ScanReading ReadScan(const GrayImage& scan, const TargetLayout& layout, const st
   }
   if (usable < n) {
     out.warnings.push_back("the scan tells only the tablet's steps 1 to " + std::to_string(usable) + " apart (to density " +
-                           Fixed(tablet[usable - 1], 2) + "); steps " + std::to_string(usable + 1) + " to " +
-                           std::to_string(n) + " are too dark for it or clipped, and darker patches are not read");
+                           Fixed(tablet[usable - 1], 2) + "); " +
+                           (usable + 1 == n ? "step " + std::to_string(n) + " is"
+                                            : "steps " + std::to_string(usable + 1) + " to " + std::to_string(n) + " are") +
+                           " too dark for it or clipped, and darker patches are not read");
   }
   out.tabletLow = knotsD.front();
   out.tabletHigh = knotsD.back();
