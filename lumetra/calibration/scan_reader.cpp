@@ -14,6 +14,7 @@
 
 #include "lumetra/calibration/calibration.h"
 #include "lumetra/calibration/monotone_cubic.h"
+#include "lumetra/calibration/replace_file.h"
 
 namespace lumetra {
 
@@ -587,23 +588,8 @@ bool ParseTabletText(std::string_view text, std::vector<double>& densities, std:
 }
 
 bool LoadTabletFile(const std::string& path, std::vector<double>& densities, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be opened: " + std::strerror(errno);
-    return false;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  std::string message;
-  if (!ParseTabletText(text.str(), densities, message)) {
-    error = path + ": " + message;
-    return false;
-  }
-  return true;
+  return LoadTextFile(path, error,
+                      [&](const std::string& text, std::string& message) { return ParseTabletText(text, densities, message); });
 }
 
 const char* PatchStatusText(PatchStatus status) {

@@ -11,6 +11,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lumetra/calibration/replace_file.h"
+
 #include "platform/font_5x7.h"
 
 namespace lumetra {
@@ -523,23 +525,8 @@ bool ParseLayoutJson(std::string_view text, TargetLayout& layout, std::string& e
 }
 
 bool LoadLayoutFile(const std::string& path, TargetLayout& layout, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be opened: " + std::strerror(errno);
-    return false;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  std::string message;
-  if (!ParseLayoutJson(text.str(), layout, message)) {
-    error = path + ": " + message;
-    return false;
-  }
-  return true;
+  return LoadTextFile(path, error,
+                      [&](const std::string& text, std::string& message) { return ParseLayoutJson(text, layout, message); });
 }
 
 }  // namespace lumetra

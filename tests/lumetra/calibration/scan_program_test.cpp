@@ -20,26 +20,15 @@
 #include "lumetra/scanio/scan_image_io.h"
 #include "platform/run_program.h"
 #include "tests/lumetra/calibration/scan_simulation.h"
+#include "tests/lumetra/calibration/calibrate_run.h"
 #include "tests/support/files.h"
 #include "tests/support/find_program.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-struct ProgramRun {
-  int status = -1;
-  std::string output;
-};
-
-ProgramRun RunCalibrate(const kvtest::TempDir& dir, std::vector<std::string> args) {
-  const std::string log = dir / "run.log";
-  std::filesystem::remove(log);
-  args.insert(args.begin(), LUMETRA_CALIBRATE);
-  ProgramRun run;
-  run.status = platform::RunProgram(args, log);
-  run.output = kvtest::ReadFile(log);
-  return run;
-}
+using kvtest::ProgramRun;
+using kvtest::RunCalibrate;
 
 void WriteText(const std::string& path, const std::string& text) { std::ofstream(path, std::ios::binary) << text; }
 
