@@ -261,8 +261,13 @@ double ForEachPixel(const GrayImage& scan, const Homography& toScan, const Homog
     minY = std::min(minY, p.y);
     maxY = std::max(maxY, p.y);
   }
-  const int X0 = std::max(0, static_cast<int>(std::floor(minX))), X1 = std::min(scan.width - 1, static_cast<int>(std::ceil(maxX)));
-  const int Y0 = std::max(0, static_cast<int>(std::floor(minY))), Y1 = std::min(scan.height - 1, static_cast<int>(std::ceil(maxY)));
+  for (const ScanPoint& p : c) {
+    if (!std::isfinite(p.x) || !std::isfinite(p.y)) return 1.0;
+  }
+  // Clamped as reals first: a map far off the scan must not overflow an int.
+  auto clampTo = [](double v, int hi) { return static_cast<int>(std::clamp(v, 0.0, static_cast<double>(hi))); };
+  const int X0 = clampTo(std::floor(minX), scan.width - 1), X1 = clampTo(std::ceil(maxX), scan.width - 1);
+  const int Y0 = clampTo(std::floor(minY), scan.height - 1), Y1 = clampTo(std::ceil(maxY), scan.height - 1);
   // Shoelace area of the quadrilateral: the pixels expected.
   double area = 0.0;
   for (int i = 0; i < 4; ++i) area += c[i].x * c[(i + 1) % 4].y - c[(i + 1) % 4].x * c[i].y;
@@ -424,7 +429,9 @@ struct SlotFrame {
 };
 
 double Bilinear(const GrayImage& scan, double X, double Y) {
-  const double fx = X - 0.5, fy = Y - 0.5;
+  if (!std::isfinite(X) || !std::isfinite(Y)) return 0.0;
+  const double fx = std::clamp(X - 0.5, -1.0, static_cast<double>(scan.width)),
+               fy = std::clamp(Y - 0.5, -1.0, static_cast<double>(scan.height));
   int x0 = static_cast<int>(std::floor(fx)), y0 = static_cast<int>(std::floor(fy));
   const double ax = fx - x0, ay = fy - y0;
   auto at = [&](int x, int y) {
@@ -831,6 +838,9 @@ ScanReading ReadScan(const GrayImage& scan, const TargetLayout& layout, const st
   // 5. The tablet in its slot.
   const SlotFrame slot(layout);
   const double sampleStep = std::max(0.1, 1.0 / (out.scale * mm));  // mm, about one scan pixel
+  if (slot.length * slot.width / (sampleStep * sampleStep) > 2.0e7)
+    return refuse("the layout's tablet slot is larger than a tablet (" + Fixed(slot.length, 0) + " x " +
+                  Fixed(slot.width, 0) + " mm)");
   const int nu = static_cast<int>(slot.length / sampleStep), nv = static_cast<int>(slot.width / sampleStep);
   std::vector<double> grid(static_cast<size_t>(nu) * nv);  // darkness below paper white, log10
   for (int iv = 0; iv < nv; ++iv) {

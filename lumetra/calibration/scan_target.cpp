@@ -404,7 +404,7 @@ bool ParseLayoutJson(std::string_view text, TargetLayout& layout, std::string& e
   json j;
   try {
     j = json::parse(text.begin(), text.end());
-  } catch (const json::parse_error& e) {
+  } catch (const json::exception& e) {  // a syntax error, or a number beyond a double's range
     error = std::string("not a layout file (no JSON): ") + e.what();
     return false;
   }

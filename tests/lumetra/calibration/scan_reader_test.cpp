@@ -93,6 +93,7 @@ TEST(ScanTarget, TheLayoutFileReadsBackAndBadFilesAreNamed) {
     const char* says;
   } bad[] = {
       {"{\"dpi\": 300", "no JSON"},
+      {"{\"format\": \"lumetra-scan-target\", \"dpi\": 1e999}", "no JSON"},  // beyond a double
       {"[1, 2]", "no object"},
       {replaced("lumetra-scan-target", "other"), "not a layout file"},
       {replaced("\"dpi\"", "\"dots\""), "\"dpi\" is missing"},
