@@ -4,6 +4,7 @@
 // rendered by Ghostscript as a PostScript printer would, and read back from that rendering.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -246,7 +247,15 @@ TEST(ScanProgram, ReadsTheTargetBackFromItsGhostscriptRendering) {
     if (truth > tablet.front() + 0.01 && truth < tablet.back() - 0.01) ++inside;
   }
   EXPECT_EQ(static_cast<int>(m.steps.size()), inside);
-  for (const lumetra::MeasuredStep& s : m.steps) EXPECT_NEAR(s.density, -std::log10(s.level / 255.0), 0.02) << s.level;
+  double worst = 0.0, sum = 0.0;
+  for (const lumetra::MeasuredStep& s : m.steps) {
+    const double e = std::fabs(s.density + std::log10(s.level / 255.0));
+    EXPECT_LE(e, 0.02) << s.level;
+    worst = std::max(worst, e);
+    sum += e;
+  }
+  std::printf("Ghostscript rendering: %zu levels read, max density error %.4f, mean %.4f\n", m.steps.size(), worst,
+              m.steps.empty() ? 0.0 : sum / m.steps.size());
 }
 
 }  // namespace
