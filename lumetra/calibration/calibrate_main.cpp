@@ -11,6 +11,7 @@
 #include "lumetra/calibration/calibration.h"
 #include "lumetra/calibration/measurement_file.h"
 #include "lumetra/calibration/replace_file.h"
+#include "lumetra/calibration/scan_command.h"
 #include "lumetra/curve/graduation_file.h"
 #include "platform/command_line.h"
 
@@ -35,6 +36,7 @@ void Usage(std::FILE* to) {
                "  -h, --help          print this help and exit\n"
                "  --version           print the version and exit\n",
                kProgram, lumetra::kDefaultIllumination, lumetra::kDefaultAmbient);
+  lumetra::PrintScanUsage(to);
 }
 
 int UsageError(const std::string& message) {
@@ -57,6 +59,11 @@ bool ParseNumber(const std::string& text, double& value) {
 std::string g_workingOn;
 
 int Run(int argc, char** argv) {
+  lumetra::ScanArguments scan(argc, argv);  // --make-target, --scan
+  if (scan.done) return scan.status;
+  argc = scan.argc;
+  argv = scan.argv;
+
   std::string measurements;
   std::string output;
   std::optional<double> illumination;
@@ -162,8 +169,12 @@ int main(int argc, char** argv) {
     return Run(argc, argv);
   } catch (const std::bad_alloc&) {
     // A file too large for the memory this run may have: bad input, told in one line.
-    std::fprintf(stderr, "%s: %s: not enough memory to work on it; nothing was written\n", kProgram,
-                 g_workingOn.c_str());
+    if (g_workingOn.empty()) {
+      std::fprintf(stderr, "%s: not enough memory; nothing was written\n", kProgram);
+    } else {
+      std::fprintf(stderr, "%s: %s: not enough memory to work on it; nothing was written\n", kProgram,
+                   g_workingOn.c_str());
+    }
     return kExitBadInput;
   }
 }

@@ -4,6 +4,8 @@
 #include <sys/stat.h>
 
 #include <cstring>
+#include <fstream>
+#include <sstream>
 
 #include "platform/replace_file.h"
 
@@ -37,6 +39,22 @@ bool ReplaceFileContent(const std::string& path, const std::string& bytes, std::
     error = path + ": cannot write: " + cause;
   }
   return false;
+}
+
+bool ReadFileContent(const std::string& path, std::string& bytes, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": cannot be opened: " + std::strerror(errno);
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) {
+    error = path + ": cannot be read";
+    return false;
+  }
+  bytes = text.str();
+  return true;
 }
 
 }  // namespace lumetra
