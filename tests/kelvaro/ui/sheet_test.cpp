@@ -200,6 +200,23 @@ TEST_F(SheetTest, LoadAsksBeforeTakingAFileThatIsNoConfiguration) {
   EXPECT_EQ(kvtest::ReadFile(Path("notes.cfg")), junk);
 }
 
+// An empty file, or one of comments only, holds no configuration to build on either: Load asks.
+TEST_F(SheetTest, LoadAsksBeforeTakingAnEmptyFile) {
+  for (const std::string content : {"", "; a comment\r\n\r\n"}) {
+    SCOPED_TRACE(content.empty() ? "empty" : "comments only");
+    kvtest::WriteFile(Path("empty.cfg"), content);
+    prompts.messages.clear();
+    modals.actions.push_back([](QDialog& d) { uikit::Press(d, uikit::kIdCancel); });  // "Load"
+    prompts.files.push_back(Path("empty.cfg"));
+    prompts.answers.push_back(Answer::No);
+    ASSERT_TRUE(uikit::Press(*sheet, 1002));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text,
+              "This file does not look like a configuration file (it is empty or holds only comments). Load it anyway?");
+    EXPECT_EQ(sheet->PageCount(), 1);
+  }
+}
+
 TEST_F(SheetTest, ClosingTheManualStartBoxMeansLoad) {
   struct Case {
     const char* what;
