@@ -33,6 +33,13 @@ bool CSaveLock::Acquire(const std::string& path, int waitMs) {
     case platform::FileLock::Result::Failed:
       break;
   }
+  if (lock_.Error() != EROFS && platform::PathExists(lock_.LockPath())) {
+    // There, but not to be opened (or locked) by this user.
+    problem_ = platform::FileFailureReport(platform::DetailedFileErrorDescription(lock_.Error(), lock_.LockPath()) +
+                                           " It is the lock of the saves of " + platform::FullPath(path) + ".") +
+               "\nNothing was changed.";
+    return false;
+  }
   // The lock file is made beside the file, where the save makes its new file too: the folder's
   // problem is the save's.
   platform::sReplaceResult failure;

@@ -168,6 +168,37 @@ TEST(ReplaceFile, HardLinksAreKept) {
   EXPECT_EQ(Names(dir.path()), "config.bak config.cfg other-name.cfg");
 }
 
+// A file of another owner that this user may write (root's, mode 0666, saved by user 65534): a new
+// file would be this user's, so the file is written in place and stays root's; the backup is a
+// copy of this user's that only its owner may read.
+TEST(ReplaceFile, AFileOfAnotherOwnerStaysTheirs) {
+  if (::geteuid() != 0) GTEST_SKIP() << "becoming another user needs root";
+  TempDir dir;
+  ASSERT_EQ(::chmod(dir.path().c_str(), 0777), 0);
+  kvtest::WriteFile(dir / "config.cfg", "older");
+  ASSERT_EQ(::chmod((dir / "config.cfg").c_str(), 0666), 0);
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    if (::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(3);
+    const platform::sReplaceResult result = platform::ReplaceFile(WithBackup(dir / "config.cfg", "newer"));
+    ::_exit(result.Ok && result.InPlace ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  ASSERT_NE(WEXITSTATUS(status), 3) << "could not become user 65534";
+  EXPECT_EQ(WEXITSTATUS(status), 0) << "written in place";
+  const struct stat file = StatOf(dir / "config.cfg");
+  EXPECT_EQ(file.st_uid, 0u);
+  EXPECT_EQ(file.st_mode & 07777, 0666u);
+  EXPECT_EQ(kvtest::ReadFile(dir / "config.cfg"), "newer");
+  const struct stat backup = StatOf(dir / "config.bak");
+  EXPECT_EQ(backup.st_uid, 65534u);
+  EXPECT_EQ(backup.st_mode & 07777, 0600u) << "never readable by more than the older file";
+  EXPECT_EQ(kvtest::ReadFile(dir / "config.bak"), "older");
+}
+
 // A write in place that fails half way (here: a file size limit) puts the older bytes back: both
 // names keep them, and the backup made for the save goes again.
 TEST(ReplaceFile, AFailedWriteInPlacePutsTheOlderBytesBack) {
