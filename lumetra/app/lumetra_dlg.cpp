@@ -1,16 +1,14 @@
 // CLumetraApp, CAboutDlg and CLumetraDlg.
 #include "lumetra/app/lumetra_dlg.h"
 
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QMouseEvent>
 #include <QShortcut>
 
 #include <algorithm>
-#include <cmath>
 
 #include "lumetra/app/curve_files_dlg.h"
 #include "lumetra/app/options_dlg.h"
+#include "lumetra/app/point_fields.h"
 #include "lumetra/curve/graduation_file.h"
 #include "lumetra/res/resources.h"
 #include "lumetra/res/templates.h"
@@ -137,14 +135,15 @@ bool CLumetraDlg::OnInitDialog() {
   CurveCtrl->raise();
   // The editor comes after the controls of the template in the tab order; the fields of its
   // selected key point follow it.
-  // (Their Enter reaches eventFilter: the dialog filters the events of its edits.)
-  for (int id : {IDC_POINT_INPUT, IDC_POINT_OUTPUT}) {
-    if (auto* field = ControlAs<QLineEdit>(id))
-      connect(field, &QLineEdit::editingFinished, this, &CLumetraDlg::ApplyPointFields);
+  delete PointFields;
+  PointFields = nullptr;
+  auto* input = ControlAs<QLineEdit>(IDC_POINT_INPUT);
+  auto* output = ControlAs<QLineEdit>(IDC_POINT_OUTPUT);
+  if (input && output) {
+    PointFields = new CPointFields(*CurveCtrl, *input, *output, this);
+    setTabOrder(CurveCtrl.get(), input);
+    setTabOrder(input, output);
   }
-  if (QWidget* input = Control(IDC_POINT_INPUT)) setTabOrder(CurveCtrl.get(), input);
-  if (QWidget* input = Control(IDC_POINT_INPUT); input && Control(IDC_POINT_OUTPUT))
-    setTabOrder(input, Control(IDC_POINT_OUTPUT));
   // The drop-down list has no label of its own: it is named by the group box it sits in.
   if (QWidget* channel = Control(IDC_CHANNEL)) channel->setAccessibleName(QStringLiteral("Color"));
   if (HorizontalBar) HorizontalBar->Vertical = false;
@@ -155,43 +154,23 @@ bool CLumetraDlg::OnInitDialog() {
 
 void CLumetraDlg::UpdateColorModel() {
   UpdateData(true);
-  if (ColorModel == 1) {
-    EnableControl(IDC_SEPARATE, true);
-    if (SeparateColors) {
-      EnableControl(IDC_CHANNEL, true);
-      // No item chosen counts as the first ("RED").
-      if (Channel < 0 || Channel > 2) Channel = 0;
-      CurveCtrl->ActiveCurve = Channel + 2;
-    } else {
-      EnableControl(IDC_CHANNEL, false);
-      CurveCtrl->ActiveCurve = 1;
-    }
-    CurveCtrl->update();
-    for (CSideBar* bar : {VerticalBar.data(), HorizontalBar.data()}) {
-      if (!bar) continue;
-      bar->CurveIndex = CurveCtrl->ActiveCurve;
-      bar->update();
-    }
-    if (Preview) {
-      if (CurveCtrl->ColorPatternPath.empty()) Preview->LoadPatternResource(IDB_COLOR_PATTERN);
-      else Preview->LoadPatternFile(CurveCtrl->ColorPatternPath);
-      Preview->update();
-    }
-  } else {
-    EnableControl(IDC_CHANNEL, false);
-    EnableControl(IDC_SEPARATE, false);
-    CurveCtrl->ActiveCurve = 0;
-    CurveCtrl->update();
-    if (Preview) {
-      if (CurveCtrl->GrayPatternPath.empty()) Preview->LoadPatternResource(IDB_GRAY_PATTERN);
-      else Preview->LoadPatternFile(CurveCtrl->GrayPatternPath);
-      Preview->update();
-    }
-    for (CSideBar* bar : {VerticalBar.data(), HorizontalBar.data()}) {
-      if (!bar) continue;
-      bar->CurveIndex = 0;
-      bar->update();
-    }
+  const bool color = ColorModel == 1;
+  // No item chosen counts as the first ("RED").
+  if (color && SeparateColors && (Channel < 0 || Channel > 2)) Channel = 0;
+  EnableControl(IDC_SEPARATE, color);
+  EnableControl(IDC_CHANNEL, color && SeparateColors);
+  CurveCtrl->ActiveCurve = !color ? kCurveSlotGray : SeparateColors ? kCurveSlotRed + Channel : kCurveSlotRgb;
+  CurveCtrl->update();
+  for (CSideBar* bar : {VerticalBar.data(), HorizontalBar.data()}) {
+    if (!bar) continue;
+    bar->CurveIndex = CurveCtrl->ActiveCurve;
+    bar->update();
+  }
+  if (Preview) {
+    const std::string& path = color ? CurveCtrl->ColorPatternPath : CurveCtrl->GrayPatternPath;
+    if (path.empty()) Preview->LoadPatternResource(color ? IDB_COLOR_PATTERN : IDB_GRAY_PATTERN);
+    else Preview->LoadPatternFile(path);
+    Preview->update();
   }
   // Screen readers name the editor by the curve it shows.
   CurveCtrl->UpdateAccessibleText();
@@ -231,50 +210,7 @@ bool CLumetraDlg::RedoEdit() {
 }
 
 void CLumetraDlg::ShowSelectedPoint() {
-  auto* input = ControlAs<QLineEdit>(IDC_POINT_INPUT);
-  auto* output = ControlAs<QLineEdit>(IDC_POINT_OUTPUT);
-  if (!input || !output || !CurveCtrl) return;
-  const CCurve* curve = CurveCtrl->Active();
-  const int k = CurveCtrl->SelectedIndex();
-  QString in, out;
-  bool inner = false;
-  if (curve && k >= 0) {
-    const CurvePoint p = curve->KeyPoints[static_cast<size_t>(k)];
-    in = QString::number(p.x);
-    out = QString::number(255 - p.y);
-    inner = k > 0 && k + 1 < static_cast<int>(curve->KeyPoints.size());
-  }
-  if (input->text() != in) input->setText(in);
-  if (output->text() != out) output->setText(out);
-  input->setEnabled(k >= 0);
-  output->setEnabled(k >= 0);
-  input->setReadOnly(!inner);  // the first and the last key point keep their input level
-}
-
-void CLumetraDlg::ApplyPointFields() {
-  const CCurve* curve = CurveCtrl ? CurveCtrl->Active() : nullptr;
-  const int k = CurveCtrl ? CurveCtrl->SelectedIndex() : -1;
-  if (curve && k >= 0) {
-    const CurvePoint p = curve->KeyPoints[static_cast<size_t>(k)];
-    bool inOk = false, outOk = false;
-    const int in = ControlText(IDC_POINT_INPUT).toInt(&inOk);
-    const int out = ControlText(IDC_POINT_OUTPUT).toInt(&outOk);
-    CurveCtrl->SetSelectedLevels(inOk ? in : p.x, outOk ? out : 255 - p.y);
-  }
-  ShowSelectedPoint();  // what the rules made of it, or the levels as they were
-}
-
-bool CLumetraDlg::eventFilter(QObject* watched, QEvent* event) {
-  // Enter in a point field takes the typed level; it does not close the dialog.
-  if (event->type() == QEvent::KeyPress &&
-      (watched == Control(IDC_POINT_INPUT) || watched == Control(IDC_POINT_OUTPUT))) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      ApplyPointFields();
-      return true;
-    }
-  }
-  return Dialog::eventFilter(watched, event);
+  if (PointFields) PointFields->Show();
 }
 
 void CLumetraDlg::OnReset() {
@@ -421,46 +357,4 @@ void CLumetraDlg::OnBackgroundMenu(int controlId, const QPoint& globalPos) {
   }
   uikit::PopupMenu menu({uikit::MenuCommand(text, IDM_ABOUTBOX)});
   menu.Track(at, this);
-}
-
-// ---------------------------------------------------------------------------------------
-// Forwarding to the curve editor during a drag
-
-bool CLumetraDlg::EditorDragging() const { return CurveCtrl && CurveCtrl->MouseMode == CCurveCtrl::Dragging; }
-
-// Relative to the editor's window rectangle, then to its client area inside the border.
-QPoint CLumetraDlg::EditorClientPoint(QPoint dialogPos) const {
-  return dialogPos - CurveRect.topLeft() - QPoint(CCurveCtrl::kBorder, CCurveCtrl::kBorder);
-}
-
-void CLumetraDlg::ForwardMouseMove(QPoint pos) {
-  if (EditorDragging()) CurveCtrl->OnMouseMove(EditorClientPoint(pos));
-}
-
-void CLumetraDlg::ForwardLButtonUp(QPoint pos) {
-  if (EditorDragging()) CurveCtrl->OnLButtonUp(EditorClientPoint(pos));
-}
-
-namespace {
-QPoint PixelOf(const QMouseEvent* event) {
-  return QPoint(static_cast<int>(std::floor(event->position().x())), static_cast<int>(std::floor(event->position().y())));
-}
-}  // namespace
-
-void CLumetraDlg::mouseMoveEvent(QMouseEvent* event) {
-  if (EditorDragging()) {
-    ForwardMouseMove(PixelOf(event));
-    event->accept();
-    return;
-  }
-  Dialog::mouseMoveEvent(event);
-}
-
-void CLumetraDlg::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && EditorDragging()) {
-    ForwardLButtonUp(PixelOf(event));
-    event->accept();
-    return;
-  }
-  Dialog::mouseReleaseEvent(event);
 }

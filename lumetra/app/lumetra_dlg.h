@@ -30,6 +30,8 @@
 #include "lumetra/curve/curve_ctrl.h"
 #include "uikit/dialog.h"
 
+class CPointFields;
+
 class CLumetraApp {
  public:
   // Registers the resources, runs the main dialog modally and returns when it closes;
@@ -62,6 +64,7 @@ class CLumetraDlg : public uikit::Dialog {
   std::unique_ptr<CCurveCtrl> CurveCtrl;    // made by the first initialisation
   sCalibrateEntries CalibrationEntries;     // the last densities entered for the calibration
   CCurveUndo* Undo = nullptr;               // the edit history of each curve slot (a child)
+  CPointFields* PointFields = nullptr;      // "Input:" and "Output:" (a child, made with the controls)
   // The display controls bound to 1009, 1030 and 1031 (owned by the dialog's controls).
   QPointer<CSampleBox> Preview;
   QPointer<CSideBar> VerticalBar;
@@ -96,19 +99,8 @@ class CLumetraDlg : public uikit::Dialog {
   // The active slot's history (Ctrl+Z, Ctrl+Shift+Z / Ctrl+Y); false when there was no step.
   bool UndoEdit();
   bool RedoEdit();
-  // The levels typed into "Input:" / "Output:" move the selected key point.
-  void ApplyPointFields();
+  // The fields "Input:" and "Output:" show the editor's selected key point.
   void ShowSelectedPoint();
-
-  // The dialog's own background while the editor drags a key point: a move or a left-button
-  // release at dialog position pos goes to the editor, relative to its client area.
-  void ForwardMouseMove(QPoint pos);
-  void ForwardLButtonUp(QPoint pos);
-
- protected:
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;  // Enter in the point fields
 
  private:
   void ShowCurveState(int slot, const CurveState& state);
@@ -117,6 +109,4 @@ class CLumetraDlg : public uikit::Dialog {
   void ShowChangedCurve();
   void Record(int slot, const CurveState& before, const QString& what);
   void OnBackgroundMenu(int controlId, const QPoint& globalPos);
-  QPoint EditorClientPoint(QPoint dialogPos) const;
-  bool EditorDragging() const;
 };

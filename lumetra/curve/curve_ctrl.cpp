@@ -10,14 +10,14 @@
 #include <cmath>
 #include <cstring>
 
+#include "lumetra/curve/curve_edit.h"
+
 namespace {
 
 QColor ToQColor(uint32_t bgr) {
   return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
                 static_cast<int>((bgr >> 16) & 0xFF));
 }
-
-int Clamp255(int v) { return std::clamp(v, 0, 255); }
 
 // The Windows pen styles: 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 none,
 // 6 inside frame (drawn solid).
@@ -330,27 +330,13 @@ void CCurveCtrl::OnMouseMove(QPoint client) {
   const int count = static_cast<int>(curve->KeyPoints.size());
   if (MouseMode == Idle) {
     int k = -1;
-    if (curve->HitTest(p, k)) shape = (k > 0 && k < count - 1) ? Qt::SizeAllCursor : Qt::SizeVerCursor;
+    if (curve->HitTest(p, k)) shape = KeepsInputLevel(*curve, k) ? Qt::SizeVerCursor : Qt::SizeAllCursor;
   } else if (MouseMode == Dragging && DragIndex >= 0 && DragIndex < count) {
-    CurvePoint& point = curve->KeyPoints[static_cast<size_t>(DragIndex)];
-    if (DragIndex == 0 || DragIndex == count - 1) {
-      shape = Qt::SizeVerCursor;
-      point.y = Clamp255(p.y);  // the first and the last key point move only vertically
-      curve->Recompute();
+    shape = KeepsInputLevel(*curve, DragIndex) ? Qt::SizeVerCursor : Qt::SizeAllCursor;
+    if (DragKeyPoint(*curve, DragIndex, p)) {
       Repaint();
+      Selected = DragIndex;
       emit SelectionChanged();
-    } else {
-      shape = Qt::SizeAllCursor;
-      const CurvePoint& left = curve->KeyPoints[static_cast<size_t>(DragIndex - 1)];
-      const CurvePoint& right = curve->KeyPoints[static_cast<size_t>(DragIndex + 1)];
-      if (left.x <= point.x && point.x <= right.x) {
-        point = CurvePoint{Clamp255(p.x), Clamp255(p.y)};
-        curve->ReorderKeyPoints(DragIndex);
-        curve->Recompute();
-        Repaint();
-        Selected = DragIndex;
-        emit SelectionChanged();
-      }
     }
   }
   SetCursorShape(shape);
@@ -403,8 +389,7 @@ void CCurveCtrl::FinishMouseEdit(const CCurve& curve) {
 
 int CCurveCtrl::SelectedIndex() const {
   const CCurve* curve = Active();
-  if (curve == nullptr || curve->KeyPoints.empty() || Selected < 0) return -1;
-  return std::min(static_cast<int>(Selected), static_cast<int>(curve->KeyPoints.size()) - 1);
+  return curve == nullptr ? -1 : SelectableIndex(*curve, Selected);
 }
 
 bool CCurveCtrl::SelectKeyPoint(int index) {
@@ -431,20 +416,8 @@ bool CCurveCtrl::SetSelectedLevels(int input, int output) {
   CCurve* curve = Active();
   const int k = SelectedIndex();
   if (k < 0) return false;
-  auto& points = curve->KeyPoints;
-  const int last = static_cast<int>(points.size()) - 1;
-  CurvePoint& p = points[static_cast<size_t>(k)];
-  int x = p.x;
-  if (k > 0 && k < last) {
-    // Within the neighbours, so that the key points stay in x order.
-    const int low = std::max(0, static_cast<int>(points[static_cast<size_t>(k - 1)].x));
-    const int high = std::min(255, static_cast<int>(points[static_cast<size_t>(k + 1)].x));
-    if (low <= high) x = std::clamp(input, low, high);
-  }
-  const CurvePoint moved{x, 255 - Clamp255(output)};
-  if (moved == p) return false;
   const CurveState before = CurveState::Of(*curve);
-  p = moved;
+  if (!SetKeyPointLevels(*curve, k, input, output)) return false;
   Edited(*curve, before, keyRepeat_);
   return true;
 }
@@ -452,19 +425,11 @@ bool CCurveCtrl::SetSelectedLevels(int input, int output) {
 bool CCurveCtrl::AddAfterSelected() {
   CCurve* curve = Active();
   const int k = SelectedIndex();
-  if (k < 0 || curve->KeyPoints.size() < 2) return false;
-  // Halfway to the right neighbour; from the last key point, halfway to the left one.
-  const int last = static_cast<int>(curve->KeyPoints.size()) - 1;
-  const int left = k == last ? k - 1 : k;
-  const CurvePoint a = curve->KeyPoints[static_cast<size_t>(left)];
-  const CurvePoint b = curve->KeyPoints[static_cast<size_t>(left + 1)];
-  const int x = (a.x + b.x) / 2;
-  if (x <= a.x || x >= b.x || x < 0 || x >= static_cast<int>(curve->Table.size())) return false;
-  const int y = curve->Table[static_cast<size_t>(x)].y;  // the output on the curve there
-  if (y < 0 || y > 255) return false;
+  if (k < 0) return false;
   const CurveState before = CurveState::Of(*curve);
-  if (!curve->AddKeyPoint(CurvePoint{x, y})) return false;
-  Selected = left + 1;
+  const int added = AddKeyPointAfter(*curve, k);
+  if (added < 0) return false;
+  Selected = added;
   Edited(*curve, before, keyRepeat_);
   return true;
 }
@@ -474,9 +439,7 @@ bool CCurveCtrl::RemoveSelected() {
   const int k = SelectedIndex();
   if (k < 0) return false;
   const CurveState before = CurveState::Of(*curve);
-  curve->RemoveKeyPoint(k);
-  const int count = static_cast<int>(curve->KeyPoints.size());
-  Selected = count == 0 ? -1 : std::min(k, count - 1);
+  Selected = RemoveKeyPointAt(*curve, k);
   Edited(*curve, before, keyRepeat_);
   return true;
 }

@@ -1,0 +1,58 @@
+#include "lumetra/app/point_fields.h"
+
+#include <QEvent>
+#include <QKeyEvent>
+#include <QLineEdit>
+
+#include "lumetra/curve/curve_ctrl.h"
+#include "lumetra/curve/curve_edit.h"
+
+CPointFields::CPointFields(CCurveCtrl& editor, QLineEdit& input, QLineEdit& output, QObject* parent)
+    : QObject(parent), editor_(editor), input_(&input), output_(&output) {
+  for (QLineEdit* field : {&input, &output}) {
+    connect(field, &QLineEdit::editingFinished, this, &CPointFields::Apply);
+    field->installEventFilter(this);
+  }
+}
+
+void CPointFields::Show() {
+  if (!input_ || !output_) return;
+  const CCurve* curve = editor_.Active();
+  const int k = editor_.SelectedIndex();
+  QString in, out;
+  if (curve && k >= 0) {
+    const CurvePoint p = curve->KeyPoints[static_cast<size_t>(k)];
+    in = QString::number(p.x);
+    out = QString::number(255 - p.y);
+  }
+  if (input_->text() != in) input_->setText(in);
+  if (output_->text() != out) output_->setText(out);
+  input_->setEnabled(k >= 0);
+  output_->setEnabled(k >= 0);
+
+  input_->setReadOnly(curve && KeepsInputLevel(*curve, k));
+}
+
+void CPointFields::Apply() {
+  const CCurve* curve = editor_.Active();
+  const int k = editor_.SelectedIndex();
+  if (curve && k >= 0 && input_ && output_) {
+    const CurvePoint p = curve->KeyPoints[static_cast<size_t>(k)];
+    bool inOk = false, outOk = false;
+    const int in = input_->text().toInt(&inOk);
+    const int out = output_->text().toInt(&outOk);
+    editor_.SetSelectedLevels(inOk ? in : p.x, outOk ? out : 255 - p.y);
+  }
+  Show();  // what the rules made of it, or the levels as they were
+}
+
+bool CPointFields::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::KeyPress && (watched == input_ || watched == output_)) {
+    const int key = static_cast<QKeyEvent*>(event)->key();
+    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
+      Apply();
+      return true;
+    }
+  }
+  return QObject::eventFilter(watched, event);
+}
