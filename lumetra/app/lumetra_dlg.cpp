@@ -19,6 +19,8 @@ using namespace lumetra;
 
 namespace {
 
+static_assert(IDC_CURVE_EDITOR == CCurveCtrl::kControlId, "the editor takes the id its dialog names it by");
+
 // The preview shows the pattern 512 x 512 pixels from the corner of control 1009.
 constexpr int kPreviewSize = 512;
 
