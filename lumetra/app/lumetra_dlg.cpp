@@ -9,6 +9,7 @@
 #include "lumetra/app/curve_files_dlg.h"
 #include "lumetra/app/options_dlg.h"
 #include "lumetra/app/point_fields.h"
+#include "lumetra/curve/curve_edit.h"
 #include "lumetra/curve/graduation_file.h"
 #include "lumetra/res/resources.h"
 #include "lumetra/res/templates.h"
@@ -135,17 +136,22 @@ bool CLumetraDlg::OnInitDialog() {
     connect(CurveCtrl.get(), &CCurveCtrl::SelectionChanged, this, &CLumetraDlg::ShowSelectedPoint);
   }
   CurveCtrl->raise();
-  // The editor comes after the controls of the template in the tab order; the fields of its
-  // selected key point follow it.
+  // The editor, top left, is first in the tab order; the controls of the template that take the
+  // focus follow it in their order. (Qt moves nothing after the last widget of the chain, where
+  // the editor starts: it goes after the first control, then that control after it.)
+  std::vector<QWidget*> chain;
+  for (QWidget* control : Controls())
+    if (control->focusPolicy() != Qt::NoFocus) chain.push_back(control);
+  if (!chain.empty()) {
+    setTabOrder(chain.front(), CurveCtrl.get());
+    setTabOrder(CurveCtrl.get(), chain.front());
+    for (size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
+  }
   delete PointFields;
   PointFields = nullptr;
   auto* input = ControlAs<QLineEdit>(IDC_POINT_INPUT);
   auto* output = ControlAs<QLineEdit>(IDC_POINT_OUTPUT);
-  if (input && output) {
-    PointFields = new CPointFields(*CurveCtrl, *input, *output, this);
-    setTabOrder(CurveCtrl.get(), input);
-    setTabOrder(input, output);
-  }
+  if (input && output) PointFields = new CPointFields(*CurveCtrl, *input, *output, this);
   // The drop-down list has no label of its own: it is named by the group box it sits in.
   if (QWidget* channel = Control(IDC_CHANNEL)) channel->setAccessibleName(QStringLiteral("Color"));
   if (HorizontalBar) HorizontalBar->Vertical = false;
@@ -213,6 +219,9 @@ bool CLumetraDlg::RedoEdit() {
 
 void CLumetraDlg::ShowSelectedPoint() {
   if (PointFields) PointFields->Show();
+  const CCurve* curve = CurveCtrl ? CurveCtrl->Active() : nullptr;
+  const QString note = curve ? QString::fromStdString(FallingNote(*curve)) : QString();
+  if (ControlText(IDC_CURVE_NOTE) != note) SetControlText(IDC_CURVE_NOTE, note);
 }
 
 void CLumetraDlg::OnReset() {

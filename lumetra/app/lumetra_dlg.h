@@ -13,7 +13,9 @@
 // "&About Lumetra...", which opens the about box.
 //
 // Fields "Input:" and "Output:" show the editor's selected key point and move it when a level is
-// typed (Enter or leaving the field). Ctrl+Z undoes the active slot's last curve edit, Ctrl+Shift+Z
+// typed (Enter or leaving the field); the input of the first and the last key point is fixed and
+// shown read-only. A curve may fall: a note under the preview says where (so does the editor's
+// description). The editor is first in the tab order. Ctrl+Z undoes the active slot's last curve edit, Ctrl+Shift+Z
 // and Ctrl+Y redo it (CCurveUndo). Exit, Enter, Escape and the close box ask "Save the changed
 // curves?" when a curve was changed since it was last loaded or saved: Save runs the save dialog
 // with those slots ticked and closes only when it saved, Discard closes, Cancel stays.
@@ -99,7 +101,8 @@ class CLumetraDlg : public uikit::Dialog {
   // The active slot's history (Ctrl+Z, Ctrl+Shift+Z / Ctrl+Y); false when there was no step.
   bool UndoEdit();
   bool RedoEdit();
-  // The fields "Input:" and "Output:" show the editor's selected key point.
+  // The fields "Input:" and "Output:" show the editor's selected key point, and the note under the
+  // preview where the curve falls.
   void ShowSelectedPoint();
 
  private:

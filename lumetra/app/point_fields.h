@@ -1,14 +1,18 @@
 // CPointFields: the fields "Input:" and "Output:" of the curve editor's selected key point. They
 // show its levels while the editor moves it; a level typed into either (Enter, or leaving the
 // field) moves it by the editor's rules, and the fields then show what the rules made of it.
+//
 // The first and the last key point keep their input level: while one of them is selected the
-// input field is read-only.
+// input field is read-only, drawn on the window's background instead of a field's, and says why
+// as its tooltip and to screen readers.
 #pragma once
 
 #include <QObject>
+#include <QPalette>
 #include <QPointer>
 
-class CCurveCtrl;
+#include "lumetra/curve/curve_ctrl.h"
+
 class QLineEdit;
 
 class CPointFields : public QObject {
@@ -23,10 +27,15 @@ class CPointFields : public QObject {
   // The typed levels move the selected key point; a field without a number keeps its level.
   void Apply();
 
+  // What the input field says while the selected key point keeps its input level.
+  static const char* const kFixedInput;
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  CCurveCtrl& editor_;
+  QPointer<CCurveCtrl> editor_;  // may go before the fields do (the dialog ends)
   QPointer<QLineEdit> input_, output_;
+  QPalette editable_;  // the input field's own palette
+  QString shownInput_;  // the input level shown
 };

@@ -1,6 +1,8 @@
 // CCurveCtrl.
 #include "lumetra/curve/curve_ctrl.h"
 
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -34,8 +36,81 @@ Qt::PenStyle ToPenStyle(int32_t style) {
 
 // The border of a thin-bordered window.
 const QColor kBorderColor(100, 100, 100);
-// The focus frame and the ring of the selected key point: visible on dark and light backgrounds.
-const QColor kFocusColor(255, 200, 0);
+// The ring of the selected key point: visible on dark and light backgrounds.
+const QColor kRingColor(255, 200, 0);
+
+// The focus mark: a frame of kFocusMarkWidth pixels in the palette's highlight, kFocusMarkGap
+// pixels outside the editor's border, so that it covers none of the curve area. It is a widget of
+// its own beside the editor (shaped to the frame, it overlaps nothing and takes no mouse input).
+constexpr int kFocusMarkWidth = 2;
+constexpr int kFocusMarkGap = 1;
+
+class FocusMark : public QWidget {
+ public:
+  explicit FocusMark(QWidget* parent) : QWidget(parent) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    setFocusPolicy(Qt::NoFocus);
+    setAccessibleName(QString());
+  }
+  // Around `target`, a rectangle of the parent's coordinates.
+  void Surround(const QRect& target, const QColor& color) {
+    const int d = kFocusMarkGap + kFocusMarkWidth;
+    const QRect outer = target.adjusted(-d, -d, d, d);
+    if (geometry() != outer) {
+      setGeometry(outer);
+      const QRect all(QPoint(0, 0), outer.size());
+      setMask(QRegion(all).subtracted(QRegion(all.adjusted(kFocusMarkWidth, kFocusMarkWidth, -kFocusMarkWidth,
+                                                           -kFocusMarkWidth))));
+    }
+    if (color_ != color) {
+      color_ = color;
+      update();
+    }
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), color_);  // the mask leaves the frame
+  }
+
+ private:
+  QColor color_;
+};
+
+// What screen readers get from the editor: a slider whose value is the output level of the
+// selected key point (0..255, setting it moves the key point by the keyboard's rules), named by the
+// curve shown, with the key point's place and input level as its description.
+class EditorAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
+ public:
+  explicit EditorAccessible(CCurveCtrl* editor) : QAccessibleWidget(editor, QAccessible::Slider) {}
+
+  void* interface_cast(QAccessible::InterfaceType type) override {
+    if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    return QAccessibleWidget::interface_cast(type);
+  }
+  QVariant currentValue() const override { return Editor()->SelectedOutput(); }
+  void setCurrentValue(const QVariant& value) override {
+    bool ok = false;
+    const int output = value.toInt(&ok);
+    const CCurve* curve = Editor()->Active();
+    const int k = Editor()->SelectedIndex();
+    if (ok && curve != nullptr && k >= 0 && Editor()->MouseMode == CCurveCtrl::Idle)
+      Editor()->SetSelectedLevels(curve->KeyPoints[static_cast<size_t>(k)].x, output);
+  }
+  QVariant maximumValue() const override { return 255; }
+  QVariant minimumValue() const override { return 0; }
+  QVariant minimumStepSize() const override { return 1; }
+
+ private:
+  CCurveCtrl* Editor() const { return static_cast<CCurveCtrl*>(widget()); }
+};
+
+QAccessibleInterface* EditorAccessibleFactory(const QString& className, QObject* object) {
+  if (className == QLatin1String("CCurveCtrl") && object != nullptr && object->isWidgetType())
+    return new EditorAccessible(static_cast<CCurveCtrl*>(object));
+  return nullptr;
+}
 
 }  // namespace
 
@@ -45,9 +120,14 @@ CCurveCtrl::CCurveCtrl(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_NoSystemBackground);
   setMouseTracking(true);  // moves without a button pressed set the cursor
   setCursor(Qt::ArrowCursor);
+  static const bool factoryInstalled = [] {
+    QAccessible::installFactory(EditorAccessibleFactory);
+    return true;
+  }();
+  (void)factoryInstalled;
 }
 
-CCurveCtrl::~CCurveCtrl() = default;
+CCurveCtrl::~CCurveCtrl() { delete focusMark_; }
 
 bool CCurveCtrl::Create(const QRect& rect, QWidget* parent) {
   if (parent == nullptr) return false;
@@ -250,31 +330,11 @@ void CCurveCtrl::paintEvent(QPaintEvent* event) {
   if (const CCurve* curve = Active()) emit CurvePainted(ActiveCurve, curve->Table);
 }
 
-// The keyboard focus, drawn over the copied image: a dotted frame just inside the border and
-// a ring around the selected key point. Both are drawn once into small transparent images,
-// made again only when the size or the ring's radius changes, so a paint with the focus
-// allocates no more than one without it.
+// The selected key point while the editor has the focus, drawn over the copied image: a ring
+// around it. The ring is drawn once into a small transparent image, made again only when its
+// radius changes, so a paint with the focus allocates no more than one without it. (The focus
+// itself is marked around the editor, ShowFocusMark.)
 void CCurveCtrl::DrawFocus(QPainter& painter) {
-  const QRect frame = rect().adjusted(kBorder + 1, kBorder + 1, -kBorder - 2, -kBorder - 2);
-  if (frame.width() < 1 || frame.height() < 1) return;
-  if (focusFrameSize_ != frame.size()) {
-    focusFrameSize_ = frame.size();
-    const auto dotted = [](int w, int h) {
-      QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-      image.fill(Qt::transparent);
-      QPainter p(&image);
-      p.setPen(QPen(kFocusColor, 1, Qt::DotLine));
-      p.drawLine(0, 0, w - 1, h - 1);
-      return image;
-    };
-    focusEdgeH_ = dotted(frame.width() + 1, 1);
-    focusEdgeV_ = dotted(1, frame.height() + 1);
-  }
-  painter.drawImage(frame.topLeft(), focusEdgeH_);
-  painter.drawImage(frame.bottomLeft(), focusEdgeH_);
-  painter.drawImage(frame.topLeft(), focusEdgeV_);
-  painter.drawImage(frame.topRight(), focusEdgeV_);
-
   const CCurve* curve = Active();
   if (curve == nullptr || Selected < 0 || Selected >= static_cast<int>(curve->KeyPoints.size())) return;
   const CurvePoint k = curve->KeyPoints[static_cast<size_t>(Selected)];
@@ -285,12 +345,29 @@ void CCurveCtrl::DrawFocus(QPainter& painter) {
     focusRing_ = QImage(2 * half + 1, 2 * half + 1, QImage::Format_ARGB32_Premultiplied);
     focusRing_.fill(Qt::transparent);
     QPainter p(&focusRing_);
-    p.setPen(QPen(kFocusColor, 2));
+    p.setPen(QPen(kRingColor, 2));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QPoint(half, half), r, r);
   }
   painter.drawImage(QPoint(kBorder + 2 * k.x - half, kBorder + 2 * k.y - half), focusRing_);
 }
+
+void CCurveCtrl::ShowFocusMark() {
+  const bool shown = hasFocus() && isVisible() && parentWidget() != nullptr;
+  if (!shown) {
+    if (focusMark_) focusMark_->hide();
+    return;
+  }
+  if (!focusMark_ || focusMark_->parentWidget() != parentWidget()) {
+    delete focusMark_;
+    focusMark_ = new FocusMark(parentWidget());
+  }
+  static_cast<FocusMark*>(focusMark_.data())->Surround(geometry(), palette().color(QPalette::Active, QPalette::Highlight));
+  focusMark_->stackUnder(this);
+  focusMark_->show();
+}
+
+QWidget* CCurveCtrl::FocusMarkWidget() const { return focusMark_; }
 
 // ---------------------------------------------------------------------------------------
 // Mouse input (the table)
@@ -461,9 +538,21 @@ QString CCurveCtrl::SelectionDescription() const {
   if (curve == nullptr) return QString();
   const int count = static_cast<int>(curve->KeyPoints.size());
   const int k = SelectedIndex();
-  if (k < 0) return QStringLiteral("%1 key points").arg(count);
-  const CurvePoint p = curve->KeyPoints[static_cast<size_t>(k)];
-  return QStringLiteral("key point %1 of %2: input %3, output %4").arg(k + 1).arg(count).arg(p.x).arg(255 - p.y);
+  QString text = k < 0 ? QStringLiteral("%1 key points").arg(count)
+                       : QStringLiteral("key point %1 of %2: input %3, output %4")
+                             .arg(k + 1)
+                             .arg(count)
+                             .arg(curve->KeyPoints[static_cast<size_t>(k)].x)
+                             .arg(255 - curve->KeyPoints[static_cast<size_t>(k)].y);
+  const std::string note = FallingNote(*curve);
+  if (!note.empty()) text += QStringLiteral(". ") + QString::fromStdString(note);
+  return text;
+}
+
+int CCurveCtrl::SelectedOutput() const {
+  const CCurve* curve = Active();
+  const int k = SelectedIndex();
+  return k < 0 ? 0 : 255 - curve->KeyPoints[static_cast<size_t>(k)].y;
 }
 
 void CCurveCtrl::UpdateAccessibleText() {
@@ -472,6 +561,12 @@ void CCurveCtrl::UpdateAccessibleText() {
   if (accessibleName() != name) setAccessibleName(name);
   const QString description = SelectionDescription();
   if (accessibleDescription() != description) setAccessibleDescription(description);
+  const int value = SelectedOutput();
+  if (value != valueShown_) {
+    valueShown_ = value;
+    QAccessibleValueChangeEvent event(this, value);
+    QAccessible::updateAccessibility(&event);
+  }
 }
 
 void CCurveCtrl::keyPressEvent(QKeyEvent* event) {
@@ -519,6 +614,27 @@ void CCurveCtrl::focusInEvent(QFocusEvent* event) {
   if (Selected < 0 && Active() != nullptr && !Active()->KeyPoints.empty()) Selected = 0;
   UpdateAccessibleText();
   QWidget::focusInEvent(event);
+  ShowFocusMark();
+}
+
+void CCurveCtrl::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  ShowFocusMark();
+}
+
+void CCurveCtrl::moveEvent(QMoveEvent* event) {
+  QWidget::moveEvent(event);
+  ShowFocusMark();
+}
+
+void CCurveCtrl::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  ShowFocusMark();
+}
+
+void CCurveCtrl::hideEvent(QHideEvent* event) {
+  QWidget::hideEvent(event);
+  ShowFocusMark();
 }
 
 QPoint CCurveCtrl::ClientPoint(const QMouseEvent* event) const {

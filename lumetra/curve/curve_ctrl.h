@@ -9,22 +9,25 @@
 // client coordinates, so that the main dialog can forward events to them.
 //
 // The keyboard, with the same limits as the mouse (levels 0..255, the first and the last key
-// point move only vertically, key points stay in x order), acts on the selected key point,
-// shown with a ring while the control has the focus (which a dotted frame shows):
+// point move only vertically, key points stay in x order; the rules are in curve_edit.h), acts on
+// the selected key point, shown with a ring while the control has the focus (which a frame in the
+// palette's highlight shows around the control):
 //   Left / Right, Home / End       select the previous / next, the first / last key point
 //   Up / Down, Page Up / Page Down  output level +1 / -1, +10 / -10
 //   Shift+Left / Shift+Right       input level -1 / +1 of an inner key point, within its neighbours
 //   Insert or +                    a key point halfway to the right neighbour (input rounded down,
 //                                  output on the curve), selected
 //   Delete                         removes the selected key point
-// Screen readers get the active curve's name as the control's name and the selected key point
-// as its description ("key point 2 of 3: input 100, output 205").
+// Screen readers get a slider named by the active curve, whose value is the selected key point's
+// output level (they are told when it changes), with the key point as its description
+// ("key point 2 of 3: input 100, output 205", and where the curve falls, the note that says so).
 #pragma once
 
 #include <QImage>
 #include <QPainter>
 #include <QPen>
 #include <QPoint>
+#include <QPointer>
 #include <QRect>
 #include <QWidget>
 #include <array>
@@ -103,10 +106,16 @@ class CCurveCtrl : public QWidget {
   bool RemoveSelected();
   // The selected key point, clamped to the active curve's key points; -1 when there is none.
   int SelectedIndex() const;
-  // Sets the accessible name (the active curve's) and description (the selected key point);
-  // the main dialog calls it after changing ActiveCurve or a curve.
+  // Sets the accessible name (the active curve's) and description (the selected key point and,
+  // where the curve falls, the note that says so) and tells screen readers of a new value (the
+  // selected key point's output level); the main dialog calls it after changing ActiveCurve or a
+  // curve.
   void UpdateAccessibleText();
   QString SelectionDescription() const;
+  // The output level of the selected key point; 0 when there is none.
+  int SelectedOutput() const;
+  // The focus mark, while there is one (tests look at it).
+  QWidget* FocusMarkWidget() const;
 
   // The curve point of a client pixel: (trunc(px * 0.5), trunc(py * 0.5)).
   static CurvePoint ToCurvePoint(QPoint client);
@@ -140,6 +149,10 @@ class CCurveCtrl : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
+  void moveEvent(QMoveEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void hideEvent(QHideEvent* event) override;
 
  private:
   QPoint ClientPoint(const QMouseEvent* event) const;
@@ -148,6 +161,8 @@ class CCurveCtrl : public QWidget {
   void DrawGrid(QPainter& painter, const QRect& client) const;
   void DrawCurve(QPainter& painter, const CCurve& curve);
   void DrawFocus(QPainter& painter);
+  // Shows the focus mark around the editor while it has the focus, hides it otherwise.
+  void ShowFocusMark();
 
   // Ends an edit that began with `before`: recompute, repaint, report.
   void Edited(CCurve& curve, const CurveState& before, bool repeat);
@@ -167,8 +182,8 @@ class CCurveCtrl : public QWidget {
 
   QImage offscreen_;                      // the off-screen bitmap of paint
   QPainter offscreenPainter_;             // open on offscreen_ from one paint to the next
-  QImage focusEdgeH_, focusEdgeV_;        // the focus frame's dotted edges
-  QSize focusFrameSize_;                  // the frame they were drawn for
+  QPointer<QWidget> focusMark_;           // the focus mark beside the editor (its parent's child)
+  int valueShown_ = -1;                   // the value screen readers were last told
   QImage focusRing_;                      // the ring around the selected key point
   int focusRingRadius_ = -1;              // its radius; -1: not drawn yet
   std::array<QPoint, 256> polyline_{};    // polyline points, kept to avoid allocating per paint

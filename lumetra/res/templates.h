@@ -37,6 +37,7 @@ enum {
   IDC_CALIBRATE = 1040,      // "Calibrate...": the calibration from measured densities
   IDC_POINT_INPUT = 1041,    // "Input:" of the editor's selected key point
   IDC_POINT_OUTPUT = 1042,   // "Output:" of it
+  IDC_CURVE_NOTE = 1043,     // under the preview: where the curve falls
   IDC_VERTICAL_BAR = 1030,
   IDC_HORIZONTAL_BAR = 1031,
   IDC_CURVE_EDITOR = 9999,   // the curve editor, made at run time (not in the template)

@@ -1,5 +1,5 @@
 // The curve editor from the keyboard: selecting, moving, adding and removing key points with the
-// same limits as the mouse, what each edit reports, the focus frame and what screen readers get.
+// same limits as the mouse, what each edit reports, the focus mark and what screen readers get.
 #include <QAccessible>
 #include <QKeyEvent>
 #include <QSignalSpy>
@@ -7,6 +7,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <vector>
 
 #include "tests/lumetra/curve/curve_ctrl_fixture.h"
 #include "tests/lumetra/curve/curve_print.h"
@@ -159,7 +160,71 @@ TEST_F(CurveKeysTest, ScreenReadersGetTheCurveAndTheSelectedKeyPoint) {
       << "the selection, clamped to the curve shown";
 }
 
-TEST_F(CurveKeysTest, TheFocusShowsAFrameAndARingAroundTheSelectedKeyPoint) {
+// The editor is a slider to assistive tools: its value is the selected key point's output level,
+// setting it moves the key point, and each change of it is sent as an event, so it is spoken.
+TEST_F(CurveKeysTest, TheSelectedOutputIsTheEditorsValue) {
+  SetKeys({{0, 255}, {100, 50}, {255, 0}});
+  ctrl_->Selected = 0;
+  ctrl_->UpdateAccessibleText();
+  QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(ctrl_);
+  ASSERT_NE(editor, nullptr);
+  EXPECT_EQ(editor->role(), QAccessible::Slider);
+  QAccessibleValueInterface* value = editor->valueInterface();
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->minimumValue().toInt(), 0);
+  EXPECT_EQ(value->maximumValue().toInt(), 255);
+  EXPECT_EQ(value->minimumStepSize().toInt(), 1);
+  EXPECT_EQ(value->currentValue().toInt(), 0);
+
+  QTest::keyClick(ctrl_, Qt::Key_Right);  // key point 2: output 205
+  EXPECT_EQ(value->currentValue().toInt(), 205);
+  QTest::keyClick(ctrl_, Qt::Key_Up);
+  QTest::keyClick(ctrl_, Qt::Key_PageDown);
+  EXPECT_EQ(value->currentValue().toInt(), 196);
+  QTest::keyClick(ctrl_, Qt::Key_Right, Qt::ShiftModifier);  // the input only: the description says it
+  EXPECT_EQ(value->currentValue().toInt(), 196);
+  EXPECT_EQ(editor->text(QAccessible::Description), QStringLiteral("key point 2 of 3: input 101, output 196"));
+
+  // Set by an assistive tool: the same rules and the same report of an edit as a key.
+  QSignalSpy edits(ctrl_, &CCurveCtrl::CurveEdited);
+  value->setCurrentValue(400);
+  EXPECT_EQ(Keys()[1], (CurvePoint{101, 0}));
+  EXPECT_EQ(value->currentValue().toInt(), 255);
+  EXPECT_EQ(edits.size(), 1);
+  value->setCurrentValue(QStringLiteral("many"));
+  EXPECT_EQ(Keys()[1], (CurvePoint{101, 0}));
+  EXPECT_EQ(edits.size(), 1);
+
+  // Another curve shown: its selected key point's value.
+  ctrl_->ActiveCurve = 4;
+  ctrl_->UpdateAccessibleText();
+  EXPECT_EQ(value->currentValue().toInt(), 255);
+
+  // Not during a drag.
+  ctrl_->OnLButtonDown(Px(0, 255));
+  value->setCurrentValue(10);
+  ctrl_->OnLButtonUp(Px(0, 255));
+  EXPECT_EQ(edits.size(), 1);
+}
+
+// A curve that falls is allowed; the editor's description says where.
+TEST_F(CurveKeysTest, TheDescriptionSaysWhereTheCurveFalls) {
+  SetKeys({{0, 255}, {127, 128}, {255, 0}});
+  ctrl_->Selected = 2;
+  QTest::keyClick(ctrl_, Qt::Key_PageDown);
+  EXPECT_EQ(ctrl_->accessibleDescription(), QStringLiteral("key point 3 of 3: input 255, output 245"));
+  for (int i = 0; i < 30; ++i) QTest::keyClick(ctrl_, Qt::Key_PageDown);
+  EXPECT_EQ(Keys()[2], (CurvePoint{255, 255}));
+  EXPECT_EQ(ctrl_->accessibleDescription(),
+            QStringLiteral("key point 3 of 3: input 255, output 0. The curve falls between input 127 and 255: these "
+                           "levels come out in reverse order."));
+  QTest::keyClick(ctrl_, Qt::Key_Delete);
+  EXPECT_EQ(ctrl_->accessibleDescription(), QStringLiteral("key point 2 of 2: input 127, output 127"));
+}
+
+// The focus: a frame 2 pixels wide in the palette's highlight, a pixel outside the editor's border
+// (so the curve area stays whole), and a ring around the selected key point.
+TEST_F(CurveKeysTest, TheFocusShowsAFrameAroundTheEditorAndARingAroundTheSelectedKeyPoint) {
   parent_->show();
   parent_->activateWindow();
   QApplication::setActiveWindow(parent_.get());
@@ -167,16 +232,38 @@ TEST_F(CurveKeysTest, TheFocusShowsAFrameAndARingAroundTheSelectedKeyPoint) {
   ctrl_->Selected = 1;
   ctrl_->clearFocus();
   const QImage plain = ctrl_->grab().toImage();
+  const QImage around = parent_->grab().toImage();
   ctrl_->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(ctrl_->hasFocus());
   const QImage focused = ctrl_->grab().toImage();
+  const QImage aroundFocused = parent_->grab().toImage();
+
   const QPoint marker(CCurveCtrl::kBorder + 200, CCurveCtrl::kBorder + 100);
   const QPoint ring = marker + QPoint(5, 0);
   EXPECT_NE(plain.pixel(ring), focused.pixel(ring)) << "the ring around key point 2";
-  int frame = 0;  // a dotted line: one pixel in three
-  for (int y = 40; y < 46; ++y) frame += plain.pixel(QPoint(2, y)) != focused.pixel(QPoint(2, y));
-  EXPECT_GE(frame, 2) << "the frame inside the border";
   EXPECT_EQ(plain.pixel(QPoint(300, 300)), focused.pixel(QPoint(300, 300))) << "the rest is the same";
+  EXPECT_EQ(plain.pixel(QPoint(0, 40)), focused.pixel(QPoint(0, 40))) << "the border is the same";
+  EXPECT_EQ(plain.pixel(QPoint(1, 40)), focused.pixel(QPoint(1, 40))) << "the curve area is whole";
+
+  const QRect editor = ctrl_->geometry();
+  const QRgb highlight = ctrl_->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+  for (QPoint p : {editor.topLeft() + QPoint(-2, 40), editor.topLeft() + QPoint(-3, 40),
+                   editor.topRight() + QPoint(2, 200), editor.topRight() + QPoint(3, 200),
+                   editor.topLeft() + QPoint(300, -3), editor.bottomLeft() + QPoint(300, 3)}) {
+    EXPECT_EQ(aroundFocused.pixel(p), highlight) << p.x() << "," << p.y();
+    EXPECT_NE(around.pixel(p), highlight) << p.x() << "," << p.y();
+  }
+  for (QPoint p : {editor.topLeft() + QPoint(-1, 40), editor.topLeft() + QPoint(-4, 40)})
+    EXPECT_EQ(aroundFocused.pixel(p), around.pixel(p)) << "a pixel of air, then the frame's 2: " << p.x();
+
+  // Gone with the focus, and where the editor goes the frame goes.
+  ctrl_->clearFocus();
+  EXPECT_EQ(parent_->grab().toImage(), around);
+  ctrl_->setFocus(Qt::TabFocusReason);
+  ctrl_->move(ctrl_->pos() + QPoint(20, 10));
+  const QImage moved = parent_->grab().toImage();
+  EXPECT_EQ(moved.pixel(ctrl_->geometry().topLeft() + QPoint(-3, 40)), highlight);
+  EXPECT_NE(moved.pixel(editor.topLeft() + QPoint(-3, 40)), highlight);
 }
 
 }  // namespace
