@@ -6,8 +6,6 @@
 
 #include "lumetra/curve/curve_edit.h"
 
-const char* const CPointFields::kFixedInput = "The first and the last key point keep their input level.";
-
 CPointFields::CPointFields(CCurveCtrl& editor, QLineEdit& input, QLineEdit& output, QObject* parent)
     : QObject(parent), editor_(&editor), input_(&input), output_(&output), editable_(input.palette()) {
   for (QLineEdit* field : {&input, &output}) {
@@ -42,7 +40,7 @@ void CPointFields::Show() {
     QPalette palette = editable_;
     if (fixed) palette.setColor(QPalette::Base, editable_.color(QPalette::Window));
     input_->setPalette(palette);
-    const QString why = fixed ? QString::fromUtf8(kFixedInput) : QString();
+    const QString why = fixed ? QString::fromUtf8(kKeepsInputLevelNote) : QString();
     input_->setToolTip(why);
     input_->setAccessibleDescription(why);
   }

@@ -4,7 +4,7 @@
 //
 // The first and the last key point keep their input level: while one of them is selected the
 // input field is read-only, drawn on the window's background instead of a field's, and says why
-// as its tooltip and to screen readers.
+// (kKeepsInputLevelNote) as its tooltip and to screen readers.
 #pragma once
 
 #include <QObject>
@@ -26,9 +26,6 @@ class CPointFields : public QObject {
   void Show();
   // The typed levels move the selected key point; a field without a number keeps its level.
   void Apply();
-
-  // What the input field says while the selected key point keeps its input level.
-  static const char* const kFixedInput;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;

@@ -2,7 +2,6 @@
 #include "lumetra/curve/curve_ctrl.h"
 
 #include <QAccessible>
-#include <QAccessibleWidget>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -12,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "lumetra/curve/curve_accessible.h"
 #include "lumetra/curve/curve_edit.h"
 
 namespace {
@@ -78,40 +78,6 @@ class FocusMark : public QWidget {
   QColor color_;
 };
 
-// What screen readers get from the editor: a slider whose value is the output level of the
-// selected key point (0..255, setting it moves the key point by the keyboard's rules), named by the
-// curve shown, with the key point's place and input level as its description.
-class EditorAccessible : public QAccessibleWidget, public QAccessibleValueInterface {
- public:
-  explicit EditorAccessible(CCurveCtrl* editor) : QAccessibleWidget(editor, QAccessible::Slider) {}
-
-  void* interface_cast(QAccessible::InterfaceType type) override {
-    if (type == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
-    return QAccessibleWidget::interface_cast(type);
-  }
-  QVariant currentValue() const override { return Editor()->SelectedOutput(); }
-  void setCurrentValue(const QVariant& value) override {
-    bool ok = false;
-    const int output = value.toInt(&ok);
-    const CCurve* curve = Editor()->Active();
-    const int k = Editor()->SelectedIndex();
-    if (ok && curve != nullptr && k >= 0 && Editor()->MouseMode == CCurveCtrl::Idle)
-      Editor()->SetSelectedLevels(curve->KeyPoints[static_cast<size_t>(k)].x, output);
-  }
-  QVariant maximumValue() const override { return 255; }
-  QVariant minimumValue() const override { return 0; }
-  QVariant minimumStepSize() const override { return 1; }
-
- private:
-  CCurveCtrl* Editor() const { return static_cast<CCurveCtrl*>(widget()); }
-};
-
-QAccessibleInterface* EditorAccessibleFactory(const QString& className, QObject* object) {
-  if (className == QLatin1String("CCurveCtrl") && object != nullptr && object->isWidgetType())
-    return new EditorAccessible(static_cast<CCurveCtrl*>(object));
-  return nullptr;
-}
-
 }  // namespace
 
 CCurveCtrl::CCurveCtrl(QWidget* parent) : QWidget(parent) {
@@ -120,14 +86,14 @@ CCurveCtrl::CCurveCtrl(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_NoSystemBackground);
   setMouseTracking(true);  // moves without a button pressed set the cursor
   setCursor(Qt::ArrowCursor);
-  static const bool factoryInstalled = [] {
-    QAccessible::installFactory(EditorAccessibleFactory);
-    return true;
-  }();
-  (void)factoryInstalled;
+  CCurveAccessibility::InstallFactory();
+  accessibility_ = std::make_unique<CCurveAccessibility>(*this);
 }
 
-CCurveCtrl::~CCurveCtrl() { delete focusMark_; }
+CCurveCtrl::~CCurveCtrl() {
+  accessibility_.reset();  // its sliders go before the editor does
+  delete focusMark_;
+}
 
 bool CCurveCtrl::Create(const QRect& rect, QWidget* parent) {
   if (parent == nullptr) return false;
@@ -380,6 +346,7 @@ void CCurveCtrl::OnLButtonDown(QPoint client) {
   const bool hit = curve->HitTest(p, k);
   if (MouseMode == Idle) {
     mouseBefore_ = CurveState::Of(*curve);
+    inputMoved_ = false;
     if (hit) {
       MouseMode = Dragging;
       DragIndex = k;
@@ -476,6 +443,7 @@ bool CCurveCtrl::SelectKeyPoint(int index) {
   const int wanted = count == 0 ? -1 : std::clamp(index, 0, count - 1);
   if (wanted == SelectedIndex() && wanted == Selected) return false;
   Selected = wanted;
+  inputMoved_ = false;
   Repaint();
   SelectionMoved();
   return true;
@@ -486,7 +454,15 @@ bool CCurveCtrl::MoveSelected(int inputDelta, int outputDelta) {
   const int k = SelectedIndex();
   if (k < 0) return false;
   const CurvePoint p = curve->KeyPoints[static_cast<size_t>(k)];
-  return SetSelectedLevels(p.x + inputDelta, 255 - p.y + outputDelta);
+  const bool input = inputDelta != 0;
+  if (SetSelectedLevels(p.x + inputDelta, 255 - p.y + outputDelta)) return true;
+  // Nothing moved (a level at its limit, a fixed input): screen readers still go to the level
+  // the key worked on and say why it stays.
+  if (inputMoved_ != input) {
+    inputMoved_ = input;
+    UpdateAccessibleText();
+  }
+  return false;
 }
 
 bool CCurveCtrl::SetSelectedLevels(int input, int output) {
@@ -495,6 +471,8 @@ bool CCurveCtrl::SetSelectedLevels(int input, int output) {
   if (k < 0) return false;
   const CurveState before = CurveState::Of(*curve);
   if (!SetKeyPointLevels(*curve, k, input, output)) return false;
+  const CurvePoint was = before.KeyPoints[static_cast<size_t>(k)], now = curve->KeyPoints[static_cast<size_t>(k)];
+  inputMoved_ = was.x != now.x && was.y == now.y;  // else the output moved
   Edited(*curve, before, keyRepeat_);
   return true;
 }
@@ -507,6 +485,7 @@ bool CCurveCtrl::AddAfterSelected() {
   const int added = AddKeyPointAfter(*curve, k);
   if (added < 0) return false;
   Selected = added;
+  inputMoved_ = false;
   Edited(*curve, before, keyRepeat_);
   return true;
 }
@@ -517,6 +496,7 @@ bool CCurveCtrl::RemoveSelected() {
   if (k < 0) return false;
   const CurveState before = CurveState::Of(*curve);
   Selected = RemoveKeyPointAt(*curve, k);
+  inputMoved_ = false;
   Edited(*curve, before, keyRepeat_);
   return true;
 }
@@ -556,6 +536,11 @@ int CCurveCtrl::SelectedOutput() const {
 }
 
 void CCurveCtrl::UpdateAccessibleText() {
+  SetAccessibleTexts();
+  accessibility_->Update(inputMoved_);
+}
+
+void CCurveCtrl::SetAccessibleTexts() {
   const CCurve* curve = Active();
   const QString name = curve ? QString::fromStdString(curve->Name) : QString();
   if (accessibleName() != name) setAccessibleName(name);
@@ -612,13 +597,18 @@ void CCurveCtrl::keyPressEvent(QKeyEvent* event) {
 
 void CCurveCtrl::focusInEvent(QFocusEvent* event) {
   if (Selected < 0 && Active() != nullptr && !Active()->KeyPoints.empty()) Selected = 0;
-  UpdateAccessibleText();
+  SetAccessibleTexts();
   QWidget::focusInEvent(event);
   ShowFocusMark();
+  // Qt tells screen readers of the editor's focus once this returns; the selected key point's
+  // focus follows it.
+  QMetaObject::invokeMethod(
+      this, [this] { accessibility_->Update(inputMoved_); }, Qt::QueuedConnection);
 }
 
 void CCurveCtrl::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
+  accessibility_->Update(false);
   ShowFocusMark();
 }
 

@@ -19,8 +19,9 @@
 //                                  output on the curve), selected
 //   Delete                         removes the selected key point
 // Screen readers get a slider named by the active curve, whose value is the selected key point's
-// output level (they are told when it changes), with the key point as its description
-// ("key point 2 of 3: input 100, output 205", and where the curve falls, the note that says so).
+// output level, with the key point as its description ("key point 2 of 3: input 100, output 205",
+// and where the curve falls, the note that says so); inside it each key point's input and output
+// level are sliders of their own, and the selected one has their focus (curve_accessible.h).
 #pragma once
 
 #include <QImage>
@@ -37,6 +38,8 @@
 #include <vector>
 
 #include "lumetra/curve/curve.h"
+
+class CCurveAccessibility;
 
 // A curve's key points and table as they are at one moment (what an edit changed).
 struct CurveState {
@@ -114,6 +117,8 @@ class CCurveCtrl : public QWidget {
   QString SelectionDescription() const;
   // The output level of the selected key point; 0 when there is none.
   int SelectedOutput() const;
+  // The key points as screen readers get them (curve_accessible.h).
+  CCurveAccessibility* Accessibility() const { return accessibility_.get(); }
   // The focus mark, while there is one (tests look at it).
   QWidget* FocusMarkWidget() const;
 
@@ -167,6 +172,7 @@ class CCurveCtrl : public QWidget {
   // Ends an edit that began with `before`: recompute, repaint, report.
   void Edited(CCurve& curve, const CurveState& before, bool repeat);
   void SelectionMoved();
+  void SetAccessibleTexts();  // the name, the description and the value of UpdateAccessibleText
   // Reports a mouse edit that began at the press (a drag, a pending add) when it changed the curve.
   void FinishMouseEdit(const CCurve& curve);
 
@@ -184,6 +190,8 @@ class CCurveCtrl : public QWidget {
   QPainter offscreenPainter_;             // open on offscreen_ from one paint to the next
   QPointer<QWidget> focusMark_;           // the focus mark beside the editor (its parent's child)
   int valueShown_ = -1;                   // the value screen readers were last told
+  std::unique_ptr<CCurveAccessibility> accessibility_;
+  bool inputMoved_ = false;               // the keys last worked on the selected input level
   QImage focusRing_;                      // the ring around the selected key point
   int focusRingRadius_ = -1;              // its radius; -1: not drawn yet
   std::array<QPoint, 256> polyline_{};    // polyline points, kept to avoid allocating per paint

@@ -15,6 +15,8 @@ int SelectableIndex(const CCurve& curve, int selected) {
   return std::min(selected, static_cast<int>(curve.KeyPoints.size()) - 1);
 }
 
+const char* const kKeepsInputLevelNote = "The first and the last key point keep their input level.";
+
 bool KeepsInputLevel(const CCurve& curve, int k) {
   return IsKeyPoint(curve, k) && (k == 0 || k == static_cast<int>(curve.KeyPoints.size()) - 1);
 }

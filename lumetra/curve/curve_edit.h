@@ -17,6 +17,8 @@ int SelectableIndex(const CCurve& curve, int selected);
 
 // Whether key point k keeps its input level: the first and the last key point do.
 bool KeepsInputLevel(const CCurve& curve, int k);
+// What says so: "The first and the last key point keep their input level."
+extern const char* const kKeepsInputLevelNote;
 
 // Puts key point k at these levels: each level clamped to 0..255, the input of the first and the
 // last key point kept, an inner key point's within its neighbours. False, with nothing changed,

@@ -8,7 +8,7 @@
 #include <QTest>
 
 #include "lumetra/app/curve_files_dlg.h"
-#include "lumetra/app/point_fields.h"
+#include "lumetra/curve/curve_edit.h"
 #include "lumetra/curve/graduation_file.h"
 #include "lumetra/res/calibrate_resources.h"
 #include "lumetra/res/templates.h"
@@ -204,7 +204,7 @@ TEST_F(KeyboardTest, ThePointFieldsFollowTheSelectedKeyPointAndMoveIt) {
 TEST_F(KeyboardTest, TheLastKeyPointKeepsItsInputAndAFallingCurveIsShown) {
   auto* input = dlg->ControlAs<QLineEdit>(IDC_POINT_INPUT);
   auto* output = dlg->ControlAs<QLineEdit>(IDC_POINT_OUTPUT);
-  const std::string fixedWhy = CPointFields::kFixedInput;
+  const std::string fixedWhy = kKeepsInputLevelNote;
   Type({{"Ins", 1}});  // a key point at input 127, output 127: the curve rises to the last one
   EXPECT_FALSE(input->isReadOnly());
   EXPECT_EQ(input->palette().color(QPalette::Base), dlg->palette().color(QPalette::Base));

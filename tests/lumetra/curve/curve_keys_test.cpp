@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "lumetra/curve/curve_edit.h"
 #include "tests/lumetra/curve/curve_ctrl_fixture.h"
 #include "tests/lumetra/curve/curve_print.h"
 
@@ -205,6 +206,62 @@ TEST_F(CurveKeysTest, TheSelectedOutputIsTheEditorsValue) {
   value->setCurrentValue(10);
   ctrl_->OnLButtonUp(Px(0, 255));
   EXPECT_EQ(edits.size(), 1);
+}
+
+// Inside the editor each key point is two sliders, its input and its output level; the level the
+// keys last moved of the selected key point has the screen reader's focus.
+TEST_F(CurveKeysTest, EachKeyPointIsTwoSlidersForScreenReaders) {
+  SetKeys({{0, 255}, {100, 50}, {255, 0}});
+  ctrl_->Selected = 1;
+  parent_->show();
+  parent_->activateWindow();
+  QApplication::setActiveWindow(parent_.get());
+  ctrl_->setFocus(Qt::TabFocusReason);
+  ASSERT_TRUE(ctrl_->hasFocus());
+  QAccessibleInterface* editor = QAccessible::queryAccessibleInterface(ctrl_);
+  ASSERT_EQ(editor->childCount(), 6);
+  struct Slider {
+    int child;
+    const char* name;
+    int value;
+    bool readOnly;
+  };
+  for (const Slider& s : {Slider{0, "key point 1 of 3, input", 0, true}, Slider{1, "key point 1 of 3, output", 0, false},
+                          Slider{2, "key point 2 of 3, input", 100, false},
+                          Slider{3, "key point 2 of 3, output", 205, false},
+                          Slider{5, "key point 3 of 3, output", 255, false}}) {
+    QAccessibleInterface* child = editor->child(s.child);
+    ASSERT_NE(child, nullptr) << s.name;
+    EXPECT_EQ(child->role(), QAccessible::Slider) << s.name;
+    EXPECT_EQ(child->text(QAccessible::Name).toStdString(), s.name);
+    EXPECT_EQ(child->valueInterface()->currentValue().toInt(), s.value) << s.name;
+    EXPECT_EQ(child->state().readOnly, s.readOnly) << s.name;
+    EXPECT_EQ(child->parent(), editor);
+    EXPECT_EQ(editor->indexOfChild(child), s.child);
+  }
+  EXPECT_EQ(editor->child(0)->text(QAccessible::Description).toStdString(), kKeepsInputLevelNote);
+  EXPECT_EQ(editor->focusChild(), editor->child(3)) << "the selected key point's output";
+  EXPECT_TRUE(editor->child(3)->state().focused);
+  EXPECT_TRUE(editor->child(3)->state().selected);
+  QTest::keyClick(ctrl_, Qt::Key_Right, Qt::ShiftModifier);
+  EXPECT_EQ(editor->focusChild(), editor->child(2)) << "the input, once the keys move it";
+  EXPECT_EQ(editor->focusChild()->valueInterface()->currentValue().toInt(), 101);
+
+  // An assistive tool sets a level of any key point: it becomes the selected one, by the rules.
+  editor->child(5)->valueInterface()->setCurrentValue(30);
+  EXPECT_EQ(Keys()[2], (CurvePoint{255, 225}));
+  EXPECT_EQ(ctrl_->SelectedIndex(), 2);
+  editor->child(4)->valueInterface()->setCurrentValue(7);
+  EXPECT_EQ(Keys()[2], (CurvePoint{255, 225})) << "the last key point keeps its input";
+
+  // A key point removed: the sliders are made anew, two fewer.
+  QAccessibleInterface* before = editor->child(1);
+  QTest::keyClick(ctrl_, Qt::Key_Delete);
+  EXPECT_EQ(editor->childCount(), 4);
+  EXPECT_NE(editor->child(1), before);
+  EXPECT_EQ(editor->child(1)->text(QAccessible::Name), QStringLiteral("key point 1 of 2, output"));
+  ctrl_->clearFocus();
+  EXPECT_EQ(editor->focusChild(), nullptr);
 }
 
 // A curve that falls is allowed; the editor's description says where.
