@@ -1,8 +1,12 @@
 // CLumetraApp, CAboutDlg and CLumetraDlg.
 #include "lumetra/app/lumetra_dlg.h"
 
+#include <QApplication>
 #include <QLineEdit>
+#include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
+#include <QWindow>
 
 #include <algorithm>
 
@@ -15,6 +19,7 @@
 #include "lumetra/res/templates.h"
 #include "uikit/controls.h"
 #include "uikit/prompts.h"
+#include "uikit/units.h"
 
 using namespace lumetra;
 
@@ -152,6 +157,7 @@ bool CLumetraDlg::OnInitDialog() {
   auto* input = ControlAs<QLineEdit>(IDC_POINT_INPUT);
   auto* output = ControlAs<QLineEdit>(IDC_POINT_OUTPUT);
   if (input && output) PointFields = new CPointFields(*CurveCtrl, *input, *output, this);
+  ScrollWhenTooLarge();
   // The drop-down list has no label of its own: it is named by the group box it sits in.
   if (QWidget* channel = Control(IDC_CHANNEL)) channel->setAccessibleName(QStringLiteral("Color"));
   if (HorizontalBar) HorizontalBar->Vertical = false;
@@ -364,8 +370,73 @@ void CLumetraDlg::OnBackgroundMenu(int controlId, const QPoint& globalPos) {
     at = mapToGlobal(QPoint(12, 12));
   } else {
     if (controlId != uikit::kNoId) return;
-    if (CurveCtrl && CurveCtrl->geometry().contains(mapFromGlobal(globalPos))) return;
+    if (CurveCtrl && CurveCtrl->rect().contains(CurveCtrl->mapFromGlobal(globalPos))) return;
   }
   uikit::PopupMenu menu({uikit::MenuCommand(text, IDM_ABOUTBOX)});
   menu.Track(at, this);
+}
+
+// ---------------------------------------------------------------------------------------
+// The window on a small screen
+
+void CLumetraDlg::ScrollWhenTooLarge() {
+  // The controls go into a content widget of the dialog's size in a scroll area that fills the
+  // window, each build anew (the editor stays in it from the first); on a screen large enough
+  // the window is as large as the content and nothing scrolls.
+  const QSize natural = uikit::DuSize(Template().w, Template().h);
+  if (!Scroll) {
+    Scroll = new QScrollArea(this);
+    Scroll->setFrameShape(QFrame::NoFrame);
+    Scroll->setFocusPolicy(Qt::NoFocus);  // the controls in it take the focus
+    Scroll->setWidgetResizable(false);
+    Scroll->setWidget(new QWidget());
+    Scroll->widget()->setObjectName(QStringLiteral("content"));
+    // The focus moved by a mnemonic or by the program is brought into view as well as by Tab.
+    connect(qApp, &QApplication::focusChanged, Scroll, [this](QWidget*, QWidget* now) {
+      if (now && Scroll->widget()->isAncestorOf(now)) Scroll->ensureWidgetVisible(now, 8, 8);
+    });
+  }
+  QWidget* content = Scroll->widget();
+  content->setFixedSize(natural);
+  for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (w == Scroll || w->isWindow()) continue;
+    const bool shown = !w->isHidden();
+    w->setParent(content);  // keeps its place and its stacking among the others
+    if (shown) w->show();
+  }
+  setMinimumSize(QSize(1, 1));
+  setMaximumSize(natural);
+  Scroll->setGeometry(rect());
+  FitToScreen();
+}
+
+void CLumetraDlg::FitToScreen() {
+  if (!Scroll) return;
+  const QSize natural = Scroll->widget()->size();
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect available = screen->availableGeometry();
+  // The window manager's frame: as the window has it once shown, else room for a title bar.
+  QMargins frame = windowHandle() && isVisible() ? windowHandle()->frameMargins() : QMargins();
+  if (frame.isNull()) frame = QMargins(8, 40, 8, 8);
+  const QSize room(available.width() - frame.left() - frame.right(), available.height() - frame.top() - frame.bottom());
+  resize(natural.boundedTo(room));
+  if (!isVisible()) return;
+  // Wholly on the screen, its frame and close box included.
+  QRect outer = frameGeometry();
+  if (outer.right() > available.right()) outer.moveRight(available.right());
+  if (outer.bottom() > available.bottom()) outer.moveBottom(available.bottom());
+  if (outer.left() < available.left()) outer.moveLeft(available.left());
+  if (outer.top() < available.top()) outer.moveTop(available.top());
+  if (outer.topLeft() != frameGeometry().topLeft()) move(outer.topLeft());
+}
+
+void CLumetraDlg::resizeEvent(QResizeEvent* event) {
+  Dialog::resizeEvent(event);
+  if (Scroll) Scroll->setGeometry(rect());
+}
+
+void CLumetraDlg::showEvent(QShowEvent* event) {
+  Dialog::showEvent(event);
+  FitToScreen();
 }

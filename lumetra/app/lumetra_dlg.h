@@ -19,6 +19,9 @@
 // and Ctrl+Y redo it (CCurveUndo). Exit, Enter, Escape and the close box ask "Save the changed
 // curves?" when a curve was changed since it was last loaded or saved: Save runs the save dialog
 // with those slots ticked and closes only when it saved, Discard closes, Cancel stays.
+//
+// On a screen too small for it (a scale factor of 1.5 or 2 on 1600 x 1200) the window fits the
+// screen, frame and close box included, and its content scrolls; the focus stays in view.
 #pragma once
 
 #include <QPointer>
@@ -33,6 +36,7 @@
 #include "uikit/dialog.h"
 
 class CPointFields;
+class QScrollArea;
 
 class CLumetraApp {
  public:
@@ -67,6 +71,9 @@ class CLumetraDlg : public uikit::Dialog {
   sCalibrateEntries CalibrationEntries;     // the last densities entered for the calibration
   CCurveUndo* Undo = nullptr;               // the edit history of each curve slot (a child)
   CPointFields* PointFields = nullptr;      // "Input:" and "Output:" (a child, made with the controls)
+  // The controls and the editor, in a scroll area that fills the window: on a screen smaller than
+  // the dialog (a high scale factor) the window fits the screen and its content scrolls.
+  QScrollArea* Scroll = nullptr;
   // The display controls bound to 1009, 1030 and 1031 (owned by the dialog's controls).
   QPointer<CSampleBox> Preview;
   QPointer<CSideBar> VerticalBar;
@@ -105,8 +112,16 @@ class CLumetraDlg : public uikit::Dialog {
   // preview where the curve falls.
   void ShowSelectedPoint();
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+
  private:
   void ShowCurveState(int slot, const CurveState& state);
+  // Puts the controls into the scroll area and fits the window to the screen.
+  void ScrollWhenTooLarge();
+  // At most as large as the screen's free area leaves room for, frame included, and on it.
+  void FitToScreen();
   // After a change of the active curve: the editor repaints, and its screen-reader text and the
   // point fields follow.
   void ShowChangedCurve();
