@@ -633,7 +633,7 @@ QPoint CCurveCtrl::ClientPoint(const QMouseEvent* event) const {
 }
 
 // The events are accepted and not passed on: an ignored mouse event would travel on to
-// the parent dialog, which forwards drags back here.
+// the parent dialog.
 void CCurveCtrl::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) OnLButtonDown(ClientPoint(event));
   event->accept();
@@ -644,8 +644,8 @@ void CCurveCtrl::mouseMoveEvent(QMouseEvent* event) {
   event->accept();
 }
 
-// Qt grabs the mouse while a button is held, so a release may arrive from outside the
-// control. Such a release ends a drag (which the main dialog's forwarding would also do), but
+// Qt grabs the mouse while a button is held, so moves and a release may arrive from outside
+// the control (over the dialog or beyond it). Such a release ends a drag, but
 // does not add a pending point there (it stays pending until a release over the control, so
 // added points always lie in 0..255) and does not remove a key point.
 void CCurveCtrl::mouseReleaseEvent(QMouseEvent* event) {

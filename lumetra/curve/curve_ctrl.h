@@ -6,7 +6,8 @@
 // Coordinates: the control has a one-pixel border; the client area inside it is 511 x 511
 // pixels for the 513 x 513 window rectangle the main dialog gives it, and client pixel
 // (px, py) is curve point (trunc(px / 2), trunc(py / 2)). The mouse handlers On...() take
-// client coordinates, so that the main dialog can forward events to them.
+// client coordinates (tests and tools call them directly); Qt holds the mouse for the control
+// from a press to the release, so a drag goes on over the dialog and beyond it.
 //
 // The keyboard, with the same limits as the mouse (levels 0..255, the first and the last key
 // point move only vertically, key points stay in x order; the rules are in curve_edit.h), acts on
