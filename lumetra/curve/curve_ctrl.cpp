@@ -36,47 +36,8 @@ Qt::PenStyle ToPenStyle(int32_t style) {
 
 // The border of a thin-bordered window.
 const QColor kBorderColor(100, 100, 100);
-// The ring of the selected key point: visible on dark and light backgrounds.
-const QColor kRingColor(255, 200, 0);
-
-// The focus mark: a frame of kFocusMarkWidth pixels in the palette's highlight, kFocusMarkGap
-// pixels outside the editor's border, so that it covers none of the curve area. It is a widget of
-// its own beside the editor (shaped to the frame, it overlaps nothing and takes no mouse input).
-constexpr int kFocusMarkWidth = 2;
-constexpr int kFocusMarkGap = 1;
-
-class FocusMark : public QWidget {
- public:
-  explicit FocusMark(QWidget* parent) : QWidget(parent) {
-    setAttribute(Qt::WA_TransparentForMouseEvents);
-    setFocusPolicy(Qt::NoFocus);
-    setAccessibleName(QString());
-  }
-  // Around `target`, a rectangle of the parent's coordinates.
-  void Surround(const QRect& target, const QColor& color) {
-    const int d = kFocusMarkGap + kFocusMarkWidth;
-    const QRect outer = target.adjusted(-d, -d, d, d);
-    if (geometry() != outer) {
-      setGeometry(outer);
-      const QRect all(QPoint(0, 0), outer.size());
-      setMask(QRegion(all).subtracted(QRegion(all.adjusted(kFocusMarkWidth, kFocusMarkWidth, -kFocusMarkWidth,
-                                                           -kFocusMarkWidth))));
-    }
-    if (color_ != color) {
-      color_ = color;
-      update();
-    }
-  }
-
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), color_);  // the mask leaves the frame
-  }
-
- private:
-  QColor color_;
-};
+// The focus frame and the ring of the selected key point: visible on dark and light backgrounds.
+const QColor kFocusColor(255, 200, 0);
 
 }  // namespace
 
@@ -92,7 +53,6 @@ CCurveCtrl::CCurveCtrl(QWidget* parent) : QWidget(parent) {
 
 CCurveCtrl::~CCurveCtrl() {
   accessibility_.reset();  // its sliders go before the editor does
-  delete focusMark_;
 }
 
 bool CCurveCtrl::Create(const QRect& rect, QWidget* parent) {
@@ -296,11 +256,21 @@ void CCurveCtrl::paintEvent(QPaintEvent* event) {
   if (const CCurve* curve = Active()) emit CurvePainted(ActiveCurve, curve->Table);
 }
 
-// The selected key point while the editor has the focus, drawn over the copied image: a ring
-// around it. The ring is drawn once into a small transparent image, made again only when its
-// radius changes, so a paint with the focus allocates no more than one without it. (The focus
-// itself is marked around the editor, ShowFocusMark.)
+// The keyboard focus, drawn over the copied image: a frame two pixels wide in the palette's
+// highlight colour just inside the border (the focus mark of every control of the dialogs) and
+// a ring around the selected key point. The ring is drawn once into a small transparent image,
+// made again only when its radius changes, so a paint with the focus allocates no more than one
+// without it.
 void CCurveCtrl::DrawFocus(QPainter& painter) {
+  const QRect frame = rect().adjusted(kBorder, kBorder, -kBorder, -kBorder);
+  constexpr int kMark = 2;
+  if (frame.width() < 2 * kMark || frame.height() < 2 * kMark) return;
+  const QColor mark = palette().color(QPalette::Active, QPalette::Highlight);
+  painter.fillRect(QRect(frame.left(), frame.top(), frame.width(), kMark), mark);
+  painter.fillRect(QRect(frame.left(), frame.bottom() - kMark + 1, frame.width(), kMark), mark);
+  painter.fillRect(QRect(frame.left(), frame.top() + kMark, kMark, frame.height() - 2 * kMark), mark);
+  painter.fillRect(QRect(frame.right() - kMark + 1, frame.top() + kMark, kMark, frame.height() - 2 * kMark), mark);
+
   const CCurve* curve = Active();
   if (curve == nullptr || Selected < 0 || Selected >= static_cast<int>(curve->KeyPoints.size())) return;
   const CurvePoint k = curve->KeyPoints[static_cast<size_t>(Selected)];
@@ -311,29 +281,12 @@ void CCurveCtrl::DrawFocus(QPainter& painter) {
     focusRing_ = QImage(2 * half + 1, 2 * half + 1, QImage::Format_ARGB32_Premultiplied);
     focusRing_.fill(Qt::transparent);
     QPainter p(&focusRing_);
-    p.setPen(QPen(kRingColor, 2));
+    p.setPen(QPen(kFocusColor, 2));
     p.setBrush(Qt::NoBrush);
     p.drawEllipse(QPoint(half, half), r, r);
   }
   painter.drawImage(QPoint(kBorder + 2 * k.x - half, kBorder + 2 * k.y - half), focusRing_);
 }
-
-void CCurveCtrl::ShowFocusMark() {
-  const bool shown = hasFocus() && isVisible() && parentWidget() != nullptr;
-  if (!shown) {
-    if (focusMark_) focusMark_->hide();
-    return;
-  }
-  if (!focusMark_ || focusMark_->parentWidget() != parentWidget()) {
-    delete focusMark_;
-    focusMark_ = new FocusMark(parentWidget());
-  }
-  static_cast<FocusMark*>(focusMark_.data())->Surround(geometry(), palette().color(QPalette::Active, QPalette::Highlight));
-  focusMark_->stackUnder(this);
-  focusMark_->show();
-}
-
-QWidget* CCurveCtrl::FocusMarkWidget() const { return focusMark_; }
 
 // ---------------------------------------------------------------------------------------
 // Mouse input (the table)
@@ -599,7 +552,6 @@ void CCurveCtrl::focusInEvent(QFocusEvent* event) {
   if (Selected < 0 && Active() != nullptr && !Active()->KeyPoints.empty()) Selected = 0;
   SetAccessibleTexts();
   QWidget::focusInEvent(event);
-  ShowFocusMark();
   // Qt tells screen readers of the editor's focus once this returns; the selected key point's
   // focus follows it.
   QMetaObject::invokeMethod(
@@ -609,22 +561,6 @@ void CCurveCtrl::focusInEvent(QFocusEvent* event) {
 void CCurveCtrl::focusOutEvent(QFocusEvent* event) {
   QWidget::focusOutEvent(event);
   accessibility_->Update(false);
-  ShowFocusMark();
-}
-
-void CCurveCtrl::moveEvent(QMoveEvent* event) {
-  QWidget::moveEvent(event);
-  ShowFocusMark();
-}
-
-void CCurveCtrl::resizeEvent(QResizeEvent* event) {
-  QWidget::resizeEvent(event);
-  ShowFocusMark();
-}
-
-void CCurveCtrl::hideEvent(QHideEvent* event) {
-  QWidget::hideEvent(event);
-  ShowFocusMark();
 }
 
 QPoint CCurveCtrl::ClientPoint(const QMouseEvent* event) const {

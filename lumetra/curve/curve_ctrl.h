@@ -11,8 +11,8 @@
 //
 // The keyboard, with the same limits as the mouse (levels 0..255, the first and the last key
 // point move only vertically, key points stay in x order; the rules are in curve_edit.h), acts on
-// the selected key point, shown with a ring while the control has the focus (which a frame in the
-// palette's highlight shows around the control):
+// the selected key point, shown with a ring while the control has the focus (which a frame two
+// pixels wide in the palette's highlight shows inside the border):
 //   Left / Right, Home / End       select the previous / next, the first / last key point
 //   Up / Down, Page Up / Page Down  output level +1 / -1, +10 / -10
 //   Shift+Left / Shift+Right       input level -1 / +1 of an inner key point, within its neighbours
@@ -29,7 +29,6 @@
 #include <QPainter>
 #include <QPen>
 #include <QPoint>
-#include <QPointer>
 #include <QRect>
 #include <QWidget>
 #include <array>
@@ -120,8 +119,6 @@ class CCurveCtrl : public QWidget {
   int SelectedOutput() const;
   // The key points as screen readers get them (curve_accessible.h).
   CCurveAccessibility* Accessibility() const { return accessibility_.get(); }
-  // The focus mark, while there is one (tests look at it).
-  QWidget* FocusMarkWidget() const;
 
   // The curve point of a client pixel: (trunc(px * 0.5), trunc(py * 0.5)).
   static CurvePoint ToCurvePoint(QPoint client);
@@ -156,9 +153,6 @@ class CCurveCtrl : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
   void focusOutEvent(QFocusEvent* event) override;
-  void moveEvent(QMoveEvent* event) override;
-  void resizeEvent(QResizeEvent* event) override;
-  void hideEvent(QHideEvent* event) override;
 
  private:
   QPoint ClientPoint(const QMouseEvent* event) const;
@@ -167,8 +161,6 @@ class CCurveCtrl : public QWidget {
   void DrawGrid(QPainter& painter, const QRect& client) const;
   void DrawCurve(QPainter& painter, const CCurve& curve);
   void DrawFocus(QPainter& painter);
-  // Shows the focus mark around the editor while it has the focus, hides it otherwise.
-  void ShowFocusMark();
 
   // Ends an edit that began with `before`: recompute, repaint, report.
   void Edited(CCurve& curve, const CurveState& before, bool repeat);
@@ -189,7 +181,6 @@ class CCurveCtrl : public QWidget {
 
   QImage offscreen_;                      // the off-screen bitmap of paint
   QPainter offscreenPainter_;             // open on offscreen_ from one paint to the next
-  QPointer<QWidget> focusMark_;           // the focus mark beside the editor (its parent's child)
   int valueShown_ = -1;                   // the value screen readers were last told
   std::unique_ptr<CCurveAccessibility> accessibility_;
   bool inputMoved_ = false;               // the keys last worked on the selected input level

@@ -279,9 +279,9 @@ TEST_F(CurveKeysTest, TheDescriptionSaysWhereTheCurveFalls) {
   EXPECT_EQ(ctrl_->accessibleDescription(), QStringLiteral("key point 2 of 2: input 127, output 127"));
 }
 
-// The focus: a frame 2 pixels wide in the palette's highlight, a pixel outside the editor's border
-// (so the curve area stays whole), and a ring around the selected key point.
-TEST_F(CurveKeysTest, TheFocusShowsAFrameAroundTheEditorAndARingAroundTheSelectedKeyPoint) {
+// The focus: a frame 2 pixels wide in the palette's highlight just inside the border, and a ring
+// around the selected key point.
+TEST_F(CurveKeysTest, TheFocusShowsAFrameAndARingAroundTheSelectedKeyPoint) {
   parent_->show();
   parent_->activateWindow();
   QApplication::setActiveWindow(parent_.get());
@@ -289,38 +289,25 @@ TEST_F(CurveKeysTest, TheFocusShowsAFrameAroundTheEditorAndARingAroundTheSelecte
   ctrl_->Selected = 1;
   ctrl_->clearFocus();
   const QImage plain = ctrl_->grab().toImage();
-  const QImage around = parent_->grab().toImage();
   ctrl_->setFocus(Qt::TabFocusReason);
   ASSERT_TRUE(ctrl_->hasFocus());
   const QImage focused = ctrl_->grab().toImage();
-  const QImage aroundFocused = parent_->grab().toImage();
 
   const QPoint marker(CCurveCtrl::kBorder + 200, CCurveCtrl::kBorder + 100);
   const QPoint ring = marker + QPoint(5, 0);
   EXPECT_NE(plain.pixel(ring), focused.pixel(ring)) << "the ring around key point 2";
   EXPECT_EQ(plain.pixel(QPoint(300, 300)), focused.pixel(QPoint(300, 300))) << "the rest is the same";
-  EXPECT_EQ(plain.pixel(QPoint(0, 40)), focused.pixel(QPoint(0, 40))) << "the border is the same";
-  EXPECT_EQ(plain.pixel(QPoint(1, 40)), focused.pixel(QPoint(1, 40))) << "the curve area is whole";
-
-  const QRect editor = ctrl_->geometry();
   const QRgb highlight = ctrl_->palette().color(QPalette::Active, QPalette::Highlight).rgb();
-  for (QPoint p : {editor.topLeft() + QPoint(-2, 40), editor.topLeft() + QPoint(-3, 40),
-                   editor.topRight() + QPoint(2, 200), editor.topRight() + QPoint(3, 200),
-                   editor.topLeft() + QPoint(300, -3), editor.bottomLeft() + QPoint(300, 3)}) {
-    EXPECT_EQ(aroundFocused.pixel(p), highlight) << p.x() << "," << p.y();
-    EXPECT_NE(around.pixel(p), highlight) << p.x() << "," << p.y();
+  const int last = ctrl_->width() - 1;
+  for (QPoint p : {QPoint(1, 40), QPoint(2, 40), QPoint(last - 1, 200), QPoint(last - 2, 200), QPoint(300, 1),
+                   QPoint(300, ctrl_->height() - 2)}) {
+    EXPECT_EQ(focused.pixel(p), highlight) << p.x() << "," << p.y();
+    EXPECT_NE(plain.pixel(p), highlight) << p.x() << "," << p.y();
   }
-  for (QPoint p : {editor.topLeft() + QPoint(-1, 40), editor.topLeft() + QPoint(-4, 40)})
-    EXPECT_EQ(aroundFocused.pixel(p), around.pixel(p)) << "a pixel of air, then the frame's 2: " << p.x();
-
-  // Gone with the focus, and where the editor goes the frame goes.
+  EXPECT_EQ(plain.pixel(QPoint(0, 40)), focused.pixel(QPoint(0, 40))) << "the border stays";
+  EXPECT_EQ(plain.pixel(QPoint(3, 40)), focused.pixel(QPoint(3, 40))) << "two pixels wide";
   ctrl_->clearFocus();
-  EXPECT_EQ(parent_->grab().toImage(), around);
-  ctrl_->setFocus(Qt::TabFocusReason);
-  ctrl_->move(ctrl_->pos() + QPoint(20, 10));
-  const QImage moved = parent_->grab().toImage();
-  EXPECT_EQ(moved.pixel(ctrl_->geometry().topLeft() + QPoint(-3, 40)), highlight);
-  EXPECT_NE(moved.pixel(editor.topLeft() + QPoint(-3, 40)), highlight);
+  EXPECT_EQ(ctrl_->grab().toImage(), plain) << "gone with the focus";
 }
 
 }  // namespace
