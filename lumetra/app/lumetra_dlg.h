@@ -64,8 +64,8 @@ class CLumetraDlg : public uikit::Dialog {
   int Channel = 0;              // 1002: 0 "RED", 1 "GREEN", 2 "BLUE"
   bool SeparateColors = false;  // 1003
   int ColorModel = 0;           // 1000/1001: 0 Grayscale, 1 Color
-  // The curve editor's window rectangle in client pixels, border included:
-  // left 38, top 11, right 551, bottom 524 (exclusive).
+  // The curve editor's window rectangle in the pixels of the dialog's content (its client pixels
+  // while nothing scrolls), border included: left 38, top 11, right 551, bottom 524 (exclusive).
   QRect CurveRect = QRect(38, 11, 513, 513);
   std::unique_ptr<CCurveCtrl> CurveCtrl;    // made by the first initialisation
   sCalibrateEntries CalibrationEntries;     // the last densities entered for the calibration
