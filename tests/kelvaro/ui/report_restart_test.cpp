@@ -76,6 +76,25 @@ TEST_F(ReportRestartTest, TheServerOfAnotherFolderIsNamedAndLeftRunning) {
       << prompts.messages.back().text;
 }
 
+// The server restarted is the one of the saved file's folder, whatever folder Kelvaro works in: its
+// start script runs there and its server is stopped; the working folder's are left alone.
+TEST_F(ReportRestartTest, TheSavedFilesFolderIsRestarted) {
+  std::filesystem::create_directory(dir / "server");
+  kvtest::WriteStartScript(dir / "server", "marker", true);
+  Child server(kvtest::CopySleep(dir.path(), "tcpsrv.exe"), dir / "server", false);
+  Child here(kvtest::CopySleep(dir.path(), "tcpsrv.exe"));
+  server.WaitUntilExecuted("tcpsrv.exe");
+  here.WaitUntilExecuted("tcpsrv.exe");
+
+  ShownReport shown;
+  SaveAs("server/config.cfg", shown, true, true);
+
+  EXPECT_TRUE(server.EndedBy(SIGTERM));
+  EXPECT_TRUE(kvtest::Appears(dir / "server" / "marker"));
+  EXPECT_TRUE(here.StillRunning());
+  EXPECT_FALSE(std::filesystem::exists(dir / "marker")) << "the working folder's script is not run";
+}
+
 // Without a start script the restart is refused before anything is stopped, and it says so at
 // once: no server check follows.
 TEST_F(ReportRestartTest, WithoutAStartScriptNothingIsStopped) {
