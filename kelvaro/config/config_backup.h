@@ -1,5 +1,6 @@
-// The backups of a configuration file: the names the writer moves an older file to
-// (sConfiguration::RenameOldConfigFile), the backups that exist, and the restore of one.
+// The backups of a configuration file: their names, the save that keeps the older file under one
+// (WriteConfigText, which sConfiguration::WriteConfigFile uses), the backups that exist, and the
+// restore of one.
 // No Qt: the standard library and POSIX only.
 #pragma once
 
