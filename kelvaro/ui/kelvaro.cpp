@@ -87,7 +87,7 @@ bool CKelvaro::CheckConfiguration() {
   SetActivePage(PageOfError(result.FirstError));
   // The field that fixes the first error, where it has one of its own.
   if (result.FirstError == eConfigError::NoServerAETitle && ActivePage() == &m_Dicom) {
-    m_Dicom.FocusControl(CPage3Dicom::IDC_SERVER_AE_TITLE);
+    m_Dicom.FocusControl(kelvaro::IDC_DICOM_SERVER_AE_TITLE);
   }
   return false;
 }

@@ -28,8 +28,6 @@ class CWizPage : public uikit::PropertyPage {
 class CWizPage1 : public CWizPage {
   Q_OBJECT
  public:
-  enum : int { IDC_CONFIG_NAME = 1007 };
-
   CWizPage1();
   void DoDataExchange(uikit::DataExchange& dx) override;
   bool OnSetActive() override;
@@ -42,22 +40,6 @@ class CWizPage1 : public CWizPage {
 class CWizPage2 : public CWizPage {
   Q_OBJECT
  public:
-  enum : int {
-    IDC_PING = 1001,
-    IDC_DESCRIPTION = 1008,
-    IDC_AE_TITLE = 1009,
-    IDC_ADDRESS = 1010,
-    IDC_QUEUE = 1011,
-    IDC_GRAYSCALE = 1018,
-    IDC_NETWORK_PRINTER = 1035,
-    IDC_LOCAL_PRINTER = 1036,
-    IDC_DESCRIPTION_LABEL = 1078,
-    IDC_AE_TITLE_LABEL = 1079,
-    IDC_ADDRESS_LABEL = 1080,
-    IDC_QUEUE_LABEL = 1082,
-    IDC_LOCAL_NOTE = 1093,
-  };
-
   CWizPage2();
   void DoDataExchange(uikit::DataExchange& dx) override;
   bool OnInitDialog() override;
@@ -83,23 +65,6 @@ class CWizPage2 : public CWizPage {
 class CWizPage3 : public CWizPage {
   Q_OBJECT
  public:
-  enum : int {
-    IDC_IMAGE_DISTANCE = 1007,
-    IDC_LAYOUT_TITLE = 1008,
-    IDC_TRIM = 1012,
-    IDC_PAPER_SIZE = 1029,
-    IDC_ORIENTATION = 1030,
-    IDC_DISTANCE_ARROWS = 1031,
-    IDC_BORDER_DENSITY = 1045,
-    IDC_EMPTY_IMAGE_DENSITY = 1046,
-    IDC_LAYOUT_TITLE_LABEL = 1083,
-    IDC_PAPER_SIZE_LABEL = 1084,
-    IDC_ORIENTATION_LABEL = 1085,
-    IDC_BORDER_DENSITY_LABEL = 1086,
-    IDC_EMPTY_IMAGE_DENSITY_LABEL = 1087,
-    IDC_IMAGE_DISTANCE_LABEL = 1088,
-  };
-
   CWizPage3();
   void DoDataExchange(uikit::DataExchange& dx) override;
   bool OnInitDialog() override;
@@ -120,16 +85,6 @@ class CWizPage3 : public CWizPage {
 class CWizPage4 : public CWizPage {
   Q_OBJECT
  public:
-  enum : int {
-    IDC_PORT = 1008,
-    IDC_SERVER_NAME = 1009,
-    IDC_GRAYSCALE_CLASS = 1018,
-    IDC_COLOR_CLASS = 1019,
-    IDC_PORT_ARROWS = 1032,
-    IDC_SERVER_NAME_LABEL = 1089,
-    IDC_PORT_LABEL = 1090,
-  };
-
   CWizPage4();
   void DoDataExchange(uikit::DataExchange& dx) override;
   bool OnInitDialog() override;
@@ -147,8 +102,6 @@ class CWizPage4 : public CWizPage {
 class CWizPage5 : public CWizPage {
   Q_OBJECT
  public:
-  enum : int { IDC_SUMMARY = 1007 };
-
   CWizPage5();
   bool OnInitDialog() override;
   bool OnSetActive() override;
