@@ -31,6 +31,16 @@ namespace {
 
 int NotifyKey(Notify n) { return static_cast<int>(n); }
 
+std::vector<std::string>& Mismatches() {
+  static std::vector<std::string> mismatches;
+  return mismatches;
+}
+
+std::string UnknownIdText(int templateId, const char* what, int id) {
+  return "dialog " + std::to_string(templateId) + ": " + what + " control " + std::to_string(id) +
+         ", which its template lacks";
+}
+
 bool IsMultiLineEdit(QWidget* w) { return qobject_cast<QPlainTextEdit*>(w) != nullptr; }
 
 // Runs `run` once the mouse buttons are up again, after the click's own events have been handled
@@ -341,6 +351,30 @@ bool Dialog::Dispatch(Notify what, int id, int arg, const QPoint& point) {
   return false;
 }
 
+std::vector<std::string> Dialog::UnknownControlIds() {
+  std::vector<std::string> problems;
+  auto known = [this](int id) { return id == kIdOk || id == kIdCancel || template_.Find(id) != nullptr; };
+  std::set<int> exchanged;
+  for (bool save : {false, true}) {
+    std::vector<int> unknown;
+    DataExchange audit(*this, save, DataExchange::Audit{}, unknown);
+    DoDataExchange(audit);
+    exchanged.insert(unknown.begin(), unknown.end());
+  }
+  for (int id : exchanged) problems.push_back(UnknownIdText(template_.id, "exchanges", id));
+  std::set<int> handled;
+  for (const auto& entry : handlers_) {
+    const int id = entry.first.second;
+    if (entry.first.first != NotifyKey(Notify::MenuCommand) && !known(id)) handled.insert(id);
+  }
+  for (const auto& entry : leaveChecks_)
+    if (!known(entry.first)) handled.insert(entry.first);
+  for (int id : handled) problems.push_back(UnknownIdText(template_.id, "handles", id));
+  for (const auto& entry : tooltips_)
+    if (!known(entry.first)) problems.push_back(UnknownIdText(template_.id, "gives a tooltip to", entry.first));
+  return problems;
+}
+
 void Dialog::HandleContextMenu(QWidget* source, const QPoint& globalPos, bool keyboard) {
   QWidget* control = nullptr;
   for (QWidget* w = keyboard ? focusWidget() : source; w && w != this; w = w->parentWidget()) {
@@ -608,14 +642,25 @@ std::vector<int> Dialog::RadioGroupIds(int firstId) const {
 DataExchange::DataExchange(Dialog& dialog, bool saveAndValidate)
     : dialog_(dialog), save_(saveAndValidate) {}
 
+std::vector<std::string> ControlIdMismatches() { return Mismatches(); }
+void ClearControlIdMismatches() { Mismatches().clear(); }
+
+DataExchange::DataExchange(Dialog& dialog, bool saveAndValidate, Audit, std::vector<int>& unknown)
+    : dialog_(dialog), save_(saveAndValidate), audit_(&unknown) {}
+
 bool DataExchange::Has(int id) {
+  if (audit_) {
+    if (!dialog_.Template().Find(id)) audit_->push_back(id);
+    return false;
+  }
   if (dialog_.Control(id)) return true;
   qWarning("uikit: dialog %d has no control %d to exchange", dialog_.TemplateId(), id);
+  Mismatches().push_back(UnknownIdText(dialog_.TemplateId(), "exchanges", id));
   return false;
 }
 
 void DataExchange::Fail(int id, const std::string& utf8Message) {
-  if (failed_) return;
+  if (failed_ || audit_) return;
   failed_ = true;
   uikit::MessageBox(utf8Message, Icon::Exclamation, Buttons::Ok);
   dialog_.FocusControl(id);

@@ -159,6 +159,13 @@ class Dialog : public QDialog {
   // Runs the checks of leaving field `id` now; true when it may be left.
   bool CheckFieldLeft(int id);
 
+  // The control ids the dialog's class uses that its template lacks: ids it exchanges in
+  // DoDataExchange (run once each way without touching a control) and ids it has handlers,
+  // leave checks or tooltips for. Menu commands are no controls, and neither are 1 and 2 (Esc
+  // and the close box send them). One line per id: "dialog 131: exchanges control 1099, which
+  // its template lacks". Works before and after the window is built.
+  std::vector<std::string> UnknownControlIds();
+
   // Delivers a notification as a control would (tests use it too). True when something handled it.
   bool Dispatch(Notify what, int id, int arg = 0, const QPoint& point = QPoint());
 
@@ -249,6 +256,12 @@ class Dialog : public QDialog {
   bool writingText_ = false;                    // SetControlText is writing an edit's text
 };
 
+// What dialogs met at run time that their templates lack: a data exchange of a control the
+// template has not (the exchange skips it). One line each, as UnknownControlIds words it; tests
+// and the gallery fail on any.
+std::vector<std::string> ControlIdMismatches();
+void ClearControlIdMismatches();
+
 // The data exchange between the controls and the members, in one direction. A failing read shows
 // the standard message (exclamation icon), puts the focus on the control and ends the exchange:
 // the calls after it do nothing, so the members after it keep their values.
@@ -286,12 +299,17 @@ class DataExchange {
   void Fail(int id, const std::string& utf8Message);
 
  private:
+  friend class Dialog;
+  // An exchange that only notes the ids the template lacks and touches no control or member.
+  struct Audit {};
+  DataExchange(Dialog& dialog, bool saveAndValidate, Audit, std::vector<int>& unknown);
   bool Active() const { return !failed_; }
   bool Has(int id);   // false (with a warning) when the dialog has no such control: skipped
   Dialog& dialog_;
   bool save_;
   bool failed_ = false;
   int lastId_ = kNoId;
+  std::vector<int>* audit_ = nullptr;  // the audit's list of ids the template lacks
 };
 
 }  // namespace uikit

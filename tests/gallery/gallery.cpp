@@ -9,8 +9,12 @@
 // Each window is also checked for what a screen reader gets (uikit::AccessibilityProblems) and
 // walked with the Tab key (uikit::KeyboardWalkProblems); --walk prints the order of the walk.
 //
+// Every dialog and page of a window is also checked for control ids its class exchanges or
+// handles but its template lacks (uikit::Dialog::UnknownControlIds, and what the exchanges met
+// while the window was made: uikit::ControlIdMismatches).
+//
 // Exit status: 0 when every window was built (and, with --strict, every text fits, every window
-// reads well and is walked without a problem); 1 otherwise.
+// reads well, is walked without a problem and uses only ids its template has); 1 otherwise.
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
@@ -21,6 +25,7 @@
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "uikit/dialog.h"
 #include "uikit/qtprompts.h"
@@ -73,6 +78,16 @@ std::unique_ptr<QWidget> Make(const uikit::Module& m, const uikit::DialogTemplat
   return w;
 }
 
+// The ids the window's dialogs and pages use that their templates lack.
+std::vector<std::string> UnknownIds(QWidget& window) {
+  std::vector<std::string> problems = uikit::ControlIdMismatches();
+  QList<uikit::Dialog*> dialogs = window.findChildren<uikit::Dialog*>();
+  if (auto* d = qobject_cast<uikit::Dialog*>(&window)) dialogs.prepend(d);
+  for (uikit::Dialog* d : dialogs)
+    for (std::string& p : d->UnknownControlIds()) problems.push_back(std::move(p));
+  return problems;
+}
+
 // The title of a program's message boxes: its name as the program shows it ("kelvaro" -> "Kelvaro").
 std::string ProgramTitle(const uikit::Module& m) {
   std::string title = m.Name();
@@ -122,6 +137,7 @@ int main(int argc, char** argv) {
       uikit::SetCurrentModule(*m);
       const QString file = QDir(out).filePath(FileName(*m, *t));
       try {
+        uikit::ClearControlIdMismatches();
         bool real = false;
         std::unique_ptr<QWidget> w = Make(*m, *t, real);
         const QPixmap shot = w->grab();
@@ -138,6 +154,7 @@ int main(int argc, char** argv) {
         std::vector<std::string> usability = uikit::AccessibilityProblems(*w);
         std::vector<std::string> walk;
         for (std::string& p : uikit::KeyboardWalkProblems(*w, &walk)) usability.push_back(std::move(p));
+        for (std::string& p : UnknownIds(*w)) usability.push_back(std::move(p));
         if (printWalk) {
           std::string line;
           for (const std::string& name : walk) line += (line.empty() ? "" : " ") + name;

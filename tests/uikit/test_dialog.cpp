@@ -759,3 +759,51 @@ TEST_F(DataExchangeTest, AnIdWithoutAControlIsSkipped) {
 }
 
 }  // namespace
+
+namespace {
+
+// A class that exchanges and handles ids its template lacks: 1099 and 1098 are not in it, and
+// neither is 1097, which only gets a tooltip; the menu command and OK are no controls.
+class MismatchedDialog : public Dialog {
+ public:
+  MismatchedDialog() : Dialog(uikit_test::kExchange) {
+    OnClicked(1010, [] {});
+    OnClicked(1098, [] {});
+    OnMenuCommand(32771, [] {});
+    OnClicked(kIdOk, [] {});
+  }
+  void DoDataExchange(DataExchange& dx) override {
+    dx.Int(1002, number, 1, 10);  // out of its range: the audit shows no message
+    if (dx.Saving()) dx.Check(1099, state);
+  }
+  bool OnInitDialog() override {
+    AddTooltip(1097, "no such control");
+    return Dialog::OnInitDialog();
+  }
+  int number = 500;
+  int state = 0;
+};
+
+TEST_F(DataExchangeTest, IdsTheTemplateLacksAreFoundBeforeAndAfterTheWindowIsBuilt) {
+  ScriptedPrompts prompts;
+  MismatchedDialog d;
+  EXPECT_EQ(d.UnknownControlIds(), (std::vector<std::string>{
+                                       "dialog 901: exchanges control 1099, which its template lacks",
+                                       "dialog 901: handles control 1098, which its template lacks"}));
+  EXPECT_EQ(d.number, 500) << "the audit changes no member";
+  d.Create();
+  EXPECT_EQ(d.UnknownControlIds().size(), 3u);
+  EXPECT_EQ(d.UnknownControlIds().back(), "dialog 901: gives a tooltip to control 1097, which its template lacks");
+  EXPECT_TRUE(prompts.messages.empty());
+
+  // At run time the exchange skips the control and records it.
+  ClearControlIdMismatches();
+  d.SetControlText(1002, QStringLiteral("5"));
+  EXPECT_TRUE(d.UpdateData(true));
+  EXPECT_EQ(ControlIdMismatches(),
+            (std::vector<std::string>{"dialog 901: exchanges control 1099, which its template lacks"}));
+  ClearControlIdMismatches();
+  EXPECT_TRUE(ControlIdMismatches().empty());
+}
+
+}  // namespace
