@@ -30,6 +30,21 @@
 
 namespace uikit {
 
+// ---------------------------------------------------------------- the focus mark
+
+void DrawFocusFrame(const QRect& r, const QPalette& palette, QPainter& painter) {
+  const int w = std::min(kFocusFrameWidth, std::min(r.width(), r.height()) / 2);
+  if (w < 1) return;
+  const QColor color = palette.color(QPalette::Active, QPalette::Highlight);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.fillRect(QRect(r.left(), r.top(), r.width(), w), color);
+  painter.fillRect(QRect(r.left(), r.bottom() - w + 1, r.width(), w), color);
+  painter.fillRect(QRect(r.left(), r.top() + w, w, r.height() - 2 * w), color);
+  painter.fillRect(QRect(r.right() - w + 1, r.top() + w, w, r.height() - 2 * w), color);
+  painter.restore();
+}
+
 // ---------------------------------------------------------------- accessibility
 
 namespace {
@@ -475,11 +490,7 @@ void ListView::paintEvent(QPaintEvent* e) {
   // With the focus and no current row to show it on, the list shows it around its rows.
   if (hasFocus() && !currentIndex().isValid()) {
     QPainter p(viewport());
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    option.rect = viewport()->rect().adjusted(1, 1, -1, -1);
-    option.backgroundColor = palette().color(QPalette::Base);
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
+    DrawFocusFrame(viewport()->rect(), palette(), p);
   }
 }
 
@@ -614,7 +625,10 @@ UpDown::UpDown(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::NoFocus);
 }
 
-void UpDown::SetArrowKeys(bool on) { setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus); }
+void UpDown::SetArrowKeys(bool on) {
+  setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
+  LayOutArrows();
+}
 
 void UpDown::keyPressEvent(QKeyEvent* e) {
   if (focusPolicy() != Qt::NoFocus && e->modifiers() == Qt::NoModifier) {
@@ -630,13 +644,16 @@ void UpDown::keyPressEvent(QKeyEvent* e) {
   QWidget::keyPressEvent(e);
 }
 
-void UpDown::resizeEvent(QResizeEvent*) {
-  // The arrows leave a one-pixel margin in which the focus frame is drawn.
-  const int w = width() - 2;
-  const int h = height() - 2;
+void UpDown::resizeEvent(QResizeEvent*) { LayOutArrows(); }
+
+void UpDown::LayOutArrows() {
+  // Arrows that take the focus leave a margin in which the focus frame is drawn.
+  const int m = focusPolicy() == Qt::NoFocus ? 1 : kFocusFrameWidth;
+  const int w = width() - 2 * m;
+  const int h = height() - 2 * m;
   const int top = h / 2;
-  up_->setGeometry(1, 1, w, top);
-  down_->setGeometry(1, 1 + top, w, h - top);
+  up_->setGeometry(m, m, w, top);
+  down_->setGeometry(m, m + top, w, h - top);
   int arrow = std::max(4, std::min(w - 4, top - 2));
   up_->setIconSize(QSize(arrow, arrow));
   down_->setIconSize(QSize(arrow, arrow));
@@ -645,8 +662,7 @@ void UpDown::resizeEvent(QResizeEvent*) {
 void UpDown::paintEvent(QPaintEvent*) {
   if (!hasFocus()) return;
   QPainter p(this);
-  p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
-  p.drawRect(rect().adjusted(0, 0, -1, -1));
+  DrawFocusFrame(rect(), palette(), p);
 }
 
 void UpDown::focusInEvent(QFocusEvent* e) {

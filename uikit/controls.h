@@ -35,6 +35,12 @@ class Dialog;
 // graphics). Called by the controls themselves; safe to call more than once.
 void InstallAccessibility();
 
+// The focus mark of every control: a frame kFocusFrameWidth logical pixels wide along the
+// inside of r, in the palette's highlight colour. The dialog style draws it for the standard
+// controls; a control that paints itself (a Custom control) calls it when it has the focus.
+constexpr int kFocusFrameWidth = 2;
+void DrawFocusFrame(const QRect& r, const QPalette& palette, QPainter& painter);
+
 // Static text: word-wrapped (unless kNoWrap), tabs expanded, "&&" shows "&".
 class StaticText : public QWidget {
   Q_OBJECT
@@ -194,6 +200,7 @@ class UpDown : public QWidget {
   void focusOutEvent(QFocusEvent* e) override;
 
  private:
+  void LayOutArrows();
   QToolButton* up_;
   QToolButton* down_;
 };

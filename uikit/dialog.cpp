@@ -174,7 +174,7 @@ void Dialog::PairFieldsWithArrows() {
     if (!arrows || !edit) continue;
     // The field is the tab stop; its Up and Down keys are the arrows (eventFilter: Connect
     // filters every edit's events).
-    arrows->setFocusPolicy(Qt::NoFocus);
+    arrows->SetArrowKeys(false);
     fieldArrows_[edit] = arrows;
   }
 }

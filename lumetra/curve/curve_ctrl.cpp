@@ -250,30 +250,20 @@ void CCurveCtrl::paintEvent(QPaintEvent* event) {
   if (const CCurve* curve = Active()) emit CurvePainted(ActiveCurve, curve->Table);
 }
 
-// The keyboard focus, drawn over the copied image: a dotted frame just inside the border and
-// a ring around the selected key point. Both are drawn once into small transparent images,
-// made again only when the size or the ring's radius changes, so a paint with the focus
-// allocates no more than one without it.
+// The keyboard focus, drawn over the copied image: a frame two pixels wide in the palette's
+// highlight colour just inside the border (the focus mark of every control of the dialogs) and
+// a ring around the selected key point. The ring is drawn once into a small transparent image,
+// made again only when its radius changes, so a paint with the focus allocates no more than one
+// without it.
 void CCurveCtrl::DrawFocus(QPainter& painter) {
-  const QRect frame = rect().adjusted(kBorder + 1, kBorder + 1, -kBorder - 2, -kBorder - 2);
-  if (frame.width() < 1 || frame.height() < 1) return;
-  if (focusFrameSize_ != frame.size()) {
-    focusFrameSize_ = frame.size();
-    const auto dotted = [](int w, int h) {
-      QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-      image.fill(Qt::transparent);
-      QPainter p(&image);
-      p.setPen(QPen(kFocusColor, 1, Qt::DotLine));
-      p.drawLine(0, 0, w - 1, h - 1);
-      return image;
-    };
-    focusEdgeH_ = dotted(frame.width() + 1, 1);
-    focusEdgeV_ = dotted(1, frame.height() + 1);
-  }
-  painter.drawImage(frame.topLeft(), focusEdgeH_);
-  painter.drawImage(frame.bottomLeft(), focusEdgeH_);
-  painter.drawImage(frame.topLeft(), focusEdgeV_);
-  painter.drawImage(frame.topRight(), focusEdgeV_);
+  const QRect frame = rect().adjusted(kBorder, kBorder, -kBorder, -kBorder);
+  constexpr int kMark = 2;
+  if (frame.width() < 2 * kMark || frame.height() < 2 * kMark) return;
+  const QColor mark = palette().color(QPalette::Active, QPalette::Highlight);
+  painter.fillRect(QRect(frame.left(), frame.top(), frame.width(), kMark), mark);
+  painter.fillRect(QRect(frame.left(), frame.bottom() - kMark + 1, frame.width(), kMark), mark);
+  painter.fillRect(QRect(frame.left(), frame.top() + kMark, kMark, frame.height() - 2 * kMark), mark);
+  painter.fillRect(QRect(frame.right() - kMark + 1, frame.top() + kMark, kMark, frame.height() - 2 * kMark), mark);
 
   const CCurve* curve = Active();
   if (curve == nullptr || Selected < 0 || Selected >= static_cast<int>(curve->KeyPoints.size())) return;

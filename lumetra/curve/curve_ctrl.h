@@ -167,8 +167,6 @@ class CCurveCtrl : public QWidget {
 
   QImage offscreen_;                      // the off-screen bitmap of paint
   QPainter offscreenPainter_;             // open on offscreen_ from one paint to the next
-  QImage focusEdgeH_, focusEdgeV_;        // the focus frame's dotted edges
-  QSize focusFrameSize_;                  // the frame they were drawn for
   QImage focusRing_;                      // the ring around the selected key point
   int focusRingRadius_ = -1;              // its radius; -1: not drawn yet
   std::array<QPoint, 256> polyline_{};    // polyline points, kept to avoid allocating per paint

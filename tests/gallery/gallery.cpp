@@ -1,4 +1,4 @@
-// gallery [--strict] [--program NAME] OUTPUT_DIRECTORY
+// gallery [--strict] [--walk] [--program NAME] [--fit-screen WxH [--fit-program NAME]...] OUTPUT_DIRECTORY
 //
 // Renders every dialog, property page and wizard page that the programs register (see
 // uikit/templates.h) offscreen to OUTPUT_DIRECTORY/<program>-<id>-<caption>.png, and the message
@@ -8,6 +8,10 @@
 //
 // Each window is also checked for what a screen reader gets (uikit::AccessibilityProblems) and
 // walked with the Tab key (uikit::KeyboardWalkProblems); --walk prints the order of the walk.
+//
+// With --fit-screen, every window (of the programs named by --fit-program, or of all) must fit a
+// screen of W x H device pixels at the scale factor it runs with, a title bar of 32 logical pixels
+// included, so that no button lies off the screen.
 //
 // Every dialog and page of a window is also checked for control ids its class exchanges or
 // handles but its template lacks (uikit::Dialog::UnknownControlIds, and what the exchanges met
@@ -20,6 +24,8 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QSize>
+#include <QStringList>
 
 #include <cstdio>
 #include <exception>
@@ -78,6 +84,18 @@ std::unique_ptr<QWidget> Make(const uikit::Module& m, const uikit::DialogTemplat
   return w;
 }
 
+// "" when the window with a title bar fits a screen of `screen` device pixels; otherwise what not.
+std::string OffScreen(const QWidget& window, const QSize& screen) {
+  constexpr int kTitleBar = 32;  // logical pixels
+  const double scale = window.devicePixelRatioF();
+  const QSize needed(static_cast<int>(window.width() * scale + 0.5),
+                     static_cast<int>((window.height() + kTitleBar) * scale + 0.5));
+  if (needed.width() <= screen.width() && needed.height() <= screen.height()) return std::string();
+  return "the window with its title bar is " + std::to_string(needed.width()) + " x " +
+         std::to_string(needed.height()) + " pixels, larger than a screen of " + std::to_string(screen.width()) +
+         " x " + std::to_string(screen.height());
+}
+
 // The ids the window's dialogs and pages use that their templates lack.
 std::vector<std::string> UnknownIds(QWidget& window) {
   std::vector<std::string> problems = uikit::ControlIdMismatches();
@@ -105,6 +123,8 @@ int main(int argc, char** argv) {
 
   bool strict = false;
   bool printWalk = false;
+  QSize screen;            // --fit-screen: the device pixels every window must fit
+  QStringList fitPrograms;  // --fit-program: the programs checked (none named: all)
   QString only;
   QString out;
   const QStringList args = app.arguments();
@@ -112,10 +132,17 @@ int main(int argc, char** argv) {
     if (args[i] == QStringLiteral("--strict")) strict = true;
     else if (args[i] == QStringLiteral("--walk")) printWalk = true;
     else if (args[i] == QStringLiteral("--program") && i + 1 < args.size()) only = args[++i];
+    else if (args[i] == QStringLiteral("--fit-program") && i + 1 < args.size()) fitPrograms << args[++i];
+    else if (args[i] == QStringLiteral("--fit-screen") && i + 1 < args.size()) {
+      const QStringList wh = args[++i].split(QChar('x'));
+      if (wh.size() == 2) screen = QSize(wh[0].toInt(), wh[1].toInt());
+    }
     else out = args[i];
   }
   if (out.isEmpty()) {
-    std::fprintf(stderr, "usage: gallery [--strict] [--walk] [--program NAME] OUTPUT_DIRECTORY\n");
+    std::fprintf(stderr,
+                 "usage: gallery [--strict] [--walk] [--program NAME] [--fit-screen WxH [--fit-program NAME]...] "
+                 "OUTPUT_DIRECTORY\n");
     return 2;
   }
   if (!QDir().mkpath(out)) {
@@ -152,6 +179,11 @@ int main(int argc, char** argv) {
                        uikit::Describe(problems).c_str());
         }
         std::vector<std::string> usability = uikit::AccessibilityProblems(*w);
+        const bool fitChecked =
+            screen.isValid() && (fitPrograms.isEmpty() || fitPrograms.contains(QString::fromStdString(m->Name())));
+        if (fitChecked) {
+          if (std::string p = OffScreen(*w, screen); !p.empty()) usability.push_back(p);
+        }
         std::vector<std::string> walk;
         for (std::string& p : uikit::KeyboardWalkProblems(*w, &walk)) usability.push_back(std::move(p));
         for (std::string& p : UnknownIds(*w)) usability.push_back(std::move(p));
