@@ -496,7 +496,30 @@ void ListView::paintEvent(QPaintEvent* e) {
 
 void ListView::focusInEvent(QFocusEvent* e) {
   QTableWidget::focusInEvent(e);
+  // Entered from the keyboard with nothing selected: the current row (the first one when there
+  // is none) is selected, so that what acts on the selection acts on the row that shows the focus.
+  if (e->reason() != Qt::MouseFocusReason && rowCount() > 0 && SelectedCount() == 0) SelectCurrentRow();
   viewport()->update();
+}
+
+void ListView::SelectCurrentRow() {
+  const int row = std::clamp(currentRow(), 0, rowCount() - 1);
+  if (rowCount() == 0 || columnCount() == 0) return;
+  setCurrentCell(row, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void ListView::keyPressEvent(QKeyEvent* e) {
+  // Enter acts on the current row as a double click does (Edit); without rows it goes on to the
+  // window's default button.
+  const bool enter = (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+                     (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (enter && rowCount() > 0 && currentRow() >= 0) {
+    if (SelectedCount() == 0) SelectCurrentRow();
+    emit listDoubleClicked();
+    e->accept();
+    return;
+  }
+  QTableWidget::keyPressEvent(e);
 }
 
 void ListView::focusOutEvent(QFocusEvent* e) {
@@ -525,10 +548,17 @@ int ListView::InsertColumn(int index, const QString& title, int widthPx, Qt::Ali
 }
 
 void ListView::FillRowsCp1252(const std::vector<std::vector<std::string>>& rows) {
+  const int current = currentRow();
   DeleteAllItems();
   for (const std::vector<std::string>& row : rows) {
     const int r = AppendItem(row.empty() ? QString() : FromCp1252(row[0]));
     for (size_t c = 1; c < row.size(); ++c) SetItemText(r, static_cast<int>(c), row[c]);
+  }
+  // A list rebuilt while the user works in it keeps the focus on a row (the one it was on, or the
+  // last when that went), selected as on entry.
+  if (hasFocus() && rowCount() > 0) {
+    setCurrentCell(std::clamp(current, 0, rowCount() - 1), 0, QItemSelectionModel::NoUpdate);
+    SelectCurrentRow();
   }
 }
 

@@ -154,8 +154,11 @@ class ListView : public QTableWidget {
   std::vector<int> SelectedRows() const;                // ascending
   int FirstSelected() const;                            // -1 when none
   void SetSelected(int row, bool selected);
-  // Replaces every row: one per entry, its columns' texts in Windows-1252. No row is selected.
+  // Replaces every row: one per entry, its columns' texts in Windows-1252. No row is selected,
+  // unless the list has the focus: then the row it was on (or the last) is current and selected.
   void FillRowsCp1252(const std::vector<std::vector<std::string>>& rows);
+  // Makes the current row (the first when there is none) the only one selected.
+  void SelectCurrentRow();
 
  signals:
   void listDoubleClicked();
@@ -163,7 +166,10 @@ class ListView : public QTableWidget {
  protected:
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void paintEvent(QPaintEvent* e) override;      // a focus frame when no row is current
+  // Entered from the keyboard with no row selected: the current row (or the first) is selected.
   void focusInEvent(QFocusEvent* e) override;
+  // Enter on a row: listDoubleClicked, as a double click (the window's Edit).
+  void keyPressEvent(QKeyEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
 };
 

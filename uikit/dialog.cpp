@@ -375,6 +375,32 @@ std::vector<std::string> Dialog::UnknownControlIds() {
   return problems;
 }
 
+namespace {
+
+// Where a menu asked for from the keyboard belongs: a list's current row (its selected one when
+// there is no current), on screen; (-1, -1) for any other control.
+QPoint KeyboardMenuPoint(QWidget& control) {
+  if (auto* list = qobject_cast<ListView*>(&control)) {
+    int row = list->currentRow();
+    if (row < 0) row = list->FirstSelected();
+    if (row >= 0 && list->columnCount() > 0) {
+      const QRect cell = list->visualRect(list->model()->index(row, 0));
+      if (cell.isValid() && list->viewport()->rect().intersects(cell))
+        return list->viewport()->mapToGlobal(QPoint(cell.left() + cell.height() / 2, cell.center().y()));
+    }
+    return list->viewport()->mapToGlobal(QPoint(4, 4));
+  }
+  return QPoint(-1, -1);
+}
+
+bool IsMenuKey(const QKeyEvent& key) {
+  const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+  return (key.key() == Qt::Key_Menu && mods == Qt::NoModifier) ||
+         (key.key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
+}
+
+}  // namespace
+
 void Dialog::HandleContextMenu(QWidget* source, const QPoint& globalPos, bool keyboard) {
   QWidget* control = nullptr;
   for (QWidget* w = keyboard ? focusWidget() : source; w && w != this; w = w->parentWidget()) {
@@ -385,17 +411,35 @@ void Dialog::HandleContextMenu(QWidget* source, const QPoint& globalPos, bool ke
   }
   int id = kNoId;
   if (control) id = control->objectName().toInt();
-  Dispatch(Notify::ContextMenu, id, 0, keyboard ? QPoint(-1, -1) : globalPos);
+  QPoint at = globalPos;
+  if (keyboard) at = control ? KeyboardMenuPoint(*control) : QPoint(-1, -1);
+  Dispatch(Notify::ContextMenu, id, 0, at);
 }
 
 bool Dialog::event(QEvent* e) {
   if (e->type() == QEvent::ContextMenu) {
     auto* ce = static_cast<QContextMenuEvent*>(e);
     const bool keyboard = ce->reason() == QContextMenuEvent::Keyboard;
+    e->accept();
+    // The menu key has already asked for it (the window system sends the request after the key).
+    if (keyboard && menuKeyShown_) {
+      menuKeyShown_ = false;
+      return true;
+    }
     QWidget* source = childAt(ce->pos());
     HandleContextMenu(source, ce->globalPos(), keyboard);
-    e->accept();
     return true;
+  }
+  if (e->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(e);
+    menuKeyShown_ = false;
+    if (IsMenuKey(*key)) {
+      // The menu key and Shift+F10: the menu of the control with the focus, where it belongs.
+      e->accept();
+      menuKeyShown_ = key->key() == Qt::Key_Menu;
+      HandleContextMenu(nullptr, QPoint(), true);
+      return true;
+    }
   }
   return QDialog::event(e);
 }

@@ -60,7 +60,8 @@ enum class Notify {
   SelectionChanged,  // drop-down list (by the user), list view selection
   UpDownDelta,       // up-down: arg = delta, negative for the up arrow
   ContextMenu,       // context-menu request: id = control under the point, point = screen point
-                     //   (keyboard requests give (-1, -1), outside every control)
+                     //   (keyboard requests give (-1, -1), outside every control, but in a list
+                     //   view the point of its current row)
   MenuCommand,       // a command from a popup menu: id = command id
   EditChanged,       // the text of an edit was changed by the user
 };
@@ -106,7 +107,9 @@ class Dialog : public QDialog {
   // Makes the widget of a Kind::Custom control (or of any control, to replace the standard one);
   // nullptr: the standard widget (an empty placeholder for Custom).
   virtual QWidget* CreateCustomControl(const ControlTemplate&) { return nullptr; }
-  // Fallback for notifications without a registered handler; true when handled.
+  // Fallback for notifications without a registered handler; true when handled. A context-menu
+  // request from the keyboard (the menu key, Shift+F10) carries the point (-1, -1), or, in a list
+  // view, its current row's, where the menu of the list belongs.
   virtual bool OnNotify(Notify, int /*id*/, int /*arg*/, const QPoint& /*point*/) { return false; }
 
   // Runs DoDataExchange: false reads the members into the controls, true reads the controls into
@@ -254,6 +257,7 @@ class Dialog : public QDialog {
   std::set<int> cp1252Fields_;
   bool checkingField_ = false;                  // a leave check is showing its message
   bool writingText_ = false;                    // SetControlText is writing an edit's text
+  bool menuKeyShown_ = false;                   // the menu key showed a menu just now
 };
 
 // What dialogs met at run time that their templates lack: a data exchange of a control the

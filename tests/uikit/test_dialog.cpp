@@ -477,12 +477,22 @@ TEST_F(RoutingTest, ContextMenuRequestsCarryTheControlAndThePoint) {
   RightClick(d, 1050);  // the label: outside the list
   ASSERT_EQ(d.log.size(), 2u);
   EXPECT_EQ(d.log[1], "context 1050 outside");
-  // From the keyboard the point is (-1, -1): outside the list.
+  // From the keyboard: in a list, the point of its current row, inside the list.
   d.Control(1020)->setFocus();
   QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), d.Control(1020)->mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(d.ControlAs<ListView>(1020)->viewport(), &key);
   ASSERT_EQ(d.log.size(), 3u);
-  EXPECT_EQ(d.log[2], "context 1020 outside");
+  EXPECT_EQ(d.log[2], "context 1020 inside");
+  // Elsewhere (-1, -1), outside every control; the menu key and Shift+F10 ask as well.
+  d.Control(1001)->setFocus();
+  QTest::keyClick(d.focusWidget(), Qt::Key_Menu);
+  QTest::keyClick(d.focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+  d.Control(1020)->setFocus();
+  QTest::keyClick(d.focusWidget(), Qt::Key_Menu);
+  ASSERT_EQ(d.log.size(), 6u);
+  EXPECT_EQ(d.log[3].substr(d.log[3].rfind(' ')), " outside");
+  EXPECT_EQ(d.log[4].substr(d.log[4].rfind(' ')), " outside");
+  EXPECT_EQ(d.log[5], "context 1020 inside");
 }
 
 TEST_F(RoutingTest, UpDownArrowKeysWhenFocused) {
