@@ -236,6 +236,7 @@ void Dialog::FinishControls() {
 
 void Dialog::BuildControls() {
   DestroyControls();
+  edited_ = false;
   setFont(DialogFont(template_.pointSize));
   setFixedSize(DuSize(template_.w, template_.h));
   QButtonGroup* radioGroup = nullptr;  // the group the radio buttons join until the next starts
@@ -324,6 +325,12 @@ void Dialog::OnEditChanged(int id, std::function<void()> h) {
 void Dialog::OnContextMenu(std::function<void(int, const QPoint&)> h) { contextMenu_ = std::move(h); }
 
 bool Dialog::Dispatch(Notify what, int id, int arg, const QPoint& point) {
+  if (created_ && !edited_) {
+    QWidget* w = Control(id);
+    const bool choice = qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w);
+    edited_ = what == Notify::EditChanged || (what == Notify::Clicked && choice) ||
+              (what == Notify::SelectionChanged && qobject_cast<DropDownList*>(w));
+  }
   if (what == Notify::ContextMenu) {
     if (contextMenu_) {
       contextMenu_(id, point);

@@ -169,6 +169,11 @@ class Dialog : public QDialog {
   // its template lacks". Works before and after the window is built.
   std::vector<std::string> UnknownControlIds();
 
+  // Whether the user has changed a control since the window was built or SetEdited(false): typed
+  // into an edit, ticked a check box, chose a radio button or an item of a drop-down list.
+  bool Edited() const { return edited_; }
+  void SetEdited(bool edited) { edited_ = edited; }
+
   // Delivers a notification as a control would (tests use it too). True when something handled it.
   bool Dispatch(Notify what, int id, int arg = 0, const QPoint& point = QPoint());
 
@@ -258,6 +263,7 @@ class Dialog : public QDialog {
   bool checkingField_ = false;                  // a leave check is showing its message
   bool writingText_ = false;                    // SetControlText is writing an edit's text
   bool menuKeyShown_ = false;                   // the menu key showed a menu just now
+  bool edited_ = false;                         // Edited()
 };
 
 // What dialogs met at run time that their templates lack: a data exchange of a control the

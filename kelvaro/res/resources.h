@@ -33,10 +33,11 @@ enum {
   IDS_SOCKET_INIT_FAILED = 103,
 };
 
-// Controls of the Start page, the manual-start box and the report.
+// Controls of the Start page, the manual-start question and the report.
 enum {
   IDC_START_WIZARD = 1001,
   IDC_START_MANUAL = 1002,
+  IDC_MANUAL_LOAD = 1003,
   IDC_EXIT_RESTART = 1018,
   IDC_EXIT_REPORT = 1091,
 };

@@ -92,22 +92,22 @@ DialogTemplate DicomPageTemplate() {
                   CheckBox(IDC_DICOM_LENIENT_MODE, "Lenient Mode", 176, 65, 146, 10),
                   CheckBox(IDC_DICOM_IGNORE_MAGNIFICATION, "Ignore Magnification Type", 176, 76, 146, 10),
                   CheckBox(IDC_DICOM_IGNORE_CONFIGURATION, "Ignore Configuration Information", 176, 88, 146, 10),
+                  CheckBox(IDC_DICOM_IGNORE_ANNOTATION_FORMAT, "Ignore Annotation Format", 176, 99, 146, 10),
                   CheckBox(IDC_DICOM_SKIP_IMAGE_PIXEL, "Skip ImagePixel [FASTER]", 176, 110, 146, 10),
                   Label(IDC_DICOM_PORT_LABEL, "Port:", 177, 141, 33, 8),
                   Edit(IDC_DICOM_PORT, 216, 139, 39, 12),
+                  // In the free part of "TCP/IP Network", in the tab order where they are seen: the
+                  // server's test under its port, then its AE title.
+                  PushButton(IDC_DICOM_TEST_SERVER, "Test server", 176, 158, 79, 14),
+                  Label(IDC_DICOM_SERVER_AE_TITLE_LABEL, "Server AE Title:", 177, 177, 100, 8),
+                  Edit(IDC_DICOM_SERVER_AE_TITLE, 176, 187, 100, 12),
+                  CheckBox(IDC_DICOM_CHECK_AE_TITLES, " Check AE titles", 176, 204, 140, 10),
                   GroupBox(kNoId, "General", 7, 3, 157, 47),
                   GroupBox(kNoId, "DIMSE Classes", 7, 51, 157, 74),
                   GroupBox(kNoId, "DIMSE Compatibility", 168, 51, 157, 73),
                   GroupBox(kNoId, "TCP/IP Network", 168, 126, 157, 93),
                   GroupBox(kNoId, "Session", 7, 126, 157, 93),
                   GroupBox(kNoId, "PostScript", 168, 3, 157, 47),
-                  CheckBox(IDC_DICOM_IGNORE_ANNOTATION_FORMAT, "Ignore Annotation Format", 176, 99, 146, 10),
-                  // Added below "Test server", in the free part of "TCP/IP Network"; the added button
-                  // comes last in the tab order.
-                  Label(IDC_DICOM_SERVER_AE_TITLE_LABEL, "Server AE Title:", 177, 177, 100, 8),
-                  Edit(IDC_DICOM_SERVER_AE_TITLE, 176, 187, 100, 12),
-                  CheckBox(IDC_DICOM_CHECK_AE_TITLES, " Check AE titles", 176, 204, 140, 10),
-                  PushButton(IDC_DICOM_TEST_SERVER, "Test server", 176, 158, 79, 14),
               });
 }
 
@@ -184,13 +184,14 @@ DialogTemplate ManualStartTemplate() {
                          "Do you want to create a new configuration or open an existing configuration file?",
                          16, 13, 141, 31),
                   DefPushButton(kIdOk, "New", 34, 44, 50, 14),
-                  PushButton(kIdCancel, "Load", 89, 44, 50, 14),
+                  // Its own command: Esc and the close box cancel the question and open nothing.
+                  PushButton(IDC_MANUAL_LOAD, "Load", 89, 44, 50, 14),
               });
 }
 
 // The report after saving: the picture top left, the report text below it, the
-// restart box and the button that the dialog relabels "Close". "Backups..." stands left of it
-// and comes last in the tab order.
+// restart box, "Backups..." and the button that the dialog relabels "Close", in the tab order as
+// they stand from left to right.
 DialogTemplate ExitTemplate() {
   return Make(IDD_EXIT, "Kelvaro", 321, 230, TemplateKind::Dialog,
               {
@@ -198,8 +199,8 @@ DialogTemplate ExitTemplate() {
                   Static(IDC_EXIT_REPORT, "", 7, 62, 307, 140),
                   CheckBox(IDC_EXIT_RESTART, "Start or restart the DICOM MORVIDA server", 7, 211, 200, 10,
                            kGroup),
-                  DefPushButton(kIdOk, "OK", 264, 209, 50, 14, kGroup),
                   PushButton(IDC_EXIT_BACKUPS, "Backups...", 210, 209, 50, 14, kGroup),
+                  DefPushButton(kIdOk, "OK", 264, 209, 50, 14, kGroup),
               });
 }
 

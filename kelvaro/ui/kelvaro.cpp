@@ -1,5 +1,6 @@
 #include "kelvaro/ui/kelvaro.h"
 
+#include "kelvaro/config/config_text.h"
 #include "kelvaro/res/resources.h"
 #include "kelvaro/server/config_warnings.h"
 #include "kelvaro/server/restart.h"
@@ -43,6 +44,7 @@ CKelvaro::CKelvaro(const std::string& caption, QWidget* parent, int startPage)
   kelvaro::RegisterResources();
   m_Icon = uikit::GetModule("kelvaro").Icon(kelvaro::IDI_KELVARO);
   AddPage(&m_Start);
+  MarkSaved();
 }
 
 CKelvaro::~CKelvaro() = default;
@@ -64,6 +66,25 @@ void CKelvaro::AddConfigurationPages() {
   AddPage(&m_Paper);
   AddPage(&m_Dicom);
   AddPage(&m_Extra);
+}
+
+void CKelvaro::MarkSaved() { SavedText = kelvaro::config::ConfigFileText(Configuration); }
+
+bool CKelvaro::HasUnsavedChanges() const { return kelvaro::config::ConfigFileText(Configuration) != SavedText; }
+
+bool CKelvaro::ConfirmReplace() {
+  if (!IsEditing() || !HasUnsavedChanges()) return true;
+  return ConfirmClose();
+}
+
+void CKelvaro::StartOver(sConfiguration configuration, const std::string& fileName, const std::string& stampedPath,
+                         const kelvaro::config::sFileStamp& stamp) {
+  Configuration = std::move(configuration);
+  ConfigFileName = fileName;
+  StampedPath = stampedPath;
+  LoadedStamp = stamp;
+  CheckDone = false;
+  SaveDone = false;
 }
 
 bool CKelvaro::ConfirmClose() {
@@ -112,6 +133,7 @@ bool CKelvaro::SaveConfiguration() {
   // Only a written file counts as saved: after a failed write the next press tries again.
   if (written) {
     SaveDone = true;
+    MarkSaved();
     StampedPath = path;
     LoadedStamp = kelvaro::config::TakeFileStamp(path);
   }

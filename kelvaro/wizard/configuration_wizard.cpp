@@ -22,6 +22,9 @@ const char* const kWizardFinishQuestion =
     "Do you want to save the settings and close the Kelvaro or do you want to proceed to be able to change "
     "more settings manually?";
 
+const char* const kWizardCancelQuestion =
+    "Do you really want to cancel the wizard? The answers given so far will be lost.";
+
 namespace {
 
 // Every message of a Next step: error icon, one OK button.
@@ -37,6 +40,18 @@ CWizPage::CWizPage(int templateId) : PropertyPage(kelvaro::Template(templateId))
 CConfigurationWizard* CWizPage::Wizard() const { return static_cast<CConfigurationWizard*>(Sheet()); }
 
 WizardAnswers& CWizPage::Answers() const { return Wizard()->Answers; }
+
+bool CWizPage::OnQueryCancel() {
+  CConfigurationWizard* wizard = Wizard();
+  if (!wizard) return true;
+  bool answered = wizard->Answered;
+  for (CWizPage* page : {static_cast<CWizPage*>(&wizard->m_Page1), static_cast<CWizPage*>(&wizard->m_Page2),
+                         static_cast<CWizPage*>(&wizard->m_Page3), static_cast<CWizPage*>(&wizard->m_Page4)})
+    answered = answered || page->Edited();
+  if (!answered) return true;
+  return uikit::MessageBox(kWizardCancelQuestion, Icon::Exclamation, Buttons::YesNo, uikit::DefaultButton::No) ==
+         uikit::Answer::Yes;
+}
 
 void CWizPage::SetButtons(unsigned flags) {
   uikit::PropertySheet* sheet = Sheet();
@@ -71,6 +86,7 @@ int CWizPage1::OnWizardNext() {
     return -1;
   }
   Answers().ConfigName = m_ConfigName;
+  Wizard()->Answered = true;
   return 0;
 }
 
@@ -155,6 +171,7 @@ int CWizPage2::OnWizardNext() {
   a.PrinterAddress = m_PrinterAddress;
   a.PrinterQueue = m_PrinterQueue;
   a.SupportsColorImage = m_PrintAllAsGrayscale != 1;
+  Wizard()->Answered = true;
   return 0;
 }
 
@@ -218,6 +235,7 @@ int CWizPage3::OnWizardNext() {
   a.EmptyImageDensity = m_EmptyImageDensity;
   a.ImageDistance = m_ImageDistance;
   a.Trim = m_Trim == 1;
+  Wizard()->Answered = true;
   return 0;
 }
 
@@ -268,6 +286,7 @@ int CWizPage4::OnWizardNext() {
   a.BasicGrayscaleMetaSOPClass = m_BasicGrayscaleMetaSOPClass == 1;
   a.BasicColorMetaSOPClass = m_BasicColorMetaSOPClass == 1;
   a.Port = m_Port;
+  Wizard()->Answered = true;
   return 0;
 }
 

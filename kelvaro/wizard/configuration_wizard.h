@@ -19,6 +19,10 @@ class CWizPage : public uikit::PropertyPage {
   CConfigurationWizard* Wizard() const;
   WizardAnswers& Answers() const;
 
+  // Cancel, Esc and the close box: once answers were given (a page went on with Next, or a field
+  // was changed), the question whether to throw them away, No the default.
+  bool OnQueryCancel() override;
+
  protected:
   // Enables the buttons given and sets the texts "Next" (or "Finish"), "Back" and "Cancel".
   void SetButtons(unsigned flags);
@@ -121,6 +125,7 @@ class CConfigurationWizard : public uikit::PropertySheet {
   CWizPage4 m_Page4;
   CWizPage5 m_Page5;
   WizardAnswers Answers;
+  bool Answered = false;  // a page's Next has stored answers
 };
 
 // The question after Finish (template 150, caption "Kelvaro"): "Save and Exit" ends it with
@@ -136,6 +141,8 @@ class CWizardFinishDlg : public uikit::Dialog {
 
 // The question CWizardFinishDlg asks after the wizard.
 extern const char* const kWizardFinishQuestion;
+// The question before a wizard with answers is cancelled.
+extern const char* const kWizardCancelQuestion;
 
 namespace kelvaro {
 // Gallery factories for the wizard pages and the question after Finish.

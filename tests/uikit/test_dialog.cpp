@@ -817,3 +817,34 @@ TEST_F(DataExchangeTest, IdsTheTemplateLacksAreFoundBeforeAndAfterTheWindowIsBui
 }
 
 }  // namespace
+
+namespace {
+
+// A list entered with Tab selects its first row; Enter on a row is its double click (the window's
+// Edit), not the default button; without rows Enter goes on to the default button.
+TEST_F(RoutingTest, EnterInAListActsOnItsRow) {
+  RoutingDialog d;
+  d.Create();
+  QApplication::setActiveWindow(&d);
+  ListView* list = d.List(1020);
+  list->InsertColumn(0, "A", 50);
+  list->AppendItem(QStringLiteral("row"));
+  list->AppendItem(QStringLiteral("row 2"));
+  list->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(list->SelectedRows(), (std::vector<int>{0}));
+  d.log.clear();
+  QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Return);
+  ASSERT_FALSE(d.log.empty());
+  EXPECT_EQ(d.log.back(), "double 1020");
+  EXPECT_EQ(list->SelectedRows(), (std::vector<int>{1}));
+  EXPECT_TRUE(d.isVisible()) << "Enter did not end the dialog";
+  // Without rows Enter goes on to the default button.
+  list->DeleteAllItems();
+  d.log.clear();
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_TRUE(d.log.empty());
+  EXPECT_FALSE(d.isVisible());
+}
+
+}  // namespace

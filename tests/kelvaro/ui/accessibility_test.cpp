@@ -12,7 +12,10 @@
 #include <string>
 #include <vector>
 
+#include "kelvaro/ui/dialogs.h"
+#include "kelvaro/ui/printer_dialog.h"
 #include "tests/kelvaro/ui/sheet_fixture.h"
+#include "uikit/window_checks.h"
 
 namespace {
 
@@ -95,6 +98,44 @@ TEST_F(SheetTest, TabGoesThroughThePageBeforeTheButtons) {
   EXPECT_EQ(w, ok);
   EXPECT_EQ(fieldsBefore, fields.size());
   EXPECT_EQ(ok->nextInFocusChain(), cancel);
+}
+
+// The names of the controls Tab reaches, from the first, as a keyboard user meets them.
+std::vector<std::string> TabWalk(QWidget& window) {
+  std::vector<std::string> reached;
+  const std::vector<std::string> problems = uikit::KeyboardWalkProblems(window, &reached);
+  EXPECT_TRUE(problems.empty()) << problems.front();
+  return reached;
+}
+
+// The part of a walk from `from` on, `count` names long.
+std::vector<std::string> Stretch(const std::vector<std::string>& walk, const std::string& from, size_t count) {
+  auto at = std::find(walk.begin(), walk.end(), from);
+  if (at == walk.end()) return {};
+  return std::vector<std::string>(at, at + std::min<size_t>(count, walk.end() - at));
+}
+
+TEST_F(SheetTest, AddedControlsComeInTheTabOrderWhereTheyAreSeen) {
+  New();
+  ASSERT_TRUE(sheet->SetActivePage(kPageDicom));
+  const std::vector<std::string> page = TabWalk(*sheet);
+  EXPECT_EQ(Stretch(page, "1026", 3), (std::vector<std::string>{"1026", "1028", "1027"}));
+  EXPECT_EQ(Stretch(page, "1017", 4), (std::vector<std::string>{"1017", "1300", "1302", "1303"}));
+
+  // The printer dialog: "DICOM Print" at its top right first, "Test Page" under PING.
+  CPrinterDialog printer;
+  printer.m_DicomTestPrint = [](const sPrinter&) {};  // enabled, as the Printer page opens it
+  printer.Create();
+  const std::vector<std::string> dialog = TabWalk(printer);
+  ASSERT_FALSE(dialog.empty());
+  EXPECT_EQ(dialog.front(), "1030");
+  EXPECT_EQ(Stretch(dialog, "1009", 4), (std::vector<std::string>{"1009", "1001", "1010", "1031"}));
+
+  // The report: "Backups..." left of "Close", in that order.
+  CExitDialog report;
+  report.m_ConfigPath = "/tmp/config.cfg";
+  report.Create();
+  EXPECT_EQ(Stretch(TabWalk(report), "1221", 2), (std::vector<std::string>{"1221", "1"}));
 }
 
 TEST_F(SheetTest, CtrlPageDownAndUpSwitchPages) {

@@ -848,7 +848,7 @@ TEST_F(ValuePagesTest, AFileWalkedThroughEveryPageIsSavedByteForByte) {
   const std::string original = kvtest::ReadFile(Path("config.cfg"));
 
   // Load.
-  modals.actions.push_back([](QDialog& d) { uikit::Press(d, uikit::kIdCancel); });
+  modals.actions.push_back([](QDialog& d) { uikit::Press(d, kelvaro::IDC_MANUAL_LOAD); });
   prompts.files.push_back(Path("config.cfg"));
   ASSERT_TRUE(uikit::Press(*sheet, 1002));
   ASSERT_EQ(sheet->PageCount(), 5);
@@ -995,8 +995,10 @@ TEST_F(ValuePagesTest, EveryFieldFollowsItsLabelAndTheTabOrderIsKept) {
   }
   // The tab order (template order of the controls that take the focus).
   const std::pair<int, std::vector<int>> orders[] = {
+      // Where they are seen: "Ignore Annotation Format" between the checks above and below it; under
+      // the port "Test server", the server AE title and its check.
       {131, {1007, 1012, 1013, 1022, 1023, 1009, 1031, 1029, 1042, 1045, 1014, 1019, 1018, 1024, 1025, 1026,
-             1027, 1017, 1028, 1302, 1303, 1300}},  // added: the server AE title, its check, "Test server"
+             1028, 1027, 1017, 1300, 1302, 1303}},
       {132, {1007, 1008, 1034, 1009, 1032, 1042, 1029, 1035, 1036, 1037, 1011, 1031, 1039, 1040, 1041, 1012,
              1038, 1018, 1019, 1010, 1033, 1017, 1013, 1043, 1014, 1044}},
   };

@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include <filesystem>
 #include <functional>
@@ -462,11 +463,21 @@ TEST_F(WizardTest, CancelOnEveryPageChangesNothingAndTheWizardCanRunAgain) {
   const std::string before = kelvaro::config::ConfigFileText(sheet->Configuration);
   for (int page = 0; page < 5; ++page) {
     SCOPED_TRACE(page);
+    prompts.messages.clear();
+    // Past the first page there are answers: Cancel asks first (Yes here).
+    if (page > 0) prompts.answers.push_back(Answer::Yes);
     RunWizard([page](QDialog& d) {
       FillPages(d, page);
       ASSERT_EQ(Wiz(d).ActiveIndex(), page);
       EXPECT_TRUE(uikit::Press(d, kIdCancel));
     });
+    if (page > 0) {
+      ASSERT_EQ(prompts.messages.size(), 1u);
+      EXPECT_EQ(prompts.messages[0].text, kWizardCancelQuestion);
+      EXPECT_EQ(prompts.messages[0].defaultButton, uikit::DefaultButton::No);
+    } else {
+      EXPECT_TRUE(prompts.messages.empty()) << "nothing answered: nothing to ask";
+    }
     EXPECT_EQ(kelvaro::config::ConfigFileText(sheet->Configuration), before);
     EXPECT_EQ(sheet->ConfigFileName, "");
     EXPECT_EQ(sheet->PageCount(), 1);
@@ -474,16 +485,46 @@ TEST_F(WizardTest, CancelOnEveryPageChangesNothingAndTheWizardCanRunAgain) {
     EXPECT_TRUE(StartButtonsEnabled());
   }
   EXPECT_EQ(modals.opened, std::vector<std::string>(5, "CConfigurationWizard"));  // no question after Cancel
-  EXPECT_TRUE(prompts.messages.empty());
 
-  // Esc is Cancel too.
-  RunWizard([](QDialog& d) { uikit::PressEscape(d); });
+  // Esc is Cancel too; a field typed into counts as an answer, and No keeps the wizard with it.
+  prompts.messages.clear();
+  prompts.answers.push_back(Answer::No);
+  prompts.answers.push_back(Answer::Yes);
+  RunWizard([](QDialog& d) {
+    uikit::TypeText(d, 1007, "clinic");
+    uikit::PressEscape(d);
+    EXPECT_FALSE(Wiz(d).IsEnded());
+    EXPECT_EQ(static_cast<uikit::Dialog*>(Wiz(d).ActivePage())->ControlText(1007), "clinic");
+    uikit::PressEscape(d);
+    EXPECT_TRUE(Wiz(d).IsEnded());
+  });
+  EXPECT_EQ(prompts.messages.size(), 2u);
   EXPECT_EQ(kelvaro::config::ConfigFileText(sheet->Configuration), before);
 
   // Still startable: the whole way to Proceed.
   RunWorkedExample(false);
   EXPECT_EQ(sheet->PageCount(), 5);
   EXPECT_EQ(sheet->Configuration.Printers.GetCount(), 1);
+}
+
+TEST_F(WizardTest, EnterAfterClickingNextOnTheLastPageFinishes) {
+  RunWizard([](QDialog& d) {
+    FillPages(d, 3);
+    uikit::TypeText(d, 1009, "MORVIDA");
+    QApplication::setActiveWindow(&d);
+    // Next clicked with the mouse: on the summary page the focus is on Finish, the default.
+    QPushButton* next = Wiz(d).Button(kIdNext);
+    QTest::mouseClick(next, Qt::LeftButton);
+    ASSERT_EQ(Wiz(d).ActiveIndex(), 4);
+    QPushButton* finish = Wiz(d).Button(kIdFinish);
+    EXPECT_TRUE(finish->isDefault());
+    EXPECT_EQ(QApplication::focusWidget(), finish);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  });
+  // Enter finished the wizard: the question after Finish opened (unscripted, it is Proceed).
+  EXPECT_EQ(modals.opened, (std::vector<std::string>{"CConfigurationWizard", "150"}));
+  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_EQ(sheet->PageCount(), 5);
 }
 
 TEST_F(WizardTest, ProceedAddsThePagesAndShowsExactlyOneMorePrinter) {
@@ -503,8 +544,8 @@ TEST_F(WizardTest, ProceedAddsThePagesAndShowsExactlyOneMorePrinter) {
   EXPECT_FALSE(sheet->IsEnded());
   EXPECT_EQ(sheet->PageCount(), 5);
   EXPECT_EQ(sheet->ActiveIndex(), kPagePrinter);
-  EXPECT_FALSE(uikit::FindControl(sheet->m_Start, 1001)->isEnabled());
-  EXPECT_FALSE(uikit::FindControl(sheet->m_Start, 1002)->isEnabled());
+  EXPECT_TRUE(uikit::FindControl(sheet->m_Start, 1001)->isEnabled());
+  EXPECT_TRUE(uikit::FindControl(sheet->m_Start, 1002)->isEnabled());
 
   const sConfiguration& c = sheet->Configuration;
   EXPECT_EQ(sheet->ConfigFileName, "config");
@@ -661,7 +702,7 @@ TEST_F(WizardTest, SaveAndExitThatDoesNotCompleteKeepsTheAnswersForEditing) {
     EXPECT_FALSE(sheet->IsEnded());
     EXPECT_EQ(sheet->PageCount(), 5);
     EXPECT_EQ(sheet->ActiveIndex(), c.expected);
-    EXPECT_FALSE(StartButtonsEnabled());
+    EXPECT_TRUE(StartButtonsEnabled());
     EXPECT_EQ(sheet->Configuration.Printers.GetCount(), 1);
     EXPECT_EQ(sheet->ConfigFileName, "config");
 
