@@ -31,6 +31,16 @@ namespace {
 
 int NotifyKey(Notify n) { return static_cast<int>(n); }
 
+// The standard range message of a number field: "Please enter an integer between 1 and 1000."
+std::string RangeText(double min, double max, bool integer) {
+  if (integer)
+    return QStringLiteral("Please enter an integer between %1 and %2.")
+        .arg(static_cast<long long>(min))
+        .arg(static_cast<long long>(max))
+        .toStdString();
+  return QStringLiteral("Please enter a number between %1 and %2.").arg(FormatReal(min), FormatReal(max)).toStdString();
+}
+
 std::vector<std::string>& Mismatches() {
   static std::vector<std::string> mismatches;
   return mismatches;
@@ -232,6 +242,7 @@ void Dialog::FinishControls() {
   }
   for (const auto& [id, text] : tooltips_)
     if (QWidget* w = Control(id)) w->setToolTip(text);
+  for (const auto& [id, message] : marks_) ShowMark(id);
 }
 
 void Dialog::BuildControls() {
@@ -464,6 +475,7 @@ bool Dialog::CheckFieldLeft(int id) {
       ok = false;
     }
   }
+  if (ok) CheckBounds(id);
   auto it = leaveChecks_.find(id);
   if (ok && it != leaveChecks_.end()) {
     const std::function<bool()> check = it->second;  // the check may register others
@@ -476,7 +488,7 @@ bool Dialog::CheckFieldLeft(int id) {
 void Dialog::FieldLost(QWidget* field, int reason) {
   if (checkingField_ || !created_) return;
   const int id = field->objectName().toInt();
-  if (!cp1252Fields_.count(id) && !leaveChecks_.count(id)) return;
+  if (!cp1252Fields_.count(id) && !leaveChecks_.count(id) && !bounds_.count(id)) return;
   // Only the user leaves a field, by the keyboard or the mouse; a hidden field (its page left)
   // is not being left.
   const bool keyboard =
@@ -655,7 +667,86 @@ bool Dialog::ControlContainsScreenPoint(int id, const QPoint& globalPos) const {
 
 void Dialog::AddTooltip(int id, const QString& text) {
   tooltips_[id] = text;
-  if (QWidget* w = Control(id)) w->setToolTip(text);
+  ShowMark(id);
+}
+
+void Dialog::MarkField(int id, const std::string& utf8Message) {
+  if (utf8Message.empty()) {
+    if (!marks_.erase(id)) return;
+  } else {
+    if (marks_.count(id) && marks_[id] == utf8Message) return;
+    marks_[id] = utf8Message;
+  }
+  ShowMark(id);
+}
+
+std::string Dialog::FieldMark(int id) const {
+  auto it = marks_.find(id);
+  return it == marks_.end() ? std::string() : it->second;
+}
+
+void Dialog::ShowMark(int id) {
+  QWidget* w = Control(id);
+  if (!w) return;
+  const auto help = tooltips_.find(id);
+  const QString helpText = help == tooltips_.end() ? QString() : help->second;
+  const auto mark = marks_.find(id);
+  static const char* const kUnmarked = "uikitUnmarkedPalette";
+  if (mark == marks_.end()) {
+    const QVariant unmarked = w->property(kUnmarked);
+    if (unmarked.isValid()) {
+      w->setPalette(unmarked.value<QPalette>());
+      w->setProperty(kUnmarked, QVariant());
+      w->setAccessibleDescription(QString());
+    }
+    w->setToolTip(helpText);
+    return;
+  }
+  const QString message = QString::fromStdString(mark->second);
+  if (!w->property(kUnmarked).isValid()) w->setProperty(kUnmarked, QVariant::fromValue(w->palette()));
+  QPalette tinted = w->property(kUnmarked).value<QPalette>();
+  tinted.setColor(QPalette::Base, QColor(255, 210, 210));
+  tinted.setColor(QPalette::Text, Qt::black);
+  w->setPalette(tinted);
+  w->setAccessibleDescription(message);
+  w->setToolTip(helpText.isEmpty() ? message : message + QStringLiteral("\n\n") + helpText);
+}
+
+std::string Dialog::FieldName(int id) const {
+  QWidget* w = Control(id);
+  if (!w) return std::string();
+  QString name = w->accessibleName();
+  if (name.isEmpty()) {
+    const ControlTemplate* c = template_.Find(id);
+    for (size_t i = 0; c && i < template_.controls.size(); ++i)
+      if (&template_.controls[i] == c) name = QString::fromStdString(AccessibleNameOf(template_, i));
+  }
+  name = name.simplified();
+  while (name.endsWith(QChar(':'))) name.chop(1);
+  return name.trimmed().toStdString();
+}
+
+const Dialog::Bounds* Dialog::FieldBounds(int id) const {
+  auto it = bounds_.find(id);
+  return it == bounds_.end() ? nullptr : &it->second;
+}
+
+bool Dialog::CheckBounds(int id) {
+  const Bounds* b = FieldBounds(id);
+  if (!b) return true;
+  const QString text = ControlText(id);
+  std::string message;
+  bool inside = false;
+  if (b->integer) {
+    int v = 0;
+    inside = ParseInt(text, v) && v >= b->min && v <= b->max;
+  } else {
+    double v = 0;
+    inside = ParseReal(text, v) && v >= b->min && v <= b->max;
+  }
+  if (!inside) message = RangeText(b->min, b->max, b->integer);
+  MarkField(id, message);
+  return true;
 }
 
 void Dialog::AddTooltip(std::initializer_list<int> ids, const std::string& utf8) {
@@ -745,13 +836,24 @@ void DataExchange::TextUtf8(int id, std::string& utf8) {
   if (save_) utf8 = q.toStdString();
 }
 
+std::string DataExchange::NumberMessage(int id, const std::string& standard, bool rangeSaid) const {
+  std::string line = dialog_.FieldName(id);
+  if (line.empty()) return standard;
+  if (const Dialog::Bounds* b = dialog_.FieldBounds(id); b && !rangeSaid) {
+    line += " (" + (b->integer ? std::to_string(static_cast<long long>(b->min)) : FormatReal(b->min).toStdString()) +
+            " to " + (b->integer ? std::to_string(static_cast<long long>(b->max)) : FormatReal(b->max).toStdString()) +
+            ")";
+  }
+  return standard + "\nField: " + line;
+}
+
 void DataExchange::Int(int id, int& value) {
   if (!Active() || !Has(id)) return;
   lastId_ = id;
   if (save_) {
     int v = 0;
     if (!ParseInt(dialog_.ControlText(id), v)) {
-      Fail(id, "Please enter an integer.");
+      Fail(id, NumberMessage(id, "Please enter an integer.", false));
       return;
     }
     value = v;
@@ -761,8 +863,12 @@ void DataExchange::Int(int id, int& value) {
 }
 
 void DataExchange::Int(int id, int& value, int min, int max) {
+  if (Active() && !audit_ && dialog_.Control(id)) dialog_.SetFieldBounds(id, {double(min), double(max), true});
   Int(id, value);
   MinMax(value, min, max);
+  // Shown: marked at once when the value is outside its range.
+  if (Active() && !audit_ && !save_ && dialog_.Control(id))
+    dialog_.MarkField(id, value < min || value > max ? RangeText(min, max, true) : std::string());
 }
 
 void DataExchange::Real(int id, double& value) {
@@ -771,7 +877,7 @@ void DataExchange::Real(int id, double& value) {
   if (save_) {
     double v = 0;
     if (!ParseReal(dialog_.ControlText(id), v)) {
-      Fail(id, "Please enter a number.");
+      Fail(id, NumberMessage(id, "Please enter a number.", false));
       return;
     }
     value = v;
@@ -781,26 +887,21 @@ void DataExchange::Real(int id, double& value) {
 }
 
 void DataExchange::Real(int id, double& value, double min, double max) {
+  if (Active() && !audit_ && dialog_.Control(id)) dialog_.SetFieldBounds(id, {min, max, false});
   Real(id, value);
   MinMax(value, min, max);
+  if (Active() && !audit_ && !save_ && dialog_.Control(id))
+    dialog_.MarkField(id, value < min || value > max ? RangeText(min, max, false) : std::string());
 }
 
 void DataExchange::MinMax(int value, int min, int max) {
   if (!Active() || !save_) return;
-  if (value < min || value > max)
-    Fail(lastId_, QStringLiteral("Please enter an integer between %1 and %2.")
-                      .arg(min)
-                      .arg(max)
-                      .toStdString());
+  if (value < min || value > max) Fail(lastId_, NumberMessage(lastId_, RangeText(min, max, true), true));
 }
 
 void DataExchange::MinMax(double value, double min, double max) {
   if (!Active() || !save_) return;
-  if (value < min || value > max)
-    Fail(lastId_, QStringLiteral("Please enter a number between %1 and %2.")
-                      .arg(FormatReal(min))
-                      .arg(FormatReal(max))
-                      .toStdString());
+  if (value < min || value > max) Fail(lastId_, NumberMessage(lastId_, RangeText(min, max, false), true));
 }
 
 void DataExchange::Check(int id, int& state) {

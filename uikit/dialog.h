@@ -200,6 +200,25 @@ class Dialog : public QDialog {
   // The control's window rectangle on screen contains the point (context-menu requests).
   bool ControlContainsScreenPoint(int id, const QPoint& globalPos) const;
 
+  // A field marked in place, where what it holds is refused or warned of: a tinted background,
+  // and the message (UTF-8) as its accessible description and first in its tooltip (before its
+  // help text). "" clears the mark. No message box: the field may be left. Marks survive
+  // rebuilding the controls.
+  void MarkField(int id, const std::string& utf8Message);
+  std::string FieldMark(int id) const;   // "" when the field is not marked
+  // What names a field in messages: its accessible name without a closing colon.
+  std::string FieldName(int id) const;
+  // The range a number field's exchange gives (DataExchange::Int or Real with bounds): leaving
+  // the field with a number outside it, or with no number, marks it with the standard message.
+  struct Bounds {
+    double min = 0, max = 0;
+    bool integer = true;
+  };
+  void SetFieldBounds(int id, Bounds bounds) { bounds_[id] = bounds; }
+  const Bounds* FieldBounds(int id) const;
+  // Marks a field with bounds by what it holds now (the standard range message, or no mark).
+  void MarkOutsideBounds(int id) { CheckBounds(id); }
+
   // Tooltips: each text is attached to every control named.
   void AddTooltip(int id, const QString& text);
   void AddTooltip(std::initializer_list<int> ids, const std::string& utf8);
@@ -258,6 +277,10 @@ class Dialog : public QDialog {
   std::map<std::pair<int, int>, std::function<void(int)>> handlers_;  // (Notify, id)
   std::function<void(int, const QPoint&)> contextMenu_;
   std::map<int, QString> tooltips_;             // survive rebuilding
+  std::map<int, std::string> marks_;            // MarkField; survive rebuilding
+  std::map<int, Bounds> bounds_;                // FieldBounds
+  void ShowMark(int id);                        // the mark (or none) and the tooltip of field id
+  bool CheckBounds(int id);                     // marks a bounded field by its text; true
   std::map<int, std::function<bool()>> leaveChecks_;
   std::set<int> cp1252Fields_;
   bool checkingField_ = false;                  // a leave check is showing its message
@@ -290,8 +313,11 @@ class DataExchange {
   void TextCp1252(int id, std::string& cp1252);
   void TextUtf8(int id, std::string& utf8);
   void Text(int id, QString& value);
+  // The number messages name the field on a line of their own after the standard text:
+  // "Please enter an integer.\nField: Copies (1 to 1000)".
   void Int(int id, int& value);                  // "Please enter an integer."
   // Int, then (when saving) the range check: "Please enter an integer between %1 and %2."
+  // The field keeps its bounds: leaving it outside them marks it (Dialog::FieldBounds).
   void Int(int id, int& value, int min, int max);
   void Real(int id, double& value);              // "%.15g"; "Please enter a number."
   void Real(int id, double& value, double min, double max);  // "Please enter a number between %1 and %2."
@@ -310,6 +336,8 @@ class DataExchange {
 
  private:
   friend class Dialog;
+  // A number message with the field's name (and its range, unless the message says it) added.
+  std::string NumberMessage(int id, const std::string& standard, bool rangeSaid) const;
   // An exchange that only notes the ids the template lacks and touches no control or member.
   struct Audit {};
   DataExchange(Dialog& dialog, bool saveAndValidate, Audit, std::vector<int>& unknown);

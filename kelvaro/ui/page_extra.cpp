@@ -4,9 +4,11 @@
 
 #include <climits>
 #include <limits>
+#include <tuple>
 
 #include "kelvaro/res/resources.h"
 #include "kelvaro/ui/field_step.h"
+#include "kelvaro/ui/field_warnings.h"
 #include "kelvaro/ui/kelvaro.h"
 #include "uikit/controls.h"
 #include "uikit/text.h"
@@ -56,6 +58,8 @@ CPage4Extra::CPage4Extra() : CKelvaroPage(kelvaro::IDD_PAGE4_EXTRA) {
   OnUpDown(IDC_EXTRA_LABEL_SIZE_ARROWS, &CPage4Extra::OnLabelSizeArrows);
   OnUpDown(IDC_EXTRA_POSITION_X_ARROWS, &CPage4Extra::OnPositionXArrows);
   OnUpDown(IDC_EXTRA_POSITION_Y_ARROWS, &CPage4Extra::OnPositionYArrows);
+  WarnOutsideWhenLeft(*this, IDC_EXTRA_IMAGE_DISTANCE, "the image distance", kImageDistanceMin, kImageDistanceMax);
+  WarnOutsideWhenLeft(*this, IDC_EXTRA_LABEL_SIZE, "the font size", kLabelSizeMin, kLabelSizeMax);
 }
 
 void CPage4Extra::DoDataExchange(uikit::DataExchange& dx) {
@@ -97,6 +101,13 @@ bool CPage4Extra::OnInitDialog() {
              "Density of the background of the image areas on the page. Supported values: BLACK(0), "
              "WHITE(256) or an integer number");
   AddTooltip(IDC_EXTRA_TRIM, "Print trim (border) around the images.");
+  // The custom numbers are named by what they hold; the labels before them name their groups.
+  for (auto [field, arrows, name] : {std::tuple{IDC_EXTRA_CUSTOM_BORDER, IDC_EXTRA_CUSTOM_BORDER_ARROWS, "Custom border density"},
+                                     std::tuple{IDC_EXTRA_CUSTOM_EMPTY, IDC_EXTRA_CUSTOM_EMPTY_ARROWS,
+                                                "Custom empty image density"}}) {
+    for (int id : {field, arrows})
+      if (QWidget* w = Control(id)) w->setAccessibleName(QString::fromLatin1(name));
+  }
   AddTooltip(IDC_EXTRA_INCLUDE_LABEL,
              "Enable the page label. A line of text is printed on each page using the font 'Helvetica'.");
   AddTooltip({IDC_EXTRA_LABEL_TEXT_LABEL, IDC_EXTRA_LABEL_TEXT}, "The text of the page label line.");
@@ -208,24 +219,24 @@ void CPage4Extra::EnableEmptyImageDensity() {
 }
 
 void CPage4Extra::OnImageDistanceArrows(int delta) {
-  StepField(*this, IDC_EXTRA_IMAGE_DISTANCE, delta, m_ImageDistance, 0.01, 10000.0, 0.0);
+  StepField(*this, IDC_EXTRA_IMAGE_DISTANCE, delta, m_ImageDistance, 0.01, kImageDistanceMax, kImageDistanceMin);
 }
 void CPage4Extra::OnTrimWidthArrows(int delta) {
-  StepField(*this, IDC_EXTRA_TRIM_WIDTH, delta, m_TrimWidth, 0.01,
-                    std::numeric_limits<double>::infinity(), 0.0);
+  StepField(*this, IDC_EXTRA_TRIM_WIDTH, delta, m_TrimWidth, 0.01, std::numeric_limits<double>::infinity(),
+            kTrimWidthMin);
 }
 void CPage4Extra::OnCustomBorderArrows(int delta) {
-  StepField(*this, IDC_EXTRA_CUSTOM_BORDER, delta, m_CustomBorderDensity, 1, 200, 0);
+  StepField(*this, IDC_EXTRA_CUSTOM_BORDER, delta, m_CustomBorderDensity, 1, kDensityMax, kDensityMin);
 }
 void CPage4Extra::OnCustomEmptyArrows(int delta) {
-  StepField(*this, IDC_EXTRA_CUSTOM_EMPTY, delta, m_CustomEmptyImageDensity, 1, 200, 0);
+  StepField(*this, IDC_EXTRA_CUSTOM_EMPTY, delta, m_CustomEmptyImageDensity, 1, kDensityMax, kDensityMin);
 }
 void CPage4Extra::OnLabelSizeArrows(int delta) {
-  StepField(*this, IDC_EXTRA_LABEL_SIZE, delta, m_LabelSize, 1, 100, 0);
+  StepField(*this, IDC_EXTRA_LABEL_SIZE, delta, m_LabelSize, 1, kLabelSizeMax, kLabelSizeMin);
 }
 void CPage4Extra::OnPositionXArrows(int delta) {
-  StepField(*this, IDC_EXTRA_POSITION_X, delta, m_PositionX, 1, 100, 0);
+  StepField(*this, IDC_EXTRA_POSITION_X, delta, m_PositionX, 1, kPositionMax, kPositionMin);
 }
 void CPage4Extra::OnPositionYArrows(int delta) {
-  StepField(*this, IDC_EXTRA_POSITION_Y, delta, m_PositionY, 1, 100, 0);
+  StepField(*this, IDC_EXTRA_POSITION_Y, delta, m_PositionY, 1, kPositionMax, kPositionMin);
 }

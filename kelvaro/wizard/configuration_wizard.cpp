@@ -25,12 +25,6 @@ const char* const kWizardFinishQuestion =
 const char* const kWizardCancelQuestion =
     "Do you really want to cancel the wizard? The answers given so far will be lost.";
 
-namespace {
-
-// Every message of a Next step: error icon, one OK button.
-void Refuse(const char* text) { uikit::MessageBox(text, Icon::Error, Buttons::Ok); }
-
-}  // namespace
 
 // ---------------------------------------------------------------------------
 // What the pages share
@@ -40,6 +34,13 @@ CWizPage::CWizPage(int templateId) : PropertyPage(kelvaro::Template(templateId))
 CConfigurationWizard* CWizPage::Wizard() const { return static_cast<CConfigurationWizard*>(Sheet()); }
 
 WizardAnswers& CWizPage::Answers() const { return Wizard()->Answers; }
+
+// Every message of a Next step: error icon, one OK button.
+void CWizPage::RefuseField(int id, const std::string& message) {
+  const std::string name = FieldName(id);
+  uikit::MessageBox(name.empty() ? message : message + "\nField: " + name, Icon::Error, Buttons::Ok);
+  FocusControl(id);
+}
 
 bool CWizPage::OnQueryCancel() {
   CConfigurationWizard* wizard = Wizard();
@@ -82,7 +83,9 @@ bool CWizPage1::OnSetActive() {
 int CWizPage1::OnWizardNext() {
   if (!UpdateData(true)) return -1;
   if (m_ConfigName.empty()) {
-    Refuse("No name for the configuration entered.\nPlease, enter a name.");
+    // The page's one field: the message needs no name for it.
+    uikit::MessageBox("No name for the configuration entered.\nPlease, enter a name.", Icon::Error, Buttons::Ok);
+    FocusControl(IDC_WIZ1_CONFIG_NAME);
     return -1;
   }
   Answers().ConfigName = m_ConfigName;
@@ -161,8 +164,18 @@ void CWizPage2::OnPing() {
 
 int CWizPage2::OnWizardNext() {
   if (!UpdateData(true)) return -1;
-  if (m_PrinterAETitle.empty() || m_PrinterAddress.empty() || m_PrinterQueue.empty()) {
-    Refuse("Missing values.\nPlease, fill out all edit fields.");
+  // The first empty field is named, and has the focus.
+  const int missing = m_PrinterAETitle.empty()   ? IDC_WIZ2_AE_TITLE
+                      : m_PrinterAddress.empty() ? IDC_WIZ2_ADDRESS
+                      : m_PrinterQueue.empty()   ? IDC_WIZ2_QUEUE
+                                                 : 0;
+  if (missing) {
+    RefuseField(missing, "Missing values.\nPlease, fill out all edit fields.");
+    return -1;
+  }
+  // The summary tells the print clients this AE title: it must be one DICOM allows.
+  if (const std::string warning = AETitleWarning(m_PrinterAETitle); !warning.empty()) {
+    RefuseField(IDC_WIZ2_AE_TITLE, WarningSentence(warning));
     return -1;
   }
   WizardAnswers& a = Answers();
@@ -217,14 +230,19 @@ bool CWizPage3::OnSetActive() {
 }
 
 void CWizPage3::OnDistanceArrows(int delta) {
-  StepField(*this, IDC_WIZ3_IMAGE_DISTANCE, delta, m_ImageDistance, 0.01, 1000.0, 0.0);
+  StepField(*this, IDC_WIZ3_IMAGE_DISTANCE, delta, m_ImageDistance, 0.01, kWizardImageDistanceMax, kImageDistanceMin);
 }
 
 int CWizPage3::OnWizardNext() {
   if (!UpdateData(true)) return -1;
-  if (m_LayoutName.empty() || m_PaperIndex < 0 || m_OrientationIndex < 0 || m_BorderDensity.empty() ||
-      m_EmptyImageDensity.empty()) {
-    Refuse("Missing values. Please, make a selection in all fields.");
+  const int missing = m_LayoutName.empty()          ? IDC_WIZ3_LAYOUT_TITLE
+                      : m_PaperIndex < 0             ? IDC_WIZ3_PAPER_SIZE
+                      : m_OrientationIndex < 0       ? IDC_WIZ3_ORIENTATION
+                      : m_BorderDensity.empty()      ? IDC_WIZ3_BORDER_DENSITY
+                      : m_EmptyImageDensity.empty()  ? IDC_WIZ3_EMPTY_IMAGE_DENSITY
+                                                     : 0;
+  if (missing) {
+    RefuseField(missing, "Missing values. Please, make a selection in all fields.");
     return -1;
   }
   WizardAnswers& a = Answers();
@@ -268,16 +286,16 @@ bool CWizPage4::OnSetActive() {
   return CWizPage::OnSetActive();
 }
 
-void CWizPage4::OnPortArrows(int delta) { StepField(*this, IDC_WIZ4_PORT, delta, m_Port, 1, 65000, 0); }
+void CWizPage4::OnPortArrows(int delta) { StepField(*this, IDC_WIZ4_PORT, delta, m_Port, 1, kWizardPortMax, kPortMin); }
 
 int CWizPage4::OnWizardNext() {
   if (!UpdateData(true)) return -1;
   if (m_PrinterName.empty()) {
-    Refuse("Please, fill in a name.");
+    RefuseField(IDC_WIZ4_SERVER_NAME, "Please, fill in a name.");
     return -1;
   }
-  if (m_Port < 1 || m_Port > 65000) {
-    Refuse("Please, use a port between 1 and 65000. Make sure the port is not in use\nby another application. "
+  if (m_Port < kWizardPortMin || m_Port > kWizardPortMax) {
+    RefuseField(IDC_WIZ4_PORT, "Please, use a port between 1 and 65000. Make sure the port is not in use\nby another application. "
            "The DICOM MORVIDA server will not work if the selected port\nis already in use.");
     return -1;
   }

@@ -26,6 +26,9 @@ class CWizPage : public uikit::PropertyPage {
  protected:
   // Enables the buttons given and sets the texts "Next" (or "Finish"), "Back" and "Cancel".
   void SetButtons(unsigned flags);
+  // A Next step's message (error icon, OK) with the field's name on a line of its own; the focus
+  // goes to the field.
+  void RefuseField(int id, const std::string& message);
 };
 
 // Page 1: the name of the configuration file.

@@ -22,6 +22,10 @@ using X = CPage4Extra;
 
 const char* const kInteger = "Please enter an integer.";
 const char* const kNumber = "Please enter a number.";
+// The standard messages name their field on a line of its own.
+std::string InField(const char* message, const std::string& field) { return std::string(message) + "\nField: " + field; }
+const std::string kCopiesRange = "Please enter an integer between 1 and 1000.\nField: Copies";
+const std::string kPortRange = "Please enter an integer between 0 and 65535.\nField: Port";
 
 class ValuePagesTest : public kvtest::SheetTest {
  protected:
@@ -174,14 +178,16 @@ TEST_F(ValuePagesTest, CopiesArrowsHaveNoBoundsButLeavingChecksTheRange) {
     EXPECT_EQ(Text(Dicom(), kelvaro::IDC_DICOM_COPIES), c.shown);
     EXPECT_TRUE(TakeMessages().empty());
     EXPECT_FALSE(sheet->SetActivePage(kPageExtra));
-    EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Please enter an integer between 1 and 1000."});
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{kCopiesRange});
     EXPECT_EQ(sheet->ActiveIndex(), kPageDicom);
     EXPECT_EQ(sheet->Configuration.Copies, 1);
   }
-  // With a bad value in the field the arrows show the message and still step.
+  // Outside the range the arrows still step, without a message; the field is marked.
+  EXPECT_EQ(Dicom().FieldMark(kelvaro::IDC_DICOM_COPIES), "Please enter an integer between 1 and 1000.");
   uikit::ClickUpDown(Dicom(), kelvaro::IDC_DICOM_COPIES_ARROWS, -1);
-  EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Please enter an integer between 1 and 1000."});
+  EXPECT_TRUE(TakeMessages().empty());
   EXPECT_EQ(Text(Dicom(), kelvaro::IDC_DICOM_COPIES), "1");
+  EXPECT_EQ(Dicom().FieldMark(kelvaro::IDC_DICOM_COPIES), "");
   EXPECT_TRUE(sheet->SetActivePage(kPageExtra));
   EXPECT_TRUE(TakeMessages().empty());
 }
@@ -191,26 +197,28 @@ TEST_F(ValuePagesTest, NumberFieldsOfTheDicomPageAreChecked) {
   struct Case {
     int id;
     const char* typed;
-    const char* message;  // nullptr: accepted
+    std::string message;  // "": accepted
     int stored;
   };
+  const std::string portInteger = InField(kInteger, "Port (0 to 65535)");
+  const std::string copiesInteger = InField(kInteger, "Copies (1 to 1000)");
   const Case cases[] = {
-      {kelvaro::IDC_DICOM_PORT, "65535", nullptr, 65535},
-      {kelvaro::IDC_DICOM_PORT, "65536", "Please enter an integer between 0 and 65535.", 0},
-      {kelvaro::IDC_DICOM_PORT, "0", nullptr, 0},
-      {kelvaro::IDC_DICOM_PORT, "-1", "Please enter an integer between 0 and 65535.", 0},
-      {kelvaro::IDC_DICOM_PORT, "", kInteger, 0},
-      {kelvaro::IDC_DICOM_PORT, "104abc", kInteger, 0},
-      {kelvaro::IDC_DICOM_COPIES, "", kInteger, 0},
-      {kelvaro::IDC_DICOM_COPIES, "2.5", kInteger, 0},
-      {kelvaro::IDC_DICOM_COPIES, " 1000 ", nullptr, 1000},
+      {kelvaro::IDC_DICOM_PORT, "65535", "", 65535},
+      {kelvaro::IDC_DICOM_PORT, "65536", kPortRange, 0},
+      {kelvaro::IDC_DICOM_PORT, "0", "", 0},
+      {kelvaro::IDC_DICOM_PORT, "-1", kPortRange, 0},
+      {kelvaro::IDC_DICOM_PORT, "", portInteger, 0},
+      {kelvaro::IDC_DICOM_PORT, "104abc", portInteger, 0},
+      {kelvaro::IDC_DICOM_COPIES, "", copiesInteger, 0},
+      {kelvaro::IDC_DICOM_COPIES, "2.5", copiesInteger, 0},
+      {kelvaro::IDC_DICOM_COPIES, " 1000 ", "", 1000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.id << " '" << c.typed << "'");
     ASSERT_TRUE(sheet->SetActivePage(kPageDicom));
     uikit::TypeText(Dicom(), c.id, c.typed);
     const bool left = Leave();
-    if (c.message) {
+    if (!c.message.empty()) {
       EXPECT_FALSE(left);
       EXPECT_EQ(TakeMessages(), std::vector<std::string>{c.message});
       EXPECT_EQ(sheet->ActiveIndex(), kPageDicom);
@@ -238,7 +246,7 @@ TEST_F(ValuePagesTest, AFailingStepEndsTheReading) {
   uikit::ChooseItem(p, kelvaro::IDC_DICOM_PRIORITY, 2);                // step 7
   uikit::ClickCheck(p, kelvaro::IDC_DICOM_IGNORE_ANNOTATION_FORMAT, false);  // step 8
   EXPECT_FALSE(p.UpdateData(true));
-  EXPECT_EQ(TakeMessages(), std::vector<std::string>{kInteger});
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{InField(kInteger, "Copies (1 to 1000)")});
   EXPECT_EQ(p.m_PrinterName, "Ward 3");
   EXPECT_EQ(p.m_Annotation, 1);
   EXPECT_EQ(p.m_Copies, 1);
@@ -261,7 +269,7 @@ TEST_F(ValuePagesTest, AFailingStepEndsTheReading) {
   uikit::TypeText(p, kelvaro::IDC_DICOM_COPIES, "3");
   uikit::TypeText(p, kelvaro::IDC_DICOM_PORT, "70000");
   EXPECT_FALSE(p.UpdateData(true));
-  EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Please enter an integer between 0 and 65535."});
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{kPortRange});
   for (auto [id, member] : step5) EXPECT_EQ(p.*member, p.IsChecked(id)) << "box " << id << " is read before the port";
   EXPECT_EQ(p.m_Copies, 3);
   EXPECT_EQ(p.m_Label, "Night");
@@ -481,7 +489,7 @@ TEST_F(ValuePagesTest, BlackAfterCustomKeepsTheNumber) {
   EXPECT_FALSE(p.IsControlEnabled(kelvaro::IDC_EXTRA_CUSTOM_EMPTY_ARROWS));
   uikit::SetFieldText(p, kelvaro::IDC_EXTRA_CUSTOM_EMPTY, "x");
   EXPECT_FALSE(Leave()) << "a disabled number that is no integer keeps the page";
-  EXPECT_EQ(TakeMessages(), std::vector<std::string>{kInteger});
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{InField(kInteger, "Custom empty image density")});
   uikit::SetFieldText(p, kelvaro::IDC_EXTRA_CUSTOM_EMPTY, "1");
   ASSERT_TRUE(Leave());
   EXPECT_EQ(sheet->Configuration.Layout.EmptyImageDensity, "WHITE");
@@ -564,13 +572,16 @@ TEST_F(ValuePagesTest, ExtraPageRefusesFieldsThatAreNoNumbers) {
   struct Case {
     int id;
     const char* typed;
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
-      {kelvaro::IDC_EXTRA_IMAGE_DISTANCE, "14,17", kNumber}, {kelvaro::IDC_EXTRA_IMAGE_DISTANCE, "", kNumber},
-      {kelvaro::IDC_EXTRA_TRIM_WIDTH, "wide", kNumber},      {kelvaro::IDC_EXTRA_CUSTOM_BORDER, "1.5", kInteger},
-      {kelvaro::IDC_EXTRA_LABEL_SIZE, "", kInteger},         {kelvaro::IDC_EXTRA_POSITION_X, "x", kInteger},
-      {kelvaro::IDC_EXTRA_POSITION_Y, "9 9", kInteger},
+      {kelvaro::IDC_EXTRA_IMAGE_DISTANCE, "14,17", InField(kNumber, "Image Distance (in pt)")},
+      {kelvaro::IDC_EXTRA_IMAGE_DISTANCE, "", InField(kNumber, "Image Distance (in pt)")},
+      {kelvaro::IDC_EXTRA_TRIM_WIDTH, "wide", InField(kNumber, "Trim Width (in pt)")},
+      {kelvaro::IDC_EXTRA_CUSTOM_BORDER, "1.5", InField(kInteger, "Custom border density")},
+      {kelvaro::IDC_EXTRA_LABEL_SIZE, "", InField(kInteger, "Font Size (pt)")},
+      {kelvaro::IDC_EXTRA_POSITION_X, "x", InField(kInteger, "Position X (pt)")},
+      {kelvaro::IDC_EXTRA_POSITION_Y, "9 9", InField(kInteger, "Position Y (pt)")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.id << " '" << c.typed << "'");
@@ -601,7 +612,7 @@ TEST_F(ValuePagesTest, ExtraPageReadsInItsOrderAndStopsAtAFailure) {
   uikit::ClickRadio(p, kelvaro::IDC_EXTRA_BORDER_BLACK);               // step 4
   uikit::TypeText(p, kelvaro::IDC_EXTRA_POSITION_Y, "44");             // step 8
   EXPECT_FALSE(p.UpdateData(true));
-  EXPECT_EQ(TakeMessages(), std::vector<std::string>{kNumber});
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{InField(kNumber, "Trim Width (in pt)")});
   EXPECT_EQ(p.m_Description, "Mammo");
   EXPECT_EQ(p.m_TrimWidth, 5.0);
   EXPECT_EQ(p.m_Orientation, 0);
@@ -612,7 +623,7 @@ TEST_F(ValuePagesTest, ExtraPageReadsInItsOrderAndStopsAtAFailure) {
   uikit::TypeText(p, kelvaro::IDC_EXTRA_TRIM_WIDTH, "2.5");
   uikit::SetFieldText(p, kelvaro::IDC_EXTRA_CUSTOM_EMPTY, "");  // disabled: only the program can empty it
   EXPECT_FALSE(p.UpdateData(true));
-  EXPECT_EQ(TakeMessages(), std::vector<std::string>{kInteger});
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{InField(kInteger, "Custom empty image density")});
   EXPECT_EQ(p.m_TrimWidth, 2.5);
   EXPECT_EQ(p.m_Orientation, 1);
   EXPECT_EQ(p.m_BorderDensity, X::kDensityBlack);
@@ -620,7 +631,8 @@ TEST_F(ValuePagesTest, ExtraPageReadsInItsOrderAndStopsAtAFailure) {
 }
 
 // With a bad value in one field, an arrow click or a radio click changes only what was clicked:
-// the message is shown, and nothing typed into the other fields is overwritten.
+// the arrows read and write their own field alone, and nothing typed into the other fields is
+// overwritten or refused.
 TEST_F(ValuePagesTest, ClicksWhileAFieldIsBadOverwriteNothingTyped) {
   Open(kPageExtra);
   CPage4Extra& p = Extra();
@@ -629,14 +641,14 @@ TEST_F(ValuePagesTest, ClicksWhileAFieldIsBadOverwriteNothingTyped) {
   uikit::TypeText(p, kelvaro::IDC_EXTRA_POSITION_X, "50");
   uikit::TypeText(p, kelvaro::IDC_EXTRA_POSITION_Y, "30");
   uikit::ClickUpDown(p, kelvaro::IDC_EXTRA_POSITION_X_ARROWS, -1);
-  EXPECT_EQ(TakeMessages(), std::vector<std::string>{kNumber});
+  EXPECT_TRUE(TakeMessages().empty());
   EXPECT_EQ(Text(p, kelvaro::IDC_EXTRA_POSITION_X), "51");
   EXPECT_EQ(Text(p, kelvaro::IDC_EXTRA_POSITION_Y), "30");
   EXPECT_EQ(Text(p, kelvaro::IDC_EXTRA_LABEL_TEXT), "Radiology");
   EXPECT_EQ(Text(p, kelvaro::IDC_EXTRA_IMAGE_DISTANCE), "wide");
   // The bad field's own arrows step from its last valid value.
   uikit::ClickUpDown(p, kelvaro::IDC_EXTRA_IMAGE_DISTANCE_ARROWS, -1);
-  EXPECT_EQ(TakeMessages(), std::vector<std::string>{kNumber});
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{InField(kNumber, "Image Distance (in pt)")});
   EXPECT_EQ(Text(p, kelvaro::IDC_EXTRA_IMAGE_DISTANCE), "14.18");
   // Everything reads now: all fields are written back.
   uikit::ClickRadio(p, kelvaro::IDC_EXTRA_BORDER_CUSTOM);
@@ -655,7 +667,7 @@ TEST_F(ValuePagesTest, ClicksWhileAFieldIsBadOverwriteNothingTyped) {
   uikit::ChooseItem(d, kelvaro::IDC_DICOM_MEDIUM, 1);
   uikit::ClickCheck(d, kelvaro::IDC_DICOM_IGNORE_ANNOTATION_FORMAT, false);
   uikit::ClickUpDown(d, kelvaro::IDC_DICOM_COPIES_ARROWS, -1);
-  EXPECT_EQ(TakeMessages(), std::vector<std::string>{kInteger});
+  EXPECT_TRUE(TakeMessages().empty());
   EXPECT_EQ(Text(d, kelvaro::IDC_DICOM_COPIES), "2");
   EXPECT_EQ(Text(d, kelvaro::IDC_DICOM_MEDIUM), "FILM");
   EXPECT_EQ(d.IsChecked(kelvaro::IDC_DICOM_IGNORE_ANNOTATION_FORMAT), 0);
@@ -677,10 +689,10 @@ TEST_F(ValuePagesTest, ABadFieldBlocksPageChangesAndSaveAndExitButNotExit) {
     int page;
     int field;
     const char* bad;
-    const char* message;
+    std::string message;
   };
-  for (Case c : {Case{kPageDicom, kelvaro::IDC_DICOM_PORT, "65536", "Please enter an integer between 0 and 65535."},
-                 Case{kPageExtra, kelvaro::IDC_EXTRA_TRIM_WIDTH, "5mm", kNumber}}) {
+  for (Case c : {Case{kPageDicom, kelvaro::IDC_DICOM_PORT, "65536", kPortRange},
+                 Case{kPageExtra, kelvaro::IDC_EXTRA_TRIM_WIDTH, "5mm", InField(kNumber, "Trim Width (in pt)")}}) {
     SCOPED_TRACE(c.page);
     uikit::ScriptedPrompts casePrompts;
     uikit::ScriptedModals caseModals;
@@ -936,8 +948,8 @@ TEST_F(ValuePagesTest, ExtraFieldsAreNamedByTheirLabelsForScreenReaders) {
   } fields[] = {
       {{1007}, "Description:"},           {{1008, 1034}, "Image Distance (in pt):"},
       {{1009, 1032}, "Trim Width (in pt):"}, {{1042}, "Default Page Size:"},
-      {{1029}, "Orientation:"},           {{1011, 1031}, "Border Density:"},
-      {{1012, 1038}, "Empty Image Density:"}, {{1017}, "Label Text:"},
+      {{1029}, "Orientation:"},           {{1011, 1031}, "Custom border density"},
+      {{1012, 1038}, "Custom empty image density"}, {{1017}, "Label Text:"},
       {{1010, 1033}, "Font Size  (pt):"}, {{1013, 1043}, "Position X (pt):"},
       {{1014, 1044}, "Position Y (pt):"},
   };

@@ -203,12 +203,13 @@ TEST_F(WizardTest, PageTwoAcceptsAnEmptyDescriptionButNoOtherEmptyField) {
     const char* address;
     bool local;  // a local printer with an empty share name
     bool accepted;
+    const char* field;  // the empty field the message names
   };
   const Case cases[] = {
-      {"", "10.1.2.30", false, false},
-      {"LASER1", "", false, false},
-      {"LASER1", "10.1.2.30", true, false},
-      {"LASER1", "10.1.2.30", false, true},
+      {"", "10.1.2.30", false, false, "Printer AE-Title"},
+      {"LASER1", "", false, false, "Printer Address"},
+      {"LASER1", "10.1.2.30", true, false, "Printer Queue Name"},
+      {"LASER1", "10.1.2.30", false, true, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.aeTitle) + "/" + c.address + (c.local ? "/local" : ""));
@@ -230,7 +231,7 @@ TEST_F(WizardTest, PageTwoAcceptsAnEmptyDescriptionButNoOtherEmptyField) {
       } else {
         EXPECT_EQ(w.ActiveIndex(), 1);
         ASSERT_EQ(prompts.messages.size(), 1u);
-        EXPECT_EQ(prompts.messages[0].text, kMissingPrinterValues);
+        EXPECT_EQ(prompts.messages[0].text, std::string(kMissingPrinterValues) + "\nField: " + c.field);
         EXPECT_EQ(prompts.messages[0].icon, Icon::Error);
         EXPECT_EQ(w.Answers.PrinterAETitle, "");  // nothing stored
       }
@@ -284,17 +285,18 @@ TEST_F(WizardTest, PageThreeRefusesNextUntilEverySelectionIsMade) {
       uikit::ChooseItem(d, 1046, 3);
     };
     auto clearList = [&](int id) { Page(d).Combo(id)->SetCurSel(-1); };
+    // Each with the field the message names: the first one missing.
     const std::pair<const char*, std::function<void()>> missing[] = {
-        {"nothing filled",
+        {"Paper Layout Title",
          [&] {
            uikit::TypeText(d, 1008, "");
            for (int id : {1029, 1030, 1045, 1046}) clearList(id);
          }},
-        {"no title", [&] { uikit::TypeText(d, 1008, ""); }},
-        {"no paper size", [&] { clearList(1029); }},
-        {"no orientation", [&] { clearList(1030); }},
-        {"no border density", [&] { clearList(1045); }},
-        {"no empty image density", [&] { clearList(1046); }},
+        {"Paper Layout Title", [&] { uikit::TypeText(d, 1008, ""); }},
+        {"Paper Size", [&] { clearList(1029); }},
+        {"Default Orientation", [&] { clearList(1030); }},
+        {"Default Border Density", [&] { clearList(1045); }},
+        {"Default Empty Image Density", [&] { clearList(1046); }},
     };
     for (const auto& [what, leaveOut] : missing) {
       SCOPED_TRACE(what);
@@ -307,7 +309,7 @@ TEST_F(WizardTest, PageThreeRefusesNextUntilEverySelectionIsMade) {
         shown.push_back(m.text);
         EXPECT_EQ(m.icon, Icon::Error);
       }
-      EXPECT_EQ(shown, std::vector<std::string>{kMissingLayoutValues});
+      EXPECT_EQ(shown, std::vector<std::string>{std::string(kMissingLayoutValues) + "\nField: " + what});
       EXPECT_EQ(w.ActiveIndex(), 2);
       if (w.ActiveIndex() != 2) uikit::Press(d, kIdBack);  // so that the other cases still run here
     }
@@ -390,7 +392,7 @@ TEST_F(WizardTest, PageFourPortLimitsAndArrows) {
       } else {
         EXPECT_EQ(w.ActiveIndex(), 3);
         ASSERT_EQ(prompts.messages.size(), 1u);
-        EXPECT_EQ(prompts.messages[0].text, c.message);
+        EXPECT_EQ(prompts.messages[0].text, std::string(c.message) + "\nField: DICOM Network Port");
         EXPECT_EQ(w.Answers.Port, 0);  // nothing stored
       }
       uikit::Press(d, kIdCancel);
@@ -415,7 +417,7 @@ TEST_F(WizardTest, PageFourPortLimitsAndArrows) {
     uikit::TypeText(d, 1008, "104");
     uikit::Press(d, kIdNext);
     ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0].text, "Please, fill in a name.");
+    EXPECT_EQ(prompts.messages[0].text, "Please, fill in a name.\nField: DICOM Server Name");
     EXPECT_EQ(prompts.messages[0].icon, Icon::Error);
     EXPECT_EQ(w.ActiveIndex(), 3);
     uikit::Press(d, kIdCancel);
@@ -790,6 +792,30 @@ TEST_F(WizardTest, EveryFieldIsNamedByItsLabel) {
       w.SetActivePage(f.page);
       EXPECT_EQ(uikit::AccessibleName(*w.Page(f.page), f.id), f.name);
     }
+    uikit::Press(d, kIdCancel);
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// An AE title DICOM does not allow never reaches the summary: Next refuses it, naming the field,
+// with the focus on it.
+TEST_F(WizardTest, PageTwoRefusesAnAETitleDicomDoesNotAllow) {
+  RunWizard([this](QDialog& d) {
+    auto& w = Wiz(d);
+    FillPages(d, 1);
+    uikit::TypeText(d, 1009, "RADIOLOGY_LASER_FLOOR");
+    uikit::TypeText(d, 1010, "10.1.2.30");
+    uikit::Press(d, kIdNext);
+    EXPECT_EQ(w.ActiveIndex(), 1);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text,
+              "The AE title 'RADIOLOGY_LASER_FLOOR' has 21 characters; DICOM allows at most 16.\nField: Printer AE-Title");
+    EXPECT_EQ(prompts.messages[0].icon, Icon::Error);
+    EXPECT_EQ(w.Answers.PrinterAETitle, "");
+    EXPECT_EQ(d.focusWidget(), Page(d).Control(1009));
     uikit::Press(d, kIdCancel);
   });
 }
