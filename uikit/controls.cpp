@@ -369,6 +369,15 @@ void GroupFrame::paintEvent(QPaintEvent*) {
   }
 }
 
+// ---------------------------------------------------------------- RadioGroupBox
+
+RadioGroupBox::RadioGroupBox(const QString& name, QWidget* parent) : QGroupBox(parent) {
+  setObjectName(QStringLiteral("radio group"));
+  setAccessibleName(name);
+  setFocusPolicy(Qt::NoFocus);
+  setFlat(true);
+}
+
 // ---------------------------------------------------------------- PictureBox
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {}

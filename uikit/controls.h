@@ -89,6 +89,17 @@ class GroupFrame : public QGroupBox {
   void paintEvent(QPaintEvent*) override;
 };
 
+// The container of one radio group: no frame of its own, just around the group's buttons, so that
+// a screen reader announces the group's name (a grouping, "panel") with each of its buttons.
+class RadioGroupBox : public QGroupBox {
+  Q_OBJECT
+ public:
+  explicit RadioGroupBox(const QString& name, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent*) override {}
+};
+
 // Picture (bitmap) at its natural size at the template's top-left corner; empty without an image.
 class PictureBox : public QWidget {
   Q_OBJECT

@@ -230,10 +230,85 @@ bool Dialog::eventFilter(QObject* watched, QEvent* e) {
   return true;
 }
 
+std::string Dialog::GroupNameFromTemplate(const std::vector<int>& radioIds) const {
+  if (radioIds.empty()) return std::string();
+  const ControlTemplate* first = template_.Find(radioIds.front());
+  if (!first) return std::string();
+  // A label on the first button's row, to its left: the nearest one.
+  const ControlTemplate* label = nullptr;
+  for (const ControlTemplate& c : template_.controls) {
+    if (c.kind != Kind::Static || c.text.empty()) continue;
+    const bool sameRow = c.y < first->y + first->h && first->y < c.y + c.h;
+    if (sameRow && c.x + c.w <= first->x && (!label || c.x > label->x)) label = &c;
+  }
+  std::string name;
+  if (label) {
+    name = StripMnemonics(label->text);
+  } else {
+    // The smallest group box around every button of the group.
+    const ControlTemplate* box = nullptr;
+    for (const ControlTemplate& c : template_.controls) {
+      if (c.kind != Kind::GroupBox || c.text.empty()) continue;
+      bool around = true;
+      for (int id : radioIds) {
+        const ControlTemplate* r = template_.Find(id);
+        around = around && r && r->x >= c.x && r->y >= c.y && r->x + r->w <= c.x + c.w && r->y + r->h <= c.y + c.h;
+      }
+      if (around && (!box || c.w * c.h < box->w * box->h)) box = &c;
+    }
+    if (box) name = StripMnemonics(box->text);
+  }
+  while (!name.empty() && (name.back() == ':' || name.back() == ' ')) name.pop_back();
+  while (!name.empty() && name.front() == ' ') name.erase(name.begin());
+  return name;
+}
+
+void Dialog::BoxRadioGroups() {
+  for (QButtonGroup* group : radioGroups_) {
+    const QList<QAbstractButton*> buttons = group->buttons();
+    if (buttons.isEmpty()) continue;
+    std::vector<int> ids;
+    QRect area;
+    for (QAbstractButton* b : buttons) {
+      ids.push_back(group->id(b));
+      area = area.united(b->geometry());
+    }
+    auto named = radioGroupNames_.find(ids.front());
+    const std::string name = named != radioGroupNames_.end() ? named->second : GroupNameFromTemplate(ids);
+    auto* box = new RadioGroupBox(QString::fromStdString(name), this);
+    box->setGeometry(area);
+    for (QAbstractButton* b : buttons) {
+      const QRect r = b->geometry().translated(-area.topLeft());
+      b->setParent(box);
+      b->setGeometry(r);
+      if (!b->isHidden()) b->show();
+    }
+    box->show();
+    box->lower();
+  }
+}
+
+void Dialog::ChainTabOrder() {
+  QWidget* previous = nullptr;
+  for (QWidget* w : controls_) {
+    if (w->focusPolicy() == Qt::NoFocus) continue;
+    if (previous) QWidget::setTabOrder(previous, w);
+    previous = w;
+  }
+}
+
+std::string Dialog::RadioGroupName(int radioId) const {
+  QWidget* w = Control(radioId);
+  auto* box = w ? qobject_cast<RadioGroupBox*>(w->parentWidget()) : nullptr;
+  return box ? box->accessibleName().toStdString() : std::string();
+}
+
 void Dialog::FinishControls() {
+  BoxRadioGroups();
   // Group boxes lie beneath the controls they frame, whatever their place in the template.
   for (QWidget* w : controls_)
     if (qobject_cast<QGroupBox*>(w)) w->lower();
+  ChainTabOrder();
   PairFieldsWithArrows();
   for (QButtonGroup* group : radioGroups_) {
     for (QAbstractButton* b : group->buttons()) b->installEventFilter(this);

@@ -228,6 +228,12 @@ class Dialog : public QDialog {
 
   // The radio group (template group) a radio button belongs to.
   QButtonGroup* RadioGroup(int radioId) const;
+  // Every radio group lies in a container (RadioGroupBox) that screen readers announce by the
+  // group's name: the one given here for the group starting with radio firstRadioId; else the
+  // label on the row of its first button, to its left; else the title of the smallest group box
+  // around all its buttons. Call before the window is built (in the constructor).
+  void NameRadioGroup(int firstRadioId, const std::string& utf8Name) { radioGroupNames_[firstRadioId] = utf8Name; }
+  std::string RadioGroupName(int radioId) const;  // the name its container has, "" when none
   std::vector<int> RadioGroupIds(int firstId) const;  // radio ids of the group starting there
 
   // Builds the controls (DoModal/Create do it); exposed for the sheet and the gallery.
@@ -278,6 +284,10 @@ class Dialog : public QDialog {
   std::function<void(int, const QPoint&)> contextMenu_;
   std::map<int, QString> tooltips_;             // survive rebuilding
   std::map<int, std::string> marks_;            // MarkField; survive rebuilding
+  std::map<int, std::string> radioGroupNames_;  // NameRadioGroup
+  std::string GroupNameFromTemplate(const std::vector<int>& radioIds) const;
+  void BoxRadioGroups();                        // each radio group into its RadioGroupBox
+  void ChainTabOrder();                         // the focus chain in template order
   std::map<int, Bounds> bounds_;                // FieldBounds
   void ShowMark(int id);                        // the mark (or none) and the tooltip of field id
   bool CheckBounds(int id);                     // marks a bounded field by its text; true

@@ -283,11 +283,12 @@ void PropertySheet::KeepFocusInSight() {
 }
 
 void PropertySheet::UpdateTabOrder() {
-  // The page's controls first, then the sheet's buttons, then the tabs.
+  // The page's controls first (in template order: also those that are no tab stop now, such as
+  // the radio buttons of a group that are not checked), then the sheet's buttons, then the tabs.
   std::vector<QWidget*> chain;
   if (PropertyPage* page = ActivePage())
     for (QWidget* w : page->Controls())
-      if (w->focusPolicy() & Qt::TabFocus) chain.push_back(w);
+      if (w->focusPolicy() != Qt::NoFocus) chain.push_back(w);
   for (QWidget* b : {static_cast<QWidget*>(back_), static_cast<QWidget*>(next_),
                      static_cast<QWidget*>(finish_), static_cast<QWidget*>(ok_),
                      static_cast<QWidget*>(cancel_)})

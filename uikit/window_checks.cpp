@@ -43,7 +43,8 @@ bool TakesTabFocus(const QWidget& w, const QWidget& window) {
 
 // The uikit dialog or page a control belongs to, and its place in the template order.
 bool TemplatePlace(QWidget* w, const Dialog*& dialog, int& index) {
-  dialog = qobject_cast<const Dialog*>(w->parentWidget());
+  dialog = nullptr;
+  for (QWidget* p = w->parentWidget(); p && !dialog; p = p->parentWidget()) dialog = qobject_cast<const Dialog*>(p);
   if (!dialog) return false;
   const std::vector<QWidget*> controls = dialog->Controls();
   const auto at = std::find(controls.begin(), controls.end(), w);

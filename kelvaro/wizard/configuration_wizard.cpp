@@ -100,6 +100,8 @@ CWizPage2::CWizPage2() : CWizPage(kelvaro::IDD_WIZ_PAGE2) {
   OnClicked(IDC_WIZ2_PING, &CWizPage2::OnPing);
   OnClicked(IDC_WIZ2_NETWORK_PRINTER, &CWizPage2::ApplyPrinterKind);
   OnClicked(IDC_WIZ2_LOCAL_PRINTER, &CWizPage2::ApplyPrinterKind);
+  // The two kinds have no label of their own: their group is named for screen readers.
+  NameRadioGroup(IDC_WIZ2_NETWORK_PRINTER, "Printer kind");
   WarnWhenLeft(*this, IDC_WIZ2_AE_TITLE, [](const std::string& title) { return AETitleWarning(title); });
   WarnWhenLeft(*this, IDC_WIZ2_ADDRESS, [](const std::string& address) { return AddressWarning(address); });
 }

@@ -179,3 +179,44 @@ TEST_F(SheetTest, EnterPressesTheFocusedButtonAndOtherwiseSaveAndExit) {
 }
 
 }  // namespace
+
+namespace {
+
+using kvtest::SheetTest;
+
+// Each density radio button lies in a grouping named by its group, so that a screen reader
+// announces "Border Density" with "White"; the custom numbers are named by what they hold.
+TEST_F(SheetTest, RadioButtonsAreReadWithTheirGroupsName) {
+  New();
+  ASSERT_TRUE(sheet->SetActivePage(kPageExtra));
+  const struct {
+    int id;
+    const char* group;
+  } radios[] = {{1035, "Border Density"}, {1036, "Border Density"}, {1037, "Border Density"},
+                {1039, "Empty Image Density"}, {1040, "Empty Image Density"}, {1041, "Empty Image Density"}};
+  for (const auto& r : radios) {
+    SCOPED_TRACE(r.id);
+    QAccessibleInterface* radio = QAccessible::queryAccessibleInterface(uikit::FindControl(*sheet, r.id));
+    ASSERT_NE(radio, nullptr);
+    EXPECT_EQ(radio->role(), QAccessible::RadioButton);
+    QAccessibleInterface* group = radio->parent();
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(group->role(), QAccessible::Grouping);
+    EXPECT_EQ(group->text(QAccessible::Name).toStdString(), r.group);
+    EXPECT_EQ(group->childCount(), 3);
+    EXPECT_GE(group->indexOfChild(radio), 0);
+  }
+  EXPECT_EQ(uikit::AccessibleName(*sheet, 1011), "Custom border density");
+  EXPECT_EQ(uikit::AccessibleName(*sheet, 1012), "Custom empty image density");
+  // The arrow keys still move within a group, and Tab leaves it as one stop.
+  QWidget* white = uikit::FindControl(*sheet, 1036);
+  sheet->activateWindow();
+  QApplication::setActiveWindow(sheet.get());
+  uikit::ClickRadio(*sheet, 1036);
+  white->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(white, Qt::Key_Right);
+  EXPECT_EQ(sheet->m_Extra.IsChecked(1037), 1);
+  EXPECT_TRUE(sheet->m_Extra.IsControlEnabled(1011)) << "Custom chosen by the arrow key enables its number";
+}
+
+}  // namespace
