@@ -130,6 +130,11 @@ TEST_F(SheetTest, AddedControlsComeInTheTabOrderWhereTheyAreSeen) {
   ASSERT_FALSE(dialog.empty());
   EXPECT_EQ(dialog.front(), "1030");
   EXPECT_EQ(Stretch(dialog, "1009", 4), (std::vector<std::string>{"1009", "1001", "1010", "1031"}));
+  // The help texts are on the fields too, where a screen reader reads them as their descriptions.
+  EXPECT_EQ(uikit::AccessibleDescription(printer.Control(1007)),
+            "Description of the printer entry. The description appears only in the configuration file.");
+  EXPECT_EQ(uikit::AccessibleDescription(printer.Control(1009)),
+            "IP address or hostname of the printer or the server the printer is attached to.");
 
   // The report: "Backups..." left of "Close", in that order.
   CExitDialog report;
