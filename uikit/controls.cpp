@@ -20,6 +20,7 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "uikit/control_factory.h"
@@ -187,7 +188,101 @@ class ButtonAccessible : public QAccessibleWidget {
   }
 };
 
+// A number field with arrows as a spin box: its text (read and edited as a line edit's), its
+// number as value, its range, and increase / decrease actions that step the arrows, as the Up and
+// Down keys do. A value an assistive tool sets is typed into the field, as the user would.
+class SpinFieldAccessible : public QAccessibleWidget,
+                            public QAccessibleValueInterface,
+                            public QAccessibleTextInterface,
+                            public QAccessibleEditableTextInterface {
+ public:
+  explicit SpinFieldAccessible(SpinField* w) : QAccessibleWidget(w, QAccessible::SpinBox) {
+    addControllingSignal(QStringLiteral("textChanged(QString)"));
+  }
+  SpinField* field() const { return static_cast<SpinField*>(widget()); }
+
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    if (t == QAccessible::EditableTextInterface) return static_cast<QAccessibleEditableTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(t);
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return field()->text();
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.editable = !field()->isReadOnly();
+    s.readOnly = field()->isReadOnly();
+    return s;
+  }
+  QStringList actionNames() const override {
+    QStringList names = QAccessibleWidget::actionNames();
+    if (field()->Arrows() && field()->isEnabled()) names << increaseAction() << decreaseAction();
+    return names;
+  }
+  void doAction(const QString& name) override {
+    UpDown* arrows = field()->Arrows();
+    if (arrows && name == increaseAction()) arrows->Step(-1);
+    else if (arrows && name == decreaseAction()) arrows->Step(1);
+    else QAccessibleWidget::doAction(name);
+  }
+
+  // Value
+  QVariant currentValue() const override {
+    bool ok = false;
+    const double v = field()->text().trimmed().toDouble(&ok);
+    return ok ? QVariant(v) : QVariant();
+  }
+  void setCurrentValue(const QVariant& value) override {
+    if (!field()->isEnabled() || field()->isReadOnly()) return;
+    field()->setText(FormatReal(value.toDouble()));
+  }
+  QVariant maximumValue() const override { return std::isnan(field()->Maximum) ? QVariant() : QVariant(field()->Maximum); }
+  QVariant minimumValue() const override { return std::isnan(field()->Minimum) ? QVariant() : QVariant(field()->Minimum); }
+  QVariant minimumStepSize() const override { return QVariant(); }
+
+  // Text
+  void selection(int index, int* start, int* end) const override {
+    *start = *end = 0;
+    if (index != 0 || !field()->hasSelectedText()) return;
+    *start = field()->selectionStart();
+    *end = *start + static_cast<int>(field()->selectedText().size());
+  }
+  int selectionCount() const override { return field()->hasSelectedText() ? 1 : 0; }
+  void addSelection(int start, int end) override { setSelection(0, start, end); }
+  void removeSelection(int) override { field()->deselect(); }
+  void setSelection(int, int start, int end) override { field()->setSelection(start, end - start); }
+  int cursorPosition() const override { return field()->cursorPosition(); }
+  void setCursorPosition(int position) override { field()->setCursorPosition(position); }
+  QString text(int start, int end) const override { return field()->text().mid(start, end - start); }
+  int characterCount() const override { return static_cast<int>(field()->text().size()); }
+  QRect characterRect(int) const override { return QRect(); }
+  int offsetAtPoint(const QPoint& point) const override {
+    return field()->cursorPositionAt(field()->mapFromGlobal(point));
+  }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return QString();
+  }
+
+  // Editable text: what a tool writes is an edit of the field.
+  void deleteText(int start, int end) override { replaceText(start, end, QString()); }
+  void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+  void replaceText(int start, int end, const QString& text) override {
+    if (!field()->isEnabled() || field()->isReadOnly()) return;
+    QString now = field()->text();
+    now.replace(start, end - start, text);
+    field()->setText(now);
+  }
+};
+
 QAccessibleInterface* ControlAccessible(const QString& className, QObject* object) {
+  if (className == QLatin1String("uikit::SpinField"))
+    return new SpinFieldAccessible(static_cast<SpinField*>(object));
   if (className == QLatin1String("QPushButton"))
     return new ButtonAccessible(static_cast<QAbstractButton*>(object), QAccessible::PushButton);
   if (className == QLatin1String("QCheckBox"))

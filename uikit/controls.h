@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPainter>
 #include <QGroupBox>
 #include <QImage>
@@ -22,6 +23,7 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -220,6 +222,23 @@ class UpDown : public QWidget {
   void LayOutArrows();
   QToolButton* up_;
   QToolButton* down_;
+};
+
+// A single-line number field right before up-down arrows in its template: an edit that screen
+// readers get as a spin box, with its number as value (Dialog::FieldBounds as its range) and
+// increase / decrease actions that step the arrows.
+class SpinField : public QLineEdit {
+  Q_OBJECT
+ public:
+  explicit SpinField(QWidget* parent = nullptr) : QLineEdit(parent) {}
+  UpDown* Arrows() const { return arrows_; }
+  void SetArrows(UpDown* arrows) { arrows_ = arrows; }
+  // The range and step a screen reader is told (NaN: none).
+  double Minimum = std::numeric_limits<double>::quiet_NaN();
+  double Maximum = std::numeric_limits<double>::quiet_NaN();
+
+ private:
+  UpDown* arrows_ = nullptr;
 };
 
 // A context menu made from a popup of a menu resource. Items are grayed by position.

@@ -98,7 +98,12 @@ QWidget* Dialog::MakeControl(const ControlTemplate& c) {
     w->setParent(this);
     return w;
   }
-  return detail::MakeStandardControl(c, {this, *module_, template_.id});
+  detail::FactoryContext context{this, *module_, template_.id};
+  // A single-line edit right before up-down arrows is their number field.
+  const std::size_t index = static_cast<std::size_t>(&c - template_.controls.data());
+  context.beforeArrows = index + 1 < template_.controls.size() && c.kind == Kind::Edit && !(c.styles & kMultiLine) &&
+                         template_.controls[index + 1].kind == Kind::UpDown;
+  return detail::MakeStandardControl(c, context);
 }
 
 void Dialog::JoinRadioGroup(QWidget* w, size_t index, QButtonGroup*& open) {
@@ -186,6 +191,7 @@ void Dialog::PairFieldsWithArrows() {
     // filters every edit's events).
     arrows->SetArrowKeys(false);
     fieldArrows_[edit] = arrows;
+    if (auto* spin = qobject_cast<SpinField*>(edit)) spin->SetArrows(arrows);
   }
 }
 
@@ -799,6 +805,15 @@ std::string Dialog::FieldName(int id) const {
   name = name.simplified();
   while (name.endsWith(QChar(':'))) name.chop(1);
   return name.trimmed().toStdString();
+}
+
+void Dialog::SetFieldBounds(int id, Bounds bounds) {
+  bounds_[id] = bounds;
+  // A spin box tells screen readers its range.
+  if (auto* spin = ControlAs<SpinField>(id)) {
+    spin->Minimum = bounds.min;
+    spin->Maximum = bounds.max;
+  }
 }
 
 const Dialog::Bounds* Dialog::FieldBounds(int id) const {

@@ -214,7 +214,7 @@ class Dialog : public QDialog {
     double min = 0, max = 0;
     bool integer = true;
   };
-  void SetFieldBounds(int id, Bounds bounds) { bounds_[id] = bounds; }
+  void SetFieldBounds(int id, Bounds bounds);
   const Bounds* FieldBounds(int id) const;
   // Marks a field with bounds by what it holds now (the standard range message, or no mark).
   void MarkOutsideBounds(int id) { CheckBounds(id); }

@@ -225,3 +225,39 @@ TEST_F(SheetTest, RadioButtonsAreReadWithTheirGroupsName) {
 }
 
 }  // namespace
+
+namespace {
+
+using kvtest::SheetTest;
+
+// Number fields with arrows are spin boxes to assistive tools: their number is the value, the
+// DICOM page's bounds their range, and increasing steps the arrows of that field alone.
+TEST_F(SheetTest, NumberFieldsWithArrowsAreSpinBoxes) {
+  New();
+  ASSERT_TRUE(sheet->SetActivePage(kPageDicom));
+  QWidget* copies = uikit::FindControl(*sheet, 1009);
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(copies);
+  ASSERT_NE(a, nullptr);
+  EXPECT_EQ(a->role(), QAccessible::SpinBox);
+  EXPECT_EQ(a->text(QAccessible::Name).toStdString(), "Copies:");
+  QAccessibleValueInterface* value = a->valueInterface();
+  ASSERT_NE(value, nullptr);
+  EXPECT_EQ(value->currentValue().toDouble(), 1.0);
+  EXPECT_EQ(value->minimumValue().toDouble(), 1.0);
+  EXPECT_EQ(value->maximumValue().toDouble(), 1000.0);
+  ASSERT_NE(a->textInterface(), nullptr);
+  EXPECT_EQ(a->textInterface()->text(0, a->textInterface()->characterCount()).toStdString(), "1");
+  ASSERT_NE(a->actionInterface(), nullptr);
+  const QString port = static_cast<uikit::Dialog*>(sheet->ActivePage())->ControlText(1017);
+  a->actionInterface()->doAction(QAccessibleActionInterface::increaseAction());
+  EXPECT_EQ(value->currentValue().toDouble(), 2.0);
+  EXPECT_EQ(static_cast<uikit::Dialog*>(sheet->ActivePage())->ControlText(1017), port) << "only its own field";
+  value->setCurrentValue(7);
+  ASSERT_TRUE(sheet->SetActivePage(kPageExtra));
+  EXPECT_EQ(sheet->Configuration.Copies, 7) << "a value set by the tool is an edit of the field";
+  // A field without arrows stays an edit.
+  EXPECT_NE(QAccessible::queryAccessibleInterface(uikit::FindControl(*sheet, 1007))->role(), QAccessible::SpinBox);
+  EXPECT_EQ(QAccessible::queryAccessibleInterface(uikit::FindControl(*sheet, 1008))->role(), QAccessible::SpinBox);
+}
+
+}  // namespace
