@@ -38,6 +38,8 @@ cd "$work"
 dbus-run-session -- bash -c '
   exec 2>>"'"$work"'/inner.err"
   /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
+  sleep 0.5
+  /usr/libexec/at-spi2-registryd --use-gnome-session=false >/dev/null 2>&1 &
   sleep 1
   gsettings set org.gnome.desktop.a11y.applications screen-reader-enabled true 2>/dev/null || true
   orca --replace --debug-file="'"$work"'/orca.log" >/dev/null 2>&1 &
