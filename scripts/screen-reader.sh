@@ -69,17 +69,18 @@ if [ "${1:-}" != "--inside" ]; then
         set -- "$kelvaro" "$folder/config.cfg"
         # Load (the file chooser opens on the proposed file); the list, its menu by the Menu key
         # (Escape), by Shift+F10 (Escape); Enter edits the row: every field of the dialog, Escape.
-        keys="Tab Tab space Tab space Return Tab Menu Escape shift+F10 Down Down Escape Escape Return
+        keys="Tab Tab space Tab space Return Menu Escape shift+F10 Down Down Escape Escape Return
               Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Escape" ;;
       wizard)
         set -- "$kelvaro" "$folder"
         # Page 1 (the name), page 2 (the printer: its fields, the printer kind), page 3 (the
-        # paper: the lists), page 4 (the server), the summary.
-        keys="Tab space Tab Return
-              type:Ward Tab type:LASER1 Tab Tab Down Up Tab type:127.0.0.1 Tab Tab Tab Return
-              type:A4 Tab Down Tab Down Tab Down Tab Down Tab Up Tab Tab Return
-              type:MORVIDA Tab Up Tab Tab Return
-              Tab Tab" ;;
+        # paper: the lists, the arrows), page 4 (the server), each left by Enter in a field (Next);
+        # the summary; Escape asks first.
+        keys="Tab space Return
+              type:Ward Tab type:LASER1 Tab Tab Down Up Tab type:127.0.0.1 Return
+              type:A4 Tab Down Tab Down Tab Down Tab Down Tab Up Return
+              type:MORVIDA Tab Up Return
+              shift+Tab Escape Return" ;;
       lumetra)
         set -- "$build/lumetra/lumetra"
         # The next key point and back, a move of the selected point, a new point, its moves.
@@ -92,6 +93,14 @@ if [ "${1:-}" != "--inside" ]; then
   "$here/scripts/deps.sh" screen-reader
   program="$(cd "$(dirname "$1")" && pwd)/$(basename "$1")"
   shift
+  # Orca runs once per user: another run of this script waits for the one before to end. (Orca's
+  # --replace would end every Orca of this user, other sessions' too.)
+  exec 9>"/tmp/screen-reader-$(id -u).lock"
+  flock -w 900 9 || { echo "another screen reader run has held the lock for 15 minutes" >&2; exit 1; }
+  if pgrep -u "$(id -u)" -x orca >/dev/null; then
+    echo "Orca already runs for this user (pgrep -x orca): end it first, or run this as another user" >&2
+    exit 1
+  fi
   status=0
   SR_KEYS="$keys" SR_WORK="$work" SR_POSITION="$position" dbus-run-session -- \
     xvfb-run -a -s "-screen 0 1600x1200x24 -nolisten tcp" "$0" --inside "$program" "$@" || status=$?
@@ -139,7 +148,7 @@ settle() {
 # Prints what Orca said since line $1 of its speech.
 said_since() {
   grep "SPEECH OUTPUT:" "$debug" | tail -n +"$(($1 + 1))" |
-    sed -e "s/^.*SPEECH OUTPUT: '//" -e "s/'{'established'.*$//" -e "s/' {'established'.*$//" -e 's/^/  said: /'
+    sed -e "s/^.*SPEECH OUTPUT: '//" -e "s/'{'established'.*$//" -e "s/' {'established'.*$//" -e "s/'\[{'established'.*$//" -e 's/^/  said: /'
 }
 
 # A window manager, as on a desktop: it gives the focus back to the window a dialog came from when
@@ -147,7 +156,7 @@ said_since() {
 openbox --sm-disable >"$work/openbox.out" 2>&1 &
 wm_pid=$!
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done
-orca --replace --user-prefs "$work/prefs" --debug-file "$debug" >"$work/orca.out" 2>&1 &
+orca --user-prefs "$work/prefs" --debug-file "$debug" >"$work/orca.out" 2>&1 &
 orca_pid=$!
 for _ in $(seq 100); do grep -q "SPEECH OUTPUT: 'Screen reader on" "$debug" 2>/dev/null && break; sleep 0.1; done
 "$@" >"$work/program.out" 2>&1 &

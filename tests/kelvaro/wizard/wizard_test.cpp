@@ -138,6 +138,8 @@ TEST_F(WizardTest, PageOneStoresTheDefaultNameAndRefusesAnEmptyOne) {
     EXPECT_EQ(w.Button(kIdNext)->text(), "Next");
     EXPECT_EQ(w.Button(kIdCancel)->text(), "Cancel");
     EXPECT_EQ(Text(d, 1007), "config");
+    EXPECT_EQ(d.focusWidget(), uikit::FindControl(*w.Page(0), 1007))
+        << "the wizard opens in its field, where a keyboard user types (not on Next)";
     ASSERT_TRUE(uikit::Press(d, kIdNext));
     EXPECT_EQ(w.ActiveIndex(), 1);
     EXPECT_EQ(w.Answers.ConfigName, "config");
