@@ -164,16 +164,9 @@ int RunCheck(sContext& ctx) {
   const std::size_t warnings = findings.size() - errors;
 
   if (ctx.Json) {
-    JsonWriter json;
-    json.BeginObject().Key("file").String(ctx.ConfigPath).Key("errors").Number(static_cast<long long>(errors));
-    json.Key("warnings").Number(static_cast<long long>(warnings));
-    json.Key("findings").BeginArray();
-    for (const sFinding& f : findings) {
-      json.BeginObject().Key("severity").String(f.Severity).Key("page").String(f.Page).Key("text").String(f.Text);
-      json.EndObject();
-    }
-    json.EndArray().EndObject();
-    ctx.Out << json.Line();
+    Json list = Json::array();
+    for (const sFinding& f : findings) list.push_back({{"severity", f.Severity}, {"page", f.Page}, {"text", f.Text}});
+    ctx.Out << JsonLine({{"file", ctx.ConfigPath}, {"errors", errors}, {"warnings", warnings}, {"findings", list}});
   } else {
     for (const sFinding& f : findings) {
       ctx.Out << ctx.ConfigPath << ": " << f.Severity << ": " << f.Text << " (page \"" << f.Page << "\")\n";
@@ -193,15 +186,13 @@ int RunShow(sContext& ctx) {
     ctx.Out << kelvaro::config::ConfigFileText(c);
     return kExitOk;
   }
-  JsonWriter json;
-  json.BeginObject().Key("file").String(ctx.ConfigPath).Key("settings").BeginObject();
-  for (const sSettingKey& key : SettingKeys()) json.Key(key.Name).Raw(JsonValue(key, c));
-  json.EndObject();
-  WriteRecords(json.Key("printers"), c.Printers, PrinterKeys());
-  WriteRecords(json.Key("paperSizes"), c.PaperSizes, PaperKeys());
-  WriteRecords(json.Key("headers"), c.Headers, HeaderKeys());
-  json.EndObject();
-  ctx.Out << json.Line();
+  Json settings = Json::object();
+  for (const sSettingKey& key : SettingKeys()) settings[key.Name] = JsonValue(key, c);
+  ctx.Out << JsonLine({{"file", ctx.ConfigPath},
+                       {"settings", settings},
+                       {"printers", RecordsJson(c.Printers, PrinterKeys())},
+                       {"paperSizes", RecordsJson(c.PaperSizes, PaperKeys())},
+                       {"headers", RecordsJson(c.Headers, HeaderKeys())}});
   return kExitOk;
 }
 
@@ -209,9 +200,7 @@ int RunGet(sContext& ctx) {
   const sLoaded loaded = LoadConfiguration(ctx);
   const sKeyReference ref = ResolveKey(loaded.Model, ctx.Args[0]);
   if (ctx.Json) {
-    JsonWriter json;
-    json.BeginObject().Key("key").String(ref.Shown).Key("value").Raw(JsonValueOf(ref, loaded.Model)).EndObject();
-    ctx.Out << json.Line();
+    ctx.Out << JsonLine({{"key", ref.Shown}, {"value", JsonValueOf(ref, loaded.Model)}});
   } else {
     ctx.Out << Utf8(WrittenValueOf(ref, loaded.Model)) << "\n";
   }
@@ -298,15 +287,14 @@ int RunDiff(sContext& ctx) {
 int RunBackups(sContext& ctx) {
   const std::vector<kelvaro::config::sBackupFile> backups = kelvaro::config::ListBackups(ctx.ConfigPath);
   if (ctx.Json) {
-    JsonWriter json;
-    json.BeginObject().Key("file").String(ctx.ConfigPath).Key("backups").BeginArray();
+    Json list = Json::array();
     for (const auto& b : backups) {
-      json.BeginObject().Key("path").String(b.Path).Key("number").Number(b.Number);
-      json.Key("modified").String(kelvaro::config::FormatFileTime(b.ModifiedNs));
-      json.Key("size").Number(static_cast<long long>(b.Size)).EndObject();
+      list.push_back({{"path", b.Path},
+                      {"number", b.Number},
+                      {"modified", kelvaro::config::FormatFileTime(b.ModifiedNs)},
+                      {"size", b.Size}});
     }
-    json.EndArray().EndObject();
-    ctx.Out << json.Line();
+    ctx.Out << JsonLine({{"file", ctx.ConfigPath}, {"backups", list}});
     return kExitOk;
   }
   if (backups.empty()) {

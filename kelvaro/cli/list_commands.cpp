@@ -48,9 +48,7 @@ std::string TextArgument(const std::string& utf8, const std::string& what) {
 template <class List, class Keys, class Row>
 int PrintList(sContext& ctx, const List& list, const Keys& keys, std::vector<std::string> heading, Row row) {
   if (ctx.Json) {
-    JsonWriter json;
-    WriteRecords(json, list, keys);
-    ctx.Out << json.Line();
+    ctx.Out << JsonLine(RecordsJson(list, keys));
     return kExitOk;
   }
   std::vector<std::vector<std::string>> rows = {std::move(heading)};

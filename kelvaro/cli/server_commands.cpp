@@ -106,12 +106,14 @@ int CheckServer(sContext& ctx, const sConfiguration& model, int timeoutMs,
   const std::string message = ServerCheckMessage(request, result);
   const bool answered = result.Outcome == eServerCheckOutcome::Answered;
   if (ctx.Json) {
-    JsonWriter json;
-    json.BeginObject().Key("host").String(request.Host).Key("port").Number(request.Port);
-    json.Key("aeTitle").String(Utf8(request.CalledAETitle)).Key("outcome").String(OutcomeName(result.Outcome));
-    json.Key("elapsedMs").Number(result.ElapsedMs).Key("attempts").Number(result.Attempts);
-    json.Key("reason").String(result.Reason).Key("message").String(message).EndObject();
-    ctx.Out << json.Line();
+    ctx.Out << JsonLine({{"host", request.Host},
+                         {"port", request.Port},
+                         {"aeTitle", Utf8(request.CalledAETitle)},
+                         {"outcome", OutcomeName(result.Outcome)},
+                         {"elapsedMs", result.ElapsedMs},
+                         {"attempts", result.Attempts},
+                         {"reason", result.Reason},
+                         {"message", message}});
     return answered ? kExitOk : kExitFailed;
   }
   return Report(ctx, answered, message);
@@ -146,22 +148,11 @@ int RunPing(sContext& ctx) {
   const bool answered = PingPrinter(host, message, kPingTimeoutMs, &result);
   if (index >= 0) message = Utf8(message);
   if (ctx.Json) {
-    JsonWriter json;
-    json.BeginObject().Key("host").String(index >= 0 ? Utf8(host) : host);
-    json.Key("printer");
-    if (index >= 0) {
-      json.String(target);
-    } else {
-      json.Raw("null");
-    }
-    json.Key("answered").Bool(answered).Key("roundTripMs");
-    if (answered) {
-      json.Number(result.RoundTripMs);
-    } else {
-      json.Raw("null");
-    }
-    json.Key("message").String(message).EndObject();
-    ctx.Out << json.Line();
+    ctx.Out << JsonLine({{"host", index >= 0 ? Utf8(host) : host},
+                         {"printer", index >= 0 ? Json(target) : Json()},
+                         {"answered", answered},
+                         {"roundTripMs", answered ? Json(result.RoundTripMs) : Json()},
+                         {"message", message}});
     return answered ? kExitOk : kExitFailed;
   }
   return Report(ctx, answered, message);

@@ -208,7 +208,7 @@ TEST_F(FileCommands, ShowAsJsonHasEverySettingAndEntryTyped) {
   for (const std::string& part : std::vector<std::string>{
            "{\"file\":\"config.cfg\",\"settings\":{\"DeleteJobFile\":true,", "\"Printer\":2,", "\"Manufacturer\":\"Quorvane\",",
         std::string("\"Text\":\"") + kTextUtf8 + "\",", "\"Copies\":1,\"Priority\":\"MED\",", "\"Port\":104,",
-        "\"ImageDistance\":14.17,\"TrimWidth\":5.00,", "\"PageSize\":\"A4\"},\"printers\":[{\"Description\":\"Ward 3 laser\",",
+        "\"ImageDistance\":14.17,\"TrimWidth\":5.0,", "\"PageSize\":\"A4\"},\"printers\":[{\"Description\":\"Ward 3 laser\",",
         "\"paperSizes\":[{\"Name\":\"A4\",\"Description\":\"A4 with logo\",\"PaperLabel\":\"A4\",\"HeaderName\":\"LOGO\","
         "\"SizeX\":595,\"SizeY\":842,\"SkipX\":20,",
         "\"headers\":[{\"Name\":\"LOGO\",\"IncludeFile\":\"/srv/logo.bmp\"}]}\n"}) {
