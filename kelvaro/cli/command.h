@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kelvaro/config/config_diff.h"
 #include "kelvaro/config/config_review.h"
 #include "kelvaro/config/config_text.h"
 #include "kelvaro/config/configuration.h"
@@ -21,6 +22,8 @@ namespace kelvaro::cli {
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;  // the check found errors, the server did not answer, a write failed, ...
 constexpr int kExitUsage = 2;   // a usage error, a refused key or value, a file that cannot be read
+constexpr int kExitWouldChange = 3;  // --dry-run (apply --check): the file would change; nothing was written
+constexpr int kExitExists = 4;       // add: the entry exists already; nothing was written
 
 // Ends a command: Message (one line, without "kelvaroctl: ") goes to standard error and the
 // program ends with Status.
@@ -49,8 +52,10 @@ struct sContext {
 
   bool Has(const std::string& option) const { return Options.count(option) != 0; }
   std::string Option(const std::string& option) const;
-  // "kelvaroctl: warning: <text>" on standard error; the command goes on.
+  // "kelvaroctl: warning: <text>" on standard error; the command goes on. The texts are kept in
+  // Warnings, for the --json answers that list them.
   void Warn(const std::string& text) const;
+  mutable std::vector<std::string> Warnings;
 };
 
 struct sCommand {
@@ -84,11 +89,25 @@ struct sLoaded {
 // message).
 sLoaded LoadConfiguration(const sContext& ctx);
 
-// Saves changed as Save does: prints the review of the changes (the line difference against the
-// file as it was read), then writes through the writer, which keeps the older file as a backup,
-// and prints its report. With dryRun, or when nothing changes, nothing is written. A file changed
-// by someone else since it was read is not overwritten (status 1); a file that does not look like
-// a configuration file is not replaced (status 2: the window asks first, a command cannot).
+// What a save of a changed model made of the file.
+struct sSaveOutcome {
+  kelvaro::config::sTextDiff Diff;  // against the file as it was read
+  std::string NewText;              // the file as the writer writes the changed model
+  bool Changed = false;             // NewText differs from the file
+  bool Written = false;
+  std::string Backup;               // the backup the older file became, when written over one
+  std::string Report;               // the writer's report, when written
+};
+
+// Saves changed as Save does, through the writer, which keeps the older file as a backup. With
+// dryRun, or when nothing changes, nothing is written. A file changed by someone else since it
+// was read is not overwritten (status 1); a file that does not look like a configuration file is
+// not replaced (status 2: the window asks first, a command cannot). Prints nothing.
+sSaveOutcome SaveChanges(const sContext& ctx, const sLoaded& before, const sConfiguration& changed, bool dryRun);
+
+// SaveChanges, told: the review of the changes (the line difference against the file as it was
+// read), then the writer's report. Status 0, or kExitWouldChange for a dry run that would change
+// the file.
 int SaveConfiguration(sContext& ctx, const sLoaded& before, const sConfiguration& changed, bool dryRun);
 
 // Windows-1252 bytes as UTF-8 for the terminal.
@@ -112,7 +131,9 @@ int RunSet(sContext& ctx);
 int RunKeys(sContext& ctx);
 int RunDiff(sContext& ctx);
 int RunBackups(sContext& ctx);
+int RunBackupsPrune(sContext& ctx);
 int RunRestore(sContext& ctx);
+int RunApply(sContext& ctx);
 
 int RunPrinterList(sContext& ctx);
 int RunPrinterAdd(sContext& ctx);

@@ -30,11 +30,15 @@ const std::vector<sCommand>& Commands() {
        {}, 1, 1, true, RunGet},
       {"set", "KEY=VALUE...", "change values, print the review of the changes, then save with a backup",
        "Every value is checked as Kelvaro's window checks it; one refused key or value writes nothing. "
-       "Keys as for get.",
-       {kDryRun}, 1, -1, false, RunSet},
+       "Keys as for get. With --json, one object: file, changed, backup (the backup made, or null), warnings "
+       "and errors.",
+       {kDryRun}, 1, -1, true, RunSet},
       {"keys", "", "list the keys get and set take, with the values they accept", "", {}, 0, 0, false, RunKeys},
       {"diff", "[OTHER]", "the lines that differ from OTHER, or what a save would change",
-       "Exit status 0 when there is no difference, 1 when there is.", {}, 0, 1, false, RunDiff},
+       "Exit status 0 when there is no difference, 1 when there is. --unified prints the difference as "
+       "diff -u does (in UTF-8, line ends left out).",
+       {{"--unified", nullptr, "the unified form of diff -u and patch, three lines of context"}}, 0, 1, false,
+       RunDiff},
       {"printer list", "", "list the printer entries", "", {}, 0, 0, true, RunPrinterList},
       {"printer add", "AETITLE --address HOST --queue QUEUE --description TEXT", "add a printer entry",
        "All four values are needed, as in the Add/Edit Printer dialog; graduation files are set with set.",
@@ -58,6 +62,10 @@ const std::vector<sCommand>& Commands() {
        RunHeaderAdd},
       {"header remove", "NAME", "remove a header bitmap", "", {kDryRun}, 1, 1, false, RunHeaderRemove},
       {"backups", "", "list the backups of the file", "", {}, 0, 0, true, RunBackups},
+      {"backups prune", "--keep N", "keep the N newest backups of the file, remove the older ones",
+       "The newest are the most recently modified (each holds the file as it was before a save). With --dry-run, "
+       "exit status 3 when backups would be removed.",
+       {{"--keep", "N", "how many backups to keep (0 removes every one)"}, kDryRun}, 0, 0, true, RunBackupsPrune},
       {"restore", "BACKUP", "restore a backup; the current file becomes a backup first",
        "BACKUP is the name or path of one of the backups that kelvaroctl backups lists.", {kDryRun}, 1, 1, false,
        RunRestore},

@@ -3,10 +3,12 @@
 #include <cerrno>
 #include <map>
 
+#include "kelvaro/cli/change_report.h"
 #include "kelvaro/cli/command.h"
 #include "kelvaro/cli/json.h"
 #include "kelvaro/cli/key_reference.h"
 #include "kelvaro/cli/setting_keys.h"
+#include "kelvaro/cli/unified_diff.h"
 #include "kelvaro/config/config_backup.h"
 #include "kelvaro/config/config_diff.h"
 #include "kelvaro/config/config_text.h"
@@ -207,7 +209,9 @@ int RunGet(sContext& ctx) {
   return kExitOk;
 }
 
-int RunSet(sContext& ctx) {
+namespace {
+
+int SetValues(sContext& ctx) {
   const sLoaded loaded = LoadConfiguration(ctx);
   sConfiguration model = loaded.Model;
   std::vector<std::string> errors;
@@ -256,9 +260,19 @@ int RunSet(sContext& ctx) {
   for (const auto& [index, shown] : papers) CheckPaper(model.PaperSizes.GetAt(index), shown, errors, ctx);
   if (!errors.empty()) {
     for (const std::string& error : errors) ctx.Err << "kelvaroctl: " << error << "\n";
+    if (ctx.Json) ctx.Out << JsonLine(ChangeJson(ctx, nullptr, errors));
     return kExitUsage;
   }
-  return SaveConfiguration(ctx, loaded, model, ctx.Has("--dry-run"));
+  if (!ctx.Json) return SaveConfiguration(ctx, loaded, model, ctx.Has("--dry-run"));
+  const sSaveOutcome outcome = SaveChanges(ctx, loaded, model, ctx.Has("--dry-run"));
+  ctx.Out << JsonLine(ChangeJson(ctx, &outcome, {}));
+  return SaveStatus(outcome);
+}
+
+}  // namespace
+
+int RunSet(sContext& ctx) {
+  return AnsweringInJson(ctx, [&] { return SetValues(ctx); });
 }
 
 int RunKeys(sContext& ctx) {
@@ -280,7 +294,11 @@ int RunDiff(sContext& ctx) {
     newText = ReadOrFail(ctx.Args[0]);
   }
   const kelvaro::config::sTextDiff diff = DiffConfigTexts(oldText, newText);
-  ctx.Out << EndLine(Utf8(FormatDiff(diff)));
+  if (ctx.Has("--unified")) {
+    ctx.Out << UnifiedDiff(oldText, newText, diff, ctx.ConfigPath, ctx.Args.empty() ? ctx.ConfigPath : ctx.Args[0]);
+  } else {
+    ctx.Out << EndLine(Utf8(FormatDiff(diff)));
+  }
   return diff.Identical ? kExitOk : kExitFailed;
 }
 
@@ -332,8 +350,9 @@ int RunRestore(sContext& ctx) {
   const bool hasCurrent = kelvaro::config::TakeFileStamp(ctx.ConfigPath, &current).Exists;
   const std::string backup = ReadOrFail(backupPath);
   if (!hasCurrent) ctx.Out << "There is no file '" << ctx.ConfigPath << "' now.\n\n";
-  ctx.Out << EndLine(Utf8(FormatDiff(DiffConfigTexts(current, backup))));
-  if (ctx.Has("--dry-run")) return kExitOk;
+  const kelvaro::config::sTextDiff diff = DiffConfigTexts(current, backup);
+  ctx.Out << EndLine(Utf8(FormatDiff(diff)));
+  if (ctx.Has("--dry-run")) return hasCurrent && diff.Identical ? kExitOk : kExitWouldChange;
 
   std::string report;
   if (!kelvaro::config::RestoreBackup(ctx.ConfigPath, backupPath, report)) Fail(kExitFailed, OneLine(report));

@@ -6,6 +6,7 @@
 #include <cerrno>
 
 #include "kelvaro/cli/command.h"
+#include "kelvaro/config/config_backup.h"
 #include "kelvaro/config/config_diff.h"
 #include "kelvaro/config/config_text.h"
 #include "platform/command_line.h"
@@ -42,7 +43,8 @@ void PrintHelp(std::ostream& out) {
          "\n"
          "Options:\n"
          "  -c, --config FILE  the configuration file (default: config.cfg in the current folder)\n"
-         "      --json         machine-readable output (check, get, show, list, backups, echo, ping)\n"
+         "      --json         machine-readable output (check, get, show, set, apply, list, backups, echo,\n"
+         "                     ping)\n"
          "  -h, --help         print this help, or a command's (kelvaroctl COMMAND --help), and exit\n"
          "      --version      print the version and exit\n"
          "\n"
@@ -64,9 +66,11 @@ void PrintHelp(std::ostream& out) {
          "the fields of entries are printer.AETITLE.KEY, paper.TITLE.KEY and header.NAME.KEY.\n"
          "kelvaroctl keys lists them all.\n"
          "\n"
-         "Exit status: 0 done; 1 the check found errors, a test failed, a write failed, or the files\n"
-         "differ (diff); 2 a usage error, a refused key or value, a file that cannot be read, or one\n"
-         "that does not look like a configuration file (never replaced).\n";
+         "Exit status: 0 done (with --dry-run or apply --check: nothing would change); 1 the check\n"
+         "found errors, a test failed, a write failed, or the files differ (diff); 2 a usage error, a\n"
+         "refused key or value, a file that cannot be read, or one that does not look like a\n"
+         "configuration file (never replaced); 3 with --dry-run or apply --check: the file would\n"
+         "change (nothing was written); 4 add: the entry exists already (nothing was written).\n";
 }
 
 // text broken into lines of at most width characters, at blanks.
@@ -174,7 +178,10 @@ std::string sContext::Option(const std::string& option) const {
   return found == Options.end() ? std::string() : found->second;
 }
 
-void sContext::Warn(const std::string& text) const { Err << kProgram << ": warning: " << text << "\n"; }
+void sContext::Warn(const std::string& text) const {
+  Err << kProgram << ": warning: " << text << "\n";
+  Warnings.push_back(text);
+}
 
 std::string Utf8(const std::string& cp1252) { return platform::Windows1252ToUtf8(cp1252); }
 
@@ -225,29 +232,44 @@ sLoaded LoadConfiguration(const sContext& ctx) {
   return loaded;
 }
 
-int SaveConfiguration(sContext& ctx, const sLoaded& before, const sConfiguration& changed, bool dryRun) {
-  const std::string text = kelvaro::config::ConfigFileText(changed);
-  const kelvaro::config::sTextDiff diff = kelvaro::config::DiffConfigTexts(before.Text, text);
-  if (diff.Identical) {
-    ctx.Out << "No changes: '" << ctx.ConfigPath << "' was not written.\n";
-    return kExitOk;
-  }
+sSaveOutcome SaveChanges(const sContext& ctx, const sLoaded& before, const sConfiguration& changed, bool dryRun) {
+  sSaveOutcome outcome;
+  outcome.NewText = kelvaro::config::ConfigFileText(changed);
+  outcome.Diff = kelvaro::config::DiffConfigTexts(before.Text, outcome.NewText);
+  outcome.Changed = !outcome.Diff.Identical;
+  if (!outcome.Changed) return outcome;
   if (!kelvaro::config::LooksLikeConfiguration(before.Counts)) {
     std::string why = kelvaro::config::NotAConfigurationText(before.Counts, "'" + ctx.ConfigPath + "'");
     why.pop_back();  // its full stop
     Fail(kExitUsage, why + "; nothing was written");
   }
-  ctx.Out << EndLine(Utf8(kelvaro::config::FormatDiff(diff)));
-  if (dryRun) return kExitOk;
+  if (dryRun) return outcome;
 
   // What was reviewed must be what is replaced.
   if (kelvaro::config::TakeFileStamp(ctx.ConfigPath) != before.Stamp) {
     Fail(kExitFailed, "'" + ctx.ConfigPath +
                           "' was changed by another program while kelvaroctl worked on it; nothing was written");
   }
-  std::string report;
-  if (!changed.WriteConfigFile(ctx.ConfigPath, report)) Fail(kExitFailed, OneLine(report));
-  ctx.Out << "\n" << EndLine(report);
+  // The backup is the one name that is new after the write.
+  std::vector<std::string> older;
+  for (const auto& backup : kelvaro::config::ListBackups(ctx.ConfigPath)) older.push_back(backup.Path);
+  if (!changed.WriteConfigFile(ctx.ConfigPath, outcome.Report)) Fail(kExitFailed, OneLine(outcome.Report));
+  outcome.Written = true;
+  for (const auto& backup : kelvaro::config::ListBackups(ctx.ConfigPath)) {
+    if (std::find(older.begin(), older.end(), backup.Path) == older.end()) outcome.Backup = backup.Path;
+  }
+  return outcome;
+}
+
+int SaveConfiguration(sContext& ctx, const sLoaded& before, const sConfiguration& changed, bool dryRun) {
+  const sSaveOutcome outcome = SaveChanges(ctx, before, changed, dryRun);
+  if (!outcome.Changed) {
+    ctx.Out << "No changes: '" << ctx.ConfigPath << "' was not written.\n";
+    return kExitOk;
+  }
+  ctx.Out << EndLine(Utf8(kelvaro::config::FormatDiff(outcome.Diff)));
+  if (!outcome.Written) return kExitWouldChange;
+  ctx.Out << "\n" << EndLine(outcome.Report);
   return kExitOk;
 }
 

@@ -97,7 +97,7 @@ int RunPrinterAdd(sContext& ctx) {
 
   sConfiguration model = loaded.Model;
   if (model.Printers.ContainsAETitle(printer.PrinterAETitle)) {
-    Fail(kExitUsage, "'" + ctx.Args[0] + "': Printer already exists");
+    Fail(kExitExists, "'" + ctx.Args[0] + "': Printer already exists");
   }
   model.Printers.AddTail(printer);
   return SaveList(ctx, loaded, model);
@@ -155,7 +155,7 @@ int RunPaperAdd(sContext& ctx) {
   }
 
   sConfiguration model = loaded.Model;
-  if (model.PaperSizes.ContainsName(paper.Name)) Fail(kExitUsage, "'" + ctx.Args[0] + "': Paper already exists");
+  if (model.PaperSizes.ContainsName(paper.Name)) Fail(kExitExists, "'" + ctx.Args[0] + "': Paper already exists");
   model.PaperSizes.AddTail(paper);
   return SaveList(ctx, loaded, model);
 }
@@ -190,7 +190,7 @@ int RunHeaderAdd(sContext& ctx) {
   header.IncludeFile = TextArgument(ctx.Args[1], "FILE");
   sConfiguration model = loaded.Model;
   if (model.Headers.ContainsName(header.Name)) {
-    Fail(kExitUsage, "'" + Utf8(header.Name) + "': Header bitmap already exists");
+    Fail(kExitExists, "'" + Utf8(header.Name) + "': Header bitmap already exists");
   }
   model.Headers.AddTail(header);
   return SaveList(ctx, loaded, model);

@@ -337,14 +337,20 @@ TEST_F(FileCommands, SetPrintsTheReviewAndSavesWithTheBackupChain) {
   EXPECT_EQ(Bytes("config.bk2"), first);
 }
 
+// A dry run tells by its status whether the file would change: 3 when it would, 0 when not.
 TEST_F(FileCommands, DryRunAndNoChangeWriteNothing) {
   CtlRun run = Ctl({"set", "--dry-run", "Copies=3"});
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.out,
             "1 line removed, 1 line added.\n\n[[[DICOM]]] [[SESSION]] [General]\n  - 89: Copies = 1\n  + 89: Copies = 3\n");
   ExpectNothingWritten();
 
   run = Ctl({"set", "Port=104", "priority=med"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "No changes: 'config.cfg' was not written.\n");
+  ExpectNothingWritten();
+
+  run = Ctl({"set", "--dry-run", "Copies=1"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "No changes: 'config.cfg' was not written.\n");
   ExpectNothingWritten();
