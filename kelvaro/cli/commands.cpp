@@ -33,6 +33,18 @@ const std::vector<sCommand>& Commands() {
        "Keys as for get. With --json, one object: file, changed, backup (the backup made, or null), warnings "
        "and errors.",
        {kDryRun}, 1, -1, true, RunSet},
+      {"apply", "STATE.json", "bring the file to a desired state given as JSON, in one save with a backup",
+       "STATE.json (- for standard input) is one object: settings (keys as kelvaroctl keys lists them, values as "
+       "JSON strings, numbers or booleans) and printers, papers and headers (arrays of objects with the entries' "
+       "own keys, each matched by its PrinterAETitle or Name; \"state\": \"absent\" removes it; fields not "
+       "given keep their value, or take the default in a new entry). Everything is checked as set checks it "
+       "before anything is written: one refused key or value writes nothing (status 2, every problem listed). A "
+       "result the check finds errors in is not written (status 1) unless --force. Nothing to change writes "
+       "nothing. With --json, one object: file, changed, diff (with --diff), backup, warnings and errors.",
+       {{"--check", nullptr, "print what would change; write nothing (status 3 when the file would change)"},
+        {"--diff", nullptr, "show the change as a unified diff too"},
+        {"--force", nullptr, "write a result that the check finds errors in"}},
+       1, 1, true, RunApply},
       {"keys", "", "list the keys get and set take, with the values they accept", "", {}, 0, 0, false, RunKeys},
       {"diff", "[OTHER]", "the lines that differ from OTHER, or what a save would change",
        "Exit status 0 when there is no difference, 1 when there is. --unified prints the difference as "

@@ -7,6 +7,7 @@
 #include "kelvaro/cli/command.h"
 #include "kelvaro/cli/json.h"
 #include "kelvaro/cli/key_reference.h"
+#include "kelvaro/cli/record_checks.h"
 #include "kelvaro/cli/setting_keys.h"
 #include "kelvaro/cli/unified_diff.h"
 #include "kelvaro/config/config_backup.h"
@@ -68,50 +69,8 @@ std::string ReadOrFail(const std::string& path) {
   return text;
 }
 
-// The record checks of the dialogs' Save, for the entries a set has changed.
-void CheckPrinter(const sPrinter& p, const std::string& shown, std::vector<std::string>& errors) {
-  if (p.Description.empty() || p.PrinterAETitle.empty() || p.PrinterAddress.empty() || p.PrinterQueue.empty()) {
-    errors.push_back(shown + ": Fill out all fields. (Description, PrinterAETitle, PrinterAddress and "
-                             "PrinterQueue must not be empty)");
-  }
-  const struct {
-    bool use;
-    const std::string& file;
-    const char* message;
-  } files[] = {
-      {p.UseGrayGraduation, p.GrayGraduationFile, "Gray graduation file is empty."},
-      {p.UseColorGraduation, p.ColorGraduationFile, "Color graduation file is empty."},
-      {p.UseRedGraduation, p.RedGraduationFile, "Red graduation file is empty."},
-      {p.UseGreenGraduation, p.GreenGraduationFile, "Green graduation file is empty."},
-      {p.UseBlueGraduation, p.BlueGraduationFile, "Blue graduation file is empty."},
-  };
-  for (const auto& f : files) {
-    if (f.use && f.file.empty()) errors.push_back(shown + ": " + f.message);
-  }
-}
-
-void CheckPaper(const sPaper& p, const std::string& shown, std::vector<std::string>& errors, const sContext& ctx) {
-  if (p.Name.empty()) {
-    errors.push_back(shown + ": No title for paper size defined. Fill in a proper title that is available at your "
-                             "printing client, i.e. '14INX17IN'.");
-  }
-  if (p.SizeX == 0 || p.SizeY == 0) {
-    errors.push_back(shown + ": No proper page size defined. A Page can not have the width or height defined "
-                             "with 0.");
-  }
-  if (p.PaperLabel.empty() && errors.empty()) {
-    ctx.Warn(shown + ": No proper paper label defined. The selection of the correct paper tray of the printer "
-                     "might fail.");
-  }
-}
-
 // "paper.A4" of "paper.A4.SizeX".
 std::string RecordShown(const sKeyReference& ref) { return ref.Shown.substr(0, ref.Shown.rfind('.')); }
-
-bool IsChannelSwitch(const char* name) {
-  const std::string n = name;
-  return n == "UseRedGraduation" || n == "UseGreenGraduation" || n == "UseBlueGraduation";
-}
 
 // The keys of one kind, each with what it takes and, for settings, the page that edits it.
 template <class Record>
@@ -236,8 +195,7 @@ int SetValues(sContext& ctx) {
       sPrinter probe = model.Printers.GetAt(ref.Index);
       std::string ignored;
       if (StoreValue(*ref.Printer, probe, value, model, ignored) && *ref.Printer->Field(probe).Switch) {
-        errors.push_back(shown + ": cannot be YES while UseColorGraduation is YES (the color graduation applies "
-                                 "to red, green and blue)");
+        errors.push_back(shown + ": " + kChannelWithColorMessage);
         continue;
       }
     }
