@@ -20,8 +20,8 @@ description:
     as a unified diff).
 author:
   - Kelvaro developers (@kelvaro)
-requirements:
-  - kelvaroctl on the managed host
+extends_documentation_fragment:
+  - kelvaro.printserver.kelvaroctl
 options:
   path:
     description:
@@ -64,11 +64,6 @@ options:
         server AE title, no valid default page size). Without it such a result fails the host and nothing is written.
     type: bool
     default: false
-  kelvaroctl:
-    description:
-      - The C(kelvaroctl) program on the managed host, found on the C(PATH) when it is a name without C(/).
-    type: str
-    default: kelvaroctl
 notes:
   - The file is read, changed and written by C(kelvaroctl); its texts are Windows-1252, so values must be texts that
     Windows-1252 can hold.

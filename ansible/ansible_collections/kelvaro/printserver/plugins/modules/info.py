@@ -16,19 +16,14 @@ description:
   - Changes nothing.
 author:
   - Kelvaro developers (@kelvaro)
-requirements:
-  - kelvaroctl on the managed host
+extends_documentation_fragment:
+  - kelvaro.printserver.kelvaroctl
 options:
   path:
     description:
       - The configuration file on the managed host.
     type: path
     required: true
-  kelvaroctl:
-    description:
-      - The C(kelvaroctl) program on the managed host, found on the C(PATH) when it is a name without C(/).
-    type: str
-    default: kelvaroctl
 notes:
   - Supports check mode; it never changes anything.
 seealso:

@@ -18,8 +18,8 @@ description:
     answer.
 author:
   - Kelvaro developers (@kelvaro)
-requirements:
-  - kelvaroctl on the managed host
+extends_documentation_fragment:
+  - kelvaro.printserver.kelvaroctl
 options:
   path:
     description:
@@ -42,11 +42,6 @@ options:
       - How long to wait for the server to answer, in seconds (1 to 3600).
     type: int
     default: 30
-  kelvaroctl:
-    description:
-      - The C(kelvaroctl) program on the managed host, found on the C(PATH) when it is a name without C(/).
-    type: str
-    default: kelvaroctl
 notes:
   - Supports check mode; a restart is then reported as a change and not made, the verification is made.
 seealso:
