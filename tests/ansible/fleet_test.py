@@ -151,6 +151,22 @@ class Fleet(object):
         with open(os.path.join(folder, 'sshd.log')) as log:
             raise RuntimeError('sshd of %s did not start: %s' % (host, log.read()))
 
+    def start_in_namespace(self, host, args):
+        """A program of the test in the host's namespace (ended with the namespace)."""
+        return subprocess.Popen(['ip', 'netns', 'exec', self.sshd[host][0]] + args,
+                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+
+    def wait_for_listener(self, host, port, process):
+        """Until something listens on the port in the host's namespace, or 10 s."""
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline and process.poll() is None:
+            listening = subprocess.run(['ip', 'netns', 'exec', self.sshd[host][0], 'ss', '-Hltn',
+                                        'sport = :%d' % port], stdout=subprocess.PIPE, text=True).stdout
+            if listening.strip():
+                return
+            time.sleep(0.02)
+        raise RuntimeError('nothing listens on port %d of %s' % (port, host))
+
     def stop_sshd(self, host):
         process = self.sshd[host][2]
         process.terminate()
@@ -196,13 +212,14 @@ class Fleet(object):
 
     # -- running ansible ------------------------------------------------------------------------
 
-    def playbook(self, *args):
+    def playbook(self, *args, **kwargs):
         """ansible-playbook in the controller namespace; (status, output, {host: recap counts}, recap lines)."""
+        name = kwargs.get('name', 'fleet.yml')
         env = dict(os.environ, ANSIBLE_CONFIG=os.path.join(self.tmp, 'ansible.cfg'), HOME=os.path.join(self.tmp, 'home'),
                    ANSIBLE_NOCOLOR='1', ANSIBLE_FORCE_COLOR='0', LC_ALL='C.UTF-8', PYTHONDONTWRITEBYTECODE='1')
         env.pop('ANSIBLE_COLLECTIONS_PATH', None)
         done = subprocess.run(['ip', 'netns', 'exec', self.controller, 'ansible-playbook',
-                               os.path.join(HERE, 'fleet', 'fleet.yml')] + list(args),
+                               os.path.join(HERE, 'fleet', name)] + list(args),
                               stdout=subprocess.PIPE, stderr=subprocess.STDOUT, text=True, env=env, timeout=120)
         recap, lines = {}, []
         for line in done.stdout.split('PLAY RECAP')[-1].splitlines():
@@ -331,6 +348,24 @@ class FleetTest(unittest.TestCase):
         for host in ('printer-a', 'printer-b'):
             self.assertIn(b'\r\nCopies = 5\r\n', final[host]['config.cfg'])
             self.assertIn(b'\r\nPort = 11112\r\n', final[host]['config.cfg'])
+
+        # 6. The server module's C-ECHO: printer-a runs a DICOM service on its configured port (on its
+        # own loopback), printer-b none, which fails that host with kelvaroctl's message.
+        storescp = shutil.which('storescp')
+        if storescp is None:
+            self.skipTest('storescp (dcmtk) is not installed: the C-ECHO step is left out')
+        service = fleet.start_in_namespace('printer-a', [storescp, '--aetitle', 'PRINTSCP', '11112'])
+        try:
+            fleet.wait_for_listener('printer-a', 11112, service)
+            status, out, recap, lines = fleet.playbook('--limit', 'printer-a,printer-b', name='echo.yml')
+        finally:
+            service.kill()
+            service.wait()
+        self.report('C-ECHO (a DICOM service on printer-a only)', lines)
+        self.assertEqual(recap['printer-a']['ok'], 1, out)
+        self.assertEqual(recap['printer-a']['failed'], 0, out)
+        self.assertEqual(recap['printer-b']['failed'], 1, out)
+        self.assertIn('refused', out)
 
 
 if __name__ == '__main__':
