@@ -122,7 +122,9 @@ void CheckRecord(const sPrinter& p, const std::string& shown, std::vector<std::s
 void CheckRecord(const sPaper& p, const std::string& shown, std::vector<std::string>& errors, const sContext& ctx) {
   CheckPaper(p, shown, errors, ctx);
 }
-void CheckRecord(const sHeader&, const std::string&, std::vector<std::string>&, const sContext&) {}
+void CheckRecord(const sHeader& h, const std::string& shown, std::vector<std::string>& errors, const sContext&) {
+  CheckHeader(h, shown, errors);
+}
 
 // While the color graduation is set, red, green and blue stay clear: the ones the state switches
 // on are refused, the ones the entry had are cleared (as the Add/Edit Printer dialog does).
@@ -180,8 +182,9 @@ void ApplyEntries(const std::vector<sEntryState>& entries, const sEntryKind<Reco
       }
     }
     KeepChannelsClear(record, entry, shown, errors);
+    if (errors.size() == before) CheckRecord(record, shown, errors, ctx);
+    // A refused entry stays out of the model, so that what names it is told so too.
     if (errors.size() != before) continue;
-    CheckRecord(record, shown, errors, ctx);
     if (index >= 0) {
       list.GetAt(index) = record;
     } else {

@@ -175,7 +175,7 @@ int SetValues(sContext& ctx) {
   sConfiguration model = loaded.Model;
   std::vector<std::string> errors;
   // The entries changed, with the name they were given by ("paper.A4").
-  std::map<int, std::string> printers, papers;
+  std::map<int, std::string> printers, papers, headers;
 
   for (const std::string& assignment : ctx.Args) {
     const std::size_t eq = assignment.find('=');
@@ -213,9 +213,11 @@ int SetValues(sContext& ctx) {
       printers.emplace(ref.Index, RecordShown(ref));
     }
     if (ref.Kind == eRecordKind::Paper) papers.emplace(ref.Index, RecordShown(ref));
+    if (ref.Kind == eRecordKind::Header) headers.emplace(ref.Index, RecordShown(ref));
   }
   for (const auto& [index, shown] : printers) CheckPrinter(model.Printers.GetAt(index), shown, errors);
   for (const auto& [index, shown] : papers) CheckPaper(model.PaperSizes.GetAt(index), shown, errors, ctx);
+  for (const auto& [index, shown] : headers) CheckHeader(model.Headers.GetAt(index), shown, errors);
   if (!errors.empty()) {
     for (const std::string& error : errors) ctx.Err << "kelvaroctl: " << error << "\n";
     if (ctx.Json) ctx.Out << JsonLine(ChangeJson(ctx, nullptr, errors));

@@ -5,6 +5,7 @@
 #include "kelvaro/cli/command.h"
 #include "kelvaro/cli/json.h"
 #include "kelvaro/cli/key_reference.h"
+#include "kelvaro/cli/record_checks.h"
 #include "kelvaro/cli/setting_keys.h"
 #include "kelvaro/config/paper_sizes.h"
 #include "platform/encoding.h"
@@ -136,6 +137,9 @@ int RunPaperAdd(sContext& ctx) {
     Fail(kExitUsage, "No title for paper size defined. Fill in a proper title that is available at your printing "
                      "client, i.e. '14INX17IN'.");
   }
+  if (const std::string problem = SectionNameProblem(paper.Name); !problem.empty()) {
+    Fail(kExitUsage, "TITLE: the name " + problem);
+  }
   if (!ctx.Has("--size")) {
     Fail(kExitUsage, "No proper page size defined. A Page can not have the width or height defined with 0. "
                      "(--size names a standard paper size)");
@@ -188,6 +192,9 @@ int RunHeaderAdd(sContext& ctx) {
   sHeader header;
   header.Name = platform::UpperCaseWindows1252(TextArgument(ctx.Args[0], "NAME"));
   header.IncludeFile = TextArgument(ctx.Args[1], "FILE");
+  if (const std::string problem = SectionNameProblem(header.Name); !problem.empty()) {
+    Fail(kExitUsage, "NAME: the name " + problem);
+  }
   sConfiguration model = loaded.Model;
   if (model.Headers.ContainsName(header.Name)) {
     Fail(kExitExists, "'" + Utf8(header.Name) + "': Header bitmap already exists");

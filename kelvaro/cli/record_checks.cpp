@@ -31,6 +31,8 @@ void CheckPaper(const sPaper& p, const std::string& shown, std::vector<std::stri
     errors.push_back(shown + ": No title for paper size defined. Fill in a proper title that is available at your "
                              "printing client, i.e. '14INX17IN'.");
   }
+  const std::string problem = SectionNameProblem(p.Name);
+  if (!problem.empty()) errors.push_back(shown + ": the name " + problem);
   if (p.SizeX == 0 || p.SizeY == 0) {
     errors.push_back(shown + ": No proper page size defined. A Page can not have the width or height defined "
                              "with 0.");
@@ -39,6 +41,19 @@ void CheckPaper(const sPaper& p, const std::string& shown, std::vector<std::stri
     ctx.Warn(shown + ": No proper paper label defined. The selection of the correct paper tray of the printer "
                      "might fail.");
   }
+}
+
+void CheckHeader(const sHeader& h, const std::string& shown, std::vector<std::string>& errors) {
+  const std::string problem = SectionNameProblem(h.Name);
+  if (!problem.empty()) errors.push_back(shown + ": the name " + problem);
+}
+
+std::string SectionNameProblem(const std::string& name) {
+  if (name.find(']') != std::string::npos || (!name.empty() && name[0] == '[')) {
+    return "cannot hold ']' or begin with '[': it heads its section of the file as [NAME], and would not be read "
+           "back as it is";
+  }
+  return std::string();
 }
 
 bool IsChannelSwitch(const char* name) {

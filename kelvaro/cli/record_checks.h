@@ -17,6 +17,13 @@ void CheckPrinter(const sPrinter& p, const std::string& shown, std::vector<std::
 // nothing yet.
 void CheckPaper(const sPaper& p, const std::string& shown, std::vector<std::string>& errors, const sContext& ctx);
 
+// A header bitmap's name, as CheckPaper checks a paper size's.
+void CheckHeader(const sHeader& h, const std::string& shown, std::vector<std::string>& errors);
+
+// "" when name can head a section of the file and be read back as it is; otherwise why not. The
+// reader ends a heading's name at its first ']' and counts the '[' it begins with as the level.
+std::string SectionNameProblem(const std::string& name);
+
 // UseRedGraduation, UseGreenGraduation or UseBlueGraduation: what the color graduation stands for
 // while it is set (they stay clear then, as in the Add/Edit Printer dialog).
 bool IsChannelSwitch(const char* name);

@@ -136,7 +136,8 @@ TEST_F(Apply, EveryProblemIsListedAndNothingIsWritten) {
       {"PrinterAETitle": "LASER1", "state": "gone"},
       {"PrinterAETitle": "L\u200b"}
     ],
-    "papers": [{"Name": "A6", "SizeX": "wide", "Width": 3}],
+    "papers": [{"Name": "A6", "SizeX": "wide", "Width": 3}, {"Name": "]5", "SizeX": 1, "SizeY": 1}],
+    "headers": [{"Name": "log]", "IncludeFile": "x.bmp"}],
     "layouts": {}
   })", {"--json"});
   EXPECT_EQ(run.status, 2);
@@ -155,6 +156,10 @@ TEST_F(Apply, EveryProblemIsListedAndNothingIsWritten) {
       "empty)",
       "printer.L\xE2\x80\x8B: PrinterAETitle the configuration file is Windows-1252, which cannot hold "
       "'\xE2\x80\x8B' (U+200B)",
+      "paper.]5: the name cannot hold ']' or begin with '[': it heads its section of the file as [NAME], and would "
+      "not be read back as it is",
+      "header.log]: the name cannot hold ']' or begin with '[': it heads its section of the file as [NAME], and "
+      "would not be read back as it is",
       "Port=many: Please enter an integer.",
       "unknown key 'Prot' (kelvaroctl keys lists the keys)",
       "Manufacturer=Other: Manufacturer cannot be set: Kelvaro writes it itself ('Quorvane')",
@@ -270,10 +275,38 @@ TEST_F(Scripting, EveryJsonAnswerIsOneLineOfJsonWhateverTheTexts) {
     EXPECT_EQ(run.out.find('\n'), run.out.size() - 1) << args[0];
     Json parsed;
     ASSERT_NO_THROW(parsed = Json::parse(run.out)) << args[0] << ": " << run.out;
-    if (parsed.is_object() && parsed.contains("file")) EXPECT_EQ(parsed["file"], "odd\xEF\xBF\xBD.cfg");
+    if (parsed.is_object() && parsed.contains("file")) {
+      EXPECT_EQ(parsed["file"], "odd\xEF\xBF\xBD.cfg");
+    }
   }
   EXPECT_EQ(Json::parse(Ctl({"-c", "odd\xFF.cfg", "--json", "get", "PrinterName"}).out)["value"],
             "say \"hi\" \\ now");
+}
+
+// A paper size or header bitmap heads its section as [NAME]: a name the reader would read back as
+// another one is refused wherever it is given.
+TEST_F(Scripting, NamesThatCannotHeadASectionAreRefused) {
+  const std::string why = "the name cannot hold ']' or begin with '[': it heads its section of the file as [NAME], "
+                          "and would not be read back as it is\n";
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } cases[] = {
+      {{"paper", "add", "A]5", "--size", "A5"}, "kelvaroctl: TITLE: " + why},
+      {{"paper", "add", "[A5", "--size", "A5"}, "kelvaroctl: TITLE: " + why},
+      {{"header", "add", "LOGO]", "x.bmp"}, "kelvaroctl: NAME: " + why},
+      {{"set", "paper.A4.Name=A4]"}, "kelvaroctl: paper.A4: " + why},
+      {{"set", "header.LOGO.Name=[LOGO"}, "kelvaroctl: header.LOGO: " + why},
+  };
+  for (const auto& c : cases) {
+    const CtlRun run = Ctl(c.args);
+    EXPECT_EQ(run.status, 2) << c.args[2];
+    EXPECT_EQ(run.err, c.err);
+    ExpectNothingWritten();
+  }
+  // A '[' inside the name reads back as it is.
+  ASSERT_EQ(Ctl({"paper", "add", "A5[FILM", "--size", "A5"}).status, 0);
+  EXPECT_EQ(Ctl({"get", "paper.A5[FILM.SizeX"}).out, "420\n");
 }
 
 TEST_F(Scripting, DiffUnifiedIsTheFormPatchReads) {
