@@ -22,25 +22,20 @@ void Check(bool ok, const char* what) {
   }
 }
 
-// A configuration with an entry of each kind, so that states can match, change and remove them.
-sConfiguration Start() {
+// A configuration with an entry of each kind, so that states can match, change and remove them;
+// made by a state itself.
+sConfiguration Start(const kelvaro::cli::sContext& ctx) {
+  static const char* const kStart = R"({
+    "headers": [{"Name": "LOGO", "IncludeFile": "logo.bmp"}],
+    "papers": [{"Name": "A4", "SizeX": 595, "SizeY": 842, "PaperLabel": "A4"}],
+    "printers": [{"PrinterAETitle": "LASER1", "Description": "Ward 3", "PrinterAddress": "10.0.0.1",
+                  "PrinterQueue": "lp"}],
+    "settings": {"PageSize": "A4"}})";
+  std::vector<std::string> errors;
   sConfiguration model;
-  sPrinter printer;
-  printer.PrinterAETitle = "LASER1";
-  printer.Description = "Ward 3";
-  printer.PrinterAddress = "10.0.0.1";
-  printer.PrinterQueue = "lp";
-  model.Printers.AddTail(printer);
-  sPaper paper;
-  paper.Name = "A4";
-  paper.SizeX = 595;
-  paper.SizeY = 842;
-  model.PaperSizes.AddTail(paper);
-  sHeader header;
-  header.Name = "LOGO";
-  header.IncludeFile = "logo.bmp";
-  model.Headers.AddTail(header);
-  model.Layout.PageSize = "A4";
+  kelvaro::cli::ApplyDesiredState(kelvaro::cli::ParseDesiredState(kelvaro::cli::Json::parse(kStart), errors), model,
+                                  errors, ctx);
+  Check(errors.empty(), "the starting state is refused");
   return model;
 }
 
@@ -56,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   kelvaro::cli::sContext ctx(out, err);
   std::vector<std::string> errors;
   const kelvaro::cli::sDesiredState state = kelvaro::cli::ParseDesiredState(document, errors);
-  sConfiguration model = Start();
+  sConfiguration model = Start(ctx);
   kelvaro::cli::ApplyDesiredState(state, model, errors, ctx);
   if (!errors.empty()) return 0;
 
