@@ -1,5 +1,4 @@
 // apply: the file brought to a desired state given as one JSON document, in one save.
-#include <algorithm>
 #include <cerrno>
 
 #include "kelvaro/cli/change_report.h"
@@ -7,7 +6,6 @@
 #include "kelvaro/cli/desired_state.h"
 #include "kelvaro/cli/unified_diff.h"
 #include "kelvaro/config/config_review.h"
-#include "kelvaro/server/config_warnings.h"
 #include "kelvaro/server/validation.h"
 #include "platform/file_error.h"
 #include "platform/path.h"
@@ -39,18 +37,6 @@ Json ReadState(const std::string& path) {
   }
 }
 
-// The warnings of the check that the change brings: those of the result that the file as it
-// was read did not have.
-std::vector<std::string> NewWarnings(const sConfiguration& before, const sConfiguration& after,
-                                     const std::string& folder) {
-  std::vector<std::string> had, added;
-  for (const sConfigWarning& w : ConfigurationWarnings(before, folder)) had.push_back(w.Text);
-  for (const sConfigWarning& w : ConfigurationWarnings(after, folder)) {
-    if (std::find(had.begin(), had.end(), w.Text) == had.end()) added.push_back(w.Text);
-  }
-  return added;
-}
-
 // The check's errors, one line each.
 std::vector<std::string> CheckErrors(const sConfiguration& model) {
   std::vector<std::string> errors;
@@ -74,26 +60,27 @@ int ApplyState(sContext& ctx) {
   const sDesiredState state = ParseDesiredState(document, errors);
   if (!document.is_object()) return Refuse(ctx, errors, kExitUsage);
 
-  // What could be read of the state is checked too, so that every problem is listed at once.
-  const sLoaded loaded = LoadConfiguration(ctx);
+  // What could be read of the state is checked too, so that every problem is listed at once. The
+  // lock is held from this read to the end of the save.
+  const sLoaded loaded = LoadForChange(ctx, check);
   sConfiguration model = loaded.Model;
   ApplyDesiredState(state, model, errors, ctx);
   if (!errors.empty()) return Refuse(ctx, errors, kExitUsage);
 
-  sSaveOutcome outcome = SaveChanges(ctx, loaded, model, true);
+  sSaveOutcome outcome = PrepareSave(ctx, loaded, model);
   const std::vector<std::string> checkErrors = CheckErrors(model);
   if (outcome.Changed) {
-    for (const std::string& warning : NewWarnings(loaded.Model, model, ConfigFolderOf(ctx.ConfigPath))) {
-      ctx.Warn(warning);
-    }
+    for (const std::string& warning : outcome.NewWarnings) ctx.Warn(warning);
     if (!checkErrors.empty() && !ctx.Has("--force")) {
       std::vector<std::string> refused = {"the configuration would have errors, so nothing was written (--force "
                                           "writes it anyway):"};
       refused.insert(refused.end(), checkErrors.begin(), checkErrors.end());
       return Refuse(ctx, refused, kExitFailed);
     }
-    for (const std::string& error : checkErrors) ctx.Warn("written with an error of the check: " + error);
-    if (!check) outcome = SaveChanges(ctx, loaded, model, false);
+    for (const std::string& error : checkErrors) {
+      ctx.Warn(std::string(check ? "would be written" : "written") + " with an error of the check: " + error);
+    }
+    if (!check) WriteSave(ctx, outcome);
   } else {
     for (const std::string& error : checkErrors) ctx.Warn("the check finds an error: " + error);
   }

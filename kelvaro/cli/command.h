@@ -15,6 +15,7 @@
 #include "kelvaro/config/config_review.h"
 #include "kelvaro/config/config_text.h"
 #include "kelvaro/config/configuration.h"
+#include "kelvaro/server/save_guard.h"
 
 namespace kelvaro::cli {
 
@@ -49,6 +50,9 @@ struct sContext {
   bool Json = false;                      // --json
   std::vector<std::string> Args;          // the command's arguments after its name
   std::map<std::string, std::string> Options;  // the command's options given ("" for flags)
+  // The lock of the file's saves, held by a command that writes from before it reads the file to
+  // the end of the command.
+  kelvaro::CSaveLock Lock;
 
   bool Has(const std::string& option) const { return Options.count(option) != 0; }
   std::string Option(const std::string& option) const;
@@ -89,25 +93,44 @@ struct sLoaded {
 // message).
 sLoaded LoadConfiguration(const sContext& ctx);
 
-// What a save of a changed model made of the file.
+// For a command that changes the file: takes the lock of the file's saves (waiting as --wait says;
+// another save that does not end in time ends the command with status 1, "... is being saved by
+// process N"), then reads the file as LoadConfiguration does. A dry run takes no lock.
+sLoaded LoadForChange(sContext& ctx, bool dryRun);
+inline sLoaded LoadForChange(sContext& ctx) { return LoadForChange(ctx, ctx.Has("--dry-run")); }
+
+// Takes the lock of the file's saves for a command that writes (as LoadForChange does), or ends the
+// command with status 1.
+void LockForWriting(sContext& ctx);
+
+// What a save of a changed model makes of the file.
 struct sSaveOutcome {
-  kelvaro::config::sTextDiff Diff;  // against the file as it was read
-  std::string NewText;              // the file as the writer writes the changed model
-  bool Changed = false;             // NewText differs from the file
+  kelvaro::config::sTextDiff Diff;       // against the file as it was read
+  std::string NewText;                   // the file as the writer writes the changed model
+  bool Changed = false;                  // NewText differs from the file
+  std::vector<std::string> NewWarnings;  // the warnings of the check that the change brings
+  kelvaro::config::sFileStamp Disk;      // the file as the save guard found it, which the write replaces
   bool Written = false;
-  std::string Backup;               // the backup the older file became, when written over one
-  std::string Report;               // the writer's report, when written
+  std::string Backup;                    // the backup the older file became, when written over one
+  std::string Report;                    // the writer's report, when written
 };
 
-// Saves changed as Save does, through the writer, which keeps the older file as a backup. With
-// dryRun, or when nothing changes, nothing is written. A file changed by someone else since it
-// was read is not overwritten (status 1); a file that does not look like a configuration file is
-// not replaced (status 2: the window asks first, a command cannot). Prints nothing.
-sSaveOutcome SaveChanges(const sContext& ctx, const sLoaded& before, const sConfiguration& changed, bool dryRun);
+// The first half of a save, under the lock LoadForChange took: the decision of the save guard
+// (kelvaro/server/save_guard.h) and the change against the file as it was read. A file changed by
+// someone else since it was read is not overwritten (status 1); a file that is not a
+// configuration (empty, or nothing in it understood) is not built on (status 2: the window asks
+// first, a command cannot). Writes and prints nothing.
+sSaveOutcome PrepareSave(const sContext& ctx, const sLoaded& before, const sConfiguration& changed);
 
-// SaveChanges, told: the review of the changes (the line difference against the file as it was
-// read), then the writer's report. Status 0, or kExitWouldChange for a dry run that would change
-// the file.
+// The second half: writes outcome.NewText through the one save routine (which keeps the older file
+// as a backup) and fills in Written, Backup and Report; a write that fails ends the command
+// (status 1). Prints nothing.
+void WriteSave(sContext& ctx, sSaveOutcome& outcome);
+
+// Saves changed as Save does: PrepareSave; then prints the review of the changes (the line
+// difference against the file as it was read) and the warnings the new values bring; then, unless
+// dryRun or nothing changes, WriteSave and its report. Status 0, or kExitWouldChange for a dry run
+// that would change the file.
 int SaveConfiguration(sContext& ctx, const sLoaded& before, const sConfiguration& changed, bool dryRun);
 
 // Windows-1252 bytes as UTF-8 for the terminal.
@@ -117,6 +140,8 @@ std::string Utf8(const std::string& cp1252);
 std::string Cp1252Argument(const std::string& utf8, const std::string& what);
 // A message of the windows on one line: its lines joined by single blanks.
 std::string OneLine(const std::string& text);
+// A value as the reader will read it back: without the blanks at its ends.
+std::string TrimmedAsRead(const std::string& value);
 // text, with a line feed after it unless it has one.
 std::string EndLine(const std::string& text);
 

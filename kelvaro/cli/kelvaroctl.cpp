@@ -4,14 +4,19 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <new>
 
 #include "kelvaro/cli/command.h"
 #include "kelvaro/config/config_backup.h"
 #include "kelvaro/config/config_diff.h"
 #include "kelvaro/config/config_text.h"
+#include "kelvaro/server/config_warnings.h"
+#include "kelvaro/server/save_guard.h"
 #include "platform/command_line.h"
 #include "platform/encoding.h"
 #include "platform/file_error.h"
+#include "platform/number_text.h"
 #include "platform/path.h"
 
 namespace kelvaro::cli {
@@ -67,10 +72,11 @@ void PrintHelp(std::ostream& out) {
          "kelvaroctl keys lists them all.\n"
          "\n"
          "Exit status: 0 done (with --dry-run or apply --check: nothing would change); 1 the check\n"
-         "found errors, a test failed, a write failed, or the files differ (diff); 2 a usage error, a\n"
-         "refused key or value, a file that cannot be read, or one that does not look like a\n"
-         "configuration file (never replaced); 3 with --dry-run or apply --check: the file would\n"
-         "change (nothing was written); 4 add: the entry exists already (nothing was written).\n";
+         "found errors, a test failed, a write failed, another save of the file did not end in time,\n"
+         "or the files differ (diff); 2 a usage error, a refused key or value, a file that cannot be\n"
+         "read (or is too large for the memory), or one that is not a configuration file (never built\n"
+         "on); 3 with --dry-run or apply --check: the file would change (nothing was written); 4 add:\n"
+         "the entry exists already (nothing was written).\n";
 }
 
 // text broken into lines of at most width characters, at blanks.
@@ -211,6 +217,12 @@ std::string OneLine(const std::string& text) {
   return line;
 }
 
+std::string TrimmedAsRead(const std::string& value) {
+  const std::size_t first = value.find_first_not_of(' ');
+  if (first == std::string::npos) return std::string();
+  return value.substr(first, value.find_last_not_of(' ') - first + 1);
+}
+
 std::string EndLine(const std::string& text) {
   return !text.empty() && text.back() == '\n' ? text : text + "\n";
 }
@@ -232,43 +244,75 @@ sLoaded LoadConfiguration(const sContext& ctx) {
   return loaded;
 }
 
-sSaveOutcome SaveChanges(const sContext& ctx, const sLoaded& before, const sConfiguration& changed, bool dryRun) {
-  sSaveOutcome outcome;
-  outcome.NewText = kelvaro::config::ConfigFileText(changed);
-  outcome.Diff = kelvaro::config::DiffConfigTexts(before.Text, outcome.NewText);
-  outcome.Changed = !outcome.Diff.Identical;
-  if (!outcome.Changed) return outcome;
-  if (!kelvaro::config::LooksLikeConfiguration(before.Counts)) {
-    std::string why = kelvaro::config::NotAConfigurationText(before.Counts, "'" + ctx.ConfigPath + "'");
-    why.pop_back();  // its full stop
-    Fail(kExitUsage, why + "; nothing was written");
-  }
-  if (dryRun) return outcome;
+namespace {
 
-  // What was reviewed must be what is replaced.
-  if (kelvaro::config::TakeFileStamp(ctx.ConfigPath) != before.Stamp) {
-    Fail(kExitFailed, "'" + ctx.ConfigPath +
-                          "' was changed by another program while kelvaroctl worked on it; nothing was written");
+// --wait SECONDS: how long a command that writes waits for another save of the file to end.
+int SaveWaitMs(const sContext& ctx) {
+  if (!ctx.Has("--wait")) return kelvaro::kDefaultSaveWaitMs;
+  double seconds = -1.0;
+  if (!platform::ParseRealText(ctx.Option("--wait"), seconds) || seconds < 0.0 || seconds > 3600.0) {
+    Fail(kExitUsage, "--wait '" + ctx.Option("--wait") + "': a number of seconds from 0 to 3600");
   }
-  // The backup is the one name that is new after the write.
-  std::vector<std::string> older;
-  for (const auto& backup : kelvaro::config::ListBackups(ctx.ConfigPath)) older.push_back(backup.Path);
-  if (!changed.WriteConfigFile(ctx.ConfigPath, outcome.Report)) Fail(kExitFailed, OneLine(outcome.Report));
-  outcome.Written = true;
-  for (const auto& backup : kelvaro::config::ListBackups(ctx.ConfigPath)) {
-    if (std::find(older.begin(), older.end(), backup.Path) == older.end()) outcome.Backup = backup.Path;
-  }
+  return static_cast<int>(std::ceil(seconds * 1000.0));
+}
+
+[[noreturn]] void FailChangedMeanwhile(const sContext& ctx) {
+  Fail(kExitFailed,
+       "'" + ctx.ConfigPath + "' was changed by another program while kelvaroctl worked on it; nothing was written");
+}
+
+}  // namespace
+
+void LockForWriting(sContext& ctx) {
+  const int waitMs = SaveWaitMs(ctx);
+  if (!ctx.Lock.Acquire(ctx.ConfigPath, waitMs)) Fail(kExitFailed, OneLine(ctx.Lock.Problem()));
+}
+
+sLoaded LoadForChange(sContext& ctx, bool dryRun) {
+  // A file that is not there is told as the reader tells it, and leaves no lock file behind.
+  if (!dryRun && platform::IsFileOrLink(ctx.ConfigPath)) LockForWriting(ctx);
+  return LoadConfiguration(ctx);
+}
+
+sSaveOutcome PrepareSave(const sContext& ctx, const sLoaded& before, const sConfiguration& changed) {
+  sSaveOutcome outcome;
+  kelvaro::sSaveCheck check;
+  check.Path = ctx.ConfigPath;
+  check.NewText = kelvaro::config::ConfigFileText(changed);
+  check.Known = before.Stamp;
+  check.BuiltOn = &before.Counts;
+  const kelvaro::sSaveDecision decision = kelvaro::DecideSave(check);
+  if (decision.Step == kelvaro::eSaveStep::Refuse) Fail(kExitUsage, decision.Refusal + "; nothing was written");
+  if (decision.Step == kelvaro::eSaveStep::ChangedOnDisk) FailChangedMeanwhile(ctx);
+  outcome.Diff = kelvaro::config::DiffConfigTexts(before.Text, check.NewText);
+  outcome.Changed = !outcome.Diff.Identical;
+  outcome.NewText = std::move(check.NewText);
+  outcome.Disk = decision.Disk;
+  if (outcome.Changed) outcome.NewWarnings = kelvaro::NewWarnings(before.Model, changed, ConfigFolderOf(ctx.ConfigPath));
   return outcome;
 }
 
+void WriteSave(sContext& ctx, sSaveOutcome& outcome) {
+  const kelvaro::sSaveResult saved =
+      kelvaro::SaveConfigurationFile(ctx.ConfigPath, outcome.NewText, outcome.Disk, &ctx.Lock, SaveWaitMs(ctx));
+  if (saved.Outcome == kelvaro::eSaveOutcome::Changed) FailChangedMeanwhile(ctx);
+  if (!saved.Written()) Fail(kExitFailed, OneLine(saved.Report));
+  outcome.Written = true;
+  outcome.Backup = saved.Backup;
+  outcome.Report = saved.Report;
+}
+
 int SaveConfiguration(sContext& ctx, const sLoaded& before, const sConfiguration& changed, bool dryRun) {
-  const sSaveOutcome outcome = SaveChanges(ctx, before, changed, dryRun);
+  sSaveOutcome outcome = PrepareSave(ctx, before, changed);
   if (!outcome.Changed) {
     ctx.Out << "No changes: '" << ctx.ConfigPath << "' was not written.\n";
     return kExitOk;
   }
+  // The review: what changes, and what the check would now warn about that it did not before.
   ctx.Out << EndLine(Utf8(kelvaro::config::FormatDiff(outcome.Diff)));
-  if (!outcome.Written) return kExitWouldChange;
+  for (const std::string& warning : outcome.NewWarnings) ctx.Warn(warning);
+  if (dryRun) return kExitWouldChange;
+  WriteSave(ctx, outcome);
   ctx.Out << "\n" << EndLine(outcome.Report);
   return kExitOk;
 }
@@ -358,6 +402,11 @@ int RunKelvaroctl(const std::vector<std::string>& args, std::ostream& out, std::
   } catch (const CliError& error) {
     err << kProgram << ": " << error.Message << "\n";
     return error.Status;
+  } catch (const std::bad_alloc&) {
+    // A file too large for the memory this run may have: refused as any file that cannot be read.
+    ctx.Out.flush();
+    err << kProgram << ": " << kelvaro::OutOfMemoryText("work on", ctx.ConfigPath) << "\n";
+    return kExitUsage;
   }
 }
 

@@ -9,6 +9,7 @@
 #include "kelvaro/cli/json.h"
 #include "kelvaro/config/config_backup.h"
 #include "platform/number_text.h"
+#include "platform/path.h"
 
 namespace kelvaro::cli {
 
@@ -29,6 +30,11 @@ int KeepCount(const sContext& ctx) {
 int RunBackupsPrune(sContext& ctx) {
   const int keep = KeepCount(ctx);
   const bool dryRun = ctx.Has("--dry-run");
+  // Under the lock of the file's saves, so that no save makes a backup while they are counted and
+  // removed (a file and backups that are not there leave no lock file behind).
+  if (!dryRun && (platform::IsFileOrLink(ctx.ConfigPath) || !kelvaro::config::ListBackups(ctx.ConfigPath).empty())) {
+    LockForWriting(ctx);
+  }
   // Newest first: a backup keeps the time the older file was last written, so the most recently
   // modified one holds the latest configuration before the current one. Equal times: the higher
   // number is the later backup.
