@@ -75,13 +75,17 @@ std::string UnifiedDiff(const std::string& oldText, const std::string& newText,
       steps.push_back({'-', i++, j});
     } else if (j < m && (added[static_cast<std::size_t>(j)] || i >= n)) {
       steps.push_back({'+', i, j++});
+    } else if (oldLines[static_cast<std::size_t>(i)] != newLines[static_cast<std::size_t>(j)]) {
+      // The same line as the reader takes it, with other blanks at its end: a change for patch.
+      steps.push_back({'-', i, j});
+      steps.push_back({'+', ++i, j++});
     } else {
       steps.push_back({' ', i++, j++});
     }
   }
 
   std::string out = "--- " + oldName + "\n+++ " + newName + "\n";
-  if (!diff.HasLineChanges()) {
+  if (std::all_of(steps.begin(), steps.end(), [](const sStep& step) { return step.Mark == ' '; })) {
     return out + "(only the line ends differ: CR LF against LF)\n";
   }
   const bool oldEnded = EndsWithLineEnd(oldText), newEnded = EndsWithLineEnd(newText);

@@ -334,6 +334,14 @@ TEST_F(Scripting, DiffUnifiedIsTheFormPatchReads) {
   EXPECT_EQ(near.find("\n@@ "), near.rfind("\n@@ ")) << "one hunk:\n" << near;
   EXPECT_NE(near.find("\n@@ -86,10 +86,10 @@ "), std::string::npos) << near;
 
+  // Blanks at a line's end, which the reader drops and the review does not count, are a change
+  // of the line for patch.
+  kvtest::WriteFile(Path("blank.cfg"), WithLine(Original(), "Copies = 1", "Copies = 1  "));
+  const CtlRun blank = Ctl({"diff", "blank.cfg", "--unified"});
+  EXPECT_EQ(blank.status, 1);
+  EXPECT_NE(blank.out.find("\n@@ -86,7 +86,7 @@\n"), std::string::npos) << blank.out;
+  EXPECT_NE(blank.out.find("\n-Copies = 1\n+Copies = 1  \n"), std::string::npos) << blank.out;
+
   EXPECT_EQ(Ctl({"diff", "config.cfg", "--unified"}).out, "") << "identical";
 }
 
