@@ -109,7 +109,7 @@ const std::vector<sCommand>& Commands() {
        "started, or that anyone but root and you could change (it, or a folder above it, of another owner or "
        "writable by the group or others), is reported before anything is stopped.",
        {{"--all", nullptr, "stop every tcpsrv.exe on the machine, not only those of the file's folder"}, kTimeout},
-       0, 0, false, RunRestart},
+       0, 0, true, RunRestart},
   };
   return commands;
 }
