@@ -4,19 +4,25 @@
 Three hosts are network namespaces made by the test (unique names with the PID), each joined to
 a controller namespace by a veth pair with addresses of the test's own, each with its own sshd
 (Debian's openssh-server) on its namespace address, a host key, a client key and a known_hosts
-file the test makes. ansible-playbook runs in the controller namespace and connects with that key;
+file the test makes. Each host's sshd runs in a PID namespace of its own, so that a restart on a
+host sees only that host's servers (and one that stops every server stops only those). ansible-playbook runs in the controller namespace and connects with that key;
 on each host the modules run kelvaroctl from the build tree on that host's own config.cfg under
 the test's temporary folder. Nothing is installed and nothing outside the namespaces is touched.
 
 The runs: the first converges all three hosts (changed); the second changes nothing (changed=0
 everywhere, no file written); check mode with another value changes no file and reports the
 change; a refused value on one host fails that host only and leaves its file as it was; with one
-host's sshd stopped, that host is unreachable while the others converge.
+host's sshd stopped, that host is unreachable while the others converge. Then the server module:
+a C-ECHO; a restart that stops the server of the file's folder (SIGTERM), leaves the one of
+another folder running and starts the start script, whose server answers; a start script every
+user may write refused on another host before anything is stopped; a restart with all: true that
+stops the servers of every folder.
 
 Needs root (network namespaces, sshd); without it the test is skipped (exit 77).
 Usage: fleet_test.py KELVAROCTL FIXTURE_CFG
 """
 
+import json
 import os
 import re
 import shutil
@@ -56,7 +62,7 @@ def why_not_runnable():
     """Why the test cannot run here, or None."""
     if os.geteuid() != 0:
         return 'needs root: network namespaces and an sshd per host'
-    for program in ('ip', 'ssh-keygen', 'ansible-playbook', '/usr/sbin/sshd'):
+    for program in ('ip', 'unshare', 'nsenter', 'ssh-keygen', 'ansible-playbook', '/usr/sbin/sshd'):
         if shutil.which(program) is None:
             return '%s is not installed (scripts/deps.sh test installs it)' % program
     return None
@@ -73,6 +79,7 @@ class Fleet(object):
         self.sshd = {}
         self.address = {}
         self.config = {}
+        self.programs = []  # started on a host by the test
 
     # -- making it ------------------------------------------------------------------------------
 
@@ -131,12 +138,51 @@ class Fleet(object):
         run(['ip', '-n', name, 'link', 'set', 'lo', 'up'])
 
     def start_sshd(self, host):
+        """The host's sshd in its network namespace and a PID namespace of its own (with its own
+        /proc); unshare, which waits for it, takes it along when it is killed."""
         namespace, folder = self.sshd[host][:2]
         with open(os.path.join(folder, 'sshd.log'), 'a') as log:
-            process = subprocess.Popen(['ip', 'netns', 'exec', namespace, '/usr/sbin/sshd', '-D', '-e',
+            process = subprocess.Popen(['ip', 'netns', 'exec', namespace, 'unshare', '--pid', '--fork',
+                                        '--mount-proc', '--kill-child', '/usr/sbin/sshd', '-D', '-e',
                                         '-f', os.path.join(folder, 'sshd_config')],
                                        stdout=subprocess.DEVNULL, stderr=log)
         self.sshd[host] = (namespace, folder, process)
+
+    def start_on_host(self, host, args, folder):
+        """A program of the test on the host, as its sshd's programs run (its network and PID
+        namespaces, in folder); ended with the namespace."""
+        unshare = self.sshd[host][2].pid
+        with open('/proc/%d/task/%d/children' % (unshare, unshare)) as f:
+            sshd = int(f.read().split()[0])
+        self.programs.append(subprocess.Popen(['nsenter', '--target', str(sshd), '--net', '--pid', '--mount',
+                                               '--wd=%s' % folder] + args,
+                                              stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL))
+
+    def servers(self, host):
+        """The tcpsrv.exe running on the host: {pid in the host's PID namespace: working folder}."""
+        found = {}
+        pids = subprocess.run(['ip', 'netns', 'pids', self.sshd[host][0]], stdout=subprocess.PIPE,
+                              text=True).stdout.split()
+        for pid in pids:
+            try:
+                with open('/proc/%s/comm' % pid) as f:
+                    if f.read().strip() != 'tcpsrv.exe':
+                        continue
+                with open('/proc/%s/status' % pid) as f:
+                    inner = [line.split()[-1] for line in f if line.startswith('NSpid:')][0]
+                found[int(inner)] = os.readlink('/proc/%s/cwd' % pid)
+            except (OSError, IndexError):
+                pass  # ended meanwhile
+        return found
+
+    def wait_for_servers(self, host, count):
+        """Until count tcpsrv.exe run on the host, or 10 s."""
+        deadline = time.monotonic() + 10
+        while time.monotonic() < deadline:
+            if len(self.servers(host)) == count:
+                return self.servers(host)
+            time.sleep(0.02)
+        raise RuntimeError('%d tcpsrv.exe on %s, not %d' % (len(self.servers(host)), host, count))
 
     def wait_for_sshd(self, host):
         """Until the host's sshd listens (its pid file is written once it does), or 10 s."""
@@ -169,7 +215,7 @@ class Fleet(object):
 
     def stop_sshd(self, host):
         process = self.sshd[host][2]
-        process.terminate()
+        process.kill()  # unshare blocks SIGTERM; its --kill-child ends sshd
         process.wait(10)
         # The connections it had served end with it: the namespace holds only this test's processes.
         self.kill_namespace_processes(self.sshd[host][0])
@@ -250,14 +296,13 @@ class Fleet(object):
     def stop(self):
         for host, state in self.sshd.items():
             if len(state) == 3 and state[2].poll() is None:
-                state[2].terminate()
-                try:
-                    state[2].wait(5)
-                except subprocess.TimeoutExpired:
-                    state[2].kill()
+                state[2].kill()
+                state[2].wait(5)
         for namespace in self.namespaces:
             self.kill_namespace_processes(namespace)
             subprocess.run(['ip', 'netns', 'del', namespace], stderr=subprocess.DEVNULL)
+        for program in self.programs:
+            program.wait(5)
         shutil.rmtree(self.tmp, ignore_errors=True)
 
 
@@ -353,7 +398,7 @@ class FleetTest(unittest.TestCase):
         # own loopback), printer-b none, which fails that host with kelvaroctl's message.
         storescp = shutil.which('storescp')
         if storescp is None:
-            self.skipTest('storescp (dcmtk) is not installed: the C-ECHO step is left out')
+            self.skipTest('storescp (dcmtk) is not installed: the server module is left out')
         service = fleet.start_in_namespace('printer-a', [storescp, '--aetitle', 'PRINTSCP', '11112'])
         try:
             fleet.wait_for_listener('printer-a', 11112, service)
@@ -366,6 +411,60 @@ class FleetTest(unittest.TestCase):
         self.assertEqual(recap['printer-a']['failed'], 0, out)
         self.assertEqual(recap['printer-b']['failed'], 1, out)
         self.assertIn('refused', out)
+
+        # 7. Restarts. printer-a: a server of the file's folder and one of another folder run; the
+        # start script starts a DICOM service named as the server. printer-b: a start script every
+        # user may write, and a server that must keep running.
+        self.restarts(fleet, storescp)
+
+    def restarts(self, fleet, storescp):
+        sleeper = os.path.join(fleet.tmp, 'bin', 'tcpsrv.exe')
+        os.makedirs(os.path.dirname(sleeper))
+        shutil.copy(shutil.which('sleep'), sleeper)
+        folder = dict((host, fleet.sshd[host][1]) for host in HOSTS)
+        other = os.path.join(folder['printer-a'], 'other-site')
+        os.makedirs(other)
+        shutil.copy(storescp, os.path.join(folder['printer-a'], 'tcpsrv.exe'))
+        write(os.path.join(folder['printer-a'], 'MORVIDA.bat'),
+              '#!/bin/sh\nexec ./tcpsrv.exe --aetitle PRINTSCP 11112 >/dev/null 2>&1\n', 0o755)
+        write(os.path.join(folder['printer-b'], 'MORVIDA.bat'), '#!/bin/sh\necho started > marker\n', 0o777)
+        fleet.start_on_host('printer-a', [sleeper, '600'], folder['printer-a'])
+        fleet.start_on_host('printer-a', [sleeper, '600'], other)
+        fleet.start_on_host('printer-b', [sleeper, '600'], folder['printer-b'])
+        before = fleet.wait_for_servers('printer-a', 2)
+        old = [pid for pid, cwd in before.items() if cwd == folder['printer-a']]
+        elsewhere = [pid for pid, cwd in before.items() if cwd == other]
+        unsafe = fleet.wait_for_servers('printer-b', 1)
+
+        status, out, recap, lines = fleet.playbook('--limit', 'printer-a,printer-b', name='restart.yml')
+        self.report('restart (printer-b: a start script every user may write)', lines)
+        self.assertNotEqual(status, 0)
+        self.assertEqual(recap['printer-a']['changed'], 1, out)
+        self.assertEqual(recap['printer-a']['failed'], 0, out)
+        answer = json.loads(read(os.path.join(folder['printer-a'], 'restart.json')))
+        self.assertEqual(answer['stopped'], [{'pid': old[0], 'folder': folder['printer-a'], 'how': 'ended'}])
+        self.assertEqual(answer['left_running'], [{'pid': elsewhere[0], 'folder': other}])
+        self.assertEqual(answer['script'], os.path.join(folder['printer-a'], 'MORVIDA.bat'))
+        self.assertEqual(answer['echo']['outcome'], 'answered', out)
+        self.assertEqual(recap['printer-b']['failed'], 1, out)
+        self.assertEqual(recap['printer-b']['changed'], 0, out)
+        self.assertIn("MORVIDA.bat' may be written by every user", out)
+        self.assertIn('chmod go-w', out)
+        self.assertEqual(fleet.servers('printer-b'), unsafe, 'nothing stopped on printer-b')
+        self.assertFalse(os.path.exists(os.path.join(folder['printer-b'], 'marker')))
+
+        # all: true stops the servers of every folder: the one the script started and the other one.
+        running = fleet.servers('printer-a')
+        status, out, recap, lines = fleet.playbook('--limit', 'printer-a', '-e', 'restart_all=true',
+                                                   name='restart.yml')
+        self.report('restart with all: true (printer-a)', lines)
+        self.assertEqual(status, 0, out)
+        answer = json.loads(read(os.path.join(folder['printer-a'], 'restart.json')))
+        self.assertEqual(sorted((s['pid'], s['folder'], s['how']) for s in answer['stopped']),
+                         sorted((pid, cwd, 'ended') for pid, cwd in running.items()))
+        self.assertEqual(answer['left_running'], [])
+        self.assertEqual(answer['echo']['outcome'], 'answered', out)
+        self.assertEqual(list(fleet.servers('printer-a').values()), [folder['printer-a']])
 
 
 if __name__ == '__main__':

@@ -12,8 +12,15 @@ short_description: Restart a DICOM PostScript print server and check that it ans
 version_added: 1.0.0
 description:
   - With I(state=restarted), restarts the print server of a configuration file with C(kelvaroctl restart) on the
-    managed host, which stops the server and runs its start script in the file's folder, then waits until the
-    server answers a DICOM verification (C-ECHO). Meant as a handler notified by M(kelvaro.printserver.config).
+    managed host, then waits until the server answers a DICOM verification (C-ECHO). Meant as a handler notified
+    by M(kelvaro.printserver.config).
+  - The restart first checks the start script C(MORVIDA.bat) beside the configuration file. A script that anyone
+    but root and the remote user could change (it, or a folder above it, of another owner, or writable by its
+    group or others) is refused before anything is stopped; the host then fails with kelvaroctl's message, which
+    says how to fix it.
+  - It then stops the servers (C(tcpsrv.exe)) whose working folder is the configuration file's folder, each asked
+    to end (SIGTERM) and killed (SIGKILL) only when it has not ended after 10 seconds, and runs the start script
+    there. Servers of other folders are left running and returned in RV(left_running), unless I(all=true).
   - With I(echo=true), asks the server for a DICOM verification (C(kelvaroctl echo)) and fails when it does not
     answer.
 author:
@@ -32,6 +39,12 @@ options:
       - C(restarted) restarts the server (always a change).
     type: str
     choices: [restarted]
+  all:
+    description:
+      - With I(state=restarted), stop every C(tcpsrv.exe) on the managed host first, also the servers of other
+        configuration folders (C(kelvaroctl restart --all)).
+    type: bool
+    default: false
   echo:
     description:
       - Check that the server answers a DICOM verification on the configured C(Port) and C(ServerAETitle).
@@ -55,6 +68,12 @@ EXAMPLES = r'''
     path: /srv/print/config.cfg
     state: restarted
 
+- name: Restart, stopping the servers of every folder on the host first
+  kelvaro.printserver.server:
+    path: /srv/print/config.cfg
+    state: restarted
+    all: true
+
 - name: The print server answers
   kelvaro.printserver.server:
     path: /srv/print/config.cfg
@@ -63,14 +82,33 @@ EXAMPLES = r'''
 '''
 
 RETURN = r'''
-restart:
-  description: What C(kelvaroctl restart) printed (the servers stopped, the script started, the answer).
+script:
+  description: The start script that was run (or refused), its full path.
   returned: when I(state=restarted) outside check mode
   type: str
-  sample: "The server answered the C-ECHO after 1.2 s."
+  sample: /srv/print/MORVIDA.bat
+stopped:
+  description:
+    - The servers the restart stopped, each with its process id C(pid), its working folder C(folder) and C(how)
+      it ended, C(ended) (after SIGTERM), C(killed) (SIGKILL, after 10 seconds) or C(not stopped) (it could not be
+      signalled and still runs).
+  returned: when I(state=restarted) outside check mode
+  type: list
+  elements: dict
+  sample: [{"pid": 4242, "folder": "/srv/print", "how": "ended"}]
+left_running:
+  description:
+    - The servers of other folders, left running (C(pid), and C(folder), null when it cannot be read); empty with
+      I(all=true).
+  returned: when I(state=restarted) outside check mode
+  type: list
+  elements: dict
+  sample: [{"pid": 4343, "folder": "/srv/print2"}]
 echo:
-  description: The answer of C(kelvaroctl echo --json) (C(host), C(port), C(aeTitle), C(outcome), C(elapsedMs), C(message)).
-  returned: when I(echo=true)
+  description:
+    - The answer of the DICOM verification (C(host), C(port), C(aeTitle), C(outcome), C(elapsedMs), C(attempts),
+      C(reason), C(message)), after the restart or for I(echo=true).
+  returned: when I(echo=true), or when I(state=restarted) started the server outside check mode
   type: dict
   sample: {"host": "127.0.0.1", "port": 11112, "aeTitle": "PRINTSCP", "outcome": "answered", "message": "..."}
 '''
@@ -80,10 +118,33 @@ from ansible_collections.kelvaro.printserver.plugins.module_utils.kelvaroctl imp
     COMMON_ARGUMENT_SPEC, EXIT_OK, failure_text, json_answer, run_kelvaroctl)
 
 
+def restart(module, timeout, result):
+    """kelvaroctl restart --json; fails the host with kelvaroctl's message when the restart was
+    refused or the server did not answer."""
+    args = ['restart', '--json', '--timeout', str(timeout)]
+    if module.params['all']:
+        args.append('--all')
+    rc, out, err, command = run_kelvaroctl(module, args)
+    if rc != EXIT_OK and not out.strip():
+        # Ended before the restart began (no such file, not config.cfg): nothing was stopped.
+        module.fail_json(msg=failure_text({}, err), rc=rc, stderr=err, cmd=command, changed=False)
+    answer = json_answer(module, rc, out, err, command)
+    result.update(script=answer.get('script'), stopped=answer.get('stopped', []),
+                  left_running=answer.get('leftRunning', []))
+    if answer.get('echo') is not None:
+        result['echo'] = answer['echo']
+    if rc != EXIT_OK:
+        # A start script refused before anything was stopped changed nothing.
+        result['changed'] = bool(answer.get('started')) or bool(result['stopped'])
+        result.update(msg=failure_text(answer, err), rc=rc, cmd=command)
+        module.fail_json(**result)
+
+
 def main():
     argument_spec = dict(COMMON_ARGUMENT_SPEC)
     argument_spec.update(
         state=dict(type='str', choices=['restarted']),
+        all=dict(type='bool', default=False),
         echo=dict(type='bool', default=False),
         timeout=dict(type='int', default=30),
     )
@@ -97,11 +158,7 @@ def main():
     if module.params['state'] == 'restarted':
         result['changed'] = True
         if not module.check_mode:
-            rc, out, err, command = run_kelvaroctl(module, ['restart', '--timeout', str(timeout)])
-            if rc != EXIT_OK:
-                module.fail_json(msg=failure_text({}, err or out), rc=rc, stdout=out, stderr=err, cmd=command,
-                                 changed=True)
-            result['restart'] = out
+            restart(module, timeout, result)
     if module.params['echo']:
         rc, out, err, command = run_kelvaroctl(module, ['echo', '--json', '--timeout', str(timeout)])
         answer = json_answer(module, rc, out, err, command)
