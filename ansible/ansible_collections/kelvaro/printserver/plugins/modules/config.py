@@ -64,6 +64,13 @@ options:
         server AE title, no valid default page size). Without it such a result fails the host and nothing is written.
     type: bool
     default: false
+  wait:
+    description:
+      - How long to wait, in seconds (0 to 3600), for another save of the same file to end (an administrator's, or
+        another play's). The file is read, changed and written under the lock of its saves; a save that does not
+        end in time fails the host with "... is being saved by process N" and nothing is written.
+    type: int
+    default: 10
 notes:
   - The file is read, changed and written by C(kelvaroctl); its texts are Windows-1252, so values must be texts that
     Windows-1252 can hold.
@@ -151,11 +158,14 @@ def main():
         papers=dict(type='list', elements='dict'),
         headers=dict(type='list', elements='dict'),
         force=dict(type='bool', default=False),
+        wait=dict(type='int', default=10),
     )
     module = AnsibleModule(argument_spec=argument_spec, supports_check_mode=True)
+    if module.params['wait'] < 0 or module.params['wait'] > 3600:
+        module.fail_json(msg='wait must be from 0 to 3600 seconds, not %d' % module.params['wait'])
 
     state = dict((name, module.params[name]) for name in LISTS if module.params[name] is not None)
-    args = ['apply', '-', '--json', '--diff']
+    args = ['apply', '-', '--json', '--diff', '--wait', str(module.params['wait'])]
     if module.check_mode:
         args.append('--check')
     if module.params['force']:
