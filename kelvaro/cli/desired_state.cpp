@@ -9,6 +9,10 @@
 
 namespace kelvaro::cli {
 
+// The keys, how a value is stored and what Kelvaro writes itself all come from the command line's
+// key table (setting_keys.h: the key lists, FindKey, StoreValue, WrittenValue), as they do for set;
+// nothing else of apply knows the keys.
+
 namespace {
 
 // What sets one kind of entry apart: its member in the document, its name in keys
