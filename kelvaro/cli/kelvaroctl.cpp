@@ -8,7 +8,6 @@
 #include <new>
 
 #include "kelvaro/cli/command.h"
-#include "kelvaro/config/config_backup.h"
 #include "kelvaro/config/config_diff.h"
 #include "kelvaro/config/config_text.h"
 #include "kelvaro/server/config_warnings.h"
@@ -49,7 +48,7 @@ void PrintHelp(std::ostream& out) {
          "Options:\n"
          "  -c, --config FILE  the configuration file (default: config.cfg in the current folder)\n"
          "      --json         machine-readable output (check, get, show, set, apply, list, backups, echo,\n"
-         "                     ping)\n"
+         "                     ping, restart)\n"
          "  -h, --help         print this help, or a command's (kelvaroctl COMMAND --help), and exit\n"
          "      --version      print the version and exit\n"
          "\n"
