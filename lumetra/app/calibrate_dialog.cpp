@@ -98,6 +98,7 @@ sCalibrateParse ParseCalibrateEntries(const sCalibrateEntries& entries, bool wit
 
   CalibrationInput input;
   input.steps = std::move(steps);
+  input.order = entries.Order.value_or(0);
   if (!ReadNumber(entries.Illumination, input.illumination) || !(input.illumination > 0.0)) {
     return fail(lumetra::IDC_CAL_ILLUMINATION, "Please enter the illumination L0 as a positive number of cd/m\xC2\xB2.");
   }

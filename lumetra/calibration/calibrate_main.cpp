@@ -8,6 +8,7 @@
 #include <string>
 
 #include "lumetra/calibration/calibration.h"
+#include "lumetra/calibration/conformance_command.h"
 #include "lumetra/calibration/measurement_file.h"
 #include "lumetra/calibration/replace_file.h"
 #include "lumetra/curve/graduation_file.h"
@@ -25,7 +26,8 @@ void Usage(std::FILE* to) {
                "Computes the gray curve that spaces the printer's gray levels evenly in JND of the\n"
                "grayscale standard from measured optical densities, writes it to FILE as a\n"
                "graduation file (table and key points) and prints a report.\n"
-               "  MEASUREMENTS        file with \"max 255\", optional \"lum\", \"amb\", \"ord\", and\n"
+               "  MEASUREMENTS        file with \"max 255\", optional \"lum\", \"amb\", \"ord\" (order of a\n"
+               "                      polynomial smoothing; 0: interpolated), and\n"
                "                      pairs of level and optical density (0 to 5)\n"
                "  -o FILE             graduation file to write (replaced only on success)\n"
                "  --illumination L0   light-box luminance in cd/m2 (file's \"lum\", else %g)\n"
@@ -34,6 +36,7 @@ void Usage(std::FILE* to) {
                "  -h, --help          print this help and exit\n"
                "  --version           print the version and exit\n",
                kProgram, lumetra::kDefaultIllumination, lumetra::kDefaultAmbient);
+  std::fprintf(to, "\n%s", lumetra::kConformanceUsage);
 }
 
 int UsageError(const std::string& message) {
@@ -55,6 +58,8 @@ bool ParseNumber(const std::string& text, double& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // --conformance judges a measurement instead of calibrating.
+  if (const std::optional<int> status = lumetra::RunConformanceOption(argc, argv)) return *status;
   std::string measurements;
   std::string output;
   std::optional<double> illumination;
@@ -131,10 +136,6 @@ int main(int argc, char** argv) {
     return kExitBadInput;
   }
 
-  if (file.order && *file.order > 0) {
-    std::fprintf(stderr, "%s: warning: \"ord %d\" is ignored: the response is interpolated monotonically\n",
-                 kProgram, *file.order);
-  }
   for (const std::string& w : result.warnings) std::fprintf(stderr, "%s: warning: %s\n", kProgram, w.c_str());
 
   const CCurve curve = lumetra::MakeCalibratedCurve(result);

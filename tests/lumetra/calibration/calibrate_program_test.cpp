@@ -87,15 +87,18 @@ TEST(LumetraCalibrate, OptionsOverrideTheFile) {
   EXPECT_TRUE(std::filesystem::exists(out));
 }
 
-TEST(LumetraCalibrate, PolynomialOrderIsReadButNotUsed) {
+TEST(LumetraCalibrate, PolynomialOrderSmoothsTheResponse) {
   kvtest::TempDir dir("kv-calibrate-");
   const std::string in = dir / "ord.meas";
   const std::string out = dir / "out.grd";
   kvtest::WriteFile(in, "max 255\nord 3\n0 3\n128 1.2\n255 0.1\n");
   const ProgramRun run = RunCalibrate(dir, {in, "-o", out});
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("lumetra-calibrate: warning: \"ord 3\" is ignored: the response is interpolated "
-                            "monotonically\n"),
+  EXPECT_NE(run.output.find("lumetra-calibrate: warning: \"ord 3\" is more than 3 measured levels allow: order 2 is "
+                            "used\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("Response:  least-squares polynomial of order 2; residuals max 0.0000, RMS 0.0000"),
             std::string::npos)
       << run.output;
   EXPECT_TRUE(std::filesystem::exists(out));
