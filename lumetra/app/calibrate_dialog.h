@@ -68,6 +68,7 @@ class CCalibrateDlg : public uikit::Dialog {
  private:
   void OnLoad();
   void OnSave();
+  void OnConformance();  // the "Conformance" view of the densities as they stand
   // Reads the fields and recomputes the calibration, the plot and the summary line, without
   // messages: what is missing or wrong is said in the summary line.
   void Recompute();
