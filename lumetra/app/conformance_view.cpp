@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
-#include <set>
 
 #include "lumetra/res/conformance_resources.h"
 #include "lumetra/res/resources.h"
@@ -52,11 +51,7 @@ ConformanceInput ConformanceOfMeasurements(const std::vector<lumetra::MeasuredSt
   input.steps = steps;
   input.illumination = illumination;
   input.ambient = ambient;
-  std::set<int> measured;
-  for (const lumetra::MeasuredStep& s : steps) measured.insert(s.level);
-  const bool standard = std::all_of(lumetra::kConformanceLevels.begin(), lumetra::kConformanceLevels.end(),
-                                    [&](int level) { return measured.count(level) > 0; });
-  if (standard) input.levels.assign(lumetra::kConformanceLevels.begin(), lumetra::kConformanceLevels.end());
+  input.levels = lumetra::DefaultConformanceLevels(steps);
   return input;
 }
 

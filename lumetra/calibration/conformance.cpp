@@ -42,6 +42,15 @@ std::string LevelList(const std::vector<int>& levels) {
 
 }  // namespace
 
+std::vector<int> DefaultConformanceLevels(const std::vector<MeasuredStep>& steps) {
+  std::set<int> measured;
+  for (const MeasuredStep& s : steps) measured.insert(s.level);
+  for (int level : kConformanceLevels) {
+    if (!measured.count(level)) return {};
+  }
+  return std::vector<int>(kConformanceLevels.begin(), kConformanceLevels.end());
+}
+
 ConformanceResult JudgeConformance(const ConformanceInput& input) {
   ConformanceResult result;
   result.illumination = input.illumination;

@@ -69,6 +69,10 @@ struct ConformanceResult {
   bool conforms = false;                       // every interval within the tolerance
 };
 
+// The levels to judge in a measurement: the standard's 32 P-values when every one of them is
+// measured, otherwise none listed (every measured level is judged).
+std::vector<int> DefaultConformanceLevels(const std::vector<MeasuredStep>& steps);
+
 // Judges the measurement. ok is false, with error saying why, for levels outside 0..255,
 // densities that are negative, above kMaxDensity or no number, a listed level that is not
 // measured, fewer than two judged levels, L0 not positive, La negative, a tolerance not
