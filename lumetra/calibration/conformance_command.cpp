@@ -8,6 +8,7 @@
 
 #include "lumetra/calibration/conformance.h"
 #include "lumetra/calibration/measurement_file.h"
+#include "platform/command_line.h"
 #include "platform/number_text.h"
 
 namespace lumetra {
@@ -87,13 +88,7 @@ std::optional<int> RunConformanceOption(int argc, char** argv) {
       continue;
     }
     std::string value;
-    bool hasValue = false;
-    const size_t eq = arg.find('=');
-    if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      value = arg.substr(eq + 1);
-      arg = arg.substr(0, eq);
-      hasValue = true;
-    }
+    const bool hasValue = platform::SplitLongOption(arg, value);
     if (arg != "--conformance" && arg != "--tolerance" && arg != "--levels" && arg != "--illumination" &&
         arg != "--ambient") {
       if (arg.size() > 1 && arg[0] == '-') return UsageError("unknown option with --conformance: " + arg);

@@ -11,8 +11,6 @@
 
 namespace lumetra::qa {
 
-namespace {
-
 // A prepared statement, finalised when it goes.
 class Statement {
  public:
@@ -68,6 +66,8 @@ class Statement {
   sqlite3_stmt* stmt_ = nullptr;
   int rc_ = SQLITE_OK;
 };
+
+namespace {
 
 // A write transaction (BEGIN IMMEDIATE: the lock is taken at once, so that what is read in it
 // is still true when it is written), rolled back unless committed.
@@ -310,23 +310,35 @@ bool Database::LoadSteps(Record& r, std::string& error) {
   return true;
 }
 
-bool Database::Baseline(const std::string& printer, const std::string& measuredAt, std::optional<Record>& out,
-                        std::string& error) {
-  const std::string sql = std::string("SELECT ") + kRecordColumns +
-                          " FROM records WHERE printer = ? AND kind = 'acceptance' AND passed = 1 AND measured_at <= ? "
-                          "ORDER BY measured_at DESC, id DESC LIMIT 1";
+bool Database::Select(const std::string& tail, const std::function<void(Statement&)>& bind,
+                      std::vector<Record>& out, std::string& error) {
+  const std::string sql = std::string("SELECT ") + kRecordColumns + " FROM records " + tail;
   Statement s(db_, sql.c_str());
-  s.Bind(1, printer).Bind(2, measuredAt);
-  const int rc = s.Step();
-  out.reset();
-  if (rc == SQLITE_DONE) return true;
-  if (rc != SQLITE_ROW) {
+  bind(s);
+  std::vector<Record> records;
+  int rc;
+  while ((rc = s.Step()) == SQLITE_ROW) records.push_back(ReadRecord(s));
+  if (rc != SQLITE_DONE) {
     error = Error("cannot be read");
     return false;
   }
-  Record r = ReadRecord(s);
-  if (!LoadSteps(r, error)) return false;
-  out = std::move(r);
+  for (Record& r : records) {
+    if (!LoadSteps(r, error)) return false;
+  }
+  out = std::move(records);
+  return true;
+}
+
+bool Database::Baseline(const std::string& printer, const std::string& measuredAt, std::optional<Record>& out,
+                        std::string& error) {
+  std::vector<Record> found;
+  if (!Select("WHERE printer = ? AND kind = 'acceptance' AND passed = 1 AND measured_at <= ? "
+              "ORDER BY measured_at DESC, id DESC LIMIT 1",
+              [&](Statement& s) { s.Bind(1, printer).Bind(2, measuredAt); }, found, error)) {
+    return false;
+  }
+  out.reset();
+  if (!found.empty()) out = std::move(found.front());
   return true;
 }
 
@@ -378,40 +390,17 @@ bool Database::AddRecord(Record& record, std::string& error) {
 }
 
 bool Database::Records(const std::string& printer, std::vector<Record>& out, std::string& error) {
-  const std::string sql =
-      std::string("SELECT ") + kRecordColumns + " FROM records WHERE printer = ? ORDER BY measured_at, id";
-  Statement s(db_, sql.c_str());
-  s.Bind(1, printer);
-  std::vector<Record> records;
-  int rc;
-  while ((rc = s.Step()) == SQLITE_ROW) records.push_back(ReadRecord(s));
-  if (rc != SQLITE_DONE) {
-    error = Error("cannot be read");
-    return false;
-  }
-  for (Record& r : records) {
-    if (!LoadSteps(r, error)) return false;
-  }
-  out = std::move(records);
-  return true;
+  return Select("WHERE printer = ? ORDER BY measured_at, id", [&](Statement& s) { s.Bind(1, printer); }, out, error);
 }
 
 bool Database::Find(int64_t id, Record& out, std::string& error) {
-  const std::string sql = std::string("SELECT ") + kRecordColumns + " FROM records WHERE id = ?";
-  Statement s(db_, sql.c_str());
-  s.Bind(1, id);
-  const int rc = s.Step();
-  if (rc == SQLITE_DONE) {
+  std::vector<Record> found;
+  if (!Select("WHERE id = ?", [&](Statement& s) { s.Bind(1, id); }, found, error)) return false;
+  if (found.empty()) {
     error = path_ + " holds no record " + std::to_string(id);
     return false;
   }
-  if (rc != SQLITE_ROW) {
-    error = Error("cannot be read");
-    return false;
-  }
-  Record r = ReadRecord(s);
-  if (!LoadSteps(r, error)) return false;
-  out = std::move(r);
+  out = std::move(found.front());
   return true;
 }
 
@@ -487,17 +476,23 @@ bool ParseTime(const std::string& text, std::string& utc) {
   return true;
 }
 
-std::string LocalTime(const std::string& utc) {
+bool UtcSeconds(const std::string& utc, std::time_t& seconds) {
   std::tm tm{};
-  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-  if (std::sscanf(utc.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ", &y, &mo, &d, &h, &mi, &s) != 6) return utc;
-  tm.tm_year = y - 1900;
-  tm.tm_mon = mo - 1;
-  tm.tm_mday = d;
-  tm.tm_hour = h;
-  tm.tm_min = mi;
-  tm.tm_sec = s;
-  const std::time_t when = timegm(&tm);
+  int used = -1;
+  if (std::sscanf(utc.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ%n", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
+                  &tm.tm_min, &tm.tm_sec, &used) != 6 ||
+      used < 0 || static_cast<size_t>(used) != utc.size()) {
+    return false;
+  }
+  tm.tm_year -= 1900;
+  tm.tm_mon -= 1;
+  seconds = timegm(&tm);
+  return true;
+}
+
+std::string LocalTime(const std::string& utc) {
+  std::time_t when = 0;
+  if (!UtcSeconds(utc, when)) return utc;
   std::tm local{};
   localtime_r(&when, &local);
   char buffer[32];

@@ -4,6 +4,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
@@ -14,6 +16,8 @@
 struct sqlite3;
 
 namespace lumetra::qa {
+
+class Statement;
 
 // The schema this program writes, and its application id (PRAGMA application_id, "LmQA"), by
 // which a database of another program is told apart.
@@ -66,6 +70,10 @@ class Database {
   bool Exec(const std::string& sql, std::string& error);
   std::string Error(const std::string& what) const;
   bool LoadSteps(Record& r, std::string& error);
+  // The records "SELECT <columns> FROM records <tail>" gives, its parameters bound by bind, each
+  // with its densities.
+  bool Select(const std::string& tail, const std::function<void(Statement&)>& bind, std::vector<Record>& out,
+              std::string& error);
 
   sqlite3* db_ = nullptr;
   std::string path_;
@@ -78,6 +86,8 @@ std::string UtcNow();
 // or the same with a final "Z" in UTC; gives it in UTC as above. False for anything else or a
 // date that does not exist.
 bool ParseTime(const std::string& text, std::string& utc);
+// The seconds since 1970 of a stored UTC time; false for a text that is none.
+bool UtcSeconds(const std::string& utc, std::time_t& seconds);
 // A stored UTC time in local time, "YYYY-MM-DD HH:MM".
 std::string LocalTime(const std::string& utc);
 

@@ -101,13 +101,7 @@ bool SplitArguments(int argc, char** argv, int from, const std::vector<std::stri
       continue;
     }
     std::string value;
-    bool hasValue = false;
-    const size_t eq = arg.find('=');
-    if (arg.rfind("--", 0) == 0 && eq != std::string::npos) {
-      value = arg.substr(eq + 1);
-      arg = arg.substr(0, eq);
-      hasValue = true;
-    }
+    const bool hasValue = platform::SplitLongOption(arg, value);
     bool known = false;
     for (const std::string& f : flags) {
       if (arg == f && !hasValue) {

@@ -61,16 +61,8 @@ QString Num(double v, int digits, bool sign = false) {
 }
 
 double Seconds(const std::string& utc) {
-  std::tm tm{};
-  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
-  if (std::sscanf(utc.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ", &y, &mo, &d, &h, &mi, &s) != 6) return 0.0;
-  tm.tm_year = y - 1900;
-  tm.tm_mon = mo - 1;
-  tm.tm_mday = d;
-  tm.tm_hour = h;
-  tm.tm_min = mi;
-  tm.tm_sec = s;
-  return static_cast<double>(timegm(&tm));
+  std::time_t when = 0;
+  return UtcSeconds(utc, when) ? static_cast<double>(when) : 0.0;
 }
 
 QString Date(const std::string& utc) { return Q(LocalTime(utc)).left(10); }

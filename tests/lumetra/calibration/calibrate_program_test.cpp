@@ -15,24 +15,17 @@
 #include "lumetra/curve/graduation_file.h"
 #include "platform/run_program.h"
 #include "tests/support/files.h"
+#include "tests/support/program_output.h"
 #include "tests/support/strace_log.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-struct ProgramRun {
-  int status = -1;
-  std::string output;  // standard output and standard error
-};
+using ProgramRun = kvtest::ProgramOutput;
 
 ProgramRun RunCalibrate(const kvtest::TempDir& dir, std::vector<std::string> args) {
-  const std::string log = dir / "run.log";
-  std::filesystem::remove(log);
   args.insert(args.begin(), LUMETRA_CALIBRATE);
-  ProgramRun run;
-  run.status = platform::RunProgram(args, log);
-  run.output = kvtest::ReadFile(log);
-  return run;
+  return kvtest::RunForOutput(args, dir / "run.log");
 }
 
 size_t FilesIn(const std::string& folder) {

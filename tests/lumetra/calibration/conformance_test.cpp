@@ -17,6 +17,7 @@
 #include "platform/run_program.h"
 #include "simulated_printer.h"
 #include "tests/support/files.h"
+#include "tests/support/program_output.h"
 #include "tests/support/temp_dir.h"
 
 namespace lumetra {
@@ -193,19 +194,11 @@ TEST(Conformance, RefusesWhatCannotBeJudged) {
 }
 
 // lumetra-calibrate --conformance as a process.
-struct ProgramRun {
-  int status = -1;
-  std::string output;  // standard output and standard error
-};
+using ProgramRun = kvtest::ProgramOutput;
 
 ProgramRun RunConformance(const kvtest::TempDir& dir, std::vector<std::string> args) {
-  const std::string log = dir / "run.log";
-  std::filesystem::remove(log);
   args.insert(args.begin(), LUMETRA_CALIBRATE);
-  ProgramRun run;
-  run.status = platform::RunProgram(args, log);
-  run.output = kvtest::ReadFile(log);
-  return run;
+  return kvtest::RunForOutput(args, dir / "run.log");
 }
 
 std::string WriteMeasurements(const kvtest::TempDir& dir, const std::string& name,

@@ -17,6 +17,7 @@
 #include "platform/run_program.h"
 #include "tests/lumetra/calibration/simulated_printer.h"
 #include "tests/support/files.h"
+#include "tests/support/program_output.h"
 #include "tests/support/find_program.h"
 #include "tests/support/temp_dir.h"
 
@@ -25,9 +26,10 @@ namespace {
 
 const std::vector<int> kLevels(kConformanceLevels.begin(), kConformanceLevels.end());
 
+// The exit status and what lumetra-qa printed (standard output and standard error).
 struct QaRun {
   int status = -1;
-  std::string out;  // standard output and standard error
+  std::string out;
 };
 
 class QaProgram : public ::testing::Test {
@@ -38,14 +40,10 @@ class QaProgram : public ::testing::Test {
     db_ = dir_ / "site qa.sqlite";
   }
 
-  QaRun Qa(std::vector<std::string> args, const std::string& log = "") {
-    const std::string logPath = log.empty() ? dir_ / "run.log" : log;
-    std::filesystem::remove(logPath);
+  QaRun Qa(std::vector<std::string> args) {
     args.insert(args.begin(), {LUMETRA_QA, "--db", db_});
-    QaRun run;
-    run.status = platform::RunProgram(args, logPath);
-    run.out = kvtest::ReadFile(logPath);
-    return run;
+    const kvtest::ProgramOutput run = kvtest::RunForOutput(args, dir_ / "run.log");
+    return QaRun{run.status, run.output};
   }
 
   // A measurement file of the printer at the 32 P-values: on the standard from Dmax 3.0 to Dmin
@@ -266,7 +264,8 @@ TEST_F(QaProgram, TheReportReadsBackWithPrinterDatesAndVerdicts) {
   std::vector<std::string> args = {LUMETRA_QA, "--db", db_, "report", "--printer", "DRYVIEW1", "-o", pdf};
   const std::vector<std::string> environment = platform::EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
   ASSERT_EQ(platform::RunProgram(args, dir_ / "report.log", &environment), 0) << kvtest::ReadFile(dir_ / "report.log");
-  EXPECT_EQ(kvtest::ReadFile(dir_ / "report.log"), "Wrote " + pdf + " (7 records of DRYVIEW1)\n");
+  // (Under the sanitizers their own summary may follow.)
+  EXPECT_EQ(kvtest::ReadFile(dir_ / "report.log").rfind("Wrote " + pdf + " (7 records of DRYVIEW1)\n", 0), 0u);
   EXPECT_EQ(kvtest::ReadFile(pdf).rfind("%PDF-", 0), 0u);
 
   const std::string text = dir_ / "report.txt";
