@@ -1,0 +1,37 @@
+// Where a calibrated graduation file came from, kept in the file itself: comment lines after its
+// key points ("# calibrated ...", "# measured ...", "# note: ..."), which the graduation file's
+// reader ignores, so that the file stays what the print server and Lumetra read. No Qt here.
+#pragma once
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lumetra/calibration/calibration.h"
+#include "lumetra/curve/curve.h"
+
+namespace lumetra {
+
+struct CalibrationProvenance {
+  std::string calibratedAt;  // local time, "YYYY-MM-DD HH:MM"
+  std::string measuredAt;    // when the densities were measured, the same way; "" unknown
+  std::string measurements;  // the measurement file's path, or what else they came from
+  std::string note;          // the user's; several lines allowed
+};
+
+// The comment lines for a calibration result and where it came from: each starts with "# " and
+// ends with CR LF, as the file's other lines; control characters of the note become spaces and
+// its lines one comment line each.
+std::string ProvenanceLines(const CalibrationResult& result, double illumination, double ambient,
+                            const CalibrationProvenance& provenance);
+
+// The comment lines of a graduation file's text that follow its key points (their text after
+// "# "), in file order.
+std::vector<std::string> GraduationComments(std::string_view text);
+
+// The time now in local time, "YYYY-MM-DD HH:MM"; and a file's modification time the same way
+// ("" when it cannot be read).
+std::string LocalMinuteNow();
+std::string FileModifiedMinute(const std::string& path);
+
+}  // namespace lumetra
