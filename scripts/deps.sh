@@ -7,8 +7,9 @@ build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libdcmtk-dev
             libsqlite3-dev)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
            rlpr iproute2 util-linux mount procps xvfb xauth fonts-liberation2 dcmtk strace nftables
-           desktop-file-utils appstream lintian file locales poppler-utils)
-run_pkgs=(fonts-liberation2 rlpr libdcmtk17 libsqlite3-0)
+           desktop-file-utils appstream lintian file locales ghostscript
+           qt6-image-formats-plugins poppler-utils)
+run_pkgs=(fonts-liberation2 rlpr libdcmtk17 qt6-image-formats-plugins libsqlite3-0)
 # scripts/install-check.sh: a fresh Debian root to install the package into.
 install_check_pkgs=(debootstrap)
 

@@ -1,4 +1,4 @@
-// CConformanceDlg: the "Conformance" view (template 141), opened from the Calibrate dialog. It
+// CConformanceDlg: the "Conformance" view (template 143), opened from the Calibrate dialog. It
 // judges the measured densities against the grayscale standard: per interval between
 // neighbouring levels the JNDs per P-value step against their mean, within a tolerance the user
 // may change; a plot of each interval's deviation against the tolerance band, the verdict, and

@@ -11,6 +11,7 @@
 #include "lumetra/calibration/conformance_command.h"
 #include "lumetra/calibration/measurement_file.h"
 #include "lumetra/calibration/replace_file.h"
+#include "lumetra/calibration/scan_command.h"
 #include "lumetra/curve/graduation_file.h"
 #include "platform/command_line.h"
 
@@ -36,6 +37,7 @@ void Usage(std::FILE* to) {
                "  -h, --help          print this help and exit\n"
                "  --version           print the version and exit\n",
                kProgram, lumetra::kDefaultIllumination, lumetra::kDefaultAmbient);
+  lumetra::PrintScanUsage(to);
   std::fprintf(to, "\n%s", lumetra::kConformanceUsage);
 }
 
@@ -60,6 +62,11 @@ bool ParseNumber(const std::string& text, double& value) {
 int main(int argc, char** argv) {
   // --conformance judges a measurement instead of calibrating.
   if (const std::optional<int> status = lumetra::RunConformanceOption(argc, argv)) return *status;
+  lumetra::ScanArguments scan(argc, argv);  // --make-target, --scan
+  if (scan.done) return scan.status;
+  argc = scan.argc;
+  argv = scan.argv;
+
   std::string measurements;
   std::string output;
   std::optional<double> illumination;

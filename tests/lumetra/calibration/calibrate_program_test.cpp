@@ -14,19 +14,15 @@
 #include "lumetra/calibration/measurement_file.h"
 #include "lumetra/curve/graduation_file.h"
 #include "platform/run_program.h"
+#include "tests/lumetra/calibration/calibrate_run.h"
 #include "tests/support/files.h"
-#include "tests/support/program_output.h"
 #include "tests/support/strace_log.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-using ProgramRun = kvtest::ProgramOutput;
-
-ProgramRun RunCalibrate(const kvtest::TempDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), LUMETRA_CALIBRATE);
-  return kvtest::RunForOutput(args, dir / "run.log");
-}
+using kvtest::ProgramRun;
+using kvtest::RunCalibrate;
 
 size_t FilesIn(const std::string& folder) {
   size_t n = 0;

@@ -17,7 +17,7 @@
 #include "platform/run_program.h"
 #include "simulated_printer.h"
 #include "tests/support/files.h"
-#include "tests/support/program_output.h"
+#include "tests/lumetra/calibration/calibrate_run.h"
 #include "tests/support/temp_dir.h"
 
 namespace lumetra {
@@ -194,12 +194,8 @@ TEST(Conformance, RefusesWhatCannotBeJudged) {
 }
 
 // lumetra-calibrate --conformance as a process.
-using ProgramRun = kvtest::ProgramOutput;
-
-ProgramRun RunConformance(const kvtest::TempDir& dir, std::vector<std::string> args) {
-  args.insert(args.begin(), LUMETRA_CALIBRATE);
-  return kvtest::RunForOutput(args, dir / "run.log");
-}
+using kvtest::ProgramRun;
+const auto RunConformance = kvtest::RunCalibrate;
 
 std::string WriteMeasurements(const kvtest::TempDir& dir, const std::string& name,
                               const std::vector<MeasuredStep>& steps) {
