@@ -9,6 +9,7 @@
 
 #include "lumetra/calibration/calibration.h"
 #include "lumetra/calibration/conformance_command.h"
+#include "lumetra/calibration/install_command.h"
 #include "lumetra/calibration/measurement_file.h"
 #include "lumetra/calibration/replace_file.h"
 #include "lumetra/calibration/scan_command.h"
@@ -38,6 +39,7 @@ void Usage(std::FILE* to) {
                "  --version           print the version and exit\n",
                kProgram, lumetra::kDefaultIllumination, lumetra::kDefaultAmbient);
   lumetra::PrintScanUsage(to);
+  std::fputs(lumetra::kInstallUsage, to);
   std::fprintf(to, "\n%s", lumetra::kConformanceUsage);
 }
 
@@ -62,6 +64,10 @@ bool ParseNumber(const std::string& text, double& value) {
 int main(int argc, char** argv) {
   // --conformance judges a measurement instead of calibrating.
   if (const std::optional<int> status = lumetra::RunConformanceOption(argc, argv)) return *status;
+  lumetra::InstallArguments install(argc, argv);  // --install, --printer, --note, --measured, --dry-run
+  if (!install.error.empty()) return UsageError(install.error);
+  argc = install.argc;
+  argv = install.argv;
   lumetra::ScanArguments scan(argc, argv);  // --make-target, --scan
   if (scan.done) return scan.status;
   argc = scan.argc;
@@ -123,7 +129,7 @@ int main(int argc, char** argv) {
     measurements = arg;
   }
   if (measurements.empty()) return UsageError("no measurement file given");
-  if (output.empty()) return UsageError("no output file given (-o FILE)");
+  if (output.empty() && !install.install) return UsageError("no output file given (-o FILE)");
 
   lumetra::MeasurementFile file;
   std::string error;
@@ -145,16 +151,11 @@ int main(int argc, char** argv) {
 
   for (const std::string& w : result.warnings) std::fprintf(stderr, "%s: warning: %s\n", kProgram, w.c_str());
 
-  const CCurve curve = lumetra::MakeCalibratedCurve(result);
-  if (!lumetra::ReplaceFileContent(output, FormatGraduationText(curve), error)) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
-    return kExitBadInput;
-  }
-
-  std::printf("Measurements: %s (%zu levels from %d to %d)\n", measurements.c_str(), result.steps.size(),
-              result.lowLevel, result.highLevel);
-  std::printf("Light box L0 %g cd/m2, ambient La %g cd/m2\n", input.illumination, input.ambient);
-  std::fputs(lumetra::FormatCalibrationReport(result).c_str(), stdout);
-  std::printf("Wrote %s\n", output.c_str());
-  return std::fflush(stdout) == 0 ? 0 : kExitBadInput;
+  const int status = install.Write(result, input, measurements, output, [&] {
+    std::printf("Measurements: %s (%zu levels from %d to %d)\n", measurements.c_str(), result.steps.size(),
+                result.lowLevel, result.highLevel);
+    std::printf("Light box L0 %g cd/m2, ambient La %g cd/m2\n", input.illumination, input.ambient);
+    std::fputs(lumetra::FormatCalibrationReport(result).c_str(), stdout);
+  });
+  return std::fflush(stdout) == 0 ? status : kExitBadInput;
 }

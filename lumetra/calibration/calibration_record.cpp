@@ -83,4 +83,87 @@ std::string FileModifiedMinute(const std::string& path) {
   return Minute(st.st_mtime);
 }
 
+std::string UtcNow() {
+  const std::time_t now = std::time(nullptr);
+  std::tm tm{};
+  gmtime_r(&now, &tm);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &tm);
+  return buffer;
+}
+
+bool ParseTime(const std::string& text, std::string& utc) {
+  std::string t = text;
+  const bool inUtc = !t.empty() && t.back() == 'Z';
+  if (inUtc) t.pop_back();
+  int y = 0, mo = 0, d = 0, h = 0, mi = 0, s = 0;
+  char sep = 0;
+  int used = -1;
+  const size_t n = t.size();
+  auto whole = [&] { return used >= 0 && static_cast<size_t>(used) == n; };
+  bool parsed = std::sscanf(t.c_str(), "%4d-%2d-%2d%n", &y, &mo, &d, &used) == 3 && whole();
+  if (!parsed) {
+    used = -1;
+    parsed = std::sscanf(t.c_str(), "%4d-%2d-%2d%c%2d:%2d:%2d%n", &y, &mo, &d, &sep, &h, &mi, &s, &used) == 7 &&
+             whole();
+  }
+  if (!parsed) {
+    used = -1;
+    s = 0;
+    parsed = std::sscanf(t.c_str(), "%4d-%2d-%2d%c%2d:%2d%n", &y, &mo, &d, &sep, &h, &mi, &used) == 6 && whole();
+  }
+  if (!parsed || (sep != 0 && sep != 'T' && sep != ' ') || y < 1970 || y > 9999 || mo < 1 || mo > 12 || d < 1 ||
+      d > 31 || h < 0 || h > 23 || mi < 0 || mi > 59 || s < 0 || s > 59) {
+    return false;
+  }
+  std::tm tm{};
+  tm.tm_year = y - 1900;
+  tm.tm_mon = mo - 1;
+  tm.tm_mday = d;
+  tm.tm_hour = h;
+  tm.tm_min = mi;
+  tm.tm_sec = s;
+  tm.tm_isdst = -1;
+  const std::time_t when = inUtc ? timegm(&tm) : std::mktime(&tm);
+  if (when == static_cast<std::time_t>(-1)) return false;
+  // A date that does not exist (30 February) comes back as another day.
+  std::tm check{};
+  if (inUtc) {
+    gmtime_r(&when, &check);
+  } else {
+    localtime_r(&when, &check);
+  }
+  if (check.tm_mday != d || check.tm_mon != mo - 1) return false;
+  std::tm out{};
+  gmtime_r(&when, &out);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%dT%H:%M:%SZ", &out);
+  utc = buffer;
+  return true;
+}
+
+bool UtcSeconds(const std::string& utc, std::time_t& seconds) {
+  std::tm tm{};
+  int used = -1;
+  if (std::sscanf(utc.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ%n", &tm.tm_year, &tm.tm_mon, &tm.tm_mday, &tm.tm_hour,
+                  &tm.tm_min, &tm.tm_sec, &used) != 6 ||
+      used < 0 || static_cast<size_t>(used) != utc.size()) {
+    return false;
+  }
+  tm.tm_year -= 1900;
+  tm.tm_mon -= 1;
+  seconds = timegm(&tm);
+  return true;
+}
+
+std::string LocalTime(const std::string& utc) {
+  std::time_t when = 0;
+  if (!UtcSeconds(utc, when)) return utc;
+  std::tm local{};
+  localtime_r(&when, &local);
+  char buffer[32];
+  std::strftime(buffer, sizeof buffer, "%Y-%m-%d %H:%M", &local);
+  return buffer;
+}
+
 }  // namespace lumetra

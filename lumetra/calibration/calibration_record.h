@@ -3,6 +3,7 @@
 // reader ignores, so that the file stays what the print server and Lumetra read. No Qt here.
 #pragma once
 
+#include <ctime>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -33,5 +34,16 @@ std::vector<std::string> GraduationComments(std::string_view text);
 // ("" when it cannot be read).
 std::string LocalMinuteNow();
 std::string FileModifiedMinute(const std::string& path);
+
+// Times as records keep them. The time now, in UTC, "YYYY-MM-DDTHH:MM:SSZ".
+std::string UtcNow();
+// Reads a time as typed: "YYYY-MM-DD", "YYYY-MM-DD HH:MM", "YYYY-MM-DDTHH:MM[:SS]" in local time,
+// or the same with a final "Z" in UTC; gives it in UTC as above. False for anything else or a
+// date that does not exist.
+bool ParseTime(const std::string& text, std::string& utc);
+// The seconds since 1970 of a stored UTC time; false for a text that is none.
+bool UtcSeconds(const std::string& utc, std::time_t& seconds);
+// A stored UTC time in local time, "YYYY-MM-DD HH:MM".
+std::string LocalTime(const std::string& utc);
 
 }  // namespace lumetra

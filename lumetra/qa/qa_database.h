@@ -5,12 +5,12 @@
 
 #include <cstdint>
 #include <functional>
-#include <ctime>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "lumetra/calibration/calibration_record.h"
 #include "lumetra/qa/qa_records.h"
 
 struct sqlite3;
@@ -79,16 +79,5 @@ class Database {
   std::string path_;
   int openedVersion_ = 0;
 };
-
-// The time now, in UTC, "YYYY-MM-DDTHH:MM:SSZ".
-std::string UtcNow();
-// Reads a time as typed: "YYYY-MM-DD", "YYYY-MM-DD HH:MM", "YYYY-MM-DDTHH:MM[:SS]" in local time,
-// or the same with a final "Z" in UTC; gives it in UTC as above. False for anything else or a
-// date that does not exist.
-bool ParseTime(const std::string& text, std::string& utc);
-// The seconds since 1970 of a stored UTC time; false for a text that is none.
-bool UtcSeconds(const std::string& utc, std::time_t& seconds);
-// A stored UTC time in local time, "YYYY-MM-DD HH:MM".
-std::string LocalTime(const std::string& utc);
 
 }  // namespace lumetra::qa

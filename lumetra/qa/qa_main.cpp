@@ -23,6 +23,9 @@
 namespace {
 
 using namespace lumetra::qa;
+using lumetra::LocalTime;
+using lumetra::ParseTime;
+using lumetra::UtcNow;
 
 constexpr const char* kProgram = "lumetra-qa";
 constexpr int kPassed = 0;
