@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -59,9 +60,10 @@ bool ParseNumber(const std::string& text, double& value) {
   return true;
 }
 
-}  // namespace
+// The file being read or written, for the message when memory runs out.
+std::string g_workingOn;
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   // --conformance judges a measurement instead of calibrating.
   if (const std::optional<int> status = lumetra::RunConformanceOption(argc, argv)) return *status;
   lumetra::InstallArguments install(argc, argv);  // --install, --printer, --note, --measured, --dry-run
@@ -130,6 +132,7 @@ int main(int argc, char** argv) {
   }
   if (measurements.empty()) return UsageError("no measurement file given");
   if (output.empty() && !install.install) return UsageError("no output file given (-o FILE)");
+  g_workingOn = measurements;
 
   lumetra::MeasurementFile file;
   std::string error;
@@ -151,6 +154,7 @@ int main(int argc, char** argv) {
 
   for (const std::string& w : result.warnings) std::fprintf(stderr, "%s: warning: %s\n", kProgram, w.c_str());
 
+  g_workingOn = output.empty() ? measurements : output;
   const int status = install.Write(result, input, measurements, output, [&] {
     std::printf("Measurements: %s (%zu levels from %d to %d)\n", measurements.c_str(), result.steps.size(),
                 result.lowLevel, result.highLevel);
@@ -158,4 +162,21 @@ int main(int argc, char** argv) {
     std::fputs(lumetra::FormatCalibrationReport(result).c_str(), stdout);
   });
   return std::fflush(stdout) == 0 ? status : kExitBadInput;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // A file too large for the memory this run may have: bad input, told in one line.
+    if (g_workingOn.empty()) {
+      std::fprintf(stderr, "%s: not enough memory; nothing was written\n", kProgram);
+    } else {
+      std::fprintf(stderr, "%s: %s: not enough memory to work on it; nothing was written\n", kProgram,
+                   g_workingOn.c_str());
+    }
+    return kExitBadInput;
+  }
 }

@@ -1,13 +1,17 @@
 // lumetra-calibrate: writing the calibrated curve, to a file or into a printer entry.
 #include "lumetra/calibration/install_command.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "lumetra/calibration/calibration_record.h"
 #include "lumetra/calibration/replace_file.h"
 #include "lumetra/curve/graduation_file.h"
 #include "lumetra/install/printer_install.h"
+#include "kelvaro/server/save_guard.h"
 #include "platform/command_line.h"
+#include "platform/number_text.h"
+#include "platform/path.h"
 
 namespace lumetra {
 
@@ -20,6 +24,8 @@ const char* const kInstallUsage =
     "                      changed lines and a backup of CONFIG\n"
     "  --printer AETITLE   the printer entry (with --install)\n"
     "  --dry-run           with --install: print the review, write nothing\n"
+    "  --wait SECONDS      with --install: wait this long for another save of CONFIG to end\n"
+    "                      (default 10)\n"
     "  --note TEXT         kept with the curve, in comment lines after its key points\n"
     "  --measured TIME     when the densities were measured (YYYY-MM-DD[ HH:MM]; default: the\n"
     "                      measurement file's time)\n";
@@ -44,6 +50,7 @@ InstallArguments::InstallArguments(int argc_, char** argv_) {
     if (arg == "--printer") target = &printer_;
     if (arg == "--note") target = &note_;
     if (arg == "--measured") target = &measured_;
+    if (arg == "--wait") target = &wait_;
     if (arg == "--dry-run" && !inline_) {
       dryRun_ = true;
       continue;
@@ -70,6 +77,12 @@ InstallArguments::InstallArguments(int argc_, char** argv_) {
     }
     if (!install && printerGiven) error = "--printer goes with --install CONFIG";
     if (!install && dryRun_) error = "--dry-run goes with --install CONFIG";
+    if (!install && !wait_.empty()) error = "--wait goes with --install CONFIG";
+    double seconds = 0.0;
+    if (!wait_.empty() && (!platform::ParseRealText(wait_, seconds) || seconds < 0.0 || seconds > 3600.0)) {
+      error = "--wait \"" + wait_ + "\": a number of seconds from 0 to 3600";
+    }
+    waitMs_ = wait_.empty() ? kelvaro::kDefaultSaveWaitMs : static_cast<int>(std::ceil(seconds * 1000.0));
     std::string utc;
     if (!measured_.empty() && !ParseTime(measured_, utc)) {
       error = "--measured: \"" + measured_ + "\" is no time of the form YYYY-MM-DD[ HH:MM]";
@@ -104,6 +117,13 @@ int InstallArguments::Write(const CalibrationResult& result, const CalibrationIn
     return kDone;
   }
 
+  // The configuration is read, changed and written as one step: under the lock of its saves from
+  // before it is read (a file that is not there is told as the reader tells it, and gets no lock).
+  kelvaro::CSaveLock lock;
+  if (!dryRun_ && platform::IsFileOrLink(config_) && !lock.Acquire(config_, waitMs_)) {
+    std::fprintf(stderr, "%s: %s\n", kProgram, lock.Problem().c_str());
+    return kFailed;
+  }
   InstallPlan plan;
   std::string error;
   std::vector<std::string> paths;
@@ -121,7 +141,7 @@ int InstallArguments::Write(const CalibrationResult& result, const CalibrationIn
   }
   std::fflush(stdout);
   std::vector<std::string> report;
-  const bool ok = CarryOutInstall(plan, report);
+  const bool ok = CarryOutInstall(plan, report, &lock, waitMs_);
   if (ok) {
     std::printf("\n");
     for (const std::string& line : report) std::printf("%s\n", line.c_str());

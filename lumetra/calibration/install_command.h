@@ -1,5 +1,5 @@
 // lumetra-calibrate's writing of the calibrated curve: to the graduation file of -o, or with
-//   --install CONFIG --printer AETITLE [--dry-run]
+//   --install CONFIG --printer AETITLE [--dry-run] [--wait SECONDS]
 // beside the print server's configuration and into the printer entry's keys; either way with
 // where it came from in comment lines after its key points (--note TEXT, --measured TIME).
 // No Qt here.
@@ -18,7 +18,7 @@ extern const char* const kInstallUsage;
 
 class InstallArguments {
  public:
-  // Takes --install, --printer, --note, --measured and --dry-run out of the command line.
+  // Takes --install, --printer, --note, --measured, --dry-run and --wait out of the command line.
   InstallArguments(int argc, char** argv);
 
   bool install = false;  // --install was given: -o is not needed
@@ -39,6 +39,8 @@ class InstallArguments {
   std::string printer_;
   std::string note_;
   std::string measured_;
+  std::string wait_;
+  int waitMs_ = 0;
   bool dryRun_ = false;
   std::vector<std::string> words_;
   std::vector<char*> pointers_;

@@ -179,35 +179,59 @@ bool PlanInstall(const std::string& configPath, const std::string& printer, cons
     p.review.push_back("'" + configPath + "' changes (its older version is kept as a backup):");
     for (const std::string& line : Lines(kelvaro::config::FormatDiff(diff))) p.review.push_back(line);
   }
+  // What the check would now warn about that it did not before (the files are not there yet: a
+  // warning that one of them does not exist is no news).
+  std::string folder;
+  std::string name;
+  platform::SplitPath(platform::FullPath(configPath), folder, name);
+  for (const std::string& warning : kelvaro::NewWarnings(model, p.changed, folder)) {
+    bool aboutOurFile = false;
+    for (const InstallPlan::File& f : p.files) aboutOurFile = aboutOurFile || warning.find(f.path) != std::string::npos;
+    if (!aboutOurFile) p.review.push_back("Warning: " + platform::Windows1252ToUtf8(warning));
+  }
   plan = std::move(p);
   return true;
 }
 
-bool CarryOutInstall(const InstallPlan& plan, std::vector<std::string>& report) {
+bool CarryOutInstall(const InstallPlan& plan, std::vector<std::string>& report, kelvaro::CSaveLock* held,
+                     int waitMs) {
+  kelvaro::CSaveLock own;
+  kelvaro::CSaveLock* lock = held;
+  if (lock == nullptr || !lock->Held()) {
+    if (!own.Acquire(plan.configPath, waitMs)) {
+      report.push_back(own.Problem());
+      return false;
+    }
+    lock = &own;
+  }
   // What was reviewed must be what is changed.
+  const std::string changedElsewhere =
+      "'" + plan.configPath + "' was changed by another program since it was read; nothing was written.";
   if (kelvaro::config::TakeFileStamp(plan.configPath) != plan.stamp) {
-    report.push_back("'" + plan.configPath + "' was changed by another program since it was read; nothing was written.");
+    report.push_back(changedElsewhere);
     return false;
   }
   for (const InstallPlan::File& f : plan.files) {
     std::string error;
-    if (!ReplaceFileContent(f.path, f.text, error)) {
+    if (!ReplaceFileContent(f.path, f.text, error, plan.configPath)) {
       report.push_back(error);
       report.push_back("'" + plan.configPath + "' was not changed.");
       return false;
     }
     report.push_back("Wrote " + f.path);
   }
-  const kelvaro::config::sTextDiff diff =
-      kelvaro::config::DiffConfigTexts(plan.oldText, kelvaro::config::ConfigFileText(plan.changed));
-  if (diff.Identical) {
+  const std::string text = kelvaro::config::ConfigFileText(plan.changed);
+  if (text == plan.oldText) {
     report.push_back("'" + plan.configPath + "' names these files already; it was not changed.");
     return true;
   }
-  std::string saved;
-  const bool ok = plan.changed.WriteConfigFile(plan.configPath, saved);
-  report.push_back(saved);
-  return ok;
+  const kelvaro::sSaveResult saved = kelvaro::SaveConfigurationFile(plan.configPath, text, plan.stamp, lock, waitMs);
+  if (saved.Outcome == kelvaro::eSaveOutcome::Changed) {
+    report.push_back(changedElsewhere);
+    return false;
+  }
+  report.push_back(saved.Report);
+  return saved.Written();
 }
 
 }  // namespace lumetra

@@ -9,6 +9,7 @@
 
 #include "kelvaro/config/config_review.h"
 #include "kelvaro/config/configuration.h"
+#include "kelvaro/server/save_guard.h"
 
 namespace lumetra {
 
@@ -36,7 +37,8 @@ struct InstallPlan {
   kelvaro::config::sFileStamp stamp;  // and its stamp then
   sConfiguration changed;  // with the entry's keys set
   // What will change, as lines to show before it happens: the graduation files written, then
-  // the configuration's changed lines (Kelvaro's review of a save). UTF-8.
+  // the configuration's changed lines (Kelvaro's review of a save) and the warnings of the check
+  // that the change brings. UTF-8.
   std::vector<std::string> review;
 };
 
@@ -58,10 +60,15 @@ std::string GraduationPathFor(const std::string& configPath, const std::string& 
 bool PlanInstall(const std::string& configPath, const std::string& printer, const std::vector<InstallCurve>& curves,
                  InstallPlan& plan, std::string& error, const std::vector<std::string>& paths = {});
 
-// Writes the graduation files (each replaced only when complete), then saves the changed
-// configuration with its backup, as Kelvaro saves it. Nothing is saved when the configuration
-// was changed by someone else since it was planned. report receives what was done, line by
-// line (UTF-8); false when something failed (report says what, and what was done before).
-bool CarryOutInstall(const InstallPlan& plan, std::vector<std::string>& report);
+// Under the lock of the configuration's saves (held, when it is given and holds it; otherwise
+// taken here, waiting up to waitMs for another save): checks that the configuration is still the
+// one planned on, writes the graduation files (each replaced only when complete; a new one gets
+// the configuration's owner, group and mode), then saves the changed configuration through
+// Kelvaro's one save routine, which keeps the older file as a backup. Nothing is written when the
+// lock cannot be had or the configuration was changed by someone else since it was planned.
+// report receives what was done, line by line (UTF-8); false when something failed (report says
+// what, and what was done before).
+bool CarryOutInstall(const InstallPlan& plan, std::vector<std::string>& report, kelvaro::CSaveLock* held = nullptr,
+                     int waitMs = kelvaro::kDefaultSaveWaitMs);
 
 }  // namespace lumetra
