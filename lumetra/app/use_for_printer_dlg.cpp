@@ -137,7 +137,7 @@ void CUseForPrinterDlg::OnOK() {
   // (and reviewed again), never changed unseen.
   if (!ready_) return;
   std::vector<std::string> report;
-  if (!lumetra::CarryOutInstall(plan_, report)) {
+  if (!lumetra::CarryOutInstall(plan_, report, nullptr, WaitMs)) {
     uikit::MessageBox("The curves could not be put to use:\n" + Joined(report), uikit::Icon::Exclamation);
     LoadPrinters();  // the configuration may have changed
     return;

@@ -23,6 +23,7 @@ class CUseForPrinterDlg : public uikit::Dialog {
 
   std::string ConfigPath;  // UTF-8; at first ./config.cfg when there is one
   std::string Note;        // UTF-8
+  int WaitMs = kelvaro::kDefaultSaveWaitMs;  // for another save of the configuration to end
 
   // The printer entries of the configuration as it stands, and whether the change is ready.
   const std::vector<std::string>& Printers() const { return printers_; }

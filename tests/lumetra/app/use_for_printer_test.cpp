@@ -2,8 +2,9 @@
 // curves are written beside the print server's configuration and the chosen entry's keys set
 // through Kelvaro's configuration code; the dialog shows the review first, the report after;
 // the curves count as saved. Refusals: nothing ticked, a file that is no configuration, one
-// changed by someone else in between.
+// being saved by another program, one changed by someone else in between.
 #include <QDialog>
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "kelvaro/config/config_text.h"
+#include "kelvaro/server/save_guard.h"
 #include "lumetra/app/use_for_printer_dlg.h"
 #include "lumetra/calibration/calibration_record.h"
 #include "lumetra/curve/graduation_file.h"
@@ -144,6 +146,13 @@ TEST_F(UseForPrinterTest, NothingIsWrittenWhenItCannotBeUsed) {
     enabled.push_back(view.IsControlEnabled(uikit::kIdOk));
     uikit::TypeText(d, lumetra::IDC_UFP_CONFIG, QString::fromStdString(config));
     enabled.push_back(view.IsControlEnabled(uikit::kIdOk));
+    // Another program saving the configuration holds its lock: refused, nothing written.
+    {
+      kelvaro::CSaveLock other;
+      ASSERT_TRUE(other.Acquire(config, 0));
+      view.WaitMs = 100;
+      uikit::Press(d, uikit::kIdOk);
+    }
     lumetra_test::WriteFile(config, lumetra_test::ReadFile(config) + "\r\n");
     uikit::Press(d, uikit::kIdOk);
     reviews.push_back(view.ControlText(lumetra::IDC_UFP_REVIEW).toStdString());
@@ -154,11 +163,14 @@ TEST_F(UseForPrinterTest, NothingIsWrittenWhenItCannotBeUsed) {
   ASSERT_EQ(reviews.size(), 2u);
   EXPECT_NE(reviews[0].find("does not look like a configuration file"), std::string::npos) << reviews[0];
   EXPECT_EQ(enabled, (std::vector<bool>{false, true}));
-  ASSERT_EQ(prompts.messages.size(), 1u);
+  ASSERT_EQ(prompts.messages.size(), 2u);
   EXPECT_EQ(prompts.messages[0].icon, uikit::Icon::Exclamation);
-  EXPECT_NE(prompts.messages[0].text.find("was changed by another program since it was read; nothing was written"),
-            std::string::npos)
+  EXPECT_NE(prompts.messages[0].text.find("is being saved by process " + std::to_string(::getpid())), std::string::npos)
       << prompts.messages[0].text;
+  EXPECT_EQ(prompts.messages[1].icon, uikit::Icon::Exclamation);
+  EXPECT_NE(prompts.messages[1].text.find("was changed by another program since it was read; nothing was written"),
+            std::string::npos)
+      << prompts.messages[1].text;
   EXPECT_EQ(lumetra_test::ReadFile(config), changed);
   EXPECT_FALSE(std::filesystem::exists(dir / "DRYVIEW1-gray.grd"));
   EXPECT_FALSE(std::filesystem::exists(dir / "config.bak"));

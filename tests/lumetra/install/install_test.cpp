@@ -7,16 +7,22 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "kelvaro/config/config_text.h"
+#include "kelvaro/server/save_guard.h"
 #include "lumetra/calibration/calibration.h"
 #include "lumetra/calibration/calibration_record.h"
 #include "lumetra/calibration/measurement_file.h"
 #include "lumetra/curve/graduation_file.h"
 #include "tests/lumetra/calibration/calibrate_run.h"
+#include "platform/run_program.h"
 #include "tests/support/files.h"
 #include "tests/support/program_output.h"
 #include "tests/support/temp_dir.h"
@@ -184,6 +190,68 @@ TEST(Install, ADryRunAndEveryRefusalLeaveTheFiles) {
   for (const char* name : {"DRYVIEW1-gray.grd", "dryview1-gray.grd", "config.bak", "x.grd"}) {
     EXPECT_FALSE(fs::exists(dir / name)) << name;
   }
+}
+
+TEST(Install, OneSaveAtATime) {
+  kvtest::TempDir dir("kv-install-");
+  const std::string config = WriteConfiguration(dir);
+  const std::string measurements = Measurements(dir);
+
+  // While another program saves the configuration, the curve waits for it, then gives up and
+  // writes nothing.
+  {
+    kelvaro::CSaveLock other;
+    ASSERT_TRUE(other.Acquire(config, 0)) << other.Problem();
+    const std::string before = kvtest::ReadFile(config);
+    const kvtest::ProgramRun run =
+        kvtest::RunCalibrate(dir, {measurements, "--install", config, "--printer", "DRYVIEW1", "--wait", "0.2"});
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("is being saved by process " + std::to_string(::getpid())), std::string::npos)
+        << run.output;
+    EXPECT_EQ(kvtest::ReadFile(config), before);
+    EXPECT_FALSE(fs::exists(dir / "DRYVIEW1-gray.grd"));
+  }
+
+  // Two programs putting curves to use for two entries of one file at once: every run that ends
+  // with 0 has its change in the file.
+  for (int round = 0; round < 4; ++round) {
+    std::vector<std::thread> runs;
+    int status[2] = {-1, -1};
+    for (int which = 0; which < 2; ++which) {
+      runs.emplace_back([&, which] {
+        status[which] = platform::RunProgram({LUMETRA_CALIBRATE, measurements, "--install", config, "--printer",
+                                              which ? "LASER2" : "DRYVIEW1", "--note", "round " + std::to_string(round)},
+                                             dir / (std::to_string(which) + ".log"));
+      });
+    }
+    for (std::thread& t : runs) t.join();
+    EXPECT_EQ(status[0], 0) << kvtest::ReadFile(dir / "0.log");
+    EXPECT_EQ(status[1], 0) << kvtest::ReadFile(dir / "1.log");
+    const sConfiguration after = ReadBack(config);
+    EXPECT_TRUE(after.Printers.GetAt(0).UseGrayGraduation) << "round " << round;
+    EXPECT_TRUE(after.Printers.GetAt(1).UseGrayGraduation) << "round " << round;
+    for (const char* name : {"DRYVIEW1-gray.grd", "LASER2-gray.grd"}) {
+      const std::vector<std::string> comments = GraduationComments(kvtest::ReadFile(dir / name));
+      EXPECT_EQ(comments.back(), "note: round " + std::to_string(round)) << name;
+    }
+  }
+}
+
+TEST(Install, ANewGraduationFileIsReadableAsTheConfigurationIs) {
+  kvtest::TempDir dir("kv-install-");
+  const std::string config = WriteConfiguration(dir);
+  ASSERT_EQ(::chmod(config.c_str(), 0640), 0);
+  // A strict umask would leave the new file to its writer alone; it takes the configuration's.
+  const mode_t previous = ::umask(077);
+  const kvtest::ProgramRun run =
+      kvtest::RunCalibrate(dir, {Measurements(dir), "--install", config, "--printer", "DRYVIEW1"});
+  ::umask(previous);
+  ASSERT_EQ(run.status, 0) << run.output;
+  struct stat st {};
+  ASSERT_EQ(::stat((dir / "DRYVIEW1-gray.grd").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u);
+  ASSERT_EQ(::stat(config.c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, 0640u) << "the saved configuration keeps its mode too";
 }
 
 TEST(Install, TheFileNamesAreMadeOfTheAeTitle) {
