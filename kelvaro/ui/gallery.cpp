@@ -47,8 +47,6 @@ void RegisterGalleryMessages(uikit::Module& m) {
   m.AddGalleryMessage("text-refused", {uikit::Cp1252RefusedText(refused), Icon::Exclamation});
   m.AddGalleryMessage("path-refused",
                       {uikit::Cp1252RefusedPath("/home/morvida/" + ward + " 3/gray.grd", refused), Icon::Exclamation});
-  m.AddGalleryMessage("warning-ae-title", {WarningSentence(AETitleWarning("LASER RADIOLOGY FLOOR2")), Icon::Exclamation});
-  m.AddGalleryMessage("warning-address", {WarningSentence(AddressWarning("999.1.1.1 x")), Icon::Exclamation});
   m.AddGalleryMessage("printer-exists", {"Printer already exists", Icon::Exclamation});
   m.AddGalleryMessage("paper-exists", {"Paper already exists", Icon::Exclamation});
   m.AddGalleryMessage("header-exists", {"Header bitmap already exists", Icon::Exclamation});
