@@ -1,7 +1,6 @@
 #include "lumetra/app/conformance_view.h"
 
 #include <QPainter>
-#include <QPalette>
 
 #include <algorithm>
 #include <cmath>
@@ -185,18 +184,9 @@ void CConformanceDlg::Recompute() {
   if (!IsCreated()) return;
   UpdateData(true);
   double percent = 0.0;
-  QWidget* field = Control(lumetra::IDC_CONF_TOLERANCE);
   const bool readable = uikit::ParseReal(uikit::FromUtf8(Tolerance), percent) && std::isfinite(percent) && percent > 0.0;
-  if (field) {
-    QPalette palette;
-    if (!readable) {
-      palette = field->palette();
-      palette.setColor(QPalette::Base, QColor(255, 210, 210));
-      palette.setColor(QPalette::Text, Qt::black);
-    }
-    field->setPalette(palette);
-    field->setAccessibleDescription(readable ? QString() : QStringLiteral("Please enter the tolerance as a number of percent above 0."));
-  }
+  MarkField(lumetra::IDC_CONF_TOLERANCE,
+            readable ? std::string() : "Please enter the tolerance as a number of percent above 0.");
   ConformanceInput input = input_;
   if (readable) {
     input.tolerance = percent / 100.0;
