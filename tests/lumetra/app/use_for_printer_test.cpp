@@ -20,6 +20,7 @@
 #include "lumetra/res/printer_resources.h"
 #include "lumetra/res/templates.h"
 #include "tests/lumetra/app/lumetra_fixture.h"
+#include "tests/lumetra/install/sample_configuration.h"
 #include "tests/support/temp_dir.h"
 #include "uikit/controls.h"
 
@@ -30,21 +31,7 @@ using lumetra_test::Texts;
 
 class UseForPrinterTest : public LumetraDlgTest {
  protected:
-  // A configuration with two printer entries, written by Kelvaro's writer.
-  std::string WriteConfiguration() {
-    sConfiguration c;
-    for (const char* title : {"DRYVIEW1", "LASER2"}) {
-      sPrinter p;
-      p.PrinterAETitle = title;
-      p.PrinterAddress = "10.0.0.5";
-      p.PrinterQueue = "lp";
-      c.Printers.AddTail(p);
-    }
-    std::string report;
-    const std::string path = dir / "config.cfg";
-    EXPECT_TRUE(c.WriteConfigFile(path, report)) << report;
-    return path;
-  }
+  std::string WriteConfiguration() { return kvtest::WriteSampleConfiguration(dir); }
 
   // Shapes curve slot: one key point added.
   void Shape(int slot, CurvePoint p) {

@@ -22,6 +22,7 @@
 #include "lumetra/calibration/measurement_file.h"
 #include "lumetra/curve/graduation_file.h"
 #include "tests/lumetra/calibration/calibrate_run.h"
+#include "tests/lumetra/install/sample_configuration.h"
 #include "platform/run_program.h"
 #include "tests/support/files.h"
 #include "tests/support/program_output.h"
@@ -32,28 +33,7 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// A configuration with two printer entries and a paper size, written by Kelvaro's own writer.
-std::string WriteConfiguration(const kvtest::TempDir& dir) {
-  sConfiguration c;
-  sPaper paper;
-  paper.Name = "A4";
-  paper.SizeX = 2480;
-  paper.SizeY = 3508;
-  c.PaperSizes.AddTail(paper);
-  c.Layout.PageSize = "A4";
-  for (const char* title : {"DRYVIEW1", "LASER2"}) {
-    sPrinter p;
-    p.PrinterAETitle = title;
-    p.PrinterAddress = "10.0.0.5";
-    p.PrinterQueue = "lp";
-    p.Description = "Ward 5";
-    c.Printers.AddTail(p);
-  }
-  std::string report;
-  const std::string path = dir / "config.cfg";
-  EXPECT_TRUE(c.WriteConfigFile(path, report)) << report;
-  return path;
-}
+std::string WriteConfiguration(const kvtest::TempDir& dir) { return kvtest::WriteSampleConfiguration(dir); }
 
 std::string Measurements(const kvtest::TempDir& dir) {
   MeasurementFile file;
