@@ -162,7 +162,7 @@ void RegisterPrinterGalleryFactories() {
     static QTemporaryDir folder;  // removed when the program ends
     const std::string config = folder.filePath(QStringLiteral("config.cfg")).toStdString();
     sConfiguration c;
-    for (const char* title : {"DRYVIEW1", "LASER2"}) {
+    for (const char* title : {"FILMPRINT1", "LASER2"}) {
       sPrinter p;
       p.PrinterAETitle = title;
       p.PrinterAddress = "10.0.0.5";

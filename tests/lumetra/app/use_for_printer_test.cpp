@@ -159,10 +159,10 @@ TEST_F(UseForPrinterTest, NothingIsWrittenWhenItCannotBeUsed) {
             std::string::npos)
       << prompts.messages[1].text;
   EXPECT_EQ(lumetra_test::ReadFile(config), changed);
-  EXPECT_FALSE(std::filesystem::exists(dir / "DRYVIEW1-gray.grd"));
+  EXPECT_FALSE(std::filesystem::exists(dir / "FILMPRINT1-gray.grd"));
   EXPECT_FALSE(std::filesystem::exists(dir / "config.bak"));
   // The review after the refusal is made again from the file as it is now.
-  EXPECT_NE(reviews[1].find("The gray curve of DRYVIEW1"), std::string::npos) << reviews[1];
+  EXPECT_NE(reviews[1].find("The gray curve of FILMPRINT1"), std::string::npos) << reviews[1];
 }
 
 }  // namespace

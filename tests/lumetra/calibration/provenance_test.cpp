@@ -32,7 +32,7 @@ TEST(Provenance, TheReaderIgnoresTheCommentLines) {
   CalibrationProvenance p;
   p.calibratedAt = "2026-03-02 09:15";
   p.measuredAt = "2026-03-02 08:50";
-  p.measurements = "/srv/print/measurements/dryview 1.txt";
+  p.measurements = "/srv/print/measurements/film printer 1.txt";
   p.note = "film batch 4711\r\nafter service: 12,34\n# key points\n\n\x01" "bell";
   const std::string plain = FormatGraduationText(curve);
   const std::string lines = ProvenanceLines(r, 2000, 10, p);
@@ -51,7 +51,7 @@ TEST(Provenance, TheReaderIgnoresTheCommentLines) {
                 "deviation from the grayscale standard: before max %.2f JND, after (predicted) max %.2f JND",
                 r.maxBefore, r.maxAfter);
   EXPECT_EQ(GraduationComments(text),
-            (std::vector<std::string>{"calibrated 2026-03-02 09:15 from /srv/print/measurements/dryview 1.txt",
+            (std::vector<std::string>{"calibrated 2026-03-02 09:15 from /srv/print/measurements/film printer 1.txt",
                                       "measured 2026-03-02 08:50",
                                       "light box L0 2000 cd/m2, ambient La 10 cd/m2; density 3.000 to 0.200",
                                       deviation, "note: film batch 4711", "note: after service: 12,34",

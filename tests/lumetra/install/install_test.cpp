@@ -56,13 +56,13 @@ TEST(Install, TheCurveIsWrittenBesideTheConfigurationAndTheEntryNamesIt) {
   const std::string before = kvtest::ReadFile(config);
   const std::string measurements = Measurements(dir);
   const kvtest::ProgramRun run = kvtest::RunCalibrate(
-      dir, {measurements, "--install", config, "--printer", "DRYVIEW1", "--note", "film batch 4711", "--measured",
+      dir, {measurements, "--install", config, "--printer", "FILMPRINT1", "--note", "film batch 4711", "--measured",
             "2026-03-02 08:50"});
   ASSERT_EQ(run.status, 0) << run.output;
 
   // The review: the file, then the configuration's changed lines in Kelvaro's form.
-  const std::string grd = dir / "DRYVIEW1-gray.grd";
-  EXPECT_NE(run.output.find("The gray curve of DRYVIEW1 is written to " + grd + ".\n"), std::string::npos)
+  const std::string grd = dir / "FILMPRINT1-gray.grd";
+  EXPECT_NE(run.output.find("The gray curve of FILMPRINT1 is written to " + grd + ".\n"), std::string::npos)
       << run.output;
   EXPECT_NE(run.output.find("[[[PRINTER]]] [[SETTINGS]] [Printer-1]\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find(": UseGrayGraduation = NO\n"), std::string::npos) << run.output;
@@ -139,7 +139,7 @@ TEST(Install, ADryRunAndEveryRefusalLeaveTheFiles) {
   kvtest::WriteFile(dir / "empty.cfg", "");
 
   kvtest::ProgramRun run =
-      kvtest::RunCalibrate(dir, {measurements, "--install", config, "--printer", "DRYVIEW1", "--dry-run"});
+      kvtest::RunCalibrate(dir, {measurements, "--install", config, "--printer", "FILMPRINT1", "--dry-run"});
   EXPECT_EQ(run.status, 0) << run.output;
   EXPECT_NE(run.output.find(": UseGrayGraduation = YES\n"), std::string::npos) << run.output;
   EXPECT_NE(run.output.find("Nothing was written (--dry-run).\n"), std::string::npos) << run.output;
@@ -149,15 +149,15 @@ TEST(Install, ADryRunAndEveryRefusalLeaveTheFiles) {
     int status;
     std::string message;
   } cases[] = {
-      {{measurements, "--install", config, "--printer", "dryview1"}, 1,
-       "'" + config + "' has no printer entry dryview1 (there is DRYVIEW1)"},
-      {{measurements, "--install", dir / "notes.cfg", "--printer", "DRYVIEW1"}, 1,
+      {{measurements, "--install", config, "--printer", "filmprint1"}, 1,
+       "'" + config + "' has no printer entry filmprint1 (there is FILMPRINT1)"},
+      {{measurements, "--install", dir / "notes.cfg", "--printer", "FILMPRINT1"}, 1,
        "does not look like a configuration file"},
-      {{measurements, "--install", dir / "empty.cfg", "--printer", "DRYVIEW1"}, 1, "is empty"},
-      {{measurements, "--install", dir / "missing.cfg", "--printer", "DRYVIEW1"}, 1, "No such file or directory"},
+      {{measurements, "--install", dir / "empty.cfg", "--printer", "FILMPRINT1"}, 1, "is empty"},
+      {{measurements, "--install", dir / "missing.cfg", "--printer", "FILMPRINT1"}, 1, "No such file or directory"},
       {{measurements, "--install", config}, 2, "--install needs --printer AETITLE"},
-      {{measurements, "-o", dir / "x.grd", "--printer", "DRYVIEW1"}, 2, "--printer goes with --install CONFIG"},
-      {{measurements, "--install", config, "--printer", "DRYVIEW1", "--measured", "soon"}, 2,
+      {{measurements, "-o", dir / "x.grd", "--printer", "FILMPRINT1"}, 2, "--printer goes with --install CONFIG"},
+      {{measurements, "--install", config, "--printer", "FILMPRINT1", "--measured", "soon"}, 2,
        "--measured: \"soon\" is no time"},
   };
   for (const auto& c : cases) {
@@ -167,7 +167,7 @@ TEST(Install, ADryRunAndEveryRefusalLeaveTheFiles) {
   }
   EXPECT_EQ(kvtest::ReadFile(config), before);
   EXPECT_EQ(kvtest::ReadFile(dir / "notes.cfg"), "these are my notes\nnot a configuration\n");
-  for (const char* name : {"DRYVIEW1-gray.grd", "dryview1-gray.grd", "config.bak", "x.grd"}) {
+  for (const char* name : {"FILMPRINT1-gray.grd", "filmprint1-gray.grd", "config.bak", "x.grd"}) {
     EXPECT_FALSE(fs::exists(dir / name)) << name;
   }
 }
@@ -184,12 +184,12 @@ TEST(Install, OneSaveAtATime) {
     ASSERT_TRUE(other.Acquire(config, 0)) << other.Problem();
     const std::string before = kvtest::ReadFile(config);
     const kvtest::ProgramRun run =
-        kvtest::RunCalibrate(dir, {measurements, "--install", config, "--printer", "DRYVIEW1", "--wait", "0.2"});
+        kvtest::RunCalibrate(dir, {measurements, "--install", config, "--printer", "FILMPRINT1", "--wait", "0.2"});
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_NE(run.output.find("is being saved by process " + std::to_string(::getpid())), std::string::npos)
         << run.output;
     EXPECT_EQ(kvtest::ReadFile(config), before);
-    EXPECT_FALSE(fs::exists(dir / "DRYVIEW1-gray.grd"));
+    EXPECT_FALSE(fs::exists(dir / "FILMPRINT1-gray.grd"));
   }
 
   // Two programs putting curves to use for two entries of one file at once: every run that ends
@@ -200,7 +200,7 @@ TEST(Install, OneSaveAtATime) {
     for (int which = 0; which < 2; ++which) {
       runs.emplace_back([&, which] {
         status[which] = platform::RunProgram({LUMETRA_CALIBRATE, measurements, "--install", config, "--printer",
-                                              which ? "LASER2" : "DRYVIEW1", "--note", "round " + std::to_string(round)},
+                                              which ? "LASER2" : "FILMPRINT1", "--note", "round " + std::to_string(round)},
                                              dir / (std::to_string(which) + ".log"));
       });
     }
@@ -210,7 +210,7 @@ TEST(Install, OneSaveAtATime) {
     const sConfiguration after = ReadBack(config);
     EXPECT_TRUE(after.Printers.GetAt(0).UseGrayGraduation) << "round " << round;
     EXPECT_TRUE(after.Printers.GetAt(1).UseGrayGraduation) << "round " << round;
-    for (const char* name : {"DRYVIEW1-gray.grd", "LASER2-gray.grd"}) {
+    for (const char* name : {"FILMPRINT1-gray.grd", "LASER2-gray.grd"}) {
       const std::vector<std::string> comments = GraduationComments(kvtest::ReadFile(dir / name));
       EXPECT_EQ(comments.back(), "note: round " + std::to_string(round)) << name;
     }
@@ -224,11 +224,11 @@ TEST(Install, ANewGraduationFileIsReadableAsTheConfigurationIs) {
   // A strict umask would leave the new file to its writer alone; it takes the configuration's.
   const mode_t previous = ::umask(077);
   const kvtest::ProgramRun run =
-      kvtest::RunCalibrate(dir, {Measurements(dir), "--install", config, "--printer", "DRYVIEW1"});
+      kvtest::RunCalibrate(dir, {Measurements(dir), "--install", config, "--printer", "FILMPRINT1"});
   ::umask(previous);
   ASSERT_EQ(run.status, 0) << run.output;
   struct stat st {};
-  ASSERT_EQ(::stat((dir / "DRYVIEW1-gray.grd").c_str(), &st), 0);
+  ASSERT_EQ(::stat((dir / "FILMPRINT1-gray.grd").c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   ASSERT_EQ(::stat(config.c_str(), &st), 0);
   EXPECT_EQ(st.st_mode & 0777, 0640u) << "the saved configuration keeps its mode too";
@@ -239,7 +239,7 @@ TEST(Install, TheFileNamesAreMadeOfTheAeTitle) {
     const char* printer;
     int slot;
     const char* name;
-  } cases[] = {{"DRYVIEW1", 0, "DRYVIEW1-gray.grd"}, {"WARD 5/A", 2, "WARD_5_A-red.grd"},
+  } cases[] = {{"FILMPRINT1", 0, "FILMPRINT1-gray.grd"}, {"WARD 5/A", 2, "WARD_5_A-red.grd"},
                {"..", 4, "printer..-blue.grd"},    {"LASER-2", 1, "LASER-2-color.grd"}};
   for (const auto& c : cases) {
     EXPECT_EQ(GraduationPathFor("/srv/print/config.cfg", c.printer, c.slot), std::string("/srv/print/") + c.name);

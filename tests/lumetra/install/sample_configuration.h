@@ -1,5 +1,5 @@
 // The print server's configuration the tests put curves to use in: two printer entries
-// (DRYVIEW1 and LASER2) and a paper size, written by Kelvaro's own writer.
+// (FILMPRINT1 and LASER2) and a paper size, written by Kelvaro's own writer.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -20,7 +20,7 @@ inline std::string WriteSampleConfiguration(const TempDir& dir) {
   paper.SizeY = 3508;
   c.PaperSizes.AddTail(paper);
   c.Layout.PageSize = "A4";
-  for (const char* title : {"DRYVIEW1", "LASER2"}) {
+  for (const char* title : {"FILMPRINT1", "LASER2"}) {
     sPrinter p;
     p.PrinterAETitle = title;
     p.PrinterAddress = "10.0.0.5";

@@ -212,7 +212,7 @@ TEST(QaJudge, PrinterNamesAreAeTitles) {
   const struct {
     const char* text;
     const char* trimmed;  // nullptr: refused
-  } cases[] = {{"PRINTER1", "PRINTER1"}, {"  DRYVIEW 2 ", "DRYVIEW 2"}, {"", nullptr},         {"   ", nullptr},
+  } cases[] = {{"PRINTER1", "PRINTER1"}, {"  FILM PRINT 2 ", "FILM PRINT 2"}, {"", nullptr},         {"   ", nullptr},
                {"A23456789ABCDEF01", nullptr}, {"BACK\\SLASH", nullptr}, {"TAB\tS", nullptr}, {"\xC3\x84RZTE", nullptr}};
   for (const auto& c : cases) {
     std::string trimmed, error;

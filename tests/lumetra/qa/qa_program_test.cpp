@@ -66,21 +66,21 @@ class QaProgram : public ::testing::Test {
 
 TEST_F(QaProgram, AcceptanceAndConstancyTestsWithTheirVerdicts) {
   const std::string accepted = Measurements("acceptance.txt", 0.0);
-  QaRun r = Qa({"record", "--printer", "DRYVIEW1", "--kind", "acceptance", accepted, "--measured", "2026-01-05 08:00",
+  QaRun r = Qa({"record", "--printer", "FILMPRINT1", "--kind", "acceptance", accepted, "--measured", "2026-01-05 08:00",
               "--note", "installed, film batch 4711"});
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("Record 1: acceptance test of DRYVIEW1, measured 2026-01-05 08:00\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("Record 1: acceptance test of FILMPRINT1, measured 2026-01-05 08:00\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  Conformance: conforms (31 intervals, 0 outside \u00B120 %"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("\nPassed.\n"), std::string::npos) << r.out;
 
-  r = Qa({"record", "--printer", "DRYVIEW1", "--kind", "constancy", Measurements("week 1.txt", 0.02, 2), "--measured",
+  r = Qa({"record", "--printer", "FILMPRINT1", "--kind", "constancy", Measurements("week 1.txt", 0.02, 2), "--measured",
           "2026-01-12 08:00"});
   EXPECT_EQ(r.status, 0) << r.out;
   EXPECT_NE(r.out.find("  Baseline: record 1\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("  lightest step (level 255):"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("within \u00B10.05"), std::string::npos) << r.out;
 
-  r = Qa({"record", "--printer", "DRYVIEW1", "--kind", "constancy", Measurements("week 2.txt", 0.08, 3), "--measured",
+  r = Qa({"record", "--printer", "FILMPRINT1", "--kind", "constancy", Measurements("week 2.txt", 0.08, 3), "--measured",
           "2026-01-19 08:00", "--json"});
   EXPECT_EQ(r.status, 1) << r.out;
   const nlohmann::json failed = nlohmann::json::parse(r.out);
@@ -96,16 +96,16 @@ TEST_F(QaProgram, AcceptanceAndConstancyTestsWithTheirVerdicts) {
   EXPECT_EQ(failed.at("verdicts").at("baseline"), 1);
 
   // list: oldest first, with the verdicts in words; as JSON with every field.
-  r = Qa({"list", "--printer", "DRYVIEW1"});
+  r = Qa({"list", "--printer", "FILMPRINT1"});
   ASSERT_EQ(r.status, 0) << r.out;
-  EXPECT_NE(r.out.find("DRYVIEW1: 3 records\n"), std::string::npos) << r.out;
+  EXPECT_NE(r.out.find("FILMPRINT1: 3 records\n"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("     1  2026-01-05 08:00  acceptance  pass: conforms"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("     2  2026-01-12 08:00  constancy   pass: conforms"), std::string::npos) << r.out;
   EXPECT_NE(r.out.find("     3  2026-01-19 08:00  constancy   FAIL: light +0.0"), std::string::npos) << r.out;
-  r = Qa({"list", "--printer", "DRYVIEW1", "--json"});
+  r = Qa({"list", "--printer", "FILMPRINT1", "--json"});
   ASSERT_EQ(r.status, 0) << r.out;
   const nlohmann::json list = nlohmann::json::parse(r.out);
-  EXPECT_EQ(list.at("printer"), "DRYVIEW1");
+  EXPECT_EQ(list.at("printer"), "FILMPRINT1");
   ASSERT_EQ(list.at("records").size(), 3u);
   EXPECT_EQ(list.at("records")[0].at("note"), "installed, film batch 4711");
   EXPECT_EQ(list.at("records")[0].at("source"), accepted);
@@ -127,7 +127,7 @@ TEST_F(QaProgram, AcceptanceAndConstancyTestsWithTheirVerdicts) {
   // Without --printer: every printer.
   r = Qa({"list"});
   EXPECT_EQ(r.status, 0);
-  EXPECT_EQ(r.out.rfind("DRYVIEW1: 3 records\n", 0), 0u) << r.out;
+  EXPECT_EQ(r.out.rfind("FILMPRINT1: 3 records\n", 0), 0u) << r.out;
 }
 
 TEST_F(QaProgram, APrintersTolerancesAreSetAndUsed) {
@@ -248,7 +248,7 @@ TEST_F(QaProgram, TheReportReadsBackWithPrinterDatesAndVerdicts) {
 #else
   const std::string pdftotext = kvtest::FindProgram("pdftotext");
   if (pdftotext.empty()) GTEST_SKIP() << "pdftotext is not installed (package poppler-utils)";
-  ASSERT_EQ(Qa({"record", "--printer", "DRYVIEW1", "--kind", "acceptance", Measurements("a.txt", 0.0), "--measured",
+  ASSERT_EQ(Qa({"record", "--printer", "FILMPRINT1", "--kind", "acceptance", Measurements("a.txt", 0.0), "--measured",
                 "2026-01-05 08:00", "--note", "installed"})
                 .status,
             0);
@@ -256,23 +256,23 @@ TEST_F(QaProgram, TheReportReadsBackWithPrinterDatesAndVerdicts) {
   for (int week = 0; week < 6; ++week) {
     char when[32];
     std::snprintf(when, sizeof when, "2026-01-%02d 08:00", 12 + 3 * week);
-    Qa({"record", "--printer", "DRYVIEW1", "--kind", "constancy",
+    Qa({"record", "--printer", "FILMPRINT1", "--kind", "constancy",
         Measurements("w" + std::to_string(week) + ".txt", shifts[week], 10 + week), "--measured", when});
   }
-  const std::string pdf = dir_ / "DRYVIEW1 report.pdf";
+  const std::string pdf = dir_ / "FILMPRINT1 report.pdf";
   // No display is needed: the report is drawn offscreen.
-  std::vector<std::string> args = {LUMETRA_QA, "--db", db_, "report", "--printer", "DRYVIEW1", "-o", pdf};
+  std::vector<std::string> args = {LUMETRA_QA, "--db", db_, "report", "--printer", "FILMPRINT1", "-o", pdf};
   const std::vector<std::string> environment = platform::EnvironmentWithout({"DISPLAY", "WAYLAND_DISPLAY", "QT_QPA_PLATFORM"});
   ASSERT_EQ(platform::RunProgram(args, dir_ / "report.log", &environment), 0) << kvtest::ReadFile(dir_ / "report.log");
   // (Under the sanitizers their own summary may follow.)
-  EXPECT_EQ(kvtest::ReadFile(dir_ / "report.log").rfind("Wrote " + pdf + " (7 records of DRYVIEW1)\n", 0), 0u);
+  EXPECT_EQ(kvtest::ReadFile(dir_ / "report.log").rfind("Wrote " + pdf + " (7 records of FILMPRINT1)\n", 0), 0u);
   EXPECT_EQ(kvtest::ReadFile(pdf).rfind("%PDF-", 0), 0u);
 
   const std::string text = dir_ / "report.txt";
   ASSERT_EQ(platform::RunProgram({pdftotext, "-layout", pdf, text}, dir_ / "pdftotext.log"), 0);
   const std::string words = kvtest::ReadFile(text);
   for (const std::string& expected :
-       {std::string("Printer quality record: DRYVIEW1"), std::string("7 records from 2026-01-05 to 2026-01-27"),
+       {std::string("Printer quality record: FILMPRINT1"), std::string("7 records from 2026-01-05 to 2026-01-27"),
         std::string("1 acceptance, 6 constancy; 1 failed"), std::string("Baseline: record 1, the acceptance test of 2026-01-05 08:00"),
         std::string("Tracked densities over time"), std::string("2026-01-05 08:00"), std::string("2026-01-24 08:00"),
         std::string("Note: installed")}) {
