@@ -33,11 +33,28 @@ const std::vector<sCommand>& Commands() {
       {"set", "KEY=VALUE...", "change values, print the review of the changes, then save with a backup",
        "Every value is checked as Kelvaro's window checks it; one refused key or value writes nothing. A value "
        "loses the blanks at its ends, as the file's reader drops them; the warnings check would give for the new "
-       "values are printed. Keys as for get.",
-       {kDryRun, kWait}, 1, -1, false, RunSet},
+       "values are printed. Keys as for get. With --json, one object: file, changed, backup (the backup made, or "
+       "null), warnings and errors.",
+       {kDryRun, kWait}, 1, -1, true, RunSet},
+      {"apply", "STATE.json", "bring the file to a desired state given as JSON, in one save with a backup",
+       "STATE.json (- for standard input) is one object: settings (keys as kelvaroctl keys lists them, values as "
+       "JSON strings, numbers or booleans) and printers, papers and headers (arrays of objects with the entries' "
+       "own keys, each matched by its PrinterAETitle or Name; \"state\": \"absent\" removes it; fields not "
+       "given keep their value, or take the default in a new entry). Everything is checked as set checks it "
+       "before anything is written: one refused key or value writes nothing (status 2, every problem listed). A "
+       "result the check finds errors in is not written (status 1) unless --force. Nothing to change writes "
+       "nothing. With --json, one object: file, changed, diff (with --diff), backup, warnings and errors.",
+       {{"--check", nullptr, "print what would change; write nothing (status 3 when the file would change)"},
+        {"--diff", nullptr, "show the change as a unified diff too"},
+        {"--force", nullptr, "write a result that the check finds errors in"},
+        kWait},
+       1, 1, true, RunApply},
       {"keys", "", "list the keys get and set take, with the values they accept", "", {}, 0, 0, false, RunKeys},
       {"diff", "[OTHER]", "the lines that differ from OTHER, or what a save would change",
-       "Exit status 0 when there is no difference, 1 when there is.", {}, 0, 1, false, RunDiff},
+       "Exit status 0 when there is no difference, 1 when there is. --unified prints the difference as "
+       "diff -u does (in UTF-8, line ends left out).",
+       {{"--unified", nullptr, "the unified form of diff -u and patch, three lines of context"}}, 0, 1, false,
+       RunDiff},
       {"printer list", "", "list the printer entries", "", {}, 0, 0, true, RunPrinterList},
       {"printer add", "AETITLE --address HOST --queue QUEUE --description TEXT", "add a printer entry",
        "All four values are needed, as in the Add/Edit Printer dialog; graduation files are set with set.",
@@ -61,6 +78,10 @@ const std::vector<sCommand>& Commands() {
        RunHeaderAdd},
       {"header remove", "NAME", "remove a header bitmap", "", {kDryRun, kWait}, 1, 1, false, RunHeaderRemove},
       {"backups", "", "list the backups of the file", "", {}, 0, 0, true, RunBackups},
+      {"backups prune", "--keep N", "keep the N newest backups of the file, remove the older ones",
+       "The newest are the most recently modified (each holds the file as it was before a save). With --dry-run, "
+       "exit status 3 when backups would be removed.",
+       {{"--keep", "N", "how many backups to keep (0 removes every one)"}, kDryRun, kWait}, 0, 0, true, RunBackupsPrune},
       {"restore", "BACKUP", "restore a backup; the current file becomes a backup first",
        "BACKUP is the name or path of one of the backups that kelvaroctl backups lists.", {kDryRun, kWait}, 1, 1, false,
        RunRestore},
@@ -88,7 +109,7 @@ const std::vector<sCommand>& Commands() {
        "started, or that anyone but root and you could change (it, or a folder above it, of another owner or "
        "writable by the group or others), is reported before anything is stopped.",
        {{"--all", nullptr, "stop every tcpsrv.exe on the machine, not only those of the file's folder"}, kTimeout},
-       0, 0, false, RunRestart},
+       0, 0, true, RunRestart},
   };
   return commands;
 }

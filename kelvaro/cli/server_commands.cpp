@@ -13,6 +13,7 @@
 #include "kelvaro/cli/command.h"
 #include "kelvaro/cli/json.h"
 #include "kelvaro/cli/key_reference.h"
+#include "kelvaro/cli/restart_answer.h"
 #include "kelvaro/dicomcheck/server_check.h"
 #include "kelvaro/dicomprint/test_print.h"
 #include "kelvaro/server/ping.h"
@@ -94,8 +95,9 @@ class FolderScope {
 
 // The verification of the server that the configuration names, reported. After a restart,
 // mayStillBeStarting says whether a refused connection is worth another try.
+// With --json the answer is printed, or put in answer when that is given.
 int CheckServer(sContext& ctx, const sConfiguration& model, int timeoutMs,
-                std::function<bool()> mayStillBeStarting = std::function<bool()>()) {
+                std::function<bool()> mayStillBeStarting = std::function<bool()>(), Json* answer = nullptr) {
   sServerCheckRequest request;
   request.Port = model.Port;
   request.CalledAETitle = model.ServerAETitle;
@@ -106,12 +108,19 @@ int CheckServer(sContext& ctx, const sConfiguration& model, int timeoutMs,
   const std::string message = ServerCheckMessage(request, result);
   const bool answered = result.Outcome == eServerCheckOutcome::Answered;
   if (ctx.Json) {
-    JsonWriter json;
-    json.BeginObject().Key("host").String(request.Host).Key("port").Number(request.Port);
-    json.Key("aeTitle").String(Utf8(request.CalledAETitle)).Key("outcome").String(OutcomeName(result.Outcome));
-    json.Key("elapsedMs").Number(result.ElapsedMs).Key("attempts").Number(result.Attempts);
-    json.Key("reason").String(result.Reason).Key("message").String(message).EndObject();
-    ctx.Out << json.Line();
+    const Json echo = {{"host", request.Host},
+                       {"port", request.Port},
+                       {"aeTitle", Utf8(request.CalledAETitle)},
+                       {"outcome", OutcomeName(result.Outcome)},
+                       {"elapsedMs", result.ElapsedMs},
+                       {"attempts", result.Attempts},
+                       {"reason", result.Reason},
+                       {"message", message}};
+    if (answer) {
+      *answer = echo;
+    } else {
+      ctx.Out << JsonLine(echo);
+    }
     return answered ? kExitOk : kExitFailed;
   }
   return Report(ctx, answered, message);
@@ -146,22 +155,11 @@ int RunPing(sContext& ctx) {
   const bool answered = PingPrinter(host, message, kPingTimeoutMs, &result);
   if (index >= 0) message = Utf8(message);
   if (ctx.Json) {
-    JsonWriter json;
-    json.BeginObject().Key("host").String(index >= 0 ? Utf8(host) : host);
-    json.Key("printer");
-    if (index >= 0) {
-      json.String(target);
-    } else {
-      json.Raw("null");
-    }
-    json.Key("answered").Bool(answered).Key("roundTripMs");
-    if (answered) {
-      json.Number(result.RoundTripMs);
-    } else {
-      json.Raw("null");
-    }
-    json.Key("message").String(message).EndObject();
-    ctx.Out << json.Line();
+    ctx.Out << JsonLine({{"host", index >= 0 ? Utf8(host) : host},
+                         {"printer", index >= 0 ? Json(target) : Json()},
+                         {"answered", answered},
+                         {"roundTripMs", answered ? Json(result.RoundTripMs) : Json()},
+                         {"message", message}});
     return answered ? kExitOk : kExitFailed;
   }
   return Report(ctx, answered, message);
@@ -202,11 +200,23 @@ int RunRestart(sContext& ctx) {
   sRestartOptions options;
   options.All = ctx.Has("--all");
   const sRestartResult restart = RestartServer(folder, options);
-  if (!restart.Started) Fail(kExitFailed, OneLine(restart.Problem));
+  if (!restart.Started) {
+    if (ctx.Json) ctx.Out << JsonLine(RestartAnswer(ctx, restart, Json(), {OneLine(restart.Problem)}));
+    Fail(kExitFailed, OneLine(restart.Problem));
+  }
+  const auto mayStillBeStarting = [&restart, &folder] { return ServerMayStillBeStarting(restart.Script, folder); };
+  if (ctx.Json) {
+    Json echo;
+    const int status = CheckServer(ctx, loaded.Model, timeoutMs, mayStillBeStarting, &echo);
+    std::vector<std::string> errors;
+    if (status != kExitOk) errors.push_back(OneLine(echo["message"].get<std::string>()));
+    ctx.Out << JsonLine(RestartAnswer(ctx, restart, echo, errors));
+    for (const std::string& error : errors) ctx.Err << "kelvaroctl: " << error << "\n";
+    return status;
+  }
   for (const std::string& line : RestartReportLines(restart, options.StopWaitMs)) ctx.Out << line << "\n";
   ctx.Out << "Started '" << restart.ScriptPath << "'.\n";
-  return CheckServer(ctx, loaded.Model, timeoutMs,
-                     [&restart, &folder] { return ServerMayStillBeStarting(restart.Script, folder); });
+  return CheckServer(ctx, loaded.Model, timeoutMs, mayStillBeStarting);
 }
 
 }  // namespace kelvaro::cli

@@ -101,13 +101,16 @@ TEST_F(ListCommands, PrinterAddAppendsAnEntryAndRemoveRenumbers) {
   EXPECT_EQ(Bytes("config.bk2"), added);
 }
 
+// An entry that exists already is not added (status 4, which scripts tell from a usage error);
+// every other refusal is status 2.
 TEST_F(ListCommands, RefusedAddsAndRemovesWriteNothing) {
   const struct {
     std::vector<std::string> args;
     std::string err;
+    int status = 2;
   } cases[] = {
       {{"printer", "add", "LASER1", "--address", "h", "--queue", "q", "--description", "d"},
-       "'LASER1': Printer already exists"},
+       "'LASER1': Printer already exists", 4},
       {{"printer", "add", "LASER3", "--address", "h"}, "Fill out all fields. (missing: --queue, --description)"},
       {{"printer", "add", "", "--address", "h", "--queue", "q", "--description", "d"},
        "Fill out all fields. (missing: AETITLE)"},
@@ -122,7 +125,7 @@ TEST_F(ListCommands, RefusedAddsAndRemovesWriteNothing) {
        "--queue QUEUE --description TEXT [--dry-run] [--wait SECONDS])"},
       {{"printer", "remove", "laser1"}, "there is no printer with the AE title 'laser1'"},
       {{"printer", "frob"}, "printer needs list, add or remove (kelvaroctl --help lists the commands)"},
-      {{"paper", "add", "A4", "--size", "A4"}, "'A4': Paper already exists"},
+      {{"paper", "add", "A4", "--size", "A4"}, "'A4': Paper already exists", 4},
       {{"paper", "add", "A5"},
        "No proper page size defined. A Page can not have the width or height defined with 0. (--size names a "
        "standard paper size)"},
@@ -134,7 +137,7 @@ TEST_F(ListCommands, RefusedAddsAndRemovesWriteNothing) {
        "Letter, Legal, Ledger, Tabloid, A0, A1, A2, A3, A4, A5, A6, A7, A8, A9, B0, B1, B2, B3, B4, B5, B6, B7, B8, "
        "B9, B10)"},
       {{"paper", "remove", "a4"}, "there is no paper size 'a4'"},
-      {{"header", "add", "Logo", "/srv/other.bmp"}, "'LOGO': Header bitmap already exists"},
+      {{"header", "add", "Logo", "/srv/other.bmp"}, "'LOGO': Header bitmap already exists", 4},
       {{"header", "add", "X"}, "too few arguments (usage: kelvaroctl [--config FILE] header add NAME FILE [--dry-run] [--wait SECONDS])"},
       {{"header", "remove", "logo"}, "there is no header bitmap 'logo'"},
       {{"printer", "list", "--dry-run"},
@@ -143,7 +146,7 @@ TEST_F(ListCommands, RefusedAddsAndRemovesWriteNothing) {
   };
   for (const auto& c : cases) {
     const CtlRun run = Ctl(c.args);
-    EXPECT_EQ(run.status, 2) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(run.status, c.status) << c.args[0] << " " << c.args[1];
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "kelvaroctl: " + c.err + "\n");
     ExpectNothingWritten();
@@ -152,7 +155,7 @@ TEST_F(ListCommands, RefusedAddsAndRemovesWriteNothing) {
 
 TEST_F(ListCommands, PaperAddTakesAStandardSize) {
   CtlRun run = Ctl({"paper", "add", "A5-FILM", "--size", "a5", "--label", "Tray 2", "--dry-run"});
-  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.status, 3) << "would change " << run.err;
   ExpectNothingWritten();
 
   run = Ctl({"paper", "add", "A5-FILM", "--size", "a5", "--label", "Tray 2"});

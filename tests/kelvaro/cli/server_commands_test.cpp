@@ -12,6 +12,7 @@
 #include <memory>
 #include <regex>
 
+#include "kelvaro/cli/json.h"
 #include "tests/kelvaro/cli/cli_fixture.h"
 #include "tests/support/lpd_peer.h"
 #include "tests/support/net_namespace.h"
@@ -279,6 +280,46 @@ TEST_F(RestartCommand, StopsTheServerStartsTheScriptAndWaitsForTheAnswer) {
                                                    Path("MORVIDA.bat") +
                                                    "'\\.\nThe DICOM MORVIDA server answered\\. .*\n")))
       << run.out;
+}
+
+// restart --json: one object naming the servers stopped and how, the script and the answer; a
+// start script others may write is refused before anything is stopped, and the object says why.
+TEST_F(RestartCommand, TheJsonAnswerNamesWhatWasStoppedAndHow) {
+  const int port = kvtest::FreeLoopbackPort();
+  Configure(port);
+  kvtest::Child server(kvtest::CopySleep(dir_.path(), "tcpsrv.exe"));
+  server.WaitUntilExecuted("tcpsrv.exe");
+
+  WriteScript("echo started > marker\n");
+  std::filesystem::permissions(Path("MORVIDA.bat"), std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::add);
+  CtlRun run = Ctl({"restart", "--json"});
+  EXPECT_EQ(run.status, 1);
+  kelvaro::cli::Json answer = kelvaro::cli::Json::parse(run.out);
+  EXPECT_EQ(answer["started"], false);
+  EXPECT_EQ(answer["stopped"], kelvaro::cli::Json::array());
+  EXPECT_EQ(answer["echo"], nullptr);
+  ASSERT_EQ(answer["errors"].size(), 1u);
+  const std::string refusal = answer["errors"][0];
+  EXPECT_NE(refusal.find("may be written by every user"), std::string::npos) << refusal;
+  EXPECT_EQ(run.err, "kelvaroctl: " + refusal + "\n");
+  EXPECT_TRUE(server.StillRunning());
+  EXPECT_FALSE(Exists("marker"));
+
+  WriteScript("echo $$ > server.pid\nexec storescp --aetitle DCMPRINTSRV --ignore " + std::to_string(port) +
+              " >/dev/null 2>&1\n");
+  run = Ctl({"restart", "--json", "--timeout", "20"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  answer = kelvaro::cli::Json::parse(run.out);
+  EXPECT_EQ(answer["started"], true);
+  EXPECT_EQ(answer["script"], Path("MORVIDA.bat"));
+  EXPECT_EQ(answer["stopped"], kelvaro::cli::Json::parse(R"([{"pid": )" + std::to_string(server.pid()) +
+                                                         R"(, "folder": ")" + dir_.path() + R"(", "how": "ended"}])"));
+  EXPECT_TRUE(answer["leftRunning"].is_array()) << "the servers of other folders, which other programs may run";
+  EXPECT_EQ(answer["echo"]["outcome"], "answered");
+  EXPECT_EQ(answer["errors"], kelvaro::cli::Json::array());
+  EXPECT_TRUE(server.EndedBy(SIGTERM));
 }
 
 TEST_F(RestartCommand, OnlyForConfigCfgAndOnlyWithAStartScript) {
