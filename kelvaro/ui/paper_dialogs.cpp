@@ -162,7 +162,7 @@ void CStandardPaperSizeDialog::DoDataExchange(uikit::DataExchange& dx) {
 bool CStandardPaperSizeDialog::OnInitDialog() {
   Dialog::OnInitDialog();
   uikit::DropDownList* sizes = Combo(IDC_STD_SIZES);
-  for (const sStandardPaperSize& size : StandardPaperSizes) sizes->AddString(std::string(size.Name));
+  for (int i = 0; i < StandardSheetCount; ++i) sizes->AddString(std::string(StandardSheetName(i)));
   SetControlText(uikit::kIdOk, QStringLiteral("Copy"));
   SetControlText(uikit::kIdCancel, QStringLiteral("Cancel"));
   return true;
@@ -170,7 +170,7 @@ bool CStandardPaperSizeDialog::OnInitDialog() {
 
 void CStandardPaperSizeDialog::OnSizeChosen() {
   UpdateData(true);
-  StandardPaperSizeValues(Combo(IDC_STD_SIZES)->GetCurSel(), m_Width, m_Height, m_PaperLabel);
+  StandardSheetValues(Combo(IDC_STD_SIZES)->GetCurSel(), m_Width, m_Height, m_PaperLabel);
   UpdateData(false);
 }
 

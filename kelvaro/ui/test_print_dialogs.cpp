@@ -15,7 +15,6 @@
 #include "uikit/text.h"
 
 using kelvaro::dicomprint::eTestPrintStep;
-using kelvaro::dicomprint::kTestPrintStepCount;
 using kelvaro::dicomprint::sTestPrintRequest;
 using kelvaro::dicomprint::sTestPrintResult;
 
@@ -54,18 +53,22 @@ void CTestPrintDialog::OnCancel() { m_Cancelled = true; }
 QWidget* CTestPrintDialog::CreateCustomControl(const uikit::ControlTemplate& c) {
   if (c.id != kelvaro::IDC_TEST_PRINT_PROGRESS) return nullptr;
   auto* bar = new QProgressBar(this);
-  bar->setRange(0, kTestPrintStepCount);
+  bar->setRange(0, 1);
   bar->setValue(0);
   bar->setTextVisible(false);
   return bar;
 }
 
-void CTestPrintDialog::ShowStep(eTestPrintStep step) {
-  const int number = static_cast<int>(step) + 1;
+void CTestPrintDialog::ShowStep(const sTestPrintRequest& request, eTestPrintStep step) {
+  const int number = kelvaro::dicomprint::StepNumber(request, step);
+  const int count = static_cast<int>(kelvaro::dicomprint::PlannedSteps(request).size());
   SetControlText(kelvaro::IDC_TEST_PRINT_STEP,
-                 uikit::FromUtf8("Step " + std::to_string(number) + " of " + std::to_string(kTestPrintStepCount) +
-                                 ": " + kelvaro::dicomprint::StepName(step)));
-  if (auto* bar = ControlAs<QProgressBar>(kelvaro::IDC_TEST_PRINT_PROGRESS)) bar->setValue(number - 1);
+                 uikit::FromUtf8("Step " + std::to_string(number) + " of " + std::to_string(count) + ": " +
+                                 kelvaro::dicomprint::StepName(step)));
+  if (auto* bar = ControlAs<QProgressBar>(kelvaro::IDC_TEST_PRINT_PROGRESS)) {
+    bar->setRange(0, count);
+    bar->setValue(number - 1);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -123,7 +126,7 @@ sTestPrintResult RunDicomTestPrint(QWidget* parent, const sConfiguration& config
   progress.Create();
   QCoreApplication::processEvents();
   const sTestPrintResult result = kelvaro::dicomprint::RunTestPrint(request, [&](eTestPrintStep step) {
-    progress.ShowStep(step);
+    progress.ShowStep(request, step);
     QCoreApplication::processEvents();
     return !progress.m_Cancelled;
   });
@@ -131,7 +134,7 @@ sTestPrintResult RunDicomTestPrint(QWidget* parent, const sConfiguration& config
 
   CTestPrintResultDialog shown(parent);
   shown.m_Summary = kelvaro::dicomprint::TestPrintSummary(request, result);
-  shown.m_Steps = Join(kelvaro::dicomprint::FormatTestPrintSteps(result));
+  shown.m_Steps = Join(kelvaro::dicomprint::FormatTestPrintSteps(request, result));
   if (shown.m_Steps.empty()) shown.m_Steps = "No step was made.";
   shown.m_Note = SavedFileNote(configuration, serverConfig);
   shown.DoModal();
@@ -150,7 +153,7 @@ void RegisterTestPrintGalleryFactories() {
     auto dialog = std::make_unique<CTestPrintDialog>();
     dialog->m_Text = "Sending a DICOM test print to 'LASER1' on 127.0.0.1, port 104...";
     dialog->Create();
-    dialog->ShowStep(eTestPrintStep::FilmBoxCreate);
+    dialog->ShowStep(sTestPrintRequest(), eTestPrintStep::FilmBoxCreate);
     return std::unique_ptr<QWidget>(std::move(dialog));
   });
   // A print refused at the film box, by a server whose file differs from the configuration shown.
@@ -176,14 +179,16 @@ void RegisterTestPrintGalleryFactories() {
         step(eTestPrintStep::Association, eStepState::Done, -1, "KELVARO to 'LASER1' on 127.0.0.1, port 104 accepted"),
         step(eTestPrintStep::PrinterGet, eStepState::Done, 0, "printer status NORMAL, status info NORMAL"),
         step(eTestPrintStep::SessionCreate, eStepState::Done, 0,
-             "1 copy, priority MED, medium PAPER, destination MAGAZINE, label 'Kelvaro test print'"),
+             "1 copy, priority MED, medium BLUE FILM, destination MAGAZINE, label 'Kelvaro test print'"),
         step(eTestPrintStep::FilmBoxCreate, eStepState::Failed, 0x0106,
-             "format STANDARD\\1,1, film size ID '11INX14IN', PORTRAIT, magnification BILINEAR, border density "
+             "format STANDARD\\1,1, film size ID '11INX14IN', PORTRAIT, magnification not sent, border density "
              "WHITE, empty image density WHITE, trim NO"),
+        step(eTestPrintStep::SessionDelete, eStepState::Done, 0, "the film session"),
+        step(eTestPrintStep::Release, eStepState::Done, -1, "the association was released"),
     };
     auto dialog = std::make_unique<CTestPrintResultDialog>();
     dialog->m_Summary = kelvaro::dicomprint::TestPrintSummary(request, result);
-    dialog->m_Steps = Join(kelvaro::dicomprint::FormatTestPrintSteps(result));
+    dialog->m_Steps = Join(kelvaro::dicomprint::FormatTestPrintSteps(request, result));
     dialog->m_Note = "Note: the configuration shown here differs from the saved file '/srv/morvida/config.cfg'. "
                      "The server runs with the saved file; save the configuration and restart the server to print "
                      "with these settings.";

@@ -22,8 +22,8 @@ class CTestPrintDialog : public uikit::Dialog {
   bool OnInitDialog() override;
   void OnCancel() override;
   QWidget* CreateCustomControl(const uikit::ControlTemplate& c) override;
-  // "Step 3 of 8: N-CREATE Basic Film Session" and the bar.
-  void ShowStep(kelvaro::dicomprint::eTestPrintStep step);
+  // "Step 3 of 8: N-CREATE Basic Film Session" (numbered in the request's plan) and the bar.
+  void ShowStep(const kelvaro::dicomprint::sTestPrintRequest& request, kelvaro::dicomprint::eTestPrintStep step);
 };
 
 // "DICOM Test Print Result" (template 181).

@@ -103,7 +103,8 @@ TEST_F(ServerCommands, EchoWithoutAServiceFailsWithOneLine) {
   EXPECT_TRUE(std::regex_match(run.err, std::regex("kelvaroctl: The DICOM MORVIDA server did not answer\\. No answer to "
                                                    "a verification request \\(C-ECHO\\) to 'DCMPRINTSRV' on "
                                                    "127\\.0\\.0\\.1, port " + std::to_string(silent.port()) +
-                                                   " within \\d+\\.\\d seconds \\(\\d+ attempts?\\)\\.\n")))
+                                                   " within \\d+\\.\\d seconds \\(\\d+ attempts?\\); the last one: no "
+                                                   "connection came about within 1 second\\.\n")))
       << run.err;
 
   run = Ctl({"echo", "--timeout", "0"});
