@@ -17,6 +17,7 @@
 #include "kelvaro/config/config_text.h"
 #include "kelvaro/ui/dialogs.h"
 #include "kelvaro/ui/review_dialogs.h"
+#include "kelvaro/ui/server_check_dialog.h"
 #include "uikit/controls.h"
 #include "platform/encoding.h"
 #include "uikit/text.h"

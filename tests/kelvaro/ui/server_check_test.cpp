@@ -11,7 +11,7 @@
 #include <QTimer>
 
 #include "kelvaro/res/resources.h"
-#include "kelvaro/ui/review_dialogs.h"
+#include "kelvaro/ui/server_check_dialog.h"
 #include "tests/kelvaro/ui/sheet_fixture.h"
 #include "tests/support/ports.h"
 #include "tests/support/print_service.h"
