@@ -526,63 +526,6 @@ class Session {
   std::string imageBoxUid_;
 };
 
-// Why the settings cannot make a print, or empty.
-std::string NotPrintable(const sTestPrintRequest& request) {
-  const std::string port = PortProblem(request.Port);
-  if (!port.empty()) return port;
-  if (request.CalledAETitle.empty()) return "the printer has no AE title";
-  if (request.CalledAETitle.size() > 16) {
-    return "the AE title " + Quoted(request.CalledAETitle) + " is longer than 16 characters";
-  }
-  const std::string calling = AETitleProblem(request.CallingAETitle);
-  if (!calling.empty()) return "the calling AE title " + Quoted(request.CallingAETitle) + " " + calling;
-  if (request.FilmSizeID.empty()) return "the STANDARD layout has no default page size";
-  if (!Word(kPriorities, 3, request.Priority)) return "the priority " + std::to_string(request.Priority) + " is unknown";
-  if (!IsMediumTerm(request.MediumType)) {
-    return "the medium type " + Quoted(request.MediumType) +
-           " is none of DICOM's (PAPER, CLEAR FILM, BLUE FILM, MAMMO CLEAR FILM, MAMMO BLUE FILM)";
-  }
-  if (!Word(kDestinations, 2, request.Destination)) {
-    return "the film destination " + std::to_string(request.Destination) + " is unknown";
-  }
-  if (!Word(kOrientations, 2, request.Orientation)) {
-    return "the orientation " + std::to_string(request.Orientation) + " is unknown";
-  }
-  if (!request.Magnification.empty() && !IsMagnificationTerm(request.Magnification)) {
-    return "the magnification " + Quoted(request.Magnification) + " is none of DICOM's (REPLICATE, BILINEAR, CUBIC, NONE)";
-  }
-  if (request.Bits != 0 && request.Bits != 8 && request.Bits != 12) {
-    return "a picture has 8 or 12 bits a pixel, not " + std::to_string(request.Bits);
-  }
-  const struct {
-    const char* what;
-    int value;
-  } lights[] = {{"illumination", request.Illumination}, {"reflected ambient light", request.ReflectedAmbientLight}};
-  for (const auto& light : lights) {
-    if (light.value < -1 || light.value > 65535) {
-      return std::string("the ") + light.what + " " + std::to_string(light.value) +
-             " is outside 0 to 65535 cd/m2";
-    }
-  }
-  if (request.Picture) {
-    const sGrayPicture& picture = *request.Picture;
-    if (picture.Columns < 1 || picture.Rows < 1 || picture.Columns > 65535 || picture.Rows > 65535) {
-      return "the picture has no pixels a DICOM image box can carry";
-    }
-    const bool landscape = request.Orientation == 1;
-    const long long width = landscape ? request.FilmHeightPt : request.FilmWidthPt;
-    const long long height = landscape ? request.FilmWidthPt : request.FilmHeightPt;
-    const long long columns = width * kPictureDpiMax / 72, rows = height * kPictureDpiMax / 72;
-    if (width > 0 && height > 0 && (picture.Columns > columns || picture.Rows > rows)) {
-      return "the picture '" + request.PictureName + "' (" + std::to_string(picture.Columns) + " x " +
-             std::to_string(picture.Rows) + " pixels) is too large for the film " + Quoted(request.FilmSizeID) +
-             ", which holds at most " + std::to_string(columns) + " x " + std::to_string(rows) + " pixels at " +
-             std::to_string(kPictureDpiMax) + " dpi";
-    }
-  }
-  return std::string();
-}
-
 const char* StateWord(eStepState state) {
   switch (state) {
     case eStepState::Done: return "done";
@@ -707,6 +650,62 @@ sTestPrintRequest TestPrintRequestFor(const sConfiguration& configuration, const
   return request;
 }
 
+std::string TestPrintProblem(const sTestPrintRequest& request) {
+  const std::string port = PortProblem(request.Port);
+  if (!port.empty()) return port;
+  if (request.CalledAETitle.empty()) return "the printer has no AE title";
+  if (request.CalledAETitle.size() > 16) {
+    return "the AE title " + Quoted(request.CalledAETitle) + " is longer than 16 characters";
+  }
+  const std::string calling = AETitleProblem(request.CallingAETitle);
+  if (!calling.empty()) return "the calling AE title " + Quoted(request.CallingAETitle) + " " + calling;
+  if (request.FilmSizeID.empty()) return "the STANDARD layout has no default page size";
+  if (!Word(kPriorities, 3, request.Priority)) return "the priority " + std::to_string(request.Priority) + " is unknown";
+  if (!IsMediumTerm(request.MediumType)) {
+    return "the medium type " + Quoted(request.MediumType) +
+           " is none of DICOM's (PAPER, CLEAR FILM, BLUE FILM, MAMMO CLEAR FILM, MAMMO BLUE FILM)";
+  }
+  if (!Word(kDestinations, 2, request.Destination)) {
+    return "the film destination " + std::to_string(request.Destination) + " is unknown";
+  }
+  if (!Word(kOrientations, 2, request.Orientation)) {
+    return "the orientation " + std::to_string(request.Orientation) + " is unknown";
+  }
+  if (!request.Magnification.empty() && !IsMagnificationTerm(request.Magnification)) {
+    return "the magnification " + Quoted(request.Magnification) + " is none of DICOM's (REPLICATE, BILINEAR, CUBIC, NONE)";
+  }
+  if (request.Bits != 0 && request.Bits != 8 && request.Bits != 12) {
+    return "a picture has 8 or 12 bits a pixel, not " + std::to_string(request.Bits);
+  }
+  const struct {
+    const char* what;
+    int value;
+  } lights[] = {{"illumination", request.Illumination}, {"reflected ambient light", request.ReflectedAmbientLight}};
+  for (const auto& light : lights) {
+    if (light.value < -1 || light.value > 65535) {
+      return std::string("the ") + light.what + " " + std::to_string(light.value) +
+             " is outside 0 to 65535 cd/m2";
+    }
+  }
+  if (request.Picture) {
+    const sGrayPicture& picture = *request.Picture;
+    if (picture.Columns < 1 || picture.Rows < 1 || picture.Columns > 65535 || picture.Rows > 65535) {
+      return "the picture has no pixels a DICOM image box can carry";
+    }
+    const bool landscape = request.Orientation == 1;
+    const long long width = landscape ? request.FilmHeightPt : request.FilmWidthPt;
+    const long long height = landscape ? request.FilmWidthPt : request.FilmHeightPt;
+    const long long columns = width * kPictureDpiMax / 72, rows = height * kPictureDpiMax / 72;
+    if (width > 0 && height > 0 && (picture.Columns > columns || picture.Rows > rows)) {
+      return "the picture '" + request.PictureName + "' (" + std::to_string(picture.Columns) + " x " +
+             std::to_string(picture.Rows) + " pixels) is too large for the film " + Quoted(request.FilmSizeID) +
+             ", which holds at most " + std::to_string(columns) + " x " + std::to_string(rows) + " pixels at " +
+             std::to_string(kPictureDpiMax) + " dpi";
+    }
+  }
+  return std::string();
+}
+
 sTestImage TestPrintImage(const sTestPrintRequest& request, const std::string& time) {
   return MakeTestImage(request.PrinterText, time);
 }
@@ -719,7 +718,7 @@ int TestPrintBits(const sTestPrintRequest& request) {
 sTestPrintResult RunTestPrint(const sTestPrintRequest& request, const TestPrintProgress& progress) {
   sTestPrintResult result;
   const Clock::time_point start = Clock::now();
-  result.Reason = NotPrintable(request);
+  result.Reason = TestPrintProblem(request);
   if (!result.Reason.empty()) {
     result.Outcome = eTestPrintOutcome::NotStarted;
     return result;

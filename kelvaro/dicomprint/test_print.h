@@ -145,6 +145,10 @@ std::string StatusMeaning(eTestPrintStep step, int status);
 // stops the print: the association is aborted (Cancelled).
 using TestPrintProgress = std::function<bool(eTestPrintStep step)>;
 
+// Why the request cannot make a print ("the port 0 is not a TCP port number (1 to 65535)", "the
+// picture ... is too large for the film ..."), or "" when it can. RunTestPrint sends nothing then.
+std::string TestPrintProblem(const sTestPrintRequest& request);
+
 // Runs the print session on the calling thread.
 sTestPrintResult RunTestPrint(const sTestPrintRequest& request,
                               const TestPrintProgress& progress = TestPrintProgress());
