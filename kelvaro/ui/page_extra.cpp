@@ -6,7 +6,9 @@
 #include <limits>
 
 #include "kelvaro/res/resources.h"
+#include "kelvaro/server/dicom_warnings.h"
 #include "kelvaro/ui/field_step.h"
+#include "kelvaro/ui/field_warnings.h"
 #include "kelvaro/ui/kelvaro.h"
 #include "uikit/controls.h"
 #include "uikit/text.h"
@@ -54,6 +56,7 @@ CPage4Extra::CPage4Extra() : CKelvaroPage(kelvaro::IDD_PAGE4_EXTRA) {
   OnUpDown(IDC_LABEL_SIZE_ARROWS, &CPage4Extra::OnLabelSizeArrows);
   OnUpDown(IDC_POSITION_X_ARROWS, &CPage4Extra::OnPositionXArrows);
   OnUpDown(IDC_POSITION_Y_ARROWS, &CPage4Extra::OnPositionYArrows);
+  for (int id : {IDC_CUSTOM_BORDER, IDC_CUSTOM_EMPTY}) kelvaro::WarnWhenLeft(*this, id, DensityWarning);
 }
 
 void CPage4Extra::DoDataExchange(uikit::DataExchange& dx) {
