@@ -215,10 +215,11 @@ int RunPing(sContext& ctx) {
 int RunTestPage(sContext& ctx) {
   const sLoaded loaded = LoadConfiguration(ctx);
   const sPrinter& printer = PrinterOf(loaded.Model, ctx.Args[0]);
+  const int timeoutMs = ctx.Has("--timeout") ? TimeoutMs(ctx) : kLprClientTimeoutMs;
   sTestPageResult result;
   {
     FolderScope folder(ServerFolder(ctx));
-    result = SendTestPage(printer.PrinterAddress, printer.PrinterQueue);
+    result = SendTestPage(printer.PrinterAddress, printer.PrinterQueue, timeoutMs);
   }
   return Report(ctx, result.Succeeded(), TestPageMessage(result));
 }
