@@ -63,6 +63,7 @@ wanted=(./usr/bin/kelvaro ./usr/bin/kelvaroctl ./usr/bin/lumetra ./usr/bin/lumet
         ./usr/share/applications/org.kelvaro.Kelvaro.desktop ./usr/share/applications/org.kelvaro.Lumetra.desktop
         ./usr/share/metainfo/org.kelvaro.Kelvaro.metainfo.xml ./usr/share/metainfo/org.kelvaro.Lumetra.metainfo.xml
         ./usr/share/doc/kelvaro/copyright ./usr/share/doc/kelvaro/changelog.Debian.gz
+        ./usr/share/doc/kelvaro/dicom-conformance.md
         ./usr/share/man/man1/kelvaro.1.gz ./usr/share/man/man1/kelvaroctl.1.gz ./usr/share/man/man1/lumetra.1.gz
         ./usr/share/man/man1/lumetra-calibrate.1.gz)
 for id in org.kelvaro.Kelvaro org.kelvaro.Lumetra; do

@@ -47,8 +47,8 @@ const std::vector<sCommand>& Commands() {
       {"printer remove", "AETITLE", "remove a printer entry", "", {kDryRun}, 1, 1, false, RunPrinterRemove},
       {"paper list", "", "list the paper sizes", "", {}, 0, 0, true, RunPaperList},
       {"paper add", "TITLE --size STANDARD-SIZE [--label LABEL]", "add a paper size of a standard size",
-       "STANDARD-SIZE is one of the standard paper sizes (A4, Letter, B5, ...); its width, height and label "
-       "are taken, --label replaces the label.",
+       "STANDARD-SIZE is one of the standard paper sizes (A4, Letter, B5, ...) or of DICOM's film sizes "
+       "(8INX10IN, 14INX17IN, ...); its width, height and label are taken, --label replaces the label.",
        {{"--size", "STANDARD-SIZE", "the standard paper size"},
         {"--label", "LABEL", "the paper label (the PostScript paper tray)"},
         kDryRun},
