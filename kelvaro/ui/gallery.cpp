@@ -12,6 +12,7 @@
 #include "kelvaro/server/restart.h"
 #include "kelvaro/server/validation.h"
 #include "kelvaro/server/config_warnings.h"
+#include "kelvaro/server/dicom_warnings.h"
 #include "kelvaro/server/save_report.h"
 #include "kelvaro/config/config_diff.h"
 #include "kelvaro/config/config_text.h"
@@ -62,6 +63,12 @@ void RegisterGalleryMessages(uikit::Module& m) {
   refusedConnection.Attempts = 1;
   m.AddGalleryMessage("nothing-listening",
                       {ServerCheckMessage(request, refusedConnection), Icon::Exclamation});
+  sServerCheckResult warningStatus;
+  warningStatus.Outcome = eServerCheckOutcome::AnsweredWithStatus;
+  warningStatus.Status = 0xB600;
+  warningStatus.ElapsedMs = 120;
+  m.AddGalleryMessage("server-warning-status", {ServerCheckMessage(request, warningStatus), Icon::Exclamation});
+  m.AddGalleryMessage("warning-film-size", {WarningSentence(FilmSizeWarning("A4-FILM", 595, 842)), Icon::Exclamation});
 }
 
 }  // namespace
