@@ -6,6 +6,7 @@
 #include <dcmtk/dcmnet/cond.h>
 #include <dcmtk/dcmnet/dcmlayer.h>
 #include <dcmtk/dcmnet/dcmtrans.h>
+#include <dcmtk/dcmnet/dimse.h>
 
 #include <errno.h>
 #include <poll.h>
@@ -123,9 +124,13 @@ DicomWire::~DicomWire() = default;
 
 DcmTransportLayer* DicomWire::Layer() { return layer_.get(); }
 
+void DicomWire::SetSocketTimeouts(int limitMs) {
+  dcmSocketReceiveTimeout.set(WholeSeconds(limitMs) + 2);
+  dcmSocketSendTimeout.set(WholeSeconds(limitMs) + 2);
+}
+
 bool DicomWire::UseFor(T_ASC_Network* network, T_ASC_Parameters* params, int limitMs) {
-  dcmSocketReceiveTimeout.set(WholeSeconds(limitMs));
-  dcmSocketSendTimeout.set(WholeSeconds(limitMs));
+  SetSocketTimeouts(limitMs);
   return ASC_setTransportLayer(network, layer_.get(), 0).good() && ASC_setTransportLayerType(params, OFTrue).good();
 }
 
@@ -214,6 +219,16 @@ void DicomWire::PduDone() {
 }
 
 void DicomWire::Closed() { peerClosed_ = true; }
+
+eWireEnd DicomWire::Ending(const OFCondition& cond) const {
+  if (cancelled_) return eWireEnd::Cancelled;
+  // The toolkit's own limits lie past the wire's deadline; should one end a wait all the same,
+  // it is the same ending.
+  if (timedOut_ || cond == DUL_READTIMEOUT || cond == DIMSE_NODATAAVAILABLE) return eWireEnd::TimedOut;
+  if (aborted_) return eWireEnd::Aborted;
+  if (PeerClosed()) return eWireEnd::Closed;
+  return eWireEnd::Broken;
+}
 
 std::string DicomWire::AbortText() const {
   if (abortSource_ != 2) return "A-ABORT from the server itself (service user)";

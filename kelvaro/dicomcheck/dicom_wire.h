@@ -37,6 +37,11 @@ bool IsConnectionTimeout(const OFCondition& cond);
 // "1 second", "2.5 seconds".
 std::string SecondsText(int ms);
 
+// How an exchange that failed ended, by what the wire saw: the engineer cancelled, its time ran
+// out, the server sent an A-ABORT, the server closed the connection, or the connection broke
+// otherwise.
+enum class eWireEnd { Cancelled, TimedOut, Aborted, Closed, Broken };
+
 class DicomWire {
  public:
   using Clock = std::chrono::steady_clock;
@@ -50,9 +55,12 @@ class DicomWire {
   // The transport layer to hand to the toolkit (ASC_setTransportLayer, or the print handler's
   // negotiation). It must outlive the toolkit's network, so the wire is made first.
   DcmTransportLayer* Layer();
-  // Puts the layer into a network and its association parameters, and the toolkit's own socket
-  // timeouts to limitMs (they apply to a connection the layer does not make).
+  // Puts the layer into a network and its association parameters, and sets the toolkit's own
+  // socket timeouts (SetSocketTimeouts).
   bool UseFor(T_ASC_Network* network, T_ASC_Parameters* params, int limitMs);
+  // The toolkit's own socket timeouts, to limitMs in whole seconds and a margin: they bound a
+  // read or write the wire does not wait for itself, and never end one before the wire does.
+  static void SetSocketTimeouts(int limitMs);
 
   // Starts the wait for one exchange (a request and its whole answer): every wait from now on
   // ends at now + limitMs at the latest, or at deadline when that comes first. limitMs is the
@@ -78,6 +86,8 @@ class DicomWire {
   // seconds", "the answer came too slowly: 3 of its 212 bytes within 1 second".
   std::string TimeoutText() const;
   int LimitMs() const { return limitMs_; }
+  // How the exchange that failed with cond ended.
+  eWireEnd Ending(const OFCondition& cond) const;
 
   // For the connection: waits until fd is ready for events, at most limitMs (the toolkit's own
   // limit for this wait) and never past the deadline. False when the time ran out or the wait was

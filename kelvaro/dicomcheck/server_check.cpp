@@ -46,23 +46,24 @@ int ToolkitSeconds(Clock::time_point end) { return std::max(1, (MsUntil(end) + 9
 // What a failed exchange of step met, from what the wire saw.
 void ExchangeFailed(const DicomWire& wire, const OFCondition& cond, int step, sAttempt& attempt) {
   attempt.Step = step;
-  if (wire.Cancelled()) {
-    attempt.Outcome = eServerCheckOutcome::Cancelled;
-  } else if (wire.TimedOut() || cond == DUL_READTIMEOUT || cond == DIMSE_NODATAAVAILABLE) {
-    attempt.Outcome = eServerCheckOutcome::NoAnswer;
-    attempt.Reason = wire.TimeoutText();
-  } else if (wire.Aborted()) {
-    attempt.Outcome = eServerCheckOutcome::Aborted;
-    attempt.Reason = wire.AbortText();
-  } else if (wire.PeerClosed()) {
-    attempt.Outcome = eServerCheckOutcome::Closed;
-  } else {
-    attempt.Outcome = eServerCheckOutcome::NoAnswer;
-    attempt.Reason = cond.text();
+  switch (wire.Ending(cond)) {
+    case eWireEnd::Cancelled: attempt.Outcome = eServerCheckOutcome::Cancelled; break;
+    case eWireEnd::TimedOut:
+      attempt.Outcome = eServerCheckOutcome::NoAnswer;
+      attempt.Reason = wire.TimeoutText();
+      break;
+    case eWireEnd::Aborted:
+      attempt.Outcome = eServerCheckOutcome::Aborted;
+      attempt.Reason = wire.AbortText();
+      break;
+    case eWireEnd::Closed: attempt.Outcome = eServerCheckOutcome::Closed; break;
+    case eWireEnd::Broken:
+      attempt.Outcome = eServerCheckOutcome::NoAnswer;
+      attempt.Reason = cond.text();
+      break;
   }
 }
 
-// One association with the verification service and one echo on it, every wait ending at end.
 // limitMs is the attempt's limit as the user knows it, end when it is up.
 sAttempt EchoOnce(const sServerCheckRequest& request, int limitMs, Clock::time_point end,
                   const std::function<bool()>& keepWaiting) {

@@ -126,6 +126,7 @@ class Session {
     // The toolkit's own limit on a wait, past the wire's deadline (it counts in whole seconds from
     // its own start): the wire ends every wait first.
     handler_.setTimeout(DIMSE_NONBLOCKING, std::max(1, (request.AnswerTimeoutMs + 999) / 1000) + 2);
+    DicomWire::SetSocketTimeouts(request.AnswerTimeoutMs);
   }
 
   void Run() {
@@ -192,29 +193,30 @@ class Session {
   // server, or the connection broke. Ends the association.
   bool ExchangeFailed(eTestPrintStep step, const OFCondition& cond, const std::string& detail,
                       std::vector<std::string> sent) {
-    eStepState state = eStepState::NoAnswer;
-    eTestPrintOutcome outcome = eTestPrintOutcome::NoAnswer;
-    std::string why;
-    if (wire_.Cancelled()) {
-      state = eStepState::Cancelled;
-      outcome = eTestPrintOutcome::Cancelled;
-    } else if (wire_.TimedOut() || cond == DUL_READTIMEOUT || cond == DIMSE_NODATAAVAILABLE) {
-      why = wire_.TimeoutText();
-    } else if (wire_.Aborted()) {
-      state = eStepState::Closed;
-      outcome = eTestPrintOutcome::Aborted;
-      why = wire_.AbortText();
-    } else if (wire_.PeerClosed()) {
-      state = eStepState::Closed;
-      outcome = eTestPrintOutcome::Closed;
-      why = "the server closed the connection";
-    } else {
-      why = std::string("the connection broke (") + cond.text() + ")";
-    }
-    Decide(outcome, step, why);
-    Record(step, state, -1, std::string(), why.empty() ? detail : why + "; " + detail, std::move(sent));
+    const sEnding end = EndingOf(cond, std::string("the connection broke (") + cond.text() + ")");
+    Decide(end.Outcome, step, end.Why);
+    Record(step, end.State, -1, std::string(), end.Why.empty() ? detail : end.Why + "; " + detail, std::move(sent));
     Abort();
     return false;
+  }
+
+  // How a failed exchange ended, as a step and an outcome show it; broken: the words when the
+  // connection broke otherwise.
+  struct sEnding {
+    eStepState State;
+    eTestPrintOutcome Outcome;
+    std::string Why;
+  };
+  sEnding EndingOf(const OFCondition& cond, const std::string& broken) const {
+    switch (wire_.Ending(cond)) {
+      case eWireEnd::Cancelled: return {eStepState::Cancelled, eTestPrintOutcome::Cancelled, std::string()};
+      case eWireEnd::TimedOut: return {eStepState::NoAnswer, eTestPrintOutcome::NoAnswer, wire_.TimeoutText()};
+      case eWireEnd::Aborted: return {eStepState::Closed, eTestPrintOutcome::Aborted, wire_.AbortText()};
+      case eWireEnd::Closed:
+        return {eStepState::Closed, eTestPrintOutcome::Closed, "the server closed the connection"};
+      case eWireEnd::Broken: break;
+    }
+    return {eStepState::NoAnswer, eTestPrintOutcome::NoAnswer, broken};
   }
 
   // A step answered with a status: success and warnings go on, anything else is a refusal.
@@ -278,40 +280,21 @@ class Session {
       Record(eTestPrintStep::Association, eStepState::Done, -1, std::string(), where + " accepted");
       return true;
     }
-    std::string why;
-    eStepState state = eStepState::Failed;
-    eTestPrintOutcome outcome = eTestPrintOutcome::Refused;
+    sEnding end{eStepState::Failed, eTestPrintOutcome::Refused, std::string()};
     const unsigned char* rj = wire_.LastPdu();
     // An A-ASSOCIATE-RJ: result, source and reason in its bytes 8 to 10.
     if (cond == DUL_ASSOCIATIONREJECTED && wire_.LastPduSize() == 10 && rj[0] == 0x03) {
-      why = "the association was rejected: " + RejectReasonText(rj[7], rj[8], (rj[8] << 8) | rj[9]);
+      end.Why = "the association was rejected: " + RejectReasonText(rj[7], rj[8], (rj[8] << 8) | rj[9]);
     } else if (cond == DUL_ASSOCIATIONREJECTED) {
-      why = "the association was rejected";
+      end.Why = "the association was rejected";
     } else if (cond == DIMSE_NOVALIDPRESENTATIONCONTEXTID) {
-      why = "the server does not accept the Basic Grayscale Print Management Meta SOP Class";
-    } else if (wire_.Cancelled()) {
-      state = eStepState::Cancelled;
-      outcome = eTestPrintOutcome::Cancelled;
-    } else if (wire_.TimedOut()) {
-      state = eStepState::NoAnswer;
-      outcome = eTestPrintOutcome::NoAnswer;
-      why = wire_.TimeoutText();
-    } else if (wire_.Aborted()) {
-      state = eStepState::Closed;
-      outcome = eTestPrintOutcome::Aborted;
-      why = wire_.AbortText();
-    } else if (wire_.PeerClosed()) {
-      state = eStepState::Closed;
-      outcome = eTestPrintOutcome::Closed;
-      why = "the server closed the connection";
+      end.Why = "the server does not accept the Basic Grayscale Print Management Meta SOP Class";
     } else {
-      state = eStepState::NoAnswer;
-      outcome = eTestPrintOutcome::NoAnswer;
-      why = IsConnectionRefused(cond) ? "no connection (nothing listens: the connection was refused)"
-                                      : std::string("no connection (") + cond.text() + ")";
+      end = EndingOf(cond, IsConnectionRefused(cond) ? "no connection (nothing listens: the connection was refused)"
+                                                     : std::string("no connection (") + cond.text() + ")");
     }
-    Decide(outcome, eTestPrintStep::Association, why);
-    Record(eTestPrintStep::Association, state, -1, std::string(), why.empty() ? where : why + "; " + where);
+    Decide(end.Outcome, eTestPrintStep::Association, end.Why);
+    Record(eTestPrintStep::Association, end.State, -1, std::string(), end.Why.empty() ? where : end.Why + "; " + where);
     Abort();
     return false;
   }
