@@ -172,14 +172,16 @@ void HostilePeer::Relay(int client) {
       const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
       if (n <= 0) break;
       if (!stalled) fromClient.append(buffer, static_cast<std::size_t>(n));
-      while (!done && TakePdu(fromClient, pdu)) {
+      while (!done && !stalled && TakePdu(fromClient, pdu)) {
         const sCommand command = ParseCommand(pdu);
         if (how_ == eHostile::CloseAtPrint && command.Field == 0x0130) {
           done = true;
         } else if (how_ == eHostile::AbortAtFilmBox && command.Field == 0x0140 && command.Affected == kFilmBoxClass) {
-          // A-ABORT from the service user (source 0, reason 0).
+          // A-ABORT from the service user (source 0, reason 0); then, as a server does, the
+          // connection is held until the client closes it (what it still sends is dropped).
           SendAll(client, std::string("\x07\x00\x00\x00\x00\x04\x00\x00\x00\x00", 10));
-          done = true;
+          stalled = true;
+          fromClient.clear();
         } else {
           SendAll(service, pdu);
         }
