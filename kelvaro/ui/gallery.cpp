@@ -94,14 +94,17 @@ void RegisterGalleryFactories() {
   }
   m.AddFactory(IDD_MANUAL_START, [] { return std::unique_ptr<QWidget>(new CManualStartDialog()); });
   m.AddFactory(IDD_EXIT, [] {
-    // A report as it reads after a save over an older config.cfg.
+    // A report as it reads after a save over an older config.cfg, on a machine where the server of
+    // another folder runs too.
     auto dialog = std::make_unique<CExitDialog>();
     dialog->m_Report = BuildSaveReport(
         true,
         "An old configuration file was found and renamed.\n"
         "New configuration:\t/home/morvida/server/config.cfg\n"
         "Old configuration:\t/home/morvida/server/config.bak\n",
-        "/home/morvida/server/config.cfg");
+        "/home/morvida/server/config.cfg",
+        {"A restart stops only the server of this folder: tcpsrv.exe (process 4242) in /home/morvida/ward-5 is "
+         "left running."});
     dialog->m_ConfigPath = "/home/morvida/server/config.cfg";
     return std::unique_ptr<QWidget>(std::move(dialog));
   });

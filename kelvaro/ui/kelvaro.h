@@ -56,6 +56,10 @@ class CKelvaro : public uikit::PropertySheet {
   kelvaro::config::sFileStamp LoadedStamp;
   // The "Review changes" step before a save over an existing file; it can be switched off.
   bool ReviewChanges = true;
+  // How long a save waits for another save of the same file to end.
+  int SaveWaitMs = 10000;
+  // How long a restart gives a server to end after SIGTERM before it is killed.
+  int ServerStopWaitMs = 10000;
   // How long the check after a restart waits for the server to answer.
   int ServerCheckTimeoutMs = 30000;
   // How long the DICOM test print waits for each answer of the server.

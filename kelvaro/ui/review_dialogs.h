@@ -7,6 +7,7 @@
 #include "kelvaro/config/config_backup.h"
 #include "kelvaro/config/config_review.h"
 #include "kelvaro/config/configuration.h"
+#include "kelvaro/server/save_guard.h"
 #include "uikit/dialog.h"
 
 // "Review changes" (template 170): what a save changes in the file it replaces. Save ends it with
@@ -71,15 +72,18 @@ class CBackupsDialog : public uikit::Dialog {
   kelvaro::config::sFileStamp m_ShownCurrent; // the configuration file as it was then
 };
 
-// Before a save writes the configuration to path: when the file there is the one that was loaded
-// (stampedPath, stamped then as loadedStamp) and has changed on disk since, the warning with the
-// offer to show the difference; otherwise, when reviewChanges is set, the review (its check box
-// updates reviewChanges). A configuration with warnings (ConfigurationWarnings, relative files
-// taken from path's folder) is always reviewed with them, also when the file is new or the review
-// is switched off. True: go on and write; false: write nothing.
-bool ConfirmSaveOver(QWidget* parent, const std::string& path, const sConfiguration& configuration,
-                     const std::string& stampedPath, const kelvaro::config::sFileStamp& loadedStamp,
-                     bool& reviewChanges);
+// The window's save of configuration to path, through the save guard (kelvaro/server/save_guard.h)
+// as kelvaroctl's: when the file there is the one that was loaded (stampedPath, stamped then as
+// loadedStamp) and has changed on disk since, the warning with the offer to show the difference;
+// otherwise, when reviewChanges is set, the review (its check box updates reviewChanges). A
+// configuration with warnings (ConfigurationWarnings, relative files taken from path's folder) is
+// always reviewed with them, also when the file is new or the review is switched off. Then the one
+// save routine writes under the lock of the file's saves (waiting up to waitMs for another save),
+// only over the version that was looked at; a file changed meanwhile is looked at again. False: the
+// user chose not to save, nothing was written. True: the save ran, saved says how it ended.
+bool ReviewAndSave(QWidget* parent, const std::string& path, const sConfiguration& configuration,
+                   const std::string& stampedPath, const kelvaro::config::sFileStamp& loadedStamp,
+                   bool& reviewChanges, kelvaro::sSaveResult& saved, int waitMs = kelvaro::kDefaultSaveWaitMs);
 
 // Opens the backups window for the configuration file at path (native, UTF-8).
 void ShowBackups(QWidget* parent, const std::string& path);

@@ -42,7 +42,7 @@ void CServerCheckDialog::SetProgress(int elapsedMs, int totalMs) {
 }
 
 void RunServerCheck(QWidget* parent, const sConfiguration& configuration, int timeoutMs,
-                    std::function<bool()> mayStillBeStarting) {
+                    std::function<bool()> mayStillBeStarting, const std::string& before) {
   kelvaro::sServerCheckRequest request;
   request.Port = configuration.Port;
   request.CalledAETitle = configuration.ServerAETitle;
@@ -69,5 +69,6 @@ void RunServerCheck(QWidget* parent, const sConfiguration& configuration, int ti
                             result.Outcome == kelvaro::eServerCheckOutcome::Cancelled
                         ? Icon::Information
                         : Icon::Exclamation;
-  uikit::MessageBox(kelvaro::ServerCheckMessage(request, result), icon, Buttons::Ok);
+  uikit::MessageBox((before.empty() ? std::string() : before + "\n\n") + kelvaro::ServerCheckMessage(request, result),
+                    icon, Buttons::Ok);
 }

@@ -27,6 +27,7 @@ class CServerCheckDialog : public uikit::Dialog {
 // whether it answers a verification request (C-ECHO), trying again for up to timeoutMs while a
 // progress window shows the time, then shows the result in a message box. A refused connection
 // (nothing listening) ends the check at once, unless mayStillBeStarting (after a restart) says the
-// server may still be on its way up.
+// server may still be on its way up. before (when given) opens the message: what a restart did.
 void RunServerCheck(QWidget* parent, const sConfiguration& configuration, int timeoutMs = 30000,
-                    std::function<bool()> mayStillBeStarting = std::function<bool()>());
+                    std::function<bool()> mayStillBeStarting = std::function<bool()>(),
+                    const std::string& before = std::string());

@@ -119,7 +119,7 @@ TEST_F(ListCommands, RefusedAddsAndRemovesWriteNothing) {
       {{"printer", "add", "L5", "--address"}, "--address needs a value (HOST)"},
       {{"printer", "add", "L6", "--port", "1"},
        "unknown option '--port' for printer add (usage: kelvaroctl [--config FILE] printer add AETITLE --address HOST "
-       "--queue QUEUE --description TEXT [--dry-run])"},
+       "--queue QUEUE --description TEXT [--dry-run] [--wait SECONDS])"},
       {{"printer", "remove", "laser1"}, "there is no printer with the AE title 'laser1'"},
       {{"printer", "frob"}, "printer needs list, add or remove (kelvaroctl --help lists the commands)"},
       {{"paper", "add", "A4", "--size", "A4"}, "'A4': Paper already exists"},
@@ -136,7 +136,7 @@ TEST_F(ListCommands, RefusedAddsAndRemovesWriteNothing) {
        "24CMX30CM)"},
       {{"paper", "remove", "a4"}, "there is no paper size 'a4'"},
       {{"header", "add", "Logo", "/srv/other.bmp"}, "'LOGO': Header bitmap already exists"},
-      {{"header", "add", "X"}, "too few arguments (usage: kelvaroctl [--config FILE] header add NAME FILE [--dry-run])"},
+      {{"header", "add", "X"}, "too few arguments (usage: kelvaroctl [--config FILE] header add NAME FILE [--dry-run] [--wait SECONDS])"},
       {{"header", "remove", "logo"}, "there is no header bitmap 'logo'"},
       {{"printer", "list", "--dry-run"},
        "unknown option '--dry-run' for printer list (usage: kelvaroctl [--config FILE] printer list [--json])"},
@@ -158,7 +158,11 @@ TEST_F(ListCommands, PaperAddTakesAStandardSize) {
 
   run = Ctl({"paper", "add", "A5-FILM", "--size", "a5", "--label", "Tray 2"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  // A name no modality can ask for: the warning it brings, and it is added.
+  const std::string noFilmSize =
+      "' is no DICOM Film Size ID: modalities can only ask for DICOM's film sizes (8INX10IN, 8_5INX11IN, 10INX12IN, "
+      "10INX14IN, 11INX14IN, 11INX17IN, 14INX14IN, 14INX17IN, 24CMX24CM, 24CMX30CM, A4, A3); the nearest by size is ";
+  EXPECT_EQ(run.err, "kelvaroctl: warning: Paper size 'A5-FILM': the name 'A5-FILM" + noFilmSize + "8INX10IN.\n");
   std::string expected = Original();
   expected.insert(expected.find("[[[HEADER]]]"),
                   "[A5-FILM]\r\nDescription = \r\nPaperLabel = Tray 2\r\nHeaderName = \r\nSizeX = 420\r\nSizeY = 595\r\n"
@@ -170,7 +174,7 @@ TEST_F(ListCommands, PaperAddTakesAStandardSize) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err,
             "kelvaroctl: warning: No proper paper label defined. The selection of the correct paper tray of the "
-            "printer might fail.\n");
+            "printer might fail.\nkelvaroctl: warning: Paper size 'ENV': the name 'ENV" + noFilmSize + "8INX10IN.\n");
   EXPECT_NE(Bytes("config.cfg").find("[ENV]\r\nDescription = \r\nPaperLabel = \r\nHeaderName = \r\nSizeX = 312\r\n"
                                      "SizeY = 624\r\n"),
             std::string::npos);
@@ -178,6 +182,7 @@ TEST_F(ListCommands, PaperAddTakesAStandardSize) {
   // DICOM's film sizes too, their Film Size ID as label.
   run = Ctl({"paper", "add", "8INX10IN", "--size", "8inx10in"});
   EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "") << "a Film Size ID warns of nothing";
   EXPECT_NE(Bytes("config.cfg").find("[8INX10IN]\r\nDescription = \r\nPaperLabel = 8INX10IN\r\nHeaderName = \r\n"
                                      "SizeX = 576\r\nSizeY = 720\r\n"),
             std::string::npos);

@@ -7,6 +7,7 @@
 #include "kelvaro/ui/dialogs.h"
 #include "uikit/controls.h"
 #include "uikit/textfit.h"
+#include "platform/file_lock.h"
 #include "tests/kelvaro/ui/sheet_fixture.h"
 
 namespace {
@@ -199,6 +200,23 @@ TEST_F(SheetTest, LoadAsksBeforeTakingAFileThatIsNoConfiguration) {
   EXPECT_EQ(kvtest::ReadFile(Path("notes.cfg")), junk);
 }
 
+// An empty file, or one of comments only, holds no configuration to build on either: Load asks.
+TEST_F(SheetTest, LoadAsksBeforeTakingAnEmptyFile) {
+  for (const std::string content : {"", "; a comment\r\n\r\n"}) {
+    SCOPED_TRACE(content.empty() ? "empty" : "comments only");
+    kvtest::WriteFile(Path("empty.cfg"), content);
+    prompts.messages.clear();
+    modals.actions.push_back([](QDialog& d) { uikit::Press(d, uikit::kIdCancel); });  // "Load"
+    prompts.files.push_back(Path("empty.cfg"));
+    prompts.answers.push_back(Answer::No);
+    ASSERT_TRUE(uikit::Press(*sheet, 1002));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text,
+              "This file does not look like a configuration file (it is empty or holds only comments). Load it anyway?");
+    EXPECT_EQ(sheet->PageCount(), 1);
+  }
+}
+
 TEST_F(SheetTest, ClosingTheManualStartBoxMeansLoad) {
   struct Case {
     const char* what;
@@ -389,6 +407,14 @@ TEST_F(SheetTest, AfterACancelledChooserTheNextPressChecksOnlyAfterAPageChange) 
   EXPECT_FALSE(sheet->IsEnded());
 }
 
+// The report without its notes on the servers of other folders, which a restart leaves running:
+// other programs on this machine may run some.
+std::string WithoutServersOfOtherFolders(std::string text) {
+  const std::string note = "A restart stops only the server of this folder: ";
+  for (std::size_t at; (at = text.find(note)) != std::string::npos;) text.erase(at, text.find("\n\n", at) + 2 - at);
+  return text;
+}
+
 TEST_F(SheetTest, SuccessfulSaveKeepsABackupReportsAndEnds) {
   struct Case {
     const char* name;
@@ -436,7 +462,7 @@ TEST_F(SheetTest, SuccessfulSaveKeepsABackupReportsAndEnds) {
                            "Old configuration:\t" + backup + "\n"
                            "\n\n";
     expected += c.server ? kInformation : kNameWarning;
-    EXPECT_EQ(shown.text, expected);
+    EXPECT_EQ(WithoutServersOfOtherFolders(shown.text), expected);
   }
 }
 
@@ -455,6 +481,41 @@ TEST_F(SheetTest, TheLoadedPathIsProposedForSaving) {
   EXPECT_EQ(prompts.fileRequests[1].initialName, Path("config.cfg"));
 }
 
+// The window saves through the same routine as kelvaroctl, with the lock of the file's saves: while
+// another process saves the file, the window waits as long as it is told, then reports who holds
+// the file and writes nothing; the next press tries again.
+TEST_F(SheetTest, AFileAnotherProcessIsSavingIsNotWritten) {
+  kvtest::MakeValid(sheet->Configuration);
+  const std::string path = Path("config.cfg");
+  kvtest::WriteFile(path, "; the older configuration\r\n");
+  platform::FileLock other;
+  ASSERT_EQ(other.Acquire(path, 0), platform::FileLock::Result::Locked);
+  sheet->SaveWaitMs = 100;
+  sheet->ReviewChanges = false;
+  prompts.files.push_back(path);
+  ShownReport failed;
+  modals.actions.push_back(ReadReport(failed));
+
+  EXPECT_FALSE(sheet->PressOk());
+  EXPECT_FALSE(sheet->SaveDone);
+  ASSERT_TRUE(failed.opened);
+  EXPECT_FALSE(failed.restartEnabled);
+  EXPECT_EQ(failed.text.rfind("Saving status:\tFAILED\n\n'" + path + "' is being saved by process " +
+                                  std::to_string(::getpid()) + "; nothing was written.\n\n",
+                              0),
+            0u)
+      << failed.text;
+  EXPECT_EQ(kvtest::ReadFile(path), "; the older configuration\r\n");
+
+  other.Release();
+  prompts.files.push_back(path);
+  ShownReport saved;
+  modals.actions.push_back(ReadReport(saved));
+  EXPECT_TRUE(sheet->PressOk());
+  EXPECT_TRUE(sheet->SaveDone);
+  EXPECT_EQ(kvtest::ReadFile(Path("config.bak")), "; the older configuration\r\n");
+}
+
 TEST_F(SheetTest, FailedWriteKeepsTheSheetOpenAndARetryCanSucceed) {
   kvtest::MakeValid(sheet->Configuration);
   const std::string bad = Path("no-such-folder/config.cfg");
@@ -467,7 +528,7 @@ TEST_F(SheetTest, FailedWriteKeepsTheSheetOpenAndARetryCanSucceed) {
   EXPECT_FALSE(sheet->SaveDone);
   ASSERT_TRUE(failed.opened);
   EXPECT_EQ(failed.text, "Saving status:\tFAILED\n\n"
-                         "File could not be opened: " + bad + " was not found.\n\n"
+                         "File could not be opened: " + bad + " was not found.\nNothing was changed.\n\n"
                          "Information:\n\n"
                          "'Start or restart the print server' was disabled because the configuration file "
                          "could not be written.\n\n"
