@@ -1,5 +1,7 @@
 #include "kelvaro/server/config_warnings.h"
 
+#include <cstdio>
+
 #include <arpa/inet.h>
 #include <sys/stat.h>
 
@@ -182,6 +184,21 @@ std::string AETitleClashWarning(const std::string& aeTitle, const sConfiguration
   return std::string();
 }
 
+namespace {
+
+std::string ShortNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", value);
+  return text;
+}
+
+}  // namespace
+
+std::string RangeWarning(const std::string& what, double value, double min, double max) {
+  if (value >= min && value <= max) return std::string();
+  return what + " " + ShortNumber(value) + " is outside " + ShortNumber(min) + " to " + ShortNumber(max);
+}
+
 std::string WarningSentence(const std::string& warning) {
   if (warning.empty()) return warning;
   std::string text = warning;
@@ -251,6 +268,10 @@ std::vector<sConfigWarning> ConfigurationWarnings(const sConfiguration& c, const
          std::to_string(c.Port) + " is outside " + std::to_string(kPortMin) + " to " + std::to_string(kPortMax) +
              ", which the DICOM page accepts");
   }
+
+  warn(eWarningPage::Extra, "ImageDistance",
+       RangeWarning("the image distance", c.Layout.ImageDistance, kImageDistanceMin, kImageDistanceMax));
+  warn(eWarningPage::Extra, "LabelSize", RangeWarning("the font size", c.LabelSize, kLabelSizeMin, kLabelSizeMax));
 
   const struct {
     const char* key;

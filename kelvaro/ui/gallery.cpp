@@ -12,7 +12,6 @@
 #include "kelvaro/server/restart.h"
 #include "kelvaro/server/validation.h"
 #include "kelvaro/server/config_warnings.h"
-#include "kelvaro/server/dicom_warnings.h"
 #include "kelvaro/server/save_report.h"
 #include "kelvaro/config/config_diff.h"
 #include "kelvaro/config/config_text.h"
@@ -49,8 +48,6 @@ void RegisterGalleryMessages(uikit::Module& m) {
   m.AddGalleryMessage("text-refused", {uikit::Cp1252RefusedText(refused), Icon::Exclamation});
   m.AddGalleryMessage("path-refused",
                       {uikit::Cp1252RefusedPath("/home/morvida/" + ward + " 3/gray.grd", refused), Icon::Exclamation});
-  m.AddGalleryMessage("warning-ae-title", {WarningSentence(AETitleWarning("LASER RADIOLOGY FLOOR2")), Icon::Exclamation});
-  m.AddGalleryMessage("warning-address", {WarningSentence(AddressWarning("999.1.1.1 x")), Icon::Exclamation});
   m.AddGalleryMessage("printer-exists", {"Printer already exists", Icon::Exclamation});
   m.AddGalleryMessage("paper-exists", {"Paper already exists", Icon::Exclamation});
   m.AddGalleryMessage("header-exists", {"Header bitmap already exists", Icon::Exclamation});
@@ -68,7 +65,6 @@ void RegisterGalleryMessages(uikit::Module& m) {
   warningStatus.Status = 0xB600;
   warningStatus.ElapsedMs = 120;
   m.AddGalleryMessage("server-warning-status", {ServerCheckMessage(request, warningStatus), Icon::Exclamation});
-  m.AddGalleryMessage("warning-film-size", {WarningSentence(FilmSizeWarning("A4-FILM", 595, 842)), Icon::Exclamation});
 }
 
 }  // namespace

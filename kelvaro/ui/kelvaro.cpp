@@ -2,6 +2,7 @@
 
 #include <new>
 
+#include "kelvaro/config/config_text.h"
 #include "kelvaro/res/resources.h"
 #include "kelvaro/server/config_warnings.h"
 #include "kelvaro/server/restart.h"
@@ -47,6 +48,7 @@ CKelvaro::CKelvaro(const std::string& caption, QWidget* parent, int startPage)
   kelvaro::RegisterResources();
   m_Icon = uikit::GetModule("kelvaro").Icon(kelvaro::IDI_KELVARO);
   AddPage(&m_Start);
+  MarkSaved();
 }
 
 CKelvaro::~CKelvaro() = default;
@@ -70,6 +72,25 @@ void CKelvaro::AddConfigurationPages() {
   AddPage(&m_Extra);
 }
 
+void CKelvaro::MarkSaved() { SavedText = kelvaro::config::ConfigFileText(Configuration); }
+
+bool CKelvaro::HasUnsavedChanges() const { return kelvaro::config::ConfigFileText(Configuration) != SavedText; }
+
+bool CKelvaro::ConfirmReplace() {
+  if (!IsEditing() || !HasUnsavedChanges()) return true;
+  return ConfirmClose();
+}
+
+void CKelvaro::StartOver(sConfiguration configuration, const std::string& fileName, const std::string& stampedPath,
+                         const kelvaro::config::sFileStamp& stamp) {
+  Configuration = std::move(configuration);
+  ConfigFileName = fileName;
+  StampedPath = stampedPath;
+  LoadedStamp = stamp;
+  CheckDone = false;
+  SaveDone = false;
+}
+
 bool CKelvaro::ConfirmClose() {
   // Yes throws the changes away: No is the default.
   return uikit::MessageBox(kCloseQuestion, Icon::Exclamation, Buttons::YesNo, uikit::DefaultButton::No) != Answer::No;
@@ -91,7 +112,7 @@ bool CKelvaro::CheckConfiguration() {
   SetActivePage(PageOfError(result.FirstError));
   // The field that fixes the first error, where it has one of its own.
   if (result.FirstError == eConfigError::NoServerAETitle && ActivePage() == &m_Dicom) {
-    m_Dicom.FocusControl(CPage3Dicom::IDC_SERVER_AE_TITLE);
+    m_Dicom.FocusControl(kelvaro::IDC_DICOM_SERVER_AE_TITLE);
   }
   return false;
 }
@@ -124,6 +145,7 @@ bool CKelvaro::SaveConfiguration() {
   // Only a written file counts as saved: after a failed write the next press tries again.
   if (written) {
     SaveDone = true;
+    MarkSaved();
     StampedPath = path;
     LoadedStamp = kelvaro::config::TakeFileStamp(path);
   }

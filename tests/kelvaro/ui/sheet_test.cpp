@@ -54,9 +54,6 @@ std::vector<std::string> StaticTexts(QWidget& window) {
 bool StartButtonsEnabled(CKelvaro& sheet) {
   return sheet.m_Start.IsControlEnabled(1001) && sheet.m_Start.IsControlEnabled(1002);
 }
-bool StartButtonsDisabled(CKelvaro& sheet) {
-  return !sheet.m_Start.IsControlEnabled(1001) && !sheet.m_Start.IsControlEnabled(1002);
-}
 
 TEST_F(SheetTest, StartsOnTheStartPageOnly) {
   EXPECT_EQ(sheet->windowTitle(), "Kelvaro 1.3");
@@ -96,7 +93,7 @@ TEST_F(SheetTest, NewAddsTheFourPagesOnceAndShowsThePrinterPage) {
   EXPECT_EQ(sheet->m_Paper.TemplateId(), 130);
   EXPECT_EQ(sheet->m_Dicom.TemplateId(), 131);
   EXPECT_EQ(sheet->m_Extra.TemplateId(), 132);
-  EXPECT_TRUE(StartButtonsDisabled(*sheet));
+  EXPECT_TRUE(StartButtonsEnabled(*sheet));
   EXPECT_TRUE(prompts.fileRequests.empty());
   EXPECT_TRUE(prompts.messages.empty());
   // The model keeps its defaults.
@@ -104,10 +101,45 @@ TEST_F(SheetTest, NewAddsTheFourPagesOnceAndShowsThePrinterPage) {
   EXPECT_EQ(sheet->Configuration.Port, 104);
   EXPECT_EQ(sheet->ConfigFileName, "");
 
-  // The Start page stays reachable, with its buttons disabled: the pages come only once.
+  // The Start page stays reachable with its buttons: another New without changes asks nothing,
+  // and the pages come only once.
   ASSERT_TRUE(sheet->SetActivePage(0));
-  EXPECT_FALSE(uikit::Press(*sheet, 1002));
+  New();
+  EXPECT_TRUE(prompts.messages.empty());
   EXPECT_EQ(sheet->PageCount(), 5);
+}
+
+TEST_F(SheetTest, NewOrLoadOverUnsavedChangesAsksTheCloseQuestionFirst) {
+  sConfiguration other;
+  other.Port = 3104;
+  std::string status;
+  ASSERT_TRUE(other.WriteConfigFile(Path("other.cfg"), status)) << status;
+  New();
+  sheet->Configuration.Port = 2104;  // a change, as a page stores it
+  ASSERT_TRUE(sheet->SetActivePage(0));
+
+  // No keeps the configuration; Yes starts afresh.
+  for (Answer answer : {Answer::No, Answer::Yes}) {
+    SCOPED_TRACE(answer == Answer::No ? "No" : "Yes");
+    prompts.messages.clear();
+    prompts.answers.push_back(answer);
+    New();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, kCloseQuestion);
+    EXPECT_EQ(prompts.messages[0].defaultButton, uikit::DefaultButton::No);
+    EXPECT_EQ(sheet->Configuration.Port, answer == Answer::No ? 2104 : 104);
+    ASSERT_TRUE(sheet->SetActivePage(0));
+  }
+  // Unchanged since the New: another Load replaces it without a question, the pages once.
+  prompts.messages.clear();
+  modals.actions.push_back([](QDialog& d) { uikit::Press(d, kelvaro::IDC_MANUAL_LOAD); });
+  prompts.files.push_back(Path("other.cfg"));
+  ASSERT_TRUE(uikit::Press(*sheet, 1002));
+  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_EQ(sheet->Configuration.Port, 3104);
+  EXPECT_EQ(sheet->ConfigFileName, Path("other.cfg"));
+  EXPECT_EQ(sheet->PageCount(), 5);
+  EXPECT_EQ(sheet->ActiveIndex(), kPagePrinter);
 }
 
 TEST_F(SheetTest, LoadReadsTheFileAndAddsThePages) {
@@ -117,7 +149,7 @@ TEST_F(SheetTest, LoadReadsTheFileAndAddsThePages) {
   std::string status;
   ASSERT_TRUE(saved.WriteConfigFile(Path("server.cfg"), status)) << status;
 
-  modals.actions.push_back([](QDialog& d) { uikit::Press(d, uikit::kIdCancel); });  // "Load"
+  modals.actions.push_back([](QDialog& d) { uikit::Press(d, kelvaro::IDC_MANUAL_LOAD); });  // "Load"
   prompts.files.push_back(Path("server.cfg"));
   ASSERT_TRUE(uikit::Press(*sheet, 1002));
 
@@ -136,11 +168,11 @@ TEST_F(SheetTest, LoadReadsTheFileAndAddsThePages) {
   EXPECT_EQ(sheet->Configuration.Printers.GetAt(0).PrinterAETitle, "LASER1");
   EXPECT_EQ(sheet->PageCount(), 5);
   EXPECT_EQ(sheet->ActiveIndex(), 1);
-  EXPECT_TRUE(StartButtonsDisabled(*sheet));
+  EXPECT_TRUE(StartButtonsEnabled(*sheet));
 }
 
 TEST_F(SheetTest, LoadOfAMissingFileReportsAndLetsTheUserTryAgain) {
-  modals.actions.push_back([](QDialog& d) { uikit::Press(d, uikit::kIdCancel); });
+  modals.actions.push_back([](QDialog& d) { uikit::Press(d, kelvaro::IDC_MANUAL_LOAD); });
   prompts.files.push_back(Path("missing.cfg"));
   ASSERT_TRUE(uikit::Press(*sheet, 1002));
 
@@ -157,7 +189,7 @@ TEST_F(SheetTest, LoadOfAMissingFileReportsAndLetsTheUserTryAgain) {
   sConfiguration saved;
   std::string status;
   ASSERT_TRUE(saved.WriteConfigFile(Path("config.cfg"), status));
-  modals.actions.push_back([](QDialog& d) { uikit::Press(d, uikit::kIdCancel); });
+  modals.actions.push_back([](QDialog& d) { uikit::Press(d, kelvaro::IDC_MANUAL_LOAD); });
   prompts.files.push_back(Path("config.cfg"));
   ASSERT_TRUE(uikit::Press(*sheet, 1002));
   EXPECT_EQ(sheet->PageCount(), 5);
@@ -177,7 +209,7 @@ TEST_F(SheetTest, LoadAsksBeforeTakingAFileThatIsNoConfiguration) {
   for (Answer answer : {Answer::No, Answer::Yes}) {
     SCOPED_TRACE(answer == Answer::Yes ? "Yes" : "No");
     prompts.messages.clear();
-    modals.actions.push_back([](QDialog& d) { uikit::Press(d, uikit::kIdCancel); });  // "Load"
+    modals.actions.push_back([](QDialog& d) { uikit::Press(d, kelvaro::IDC_MANUAL_LOAD); });  // "Load"
     prompts.files.push_back(Path("notes.cfg"));
     prompts.answers.push_back(answer);
     ASSERT_TRUE(uikit::Press(*sheet, 1002));
@@ -206,7 +238,7 @@ TEST_F(SheetTest, LoadAsksBeforeTakingAnEmptyFile) {
     SCOPED_TRACE(content.empty() ? "empty" : "comments only");
     kvtest::WriteFile(Path("empty.cfg"), content);
     prompts.messages.clear();
-    modals.actions.push_back([](QDialog& d) { uikit::Press(d, uikit::kIdCancel); });  // "Load"
+    modals.actions.push_back([](QDialog& d) { uikit::Press(d, kelvaro::IDC_MANUAL_LOAD); });  // "Load"
     prompts.files.push_back(Path("empty.cfg"));
     prompts.answers.push_back(Answer::No);
     ASSERT_TRUE(uikit::Press(*sheet, 1002));
@@ -217,24 +249,25 @@ TEST_F(SheetTest, LoadAsksBeforeTakingAnEmptyFile) {
   }
 }
 
-TEST_F(SheetTest, ClosingTheManualStartBoxMeansLoad) {
+TEST_F(SheetTest, EscapeOnTheManualStartBoxOpensNothingAndLoadOpensTheChooser) {
   struct Case {
     const char* what;
     uikit::ScriptedModals::Action close;
+    bool chooser;
   };
   const Case cases[] = {
-      {"Esc", [](QDialog& d) { uikit::PressEscape(d); }},
-      {"close box", [](QDialog& d) { d.close(); }},
-      {"Load", [](QDialog& d) { uikit::Press(d, uikit::kIdCancel); }},
+      {"Esc", [](QDialog& d) { uikit::PressEscape(d); }, false},
+      {"close box", [](QDialog& d) { d.close(); }, false},
+      {"Load", [](QDialog& d) { uikit::Press(d, kelvaro::IDC_MANUAL_LOAD); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     prompts.fileRequests.clear();
     modals.actions.push_back(c.close);
-    prompts.files.push_back("");  // the Open chooser is cancelled
+    if (c.chooser) prompts.files.push_back("");  // the Open chooser is cancelled
     ASSERT_TRUE(uikit::Press(*sheet, 1002));
-    ASSERT_EQ(prompts.fileRequests.size(), 1u);
-    EXPECT_TRUE(prompts.fileRequests[0].open);
+    ASSERT_EQ(prompts.fileRequests.size(), c.chooser ? 1u : 0u);
+    if (c.chooser) EXPECT_TRUE(prompts.fileRequests[0].open);
     EXPECT_EQ(sheet->PageCount(), 1);
     EXPECT_EQ(sheet->ActiveIndex(), 0);
     EXPECT_TRUE(StartButtonsEnabled(*sheet));
@@ -248,7 +281,7 @@ TEST_F(SheetTest, ManualStartBoxShowsItsQuestion) {
     EXPECT_EQ(d.objectName(), "148");
     EXPECT_EQ(d.windowTitle(), "Manual configuration");
     EXPECT_EQ(dialog.ControlText(uikit::kIdOk), "New");
-    EXPECT_EQ(dialog.ControlText(uikit::kIdCancel), "Load");
+    EXPECT_EQ(dialog.ControlText(kelvaro::IDC_MANUAL_LOAD), "Load");
     EXPECT_EQ(StaticTexts(d), (std::vector<std::string>{"Do you want to create a new configuration or open an "
                                                          "existing configuration file?"}));
     uikit::PressEnter(d);  // New is the default button
@@ -471,7 +504,7 @@ TEST_F(SheetTest, TheLoadedPathIsProposedForSaving) {
   kvtest::MakeValid(saved);
   std::string status;
   ASSERT_TRUE(saved.WriteConfigFile(Path("config.cfg"), status));
-  modals.actions.push_back([](QDialog& d) { uikit::Press(d, uikit::kIdCancel); });
+  modals.actions.push_back([](QDialog& d) { uikit::Press(d, kelvaro::IDC_MANUAL_LOAD); });
   prompts.files.push_back(Path("config.cfg"));
   ASSERT_TRUE(uikit::Press(*sheet, 1002));
 
