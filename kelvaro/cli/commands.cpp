@@ -9,6 +9,7 @@ const sOption kDryRun{"--dry-run", nullptr, "print what would change; write noth
 const sOption kWait{"--wait", "SECONDS",
                     "wait this long for another save of the file to end (default 10; 0: do not wait)"};
 const sOption kTimeout{"--timeout", "SECONDS", "wait this long for the server to answer (default 30)"};
+const sOption kCallingAETitle{"--calling-aet", "AETITLE", "the AE title Kelvaro calls under (default KELVARO)"};
 
 }  // namespace
 
@@ -66,8 +67,8 @@ const std::vector<sCommand>& Commands() {
       {"printer remove", "AETITLE", "remove a printer entry", "", {kDryRun, kWait}, 1, 1, false, RunPrinterRemove},
       {"paper list", "", "list the paper sizes", "", {}, 0, 0, true, RunPaperList},
       {"paper add", "TITLE --size STANDARD-SIZE [--label LABEL]", "add a paper size of a standard size",
-       "STANDARD-SIZE is one of the standard paper sizes (A4, Letter, B5, ...); its width, height and label "
-       "are taken, --label replaces the label.",
+       "STANDARD-SIZE is one of the standard paper sizes (A4, Letter, B5, ...) or of DICOM's film sizes "
+       "(8INX10IN, 14INX17IN, ...); its width, height and label are taken, --label replaces the label.",
        {{"--size", "STANDARD-SIZE", "the standard paper size"},
         {"--label", "LABEL", "the paper label (the PostScript paper tray)"},
         kDryRun, kWait},
@@ -87,20 +88,31 @@ const std::vector<sCommand>& Commands() {
        RunRestore},
       {"echo", "", "ask the configured server for a DICOM verification (C-ECHO)",
        "The server on 127.0.0.1 at the configured Port and ServerAETitle; a refused connection (nothing listening) "
-       "is told at once. Exit status 0 only when it answered.",
-       {kTimeout}, 0, 0, true, RunEcho},
+       "is told at once, from the association request itself. Every wait ends within the time given. Exit status 0 "
+       "only when it answered with success.",
+       {kTimeout, kCallingAETitle}, 0, 0, true, RunEcho},
       {"ping", "AETITLE|HOST", "ping a printer entry's address, or a host",
        "Exit status 0 when the echo reply came.", {}, 1, 1, true, RunPing},
       {"test-page", "AETITLE", "send the test page to a printer entry's queue",
-       "testpage.ps of the current folder, or the installed one; the LPR client's output is appended to "
-       "testprint.log.",
-       {}, 1, 1, false, RunTestPage},
+       "testpage.ps of the current folder, or the installed one, as the job 'Kelvaro test page' without a banner "
+       "page; the LPR client's output is appended to testprint.log.",
+       {{"--timeout", "SECONDS", "wait this long for the LPR client to end (default 60)"}}, 1, 1, false,
+       RunTestPage},
       {"print-test", "AETITLE", "send a DICOM test print through the server to a printer entry",
        "A print session as a modality sends it, to the server on 127.0.0.1 at the configured Port under the "
-       "printer's AE title; prints each step's answer. Exit status 0 only when it was printed, 1 when a step was "
-       "refused or not answered.",
-       {{"--timeout", "SECONDS", "wait this long for each answer of the server (default 15)"}}, 1, 1, false,
-       RunPrintTest},
+       "printer's AE title, with the configuration's session and layout (its FILM as BLUE FILM); prints each "
+       "step's answer. What it created is deleted and the association released, also after a refused step. Exit "
+       "status 0 only when it was printed, 1 when a step was refused or not answered.",
+       {{"--timeout", "SECONDS", "wait this long for each answer of the server (default 15)"},
+        kCallingAETitle,
+        {"--medium", "TERM", "PAPER, CLEAR FILM, BLUE FILM, MAMMO CLEAR FILM or MAMMO BLUE FILM"},
+        {"--magnification", "TERM", "REPLICATE, BILINEAR, CUBIC or NONE (default: none sent, the server's own)"},
+        {"--illumination", "CD_M2", "the light box's luminance, sent with the film box"},
+        {"--ambient", "CD_M2", "the reflected ambient light, sent with the film box"},
+        {"--presentation-lut", "IDENTITY", "send a Presentation LUT of this shape"},
+        {"--bits", "8|12", "bits a pixel sent (default 8; 12 for a 16-bit picture)"},
+        {"--picture", "FILE.png", "send this grayscale PNG (8 or 16 bits) instead of the built-in picture"}},
+       1, 1, false, RunPrintTest},
       {"restart", "", "restart the server with its start script, then ask it for a C-ECHO",
        "Only for config.cfg: stops the tcpsrv.exe that run in the file's folder (SIGTERM, and SIGKILL for one "
        "that has not ended after 10 s), names those of other folders and leaves them running, starts MORVIDA.bat "

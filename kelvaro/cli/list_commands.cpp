@@ -153,12 +153,15 @@ int RunPaperAdd(sContext& ctx) {
   const std::string size = ctx.Option("--size");
   int position = -1;
   std::string names;
-  for (int i = 0; i < StandardPaperSizeCount; ++i) {
-    if (EqualIgnoringCaseAscii(StandardPaperSizes[i].Name, size)) position = i;
-    names += (i == 0 ? "" : ", ") + std::string(StandardPaperSizes[i].Name);
+  // The standard paper sizes, then DICOM's film sizes (A4 and A3 are both: the first one counts).
+  for (int i = 0; i < StandardSheetCount; ++i) {
+    const std::string name = StandardSheetName(i);
+    const bool seen = (", " + names + ", ").find(", " + name + ", ") != std::string::npos;
+    if (position < 0 && EqualIgnoringCaseAscii(name, size)) position = i;
+    if (!seen) names += (i == 0 ? "" : ", ") + name;
   }
   if (position < 0) Fail(kExitUsage, "--size '" + size + "' is not a standard paper size (" + names + ")");
-  StandardPaperSizeValues(position, paper.SizeX, paper.SizeY, paper.PaperLabel);
+  StandardSheetValues(position, paper.SizeX, paper.SizeY, paper.PaperLabel);
   if (ctx.Has("--label")) paper.PaperLabel = EntryArgument(ctx.Option("--label"), "--label");
   if (paper.PaperLabel.empty()) {
     ctx.Warn("No proper paper label defined. The selection of the correct paper tray of the printer might fail.");

@@ -135,7 +135,8 @@ TEST_F(ListCommands, RefusedAddsAndRemovesWriteNothing) {
       {{"paper", "add", "X", "--size", "A11"},
        "--size 'A11' is not a standard paper size (Comm 10 # Envelope, C5 Envelope, DL Envelope, Folio, Executive, "
        "Letter, Legal, Ledger, Tabloid, A0, A1, A2, A3, A4, A5, A6, A7, A8, A9, B0, B1, B2, B3, B4, B5, B6, B7, B8, "
-       "B9, B10)"},
+       "B9, B10, 8INX10IN, 8_5INX11IN, 10INX12IN, 10INX14IN, 11INX14IN, 11INX17IN, 14INX14IN, 14INX17IN, 24CMX24CM, "
+       "24CMX30CM)"},
       {{"paper", "remove", "a4"}, "there is no paper size 'a4'"},
       {{"header", "add", "Logo", "/srv/other.bmp"}, "'LOGO': Header bitmap already exists", 4},
       {{"header", "add", "X"}, "too few arguments (usage: kelvaroctl [--config FILE] header add NAME FILE [--dry-run] [--wait SECONDS])"},
@@ -160,7 +161,11 @@ TEST_F(ListCommands, PaperAddTakesAStandardSize) {
 
   run = Ctl({"paper", "add", "A5-FILM", "--size", "a5", "--label", "Tray 2"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  // A name no modality can ask for: the warning it brings, and it is added.
+  const std::string noFilmSize =
+      "' is no DICOM Film Size ID: modalities can only ask for DICOM's film sizes (8INX10IN, 8_5INX11IN, 10INX12IN, "
+      "10INX14IN, 11INX14IN, 11INX17IN, 14INX14IN, 14INX17IN, 24CMX24CM, 24CMX30CM, A4, A3); the nearest by size is ";
+  EXPECT_EQ(run.err, "kelvaroctl: warning: Paper size 'A5-FILM': the name 'A5-FILM" + noFilmSize + "8INX10IN.\n");
   std::string expected = Original();
   expected.insert(expected.find("[[[HEADER]]]"),
                   "[A5-FILM]\r\nDescription = \r\nPaperLabel = Tray 2\r\nHeaderName = \r\nSizeX = 420\r\nSizeY = 595\r\n"
@@ -172,9 +177,17 @@ TEST_F(ListCommands, PaperAddTakesAStandardSize) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err,
             "kelvaroctl: warning: No proper paper label defined. The selection of the correct paper tray of the "
-            "printer might fail.\n");
+            "printer might fail.\nkelvaroctl: warning: Paper size 'ENV': the name 'ENV" + noFilmSize + "8INX10IN.\n");
   EXPECT_NE(Bytes("config.cfg").find("[ENV]\r\nDescription = \r\nPaperLabel = \r\nHeaderName = \r\nSizeX = 312\r\n"
                                      "SizeY = 624\r\n"),
+            std::string::npos);
+
+  // DICOM's film sizes too, their Film Size ID as label.
+  run = Ctl({"paper", "add", "8INX10IN", "--size", "8inx10in"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "") << "a Film Size ID warns of nothing";
+  EXPECT_NE(Bytes("config.cfg").find("[8INX10IN]\r\nDescription = \r\nPaperLabel = 8INX10IN\r\nHeaderName = \r\n"
+                                     "SizeX = 576\r\nSizeY = 720\r\n"),
             std::string::npos);
 }
 
