@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <iterator>
 
+#include "kelvaro/server/dicom_warnings.h"
 #include "platform/encoding.h"
 #include "platform/path.h"
 
@@ -283,6 +284,7 @@ std::vector<sConfigWarning> ConfigurationWarnings(const sConfiguration& c, const
                              "shows as a number of its own");
     }
   }
+  AddDicomWarnings(c, warnings);
   return warnings;
 }
 
