@@ -68,8 +68,9 @@ if [ "${1:-}" != "--inside" ]; then
           --queue lp --description "Ward 3 laser" >/dev/null
         set -- "$kelvaro" "$folder/config.cfg"
         # Load (the file chooser opens on the proposed file); the list, its menu by the Menu key
-        # (Escape), by Shift+F10 (Escape); Enter edits the row: every field of the dialog, Escape.
-        keys="Tab Tab space Tab space Return Menu Escape shift+F10 Down Down Escape Escape Return
+        # (Escape), by Shift+F10 (two items down, Escape); Enter edits the row: every field of the
+        # dialog, Escape.
+        keys="Tab Tab space Tab space Return Menu Escape shift+F10 Down Down Escape Return
               Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Tab Escape" ;;
       wizard)
         set -- "$kelvaro" "$folder"

@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 #include "uikit/control_factory.h"
 #include "uikit/controls.h"
@@ -547,6 +548,8 @@ void Dialog::HandleContextMenu(QWidget* source, const QPoint& globalPos, bool ke
   if (control) id = control->objectName().toInt();
   QPoint at = globalPos;
   if (keyboard) at = control ? KeyboardMenuPoint(*control) : QPoint(-1, -1);
+  std::optional<MenuFromKeyboard> fromKeyboard;
+  if (keyboard) fromKeyboard.emplace();
   Dispatch(Notify::ContextMenu, id, 0, at);
 }
 
