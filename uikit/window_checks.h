@@ -23,4 +23,15 @@ std::vector<std::string> AccessibilityProblems(QWidget& window);
 // the active window. `reached` receives the object names in the order they had the focus.
 std::vector<std::string> KeyboardWalkProblems(QWidget& window, std::vector<std::string>* reached = nullptr);
 
+// Whether the Tab walk follows the reading order of what is seen, within each dialog or page:
+// group boxes are read as blocks, each whole before the next, and a block (or a control outside
+// them) never after one below it in its column or right of it in its row (blocks in two columns
+// may be read row by row or column by column); within a block, controls are read in rows from
+// top to bottom and, within a row (what overlaps vertically), from left to right. The walk goes
+// round: it is read from the top left control. A problem is a control reached right after one it
+// is read before, or back in a group box the walk has left: "<object name>: reached after
+// <object name>, ...". Dialogs and pages whose template id is in `skip` are left out. The window
+// must be shown; it is made the active window.
+std::vector<std::string> ReadingOrderProblems(QWidget& window, const std::vector<int>& skip = {});
+
 }  // namespace uikit

@@ -1,4 +1,5 @@
-// gallery [--strict] [--walk] [--program NAME] [--fit-screen WxH [--fit-program NAME]...] OUTPUT_DIRECTORY
+// gallery [--strict] [--walk] [--program NAME] [--fit-screen WxH [--fit-program NAME]...]
+//         [--reading-order-skip PROGRAM:ID]... OUTPUT_DIRECTORY
 //
 // Renders every dialog, property page and wizard page that the programs register (see
 // uikit/templates.h) offscreen to OUTPUT_DIRECTORY/<program>-<id>-<caption>.png, and the message
@@ -7,7 +8,9 @@
 // from the template alone. Each window is also checked with the text-fit check.
 //
 // Each window is also checked for what a screen reader gets (uikit::AccessibilityProblems) and
-// walked with the Tab key (uikit::KeyboardWalkProblems); --walk prints the order of the walk.
+// walked with the Tab key (uikit::KeyboardWalkProblems), which must follow the reading order of
+// what is seen (uikit::ReadingOrderProblems; --reading-order-skip leaves a template of a program
+// out of that); --walk prints the order of the walk.
 //
 // With --fit-screen, every window (of the programs named by --fit-program, or of all) must fit a
 // screen of W x H device pixels at the scale factor it runs with, a title bar of 32 logical pixels
@@ -32,6 +35,7 @@
 
 #include <cstdio>
 #include <exception>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -144,6 +148,7 @@ int main(int argc, char** argv) {
   bool printWalk = false;
   QSize screen;            // --fit-screen: the device pixels every window must fit
   QStringList fitPrograms;  // --fit-program: the programs checked (none named: all)
+  std::map<std::string, std::vector<int>> readingOrderSkip;  // --reading-order-skip PROGRAM:ID
   QString only;
   QString out;
   const QStringList args = app.arguments();
@@ -152,6 +157,10 @@ int main(int argc, char** argv) {
     else if (args[i] == QStringLiteral("--walk")) printWalk = true;
     else if (args[i] == QStringLiteral("--program") && i + 1 < args.size()) only = args[++i];
     else if (args[i] == QStringLiteral("--fit-program") && i + 1 < args.size()) fitPrograms << args[++i];
+    else if (args[i] == QStringLiteral("--reading-order-skip") && i + 1 < args.size()) {
+      const QStringList at = args[++i].split(QChar(':'));
+      if (at.size() == 2) readingOrderSkip[at[0].toStdString()].push_back(at[1].toInt());
+    }
     else if (args[i] == QStringLiteral("--fit-screen") && i + 1 < args.size()) {
       const QStringList wh = args[++i].split(QChar('x'));
       if (wh.size() == 2) screen = QSize(wh[0].toInt(), wh[1].toInt());
@@ -161,7 +170,7 @@ int main(int argc, char** argv) {
   if (out.isEmpty()) {
     std::fprintf(stderr,
                  "usage: gallery [--strict] [--walk] [--program NAME] [--fit-screen WxH [--fit-program NAME]...] "
-                 "OUTPUT_DIRECTORY\n");
+                 "[--reading-order-skip PROGRAM:ID]... OUTPUT_DIRECTORY\n");
     return 2;
   }
   if (!QDir().mkpath(out)) {
@@ -205,6 +214,8 @@ int main(int argc, char** argv) {
         }
         std::vector<std::string> walk;
         for (std::string& p : uikit::KeyboardWalkProblems(*w, &walk)) usability.push_back(std::move(p));
+        for (std::string& p : uikit::ReadingOrderProblems(*w, readingOrderSkip[m->Name()]))
+          usability.push_back(std::move(p));
         for (std::string& p : UnknownIds(*w)) usability.push_back(std::move(p));
         if (printWalk) {
           std::string line;

@@ -330,4 +330,53 @@ TEST(WindowChecks, FindAButtonReadOtherwiseThanShownAFieldWithoutNameAndFocusNot
   EXPECT_EQ(walk[0], "1003: the focus is not visible");
 }
 
+// The Tab walk against the reading order: rows top to bottom, left to right in a row, group boxes
+// whole, two columns of group boxes read down each column or row by row; the step round from the
+// last control to the first is no fault; a skipped template is not checked.
+TEST(WindowChecks, TheTabWalkFollowsTheReadingOrder) {
+  uikit_test::App();
+  ScriptedPrompts prompts;
+  auto problems = [](std::vector<ControlTemplate> controls, const std::vector<int>& skip = {}) {
+    DialogTemplate t(993, "Order", 200, 110);
+    t.controls = std::move(controls);
+    Dialog d(t);
+    d.Create();
+    return ReadingOrderProblems(d, skip);
+  };
+  // Two columns of group boxes: each column down, then the buttons of the bottom row.
+  const std::vector<ControlTemplate> columns = {
+      GroupBox(kNoId, "Left top", 5, 5, 90, 40),    CheckBox(1001, "A", 10, 15, 40, 10),
+      CheckBox(1002, "B", 10, 28, 40, 10),          GroupBox(kNoId, "Left bottom", 5, 50, 90, 35),
+      CheckBox(1003, "C", 10, 62, 40, 10),          GroupBox(kNoId, "Right top", 100, 5, 90, 40),
+      CheckBox(1004, "D", 105, 15, 40, 10),         GroupBox(kNoId, "Right bottom", 100, 50, 90, 35),
+      CheckBox(1005, "E", 105, 62, 40, 10),         DefPushButton(kIdOk, "OK", 90, 90, 50, 14),
+      PushButton(kIdCancel, "Cancel", 145, 90, 50, 14)};
+  EXPECT_TRUE(problems(columns).empty());
+  // The same row by row.
+  std::vector<ControlTemplate> rows = columns;
+  std::swap(rows[3], rows[5]);
+  std::swap(rows[4], rows[6]);
+  EXPECT_TRUE(problems(rows).empty());
+  // The buttons first in the template: the walk comes round to them last, as read.
+  std::vector<ControlTemplate> buttonsFirst = {columns[9], columns[10]};
+  buttonsFirst.insert(buttonsFirst.end(), columns.begin(), columns.begin() + 9);
+  EXPECT_TRUE(problems(buttonsFirst).empty());
+
+  // Cancel before OK, to its left; a field of the row above reached after the one below; back in
+  // a group box the walk had left.
+  std::vector<ControlTemplate> wrong = columns;
+  std::swap(wrong[9], wrong[10]);
+  EXPECT_EQ(problems(wrong), (std::vector<std::string>{"1: reached after 2, which it is read before"}));
+  const std::vector<ControlTemplate> below = {Edit(1001, 10, 40, 40, 12), Edit(1002, 10, 10, 40, 12),
+                                              Edit(1003, 10, 70, 40, 12)};
+  // (read from the top field, the walk comes to the first one after the last)
+  EXPECT_EQ(problems(below), (std::vector<std::string>{"1001: reached after 1003, which it is read before"}));
+  std::vector<ControlTemplate> again = columns;
+  std::swap(again[2], again[4]);  // B (left top) after C (left bottom)
+  const std::vector<std::string> found = problems(again);
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(found.front(), "1002: reached after 1003, back in a group box the walk has left");
+  EXPECT_TRUE(problems(again, {993}).empty()) << "a template left out";
+}
+
 }  // namespace
