@@ -25,6 +25,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "kelvaro/config/config_schema.h"
 #include "kelvaro/dicomcheck/server_check.h"
 #include "platform/encoding.h"
 
@@ -35,10 +36,11 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kSessionLabel = "Kelvaro test print";
-constexpr const char* kPriorities[] = {"LOW", "MED", "HIGH"};
-constexpr const char* kMediumTypes[] = {"PAPER", "FILM"};
-constexpr const char* kDestinations[] = {"MAGAZINE", "PROCESSOR"};
-constexpr const char* kOrientations[] = {"PORTRAIT", "LANDSCAPE"};
+using config::kDestinationWords;
+using config::kMediumTypeWords;
+using config::kOrientationWords;
+using config::kPriorityWords;
+using config::WordAt;
 
 // What the connection to the server knows of the session: whom to ask whether to go on, how long
 // to wait, and why a wait ended early. It also keeps the first bytes the server sent, which tell
@@ -160,10 +162,6 @@ std::string Seconds(int ms) {
 }
 
 std::string Quoted(const std::string& cp1252) { return "'" + platform::Windows1252ToUtf8(cp1252) + "'"; }
-
-const char* Word(const char* const* words, int count, int value) {
-  return value >= 0 && value < count ? words[value] : nullptr;
-}
 
 std::string LocalTimeText(std::time_t time) {
   std::tm local{};
@@ -389,9 +387,9 @@ class Session {
   }
 
   bool CreateSession() {
-    const char* priority = Word(kPriorities, 3, request_.Priority);
-    const char* medium = Word(kMediumTypes, 2, request_.MediumType);
-    const char* destination = Word(kDestinations, 2, request_.Destination);
+    const char* priority = WordAt(kPriorityWords, request_.Priority);
+    const char* medium = WordAt(kMediumTypeWords, request_.MediumType);
+    const char* destination = WordAt(kDestinationWords, request_.Destination);
     DcmDataset attributes;
     attributes.putAndInsertString(DCM_NumberOfCopies, "1");
     attributes.putAndInsertString(DCM_PrintPriority, priority);
@@ -415,7 +413,7 @@ class Session {
   }
 
   bool CreateFilmBox() {
-    const char* orientation = Word(kOrientations, 2, request_.Orientation);
+    const char* orientation = WordAt(kOrientationWords, request_.Orientation);
     DcmDataset attributes;
     attributes.putAndInsertString(DCM_ImageDisplayFormat, "STANDARD\\1,1");
     attributes.putAndInsertString(DCM_FilmOrientation, orientation);
@@ -532,14 +530,14 @@ std::string NotPrintable(const sTestPrintRequest& request) {
     return "the AE title " + Quoted(request.CalledAETitle) + " is longer than 16 characters";
   }
   if (request.FilmSizeID.empty()) return "the STANDARD layout has no default page size";
-  if (!Word(kPriorities, 3, request.Priority)) return "the priority " + std::to_string(request.Priority) + " is unknown";
-  if (!Word(kMediumTypes, 2, request.MediumType)) {
+  if (!WordAt(kPriorityWords, request.Priority)) return "the priority " + std::to_string(request.Priority) + " is unknown";
+  if (!WordAt(kMediumTypeWords, request.MediumType)) {
     return "the medium type " + std::to_string(request.MediumType) + " is unknown";
   }
-  if (!Word(kDestinations, 2, request.Destination)) {
+  if (!WordAt(kDestinationWords, request.Destination)) {
     return "the film destination " + std::to_string(request.Destination) + " is unknown";
   }
-  if (!Word(kOrientations, 2, request.Orientation)) {
+  if (!WordAt(kOrientationWords, request.Orientation)) {
     return "the orientation " + std::to_string(request.Orientation) + " is unknown";
   }
   return std::string();

@@ -1,3 +1,4 @@
+#include "kelvaro/config/config_schema.h"
 #include "kelvaro/res/bitmaps.h"
 #include "kelvaro/res/paper_resources.h"
 #include "kelvaro/res/printer_resources.h"
@@ -80,11 +81,11 @@ DialogTemplate DicomPageTemplate() {
                   Edit(1009, 75, 138, 22, 12),
                   UpDownArrows(1031, 99, 138, 11, 12, 0),
                   Label(1062, "Priority:", 15, 156, 57, 8),
-                  DropDown(1029, 75, 153, 77, 51, 0, {"LOW", "MED", "HIGH"}),
+                  DropDown(1029, 75, 153, 77, 51, 0, config::WordList(config::kPriorityWords)),
                   Label(1063, "Medium:", 15, 172, 57, 8),
-                  DropDown(1042, 75, 169, 77, 38, 0, {"PAPER", "FILM"}),
+                  DropDown(1042, 75, 169, 77, 38, 0, config::WordList(config::kMediumTypeWords)),
                   Label(1064, "Destination:", 15, 188, 57, 8),
-                  DropDown(1045, 75, 185, 77, 43, 0, {"MAGAZINE", "PROCESSOR"}),
+                  DropDown(1045, 75, 185, 77, 43, 0, config::WordList(config::kDestinationWords)),
                   Label(1065, "Label:", 15, 204, 57, 8),
                   Edit(1014, 75, 201, 83, 13),
                   CheckBox(1019, "Use CMYK instead of RGB (for Color)", 176, 17, 146, 8),
@@ -127,7 +128,7 @@ DialogTemplate ExtraPageTemplate() {
                   Label(1073, "Default Page Size:", 34, 84, 84, 8),
                   DropDown(1042, 123, 82, 95, 30),
                   Label(1074, "Orientation:", 34, 100, 84, 8),
-                  DropDown(1029, 123, 98, 95, 36, 0, {"PORTRAIT", "LANDSCAPE"}),
+                  DropDown(1029, 123, 98, 95, 36, 0, config::WordList(config::kOrientationWords)),
                   Radio(1035, "Black", 123, 115, 32, 10, kGroup),
                   Radio(1036, "White", 169, 115, 35, 10),
                   Radio(1037, "Custom:", 215, 115, 43, 10),
