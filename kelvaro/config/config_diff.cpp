@@ -2,7 +2,9 @@
 #include "kelvaro/config/config_diff.h"
 
 #include <algorithm>
+#include <array>
 #include <functional>
+#include <string_view>
 #include <utility>
 
 namespace kelvaro::config {
@@ -12,10 +14,25 @@ namespace {
 // ---------------------------------------------------------------------------
 // Lines and sections
 
+// The lines of a text (views into it, without their line ends) and the headings in force at each:
+// a new set of headings begins at each heading line, and its name is made only for the lines a
+// difference shows.
 struct sLines {
-  std::vector<std::string> Lines;
-  std::vector<int> SectionOf;         // per line, an index into Sections
-  std::vector<std::string> Sections;  // distinct in order of appearance
+  std::vector<std::string_view> Lines;
+  std::vector<int> HeadingsOf;  // per line, an index into Headings
+  // The heading texts of levels 1 to 3 in force (as written, trailing blanks cut), empty for none.
+  std::vector<std::array<std::string_view, 3>> Headings;
+
+  // "[[[DICOM]]] [[TCPIP]] [Server]": the headings in force at a line, separated by one blank.
+  std::string SectionOf(int line) const {
+    std::string section;
+    for (const std::string_view level : Headings[static_cast<std::size_t>(HeadingsOf[static_cast<std::size_t>(line)])]) {
+      if (level.empty()) continue;
+      if (!section.empty()) section += ' ';
+      section += level;
+    }
+    return section;
+  }
 };
 
 sLines SplitLines(const std::string& text) {
@@ -27,43 +44,28 @@ sLines SplitLines(const std::string& text) {
     if (end == std::string::npos) end = text.size();
     std::size_t stop = end;
     if (stop > start && text[stop - 1] == '\r' && end < text.size()) --stop;
-    result.Lines.emplace_back(text, start, stop - start);
+    result.Lines.push_back(std::string_view(text).substr(start, stop - start));
     start = next;
   }
 
-  std::string levels[3];  // level 1 ("[[[...]]]"), 2 and 3 as written
-  std::string current;
-  int currentIndex = -1;
-  for (const std::string& line : result.Lines) {
+  std::array<std::string_view, 3> levels;  // level 1 ("[[[...]]]"), 2 and 3 as written
+  result.Headings.push_back(levels);
+  result.HeadingsOf.reserve(result.Lines.size());
+  for (const std::string_view line : result.Lines) {
     const std::size_t first = line.find_first_not_of(" \t");
-    if (first != std::string::npos && line[first] == '[') {
+    if (first != std::string_view::npos && line[first] == '[') {
       std::size_t brackets = 0;
       while (first + brackets < line.size() && line[first + brackets] == '[') ++brackets;
       if (brackets <= 3) {
-        std::string heading = line.substr(first);
-        while (!heading.empty() && (heading.back() == ' ' || heading.back() == '\t')) heading.pop_back();
+        std::string_view heading = line.substr(first);
+        while (!heading.empty() && (heading.back() == ' ' || heading.back() == '\t')) heading.remove_suffix(1);
         const std::size_t level = 3 - brackets;  // 0 for "[[[", 2 for "["
         levels[level] = heading;
-        for (std::size_t below = level + 1; below < 3; ++below) levels[below].clear();
+        for (std::size_t below = level + 1; below < 3; ++below) levels[below] = std::string_view();
+        result.Headings.push_back(levels);
       }
     }
-    std::string section;
-    for (const std::string& level : levels) {
-      if (level.empty()) continue;
-      if (!section.empty()) section += ' ';
-      section += level;
-    }
-    if (currentIndex < 0 || section != current) {
-      current = section;
-      auto found = std::find(result.Sections.begin(), result.Sections.end(), section);
-      if (found == result.Sections.end()) {
-        result.Sections.push_back(section);
-        currentIndex = static_cast<int>(result.Sections.size()) - 1;
-      } else {
-        currentIndex = static_cast<int>(found - result.Sections.begin());
-      }
-    }
-    result.SectionOf.push_back(currentIndex);
+    result.HeadingsOf.push_back(static_cast<int>(result.Headings.size()) - 1);
   }
   return result;
 }
@@ -87,8 +89,10 @@ struct sOp {
 // points kept per step grow with the square of the edits.
 constexpr int kMaxEdits = 4000;
 
+// The lines a shortest edit script removes and adds, in order (the equal ones left out).
 std::vector<sOp> EditScript(const std::vector<std::size_t>& a, const std::vector<std::size_t>& b,
-                            const std::vector<std::string>& aLines, const std::vector<std::string>& bLines) {
+                            const std::vector<std::string_view>& aLines,
+                            const std::vector<std::string_view>& bLines) {
   const int n = static_cast<int>(a.size());
   const int m = static_cast<int>(b.size());
   auto equal = [&](int x, int y) { return a[x] == b[y] && aLines[x] == bLines[y]; };
@@ -175,15 +179,13 @@ std::vector<sOp> EditScript(const std::vector<std::size_t>& a, const std::vector
     }
   }
 
-  std::vector<sOp> script;
-  script.reserve(static_cast<std::size_t>(prefix + suffix) + middle.size());
-  for (int i = 0; i < prefix; ++i) script.push_back({eOp::Equal, i, i});
-  script.insert(script.end(), middle.begin(), middle.end());
-  for (int i = 0; i < suffix; ++i) script.push_back({eOp::Equal, n - suffix + i, m - suffix + i});
-  return script;
+  // The lines of the common start and end are equal: the changes are those of the middle.
+  middle.erase(std::remove_if(middle.begin(), middle.end(), [](const sOp& op) { return op.Kind == eOp::Equal; }),
+               middle.end());
+  return middle;
 }
 
-bool IsHeading(const std::string& line) {
+bool IsHeading(std::string_view line) {
   const std::size_t first = line.find_first_not_of(" \t");
   return first != std::string::npos && line[first] == '[';
 }
@@ -191,7 +193,7 @@ bool IsHeading(const std::string& line) {
 // A run of changed lines between two unchanged lines can often stand one or more lines higher or
 // lower with the same meaning ("" [Printer-2] ... or [Printer-2] ... ""). Each run is moved to the
 // place where it begins with a heading, if there is one, so that it reads as whole sections.
-void AlignRunsToHeadings(std::vector<bool>& changed, const std::vector<std::string>& lines) {
+void AlignRunsToHeadings(std::vector<bool>& changed, const std::vector<std::string_view>& lines) {
   const std::size_t count = lines.size();
   std::size_t start = 0;
   while (start < count) {
@@ -236,12 +238,12 @@ sTextDiff DiffConfigTexts(const std::string& oldText, const std::string& newText
 
   const sLines oldLines = SplitLines(oldText);
   const sLines newLines = SplitLines(newText);
-  std::hash<std::string> hasher;
+  std::hash<std::string_view> hasher;
   std::vector<std::size_t> a, b;
   a.reserve(oldLines.Lines.size());
   b.reserve(newLines.Lines.size());
-  for (const std::string& line : oldLines.Lines) a.push_back(hasher(line));
-  for (const std::string& line : newLines.Lines) b.push_back(hasher(line));
+  for (const std::string_view line : oldLines.Lines) a.push_back(hasher(line));
+  for (const std::string_view line : newLines.Lines) b.push_back(hasher(line));
 
   std::vector<bool> removedFlags(oldLines.Lines.size(), false);
   std::vector<bool> addedFlags(newLines.Lines.size(), false);
@@ -251,8 +253,25 @@ sTextDiff DiffConfigTexts(const std::string& oldText, const std::string& newText
   }
   AlignRunsToHeadings(removedFlags, oldLines.Lines);
   AlignRunsToHeadings(addedFlags, newLines.Lines);
-  // The script again from the flags: the unchanged lines of both sides pair up in order.
-  std::vector<sOp> script;
+  // The changes again from the flags: the unchanged lines of both sides pair up in order, and the
+  // changed lines between two unchanged ones are shown together, the removed ones first.
+  std::vector<int> removed, added;
+  auto emit = [&](bool isAdded, int index) {
+    const sLines& source = isAdded ? newLines : oldLines;
+    const std::string section = source.SectionOf(index);
+    if (diff.Groups.empty() || diff.Groups.back().Section != section) {
+      diff.Groups.push_back(sDiffGroup{section, {}});
+    }
+    diff.Groups.back().Lines.push_back(
+        sDiffLine{isAdded, index + 1, std::string(source.Lines[static_cast<std::size_t>(index)])});
+    (isAdded ? diff.Added : diff.Removed) += 1;
+  };
+  auto flush = [&] {
+    for (const int index : removed) emit(false, index);
+    for (const int index : added) emit(true, index);
+    removed.clear();
+    added.clear();
+  };
   {
     int i = 0;
     int j = 0;
@@ -260,38 +279,14 @@ sTextDiff DiffConfigTexts(const std::string& oldText, const std::string& newText
     const int m = static_cast<int>(addedFlags.size());
     while (i < n || j < m) {
       if (i < n && removedFlags[static_cast<std::size_t>(i)]) {
-        script.push_back({eOp::Remove, i++, j});
+        removed.push_back(i++);
       } else if (j < m && addedFlags[static_cast<std::size_t>(j)]) {
-        script.push_back({eOp::Add, i, j++});
+        added.push_back(j++);
       } else {
-        script.push_back({eOp::Equal, i++, j++});
+        flush();
+        ++i;
+        ++j;
       }
-    }
-  }
-
-  std::vector<sOp> removed, added;
-  auto emit = [&](bool isAdded, int index) {
-    const sLines& source = isAdded ? newLines : oldLines;
-    const std::string& section = source.Sections[static_cast<std::size_t>(source.SectionOf[index])];
-    if (diff.Groups.empty() || diff.Groups.back().Section != section) {
-      diff.Groups.push_back(sDiffGroup{section, {}});
-    }
-    diff.Groups.back().Lines.push_back(sDiffLine{isAdded, index + 1, source.Lines[static_cast<std::size_t>(index)]});
-    (isAdded ? diff.Added : diff.Removed) += 1;
-  };
-  auto flush = [&] {
-    for (const sOp& op : removed) emit(false, op.OldIndex);
-    for (const sOp& op : added) emit(true, op.NewIndex);
-    removed.clear();
-    added.clear();
-  };
-  for (const sOp& op : script) {
-    if (op.Kind == eOp::Equal) {
-      flush();
-    } else if (op.Kind == eOp::Remove) {
-      removed.push_back(op);
-    } else {
-      added.push_back(op);
     }
   }
   flush();

@@ -1,0 +1,141 @@
+// Benchmark of kelvaroctl's check and set on large configuration files, run in this process as
+// the program runs them:
+//   BM_Check/N  kelvaroctl -c FILE check        (read, the five checks, every warning)
+//   BM_Set/N    kelvaroctl -c FILE set Port=..   (read, the change, the difference shown, write)
+// for N = 10,000, 40,000 and 50,000 printer entries (each with a paper size and a header bitmap
+// for every tenth). Both must grow linearly with N: the time for 40,000 at most 5 times the time
+// for 10,000 (bench/report shows the ratio).
+#include <benchmark/benchmark.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "kelvaro/cli/kelvaroctl.h"
+#include "kelvaro/config/configuration.h"
+
+namespace {
+
+// n printers, every second one with a gray graduation file that is not there and every seventh
+// sharing its AE title with the one before (warnings to find); a tenth as many paper sizes and
+// header bitmaps.
+sConfiguration MakeModel(int n) {
+  sConfiguration c;
+  for (int i = 1; i <= n; ++i) {
+    const std::string id = std::to_string(i);
+    sPrinter p;
+    p.Description = "Laser printer on floor " + id;
+    p.PrinterAETitle = "PRINTER" + std::to_string(i % 7 == 0 ? i - 1 : i);
+    p.PrinterAddress = "10.1." + std::to_string(i / 250 % 250) + "." + std::to_string(i % 250);
+    p.PrinterQueue = "queue" + id;
+    p.UseGrayGraduation = i % 2 == 0;
+    p.GrayGraduationFile = "curves/gray" + id + ".grd";
+    c.Printers.AddTail(p);
+    if (i % 10 == 0) {
+      sPaper paper;
+      paper.Name = "FORMAT" + id;
+      paper.Description = "Paper size " + id;
+      paper.PaperLabel = "A4";
+      paper.HeaderName = "LOGO" + id;
+      paper.SizeX = 595;
+      paper.SizeY = 842;
+      c.PaperSizes.AddTail(paper);
+      sHeader header;
+      header.Name = "LOGO" + id;
+      header.IncludeFile = "logos/logo" + id + ".bmp";
+      c.Headers.AddTail(header);
+    }
+  }
+  c.Layout.PageSize = c.PaperSizes.IsEmpty() ? "" : c.PaperSizes.GetAt(0).Name;
+  return c;
+}
+
+// A folder of its own for the files of this run.
+const std::string& Folder() {
+  static const std::string folder = [] {
+    const char* base = std::getenv("TMPDIR");
+    std::string path = std::string(base && *base ? base : "/tmp") + "/kv-kelvaroctl-bench-XXXXXX";
+    if (::mkdtemp(path.data()) == nullptr) {
+      std::perror("mkdtemp");
+      std::exit(1);
+    }
+    return path;
+  }();
+  return folder;
+}
+
+// The file of n printers, written once per run.
+const std::string& WrittenFile(int n) {
+  static std::map<int, std::string> files;
+  auto found = files.find(n);
+  if (found == files.end()) {
+    const std::string path = Folder() + "/printers-" + std::to_string(n) + ".cfg";
+    std::string report;
+    if (!MakeModel(n).WriteConfigFile(path, report)) {
+      std::fprintf(stderr, "%s\n", report.c_str());
+      std::exit(1);
+    }
+    found = files.emplace(n, path).first;
+  }
+  return found->second;
+}
+
+int Run(const std::vector<std::string>& args, std::string& out, std::string& err) {
+  std::ostringstream o, e;
+  const int status = kelvaro::cli::RunKelvaroctl(args, o, e);
+  out = o.str();
+  err = e.str();
+  return status;
+}
+
+void BM_Check(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string& path = WrittenFile(n);
+  std::string out, err;
+  for (auto _ : state) {
+    const int status = Run({"-c", path, "check"}, out, err);
+    if (status != 0) state.SkipWithError(("check failed: " + err).c_str());
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["output_lines"] = static_cast<double>(std::count(out.begin(), out.end(), '\n'));
+  state.SetComplexityN(n);
+}
+
+void BM_Set(benchmark::State& state) {
+  const int n = static_cast<int>(state.range(0));
+  const std::string& path = WrittenFile(n);
+  std::string out, err;
+  int port = 105;
+  for (auto _ : state) {
+    const int status = Run({"-c", path, "set", "Port=" + std::to_string(port)}, out, err);
+    if (status != 0) state.SkipWithError(("set failed: " + err).c_str());
+    port = port == 105 ? 106 : 105;  // a change every time
+    state.PauseTiming();
+    // The older file's backup, so that no backups pile up between the runs.
+    const std::string backup = path.substr(0, path.rfind('.')) + ".bak";
+    std::remove(backup.c_str());
+    state.ResumeTiming();
+  }
+  state.SetComplexityN(n);
+}
+
+BENCHMARK(BM_Check)->Arg(10000)->Arg(40000)->Arg(50000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+BENCHMARK(BM_Set)->Arg(10000)->Arg(40000)->Arg(50000)->Unit(benchmark::kMillisecond)->Complexity(benchmark::oN);
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+  benchmark::RunSpecifiedBenchmarks();
+  benchmark::Shutdown();
+  std::error_code ignored;
+  std::filesystem::remove_all(Folder(), ignored);
+  return 0;
+}
