@@ -7,7 +7,8 @@
 //     memcpy, measured in the same loop, and its name as path=NAME;
 //   - DragStep: one mouse move of a drag, offscreen: the move (recompute), the paint of the
 //     editor into its off-screen image and onto the window, the hand-off, the mapping of
-//     the 262,144 preview pixels and the drawing of the preview; and its parts.
+//     the 262,144 preview pixels and the drawing of the preview; and its parts;
+//   - DragStepFilePattern: the same with the pattern's pixels loaded from a 24-bit bitmap file.
 // "allocs" counts operator new calls per iteration (the mapping must allocate nothing). For
 // DragStep, after the first move of the drag: "allocs" all of them, "qt_allocs" those of Qt's
 // own repaint machinery (the same repaints of two plain widgets) and "own_allocs" the rest,
@@ -15,6 +16,7 @@
 //
 //   build-dir/bench/lumetra_preview_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QPainter>
@@ -154,12 +156,33 @@ void MapVsMemcpy(benchmark::State& state) {
 }
 BENCHMARK(MapVsMemcpy)->UseManualTime();
 
-// The main dialog's arrangement: editor at (38, 11), 513 x 513; the preview to its right.
+// The colour pattern as a 24-bit bitmap file of its own (the built-in pattern's pixels), written
+// once per run when a benchmark asks for it.
+bool g_patternFileWritten = false;
+const std::string& PatternFile() {
+  static const std::string path = [] {
+    const char* base = std::getenv("TMPDIR");
+    std::string name = std::string(base && *base ? base : "/tmp") + "/kv-preview-bench-" +
+                       std::to_string(::getpid()) + ".bmp";
+    g_patternFileWritten = true;
+    const std::vector<uint8_t> bytes = lumetra::MakeColorTestPattern()->ToBmpFile();
+    std::FILE* file = std::fopen(name.c_str(), "wb");
+    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose(file) != 0) {
+      std::perror(name.c_str());
+      std::exit(1);
+    }
+    return name;
+  }();
+  return path;
+}
+
+// The main dialog's arrangement: editor at (38, 11), 513 x 513; the preview to its right, with
+// the built-in colour pattern or the same pixels from a file.
 struct Window {
   QWidget dialog;
   CCurveCtrl* editor = nullptr;
   CSampleBox* preview = nullptr;
-  Window() {
+  explicit Window(bool fromFile = false) {
     dialog.resize(1090, 540);
     editor = new CCurveCtrl();
     editor->Create(QRect(38, 11, 513, 513), &dialog);
@@ -167,7 +190,14 @@ struct Window {
     preview->Resources = &lumetra::Resources();
     preview->setGeometry(560, 11, 512, 512);
     editor->ActiveCurve = 1;
-    preview->LoadPatternResource(lumetra::kColorPatternResource);
+    if (fromFile) {
+      if (!preview->LoadPatternFile(PatternFile())) {
+        std::fprintf(stderr, "%s: not loaded\n", PatternFile().c_str());
+        std::exit(1);
+      }
+    } else {
+      preview->LoadPatternResource(lumetra::kColorPatternResource);
+    }
     // The hand-off; the benchmark paints the preview itself right after the editor.
     QObject::connect(editor, &CCurveCtrl::CurvePainted, preview, &CSampleBox::SetCurveTable);
     CCurve& curve = *editor->Curves[1];
@@ -181,9 +211,9 @@ struct Window {
   }
 };
 
-void DragStep(benchmark::State& state) {
+void DragStepOn(benchmark::State& state, bool fromFile) {
   const long qtAllocations = kvtest::QtAllocationsPerDragStep([] { return g_allocations.load(); }, 10);
-  Window w;
+  Window w(fromFile);
   w.editor->OnLButtonDown(QPoint(256, 256));  // on the key point (128, 128)
   const auto step = [&w](int y) {
     w.editor->OnMouseMove(QPoint(256, y));  // move, recompute, invalidate
@@ -202,7 +232,13 @@ void DragStep(benchmark::State& state) {
   w.editor->OnLButtonUp(QPoint(256, 256));
   QApplication::processEvents();
 }
+void DragStep(benchmark::State& state) { DragStepOn(state, false); }
 BENCHMARK(DragStep)->Unit(benchmark::kMicrosecond);
+
+// The same with the pattern loaded from a 24-bit bitmap file: the goal is the drag step of the
+// built-in pattern (at most 1.1 times it).
+void DragStepFilePattern(benchmark::State& state) { DragStepOn(state, true); }
+BENCHMARK(DragStepFilePattern)->Unit(benchmark::kMicrosecond);
 
 void DragStepEditorPaintOnly(benchmark::State& state) {
   Window w;
@@ -255,5 +291,6 @@ int main(int argc, char** argv) {
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (g_patternFileWritten) std::remove(PatternFile().c_str());
   return 0;
 }
