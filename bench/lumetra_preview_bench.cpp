@@ -8,7 +8,8 @@
 //   - DragStep: one mouse move of a drag, offscreen: the move (recompute), the paint of the
 //     editor into its off-screen image and onto the window, the hand-off, the mapping of
 //     the 262,144 preview pixels and the drawing of the preview; and its parts;
-//   - DragStepFilePattern: the same with the pattern's pixels loaded from a 24-bit bitmap file.
+//   - DragStepFilePattern: the same with the pattern's pixels loaded from a 24-bit bitmap file;
+//   - LoadLargePattern/8192: the peak memory of loading an 8192 x 8192 pattern file at 24 bits.
 // "allocs" counts operator new calls per iteration (the mapping must allocate nothing). For
 // DragStep, after the first move of the drag: "allocs" all of them, "qt_allocs" those of Qt's
 // own repaint machinery (the same repaints of two plain widgets) and "own_allocs" the rest,
@@ -16,6 +17,7 @@
 //
 //   build-dir/bench/lumetra_preview_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
@@ -25,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -240,6 +243,96 @@ BENCHMARK(DragStep)->Unit(benchmark::kMicrosecond);
 void DragStepFilePattern(benchmark::State& state) { DragStepOn(state, true); }
 BENCHMARK(DragStepFilePattern)->Unit(benchmark::kMicrosecond);
 
+// A pattern file of side x side pixels at 24 bits, written once per run when asked for.
+std::vector<std::string> g_largeFiles;
+const std::string& LargePatternFile(int side) {
+  static std::map<int, std::string> files;
+  auto found = files.find(side);
+  if (found != files.end()) return found->second;
+  const char* base = std::getenv("TMPDIR");
+  const std::string name = std::string(base && *base ? base : "/tmp") + "/kv-preview-bench-" +
+                           std::to_string(::getpid()) + "-" + std::to_string(side) + ".bmp";
+  std::unique_ptr<lumetra::DibBlock> dib = lumetra::DibBlock::Create(side, side, 24);
+  for (int y = 0; y < side; ++y) {
+    uint8_t* row = dib->RowFromTop(y);
+    for (int x = 0; x < side; ++x) {
+      row[3 * x] = static_cast<uint8_t>(x);
+      row[3 * x + 1] = static_cast<uint8_t>(y);
+      row[3 * x + 2] = static_cast<uint8_t>(x ^ y);
+    }
+  }
+  const std::vector<uint8_t> bytes = dib->ToBmpFile();
+  std::FILE* file = std::fopen(name.c_str(), "wb");
+  if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose(file) != 0) {
+    std::perror(name.c_str());
+    std::exit(1);
+  }
+  g_largeFiles.push_back(name);
+  return files.emplace(side, name).first->second;
+}
+
+// A value of /proc/self/status in kB ("VmHWM:", "VmRSS:"), or -1.
+long StatusKb(const char* key) {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return -1;
+  char line[256];
+  long value = -1;
+  const std::size_t length = std::strlen(key);
+  while (std::fgets(line, sizeof line, status)) {
+    if (std::strncmp(line, key, length) == 0) value = std::atol(line + length);
+  }
+  std::fclose(status);
+  return value;
+}
+
+// Loading a large pattern file (the preview's LoadPatternFile), in a child process whose peak
+// memory is reset first: "peak_mb" is the most memory the load took beyond what the process held
+// before, "decoded_mb" the size of the decoded picture (32 bits per pixel), "peak_per_decoded"
+// their ratio (the goal: near 1).
+void LoadLargePattern(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0));
+  const std::string& path = LargePatternFile(side);
+  double peakMb = 0;
+  for (auto _ : state) {
+    int fds[2];
+    if (::pipe(fds) != 0) {
+      state.SkipWithError("no pipe");
+      break;
+    }
+    const pid_t child = ::fork();
+    if (child == 0) {
+      ::close(fds[0]);
+      long grown = -1;
+      std::FILE* clear = std::fopen("/proc/self/clear_refs", "w");  // "5": the peak starts anew
+      if (clear && std::fputs("5", clear) >= 0 && std::fclose(clear) == 0) {
+        const long before = StatusKb("VmRSS:");
+        CSampleBox box;
+        const bool loaded = box.LoadPatternFile(path);
+        const long peak = StatusKb("VmHWM:");
+        if (loaded && before >= 0 && peak >= 0) grown = peak - before;
+      }
+      const ssize_t written = ::write(fds[1], &grown, sizeof grown);
+      ::_exit(written == sizeof grown ? 0 : 1);
+    }
+    ::close(fds[1]);
+    long grown = -1;
+    const bool read = child > 0 && ::read(fds[0], &grown, sizeof grown) == sizeof grown;
+    ::close(fds[0]);
+    int status = 0;
+    if (child > 0) ::waitpid(child, &status, 0);
+    if (!read || grown < 0) {
+      state.SkipWithError("the pattern was not loaded, or the peak cannot be read");
+      break;
+    }
+    peakMb = static_cast<double>(grown) / 1024.0;
+  }
+  const double decodedMb = static_cast<double>(side) * side * 4 / (1024.0 * 1024.0);
+  state.counters["peak_mb"] = peakMb;
+  state.counters["decoded_mb"] = decodedMb;
+  state.counters["peak_per_decoded"] = peakMb / decodedMb;
+}
+BENCHMARK(LoadLargePattern)->Arg(8192)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 void DragStepEditorPaintOnly(benchmark::State& state) {
   Window w;
   for (auto _ : state) w.editor->RenderOffscreen();
@@ -292,5 +385,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
   if (g_patternFileWritten) std::remove(PatternFile().c_str());
+  for (const std::string& file : g_largeFiles) std::remove(file.c_str());
   return 0;
 }
