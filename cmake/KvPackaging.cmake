@@ -7,8 +7,9 @@
 #
 # The package's run-time dependencies: the shared libraries the programs link (Qt 6 Widgets, the
 # DICOM toolkit, the C++ runtime) as dpkg-shlibdeps finds them, plus what they run or load by
-# name: Qt's platform plugins, the Liberation fonts the dialogs are measured in, and rlpr, the
-# LPR client that sends the test page.
+# name: Qt's platform plugins, the Liberation fonts the dialogs are measured in, rlpr, the
+# LPR client that sends the test page, and Qt's image format plugins, through which scans in
+# TIFF are read.
 
 set(KV_DEBIAN_RELEASE 1)
 set(KV_MAINTAINER "Kelvaro developers <kelvaro-devel@example.org>")
@@ -35,7 +36,7 @@ set(CPACK_DEBIAN_PACKAGE_MAINTAINER "${KV_MAINTAINER}")
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2, rlpr")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins, fonts-liberation2, rlpr, qt6-image-formats-plugins")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
 # CPack puts the summary above this text: it is the extended description only.
 set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
@@ -47,6 +48,7 @@ request, pings printers and sends them a PostScript test page over LPR.
 .
 Lumetra shapes the server's tone curves by key points with a live preview and
 saves them as graduation files; lumetra-calibrate computes a printer's gray
-curve from measured optical densities.")
+curve from measured optical densities, also read from a flatbed scan of a
+printed target beside a reflection step tablet.")
 
 include(CPack)

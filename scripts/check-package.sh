@@ -79,7 +79,7 @@ done
 echo "-- declared dependencies"
 depends=$(dpkg-deb -f "$deb" Depends) || fail "the package has no Depends field"
 echo "   Depends: $depends"
-for dep in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins libdcmtk17 fonts-liberation2 rlpr libc6 libstdc++6; do
+for dep in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins qt6-image-formats-plugins libdcmtk17 fonts-liberation2 rlpr libc6 libstdc++6; do
   tr ',|' '\n\n' <<<"$depends" | awk '{print $1}' | grep -qxF "$dep" || fail "Depends does not name $dep"
 done
 

@@ -3,11 +3,12 @@
 # Usage: scripts/deps.sh build|run|test|install-check
 set -euo pipefail
 
-build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libdcmtk-dev dpkg-dev)
+build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libdcmtk-dev dpkg-dev nlohmann-json3-dev)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
            rlpr iproute2 util-linux mount procps xvfb xauth fonts-liberation2 dcmtk strace nftables
-           desktop-file-utils appstream lintian file locales)
-run_pkgs=(fonts-liberation2 rlpr libdcmtk17)
+           desktop-file-utils appstream lintian file locales ghostscript
+           qt6-image-formats-plugins)
+run_pkgs=(fonts-liberation2 rlpr libdcmtk17 qt6-image-formats-plugins)
 # scripts/install-check.sh: a fresh Debian root to install the package into.
 install_check_pkgs=(debootstrap)
 

@@ -11,9 +11,11 @@
 #include <set>
 
 #include "lumetra/app/calibration_plot.h"
+#include "lumetra/app/scan_dialogs.h"
 #include "lumetra/calibration/measurement_file.h"
 #include "lumetra/res/calibrate_resources.h"
 #include "lumetra/res/resources.h"
+#include "lumetra/res/scan_resources.h"
 #include "uikit/prompts.h"
 #include "uikit/text.h"
 
@@ -136,6 +138,7 @@ CCalibrateDlg::CCalibrateDlg(CCurve& target, QWidget* parent)
     : uikit::Dialog(*lumetra::Resources().Dialog(lumetra::IDD_CALIBRATE), parent), target_(target) {
   OnClicked(lumetra::IDC_CAL_LOAD, &CCalibrateDlg::OnLoad);
   OnClicked(lumetra::IDC_CAL_SAVE, &CCalibrateDlg::OnSave);
+  OnClicked(lumetra::IDC_CAL_FROM_SCAN, &CCalibrateDlg::OnFromScan);
   for (int id = lumetra::IDC_CAL_DENSITY_FIRST; id <= lumetra::IDC_CAL_DENSITY_LAST; ++id)
     OnEditChanged(id, &CCalibrateDlg::Recompute);
   for (int id : {lumetra::IDC_CAL_ILLUMINATION, lumetra::IDC_CAL_AMBIENT, lumetra::IDC_CAL_DMIN,
@@ -218,6 +221,15 @@ void CCalibrateDlg::OnLoad() {
     uikit::MessageBox("The measurements could not be loaded:\n" + error, uikit::Icon::Exclamation);
     return;
   }
+  ShowMeasurements(file, true);
+}
+
+void CCalibrateDlg::OnFromScan() {
+  CFromScanDlg dlg(this);
+  if (dlg.DoModal() == uikit::kIdOk) ShowMeasurements(dlg.Measurements(), false);
+}
+
+void CCalibrateDlg::ShowMeasurements(const lumetra::MeasurementFile& file, bool withViewing) {
   UpdateData(true);  // keeps Dmin and Dmax as typed
   std::map<int, std::pair<double, int>> byLevel;  // level -> (sum, count)
   for (const MeasuredStep& s : file.steps) {
@@ -236,8 +248,10 @@ void CCalibrateDlg::OnLoad() {
   for (const MeasuredStep& s : file.steps)
     if (!rowLevels.count(s.level)) Entries.OtherSteps.push_back(s);
   const CalibrationInput defaults;
-  Entries.Illumination = uikit::ToUtf8(uikit::FormatReal(file.illumination.value_or(defaults.illumination)));
-  Entries.Ambient = uikit::ToUtf8(uikit::FormatReal(file.ambient.value_or(defaults.ambient)));
+  if (file.illumination || withViewing)
+    Entries.Illumination = uikit::ToUtf8(uikit::FormatReal(file.illumination.value_or(defaults.illumination)));
+  if (file.ambient || withViewing)
+    Entries.Ambient = uikit::ToUtf8(uikit::FormatReal(file.ambient.value_or(defaults.ambient)));
   Entries.Order = file.order;
   UpdateData(false);
   Recompute();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "lumetra/calibration/calibration.h"
+#include "lumetra/calibration/measurement_file.h"
 #include "lumetra/curve/curve.h"
 #include "uikit/dialog.h"
 
@@ -68,6 +69,10 @@ class CCalibrateDlg : public uikit::Dialog {
  private:
   void OnLoad();
   void OnSave();
+  void OnFromScan();
+  // Shows the densities of a file in the rows (levels without a row kept aside); L0 and La
+  // from the file when it has them, otherwise (withViewing) the defaults or (not) as typed.
+  void ShowMeasurements(const lumetra::MeasurementFile& file, bool withViewing);
   // Reads the fields and recomputes the calibration, the plot and the summary line, without
   // messages: what is missing or wrong is said in the summary line.
   void Recompute();

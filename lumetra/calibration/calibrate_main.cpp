@@ -10,6 +10,7 @@
 #include "lumetra/calibration/calibration.h"
 #include "lumetra/calibration/measurement_file.h"
 #include "lumetra/calibration/replace_file.h"
+#include "lumetra/calibration/scan_command.h"
 #include "lumetra/curve/graduation_file.h"
 #include "platform/command_line.h"
 
@@ -34,6 +35,7 @@ void Usage(std::FILE* to) {
                "  -h, --help          print this help and exit\n"
                "  --version           print the version and exit\n",
                kProgram, lumetra::kDefaultIllumination, lumetra::kDefaultAmbient);
+  lumetra::PrintScanUsage(to);
 }
 
 int UsageError(const std::string& message) {
@@ -55,6 +57,11 @@ bool ParseNumber(const std::string& text, double& value) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  lumetra::ScanArguments scan(argc, argv);  // --make-target, --scan
+  if (scan.done) return scan.status;
+  argc = scan.argc;
+  argv = scan.argv;
+
   std::string measurements;
   std::string output;
   std::optional<double> illumination;

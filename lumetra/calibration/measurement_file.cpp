@@ -206,23 +206,8 @@ bool ParseMeasurementText(std::string_view text, MeasurementFile& file, std::str
 }
 
 bool LoadMeasurementFile(const std::string& path, MeasurementFile& file, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be opened: " + std::strerror(errno);
-    return false;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  std::string message;
-  if (!ParseMeasurementText(text.str(), file, message)) {
-    error = path + ": " + message;
-    return false;
-  }
-  return true;
+  return LoadTextFile(path, error,
+                      [&](const std::string& text, std::string& message) { return ParseMeasurementText(text, file, message); });
 }
 
 std::string FormatMeasurementText(const MeasurementFile& file) {

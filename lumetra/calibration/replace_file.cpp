@@ -8,6 +8,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fstream>
+#include <sstream>
 #include <vector>
 
 #include "platform/file_io.h"
@@ -74,6 +76,22 @@ bool ReplaceFileContent(const std::string& path, const std::string& bytes, std::
             std::strerror(saved);
     return false;
   }
+  return true;
+}
+
+bool ReadFileContent(const std::string& path, std::string& bytes, std::string& error) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    error = path + ": cannot be opened: " + std::strerror(errno);
+    return false;
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  if (in.bad()) {
+    error = path + ": cannot be read";
+    return false;
+  }
+  bytes = text.str();
   return true;
 }
 

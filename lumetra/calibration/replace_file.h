@@ -15,4 +15,20 @@ namespace lumetra {
 // says so.
 bool ReplaceFileContent(const std::string& path, const std::string& bytes, std::string& error);
 
+// Reads the whole file at path into bytes. On failure error is "PATH: cannot be opened: cause"
+// or "PATH: cannot be read".
+bool ReadFileContent(const std::string& path, std::string& bytes, std::string& error);
+
+// Reads the file at path and hands its text to parse(text, message), which returns whether it
+// read well; on failure error is "PATH: message" (or the reading's error).
+template <class Parse>
+bool LoadTextFile(const std::string& path, std::string& error, Parse parse) {
+  std::string text;
+  std::string message;
+  if (!ReadFileContent(path, text, error)) return false;
+  if (parse(text, message)) return true;
+  error = path + ": " + message;
+  return false;
+}
+
 }  // namespace lumetra

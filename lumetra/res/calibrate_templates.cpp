@@ -4,6 +4,7 @@
 
 #include "lumetra/calibration/calibration.h"
 #include "lumetra/res/calibrate_resources.h"
+#include "lumetra/res/scan_resources.h"
 
 namespace lumetra {
 
@@ -51,6 +52,7 @@ DialogTemplate CalibrateTemplate() {
   // Bottom: the measurement file on the left, Apply and Cancel on the right.
   c.push_back(PushButton(IDC_CAL_LOAD, "Load...", 7, 296, 50, 14));
   c.push_back(PushButton(IDC_CAL_SAVE, "Save...", 60, 296, 50, 14));
+  c.push_back(PushButton(IDC_CAL_FROM_SCAN, "From scan...", 113, 296, 60, 14));
   c.push_back(DefPushButton(kIdOk, "Apply", 346, 296, 50, 14));
   c.push_back(PushButton(kIdCancel, "Cancel", 403, 296, 50, 14));
 

@@ -2,6 +2,7 @@
 
 #include "lumetra/res/bitmaps.h"
 #include "lumetra/res/calibrate_resources.h"
+#include "lumetra/res/scan_resources.h"
 #include "lumetra/res/templates.h"
 
 namespace lumetra {
@@ -9,6 +10,7 @@ namespace lumetra {
 void RegisterResources() {
   uikit::Module& m = uikit::GetModule("lumetra");
   RegisterCalibrateResources(m);
+  RegisterScanResources(m);
   m.AddBitmap(IDB_GRAY_PATTERN, [] { return LoadBitmapResource(IDB_GRAY_PATTERN); });
   m.AddBitmap(IDB_COLOR_PATTERN, [] { return LoadBitmapResource(IDB_COLOR_PATTERN); });
   RegisterDialogResources(m);

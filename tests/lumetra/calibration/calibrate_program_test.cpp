@@ -14,26 +14,15 @@
 #include "lumetra/calibration/measurement_file.h"
 #include "lumetra/curve/graduation_file.h"
 #include "platform/run_program.h"
+#include "tests/lumetra/calibration/calibrate_run.h"
 #include "tests/support/files.h"
 #include "tests/support/strace_log.h"
 #include "tests/support/temp_dir.h"
 
 namespace {
 
-struct ProgramRun {
-  int status = -1;
-  std::string output;  // standard output and standard error
-};
-
-ProgramRun RunCalibrate(const kvtest::TempDir& dir, std::vector<std::string> args) {
-  const std::string log = dir / "run.log";
-  std::filesystem::remove(log);
-  args.insert(args.begin(), LUMETRA_CALIBRATE);
-  ProgramRun run;
-  run.status = platform::RunProgram(args, log);
-  run.output = kvtest::ReadFile(log);
-  return run;
-}
+using kvtest::ProgramRun;
+using kvtest::RunCalibrate;
 
 size_t FilesIn(const std::string& folder) {
   size_t n = 0;
