@@ -2,8 +2,8 @@
 // the program runs them:
 //   BM_Check/N  kelvaroctl -c FILE check        (read, the five checks, every warning)
 //   BM_Set/N    kelvaroctl -c FILE set Port=..   (read, the change, the difference shown, write)
-// for N = 10,000, 40,000 and 50,000 printer entries (each with a paper size and a header bitmap
-// for every tenth). Both must grow linearly with N: the time for 40,000 at most 5 times the time
+// for N = 10,000, 40,000 and 50,000 printer entries (and a paper size and a header bitmap for
+// every tenth). Both must grow linearly with N: the time for 40,000 at most 5 times the time
 // for 10,000 (bench/report shows the ratio).
 #include <benchmark/benchmark.h>
 #include <stdlib.h>
@@ -17,39 +17,23 @@
 #include <string>
 #include <vector>
 
+#include "bench/bench_models.h"
 #include "kelvaro/cli/kelvaroctl.h"
 #include "kelvaro/config/configuration.h"
 
 namespace {
 
-// n printers, every second one with a gray graduation file that is not there and every seventh
-// sharing its AE title with the one before (warnings to find); a tenth as many paper sizes and
-// header bitmaps.
+// n printers, every seventh sharing its AE title with the one before (warnings to find), and a
+// tenth as many paper sizes and header bitmaps.
 sConfiguration MakeModel(int n) {
   sConfiguration c;
   for (int i = 1; i <= n; ++i) {
-    const std::string id = std::to_string(i);
-    sPrinter p;
-    p.Description = "Laser printer on floor " + id;
-    p.PrinterAETitle = "PRINTER" + std::to_string(i % 7 == 0 ? i - 1 : i);
-    p.PrinterAddress = "10.1." + std::to_string(i / 250 % 250) + "." + std::to_string(i % 250);
-    p.PrinterQueue = "queue" + id;
-    p.UseGrayGraduation = i % 2 == 0;
-    p.GrayGraduationFile = "curves/gray" + id + ".grd";
+    sPrinter p = BenchPrinter(i);
+    if (i % 7 == 0) p.PrinterAETitle = BenchPrinter(i - 1).PrinterAETitle;
     c.Printers.AddTail(p);
     if (i % 10 == 0) {
-      sPaper paper;
-      paper.Name = "FORMAT" + id;
-      paper.Description = "Paper size " + id;
-      paper.PaperLabel = "A4";
-      paper.HeaderName = "LOGO" + id;
-      paper.SizeX = 595;
-      paper.SizeY = 842;
-      c.PaperSizes.AddTail(paper);
-      sHeader header;
-      header.Name = "LOGO" + id;
-      header.IncludeFile = "logos/logo" + id + ".bmp";
-      c.Headers.AddTail(header);
+      c.PaperSizes.AddTail(BenchPaper(i));
+      c.Headers.AddTail(BenchHeader(i));
     }
   }
   c.Layout.PageSize = c.PaperSizes.IsEmpty() ? "" : c.PaperSizes.GetAt(0).Name;
@@ -72,18 +56,8 @@ const std::string& Folder() {
 
 // The file of n printers, written once per run.
 const std::string& WrittenFile(int n) {
-  static std::map<int, std::string> files;
-  auto found = files.find(n);
-  if (found == files.end()) {
-    const std::string path = Folder() + "/printers-" + std::to_string(n) + ".cfg";
-    std::string report;
-    if (!MakeModel(n).WriteConfigFile(path, report)) {
-      std::fprintf(stderr, "%s\n", report.c_str());
-      std::exit(1);
-    }
-    found = files.emplace(n, path).first;
-  }
-  return found->second;
+  return WrittenModelFile(
+      n, [](int size) { return Folder() + "/printers-" + std::to_string(size) + ".cfg"; }, MakeModel);
 }
 
 int Run(const std::vector<std::string>& args, std::string& out, std::string& err) {

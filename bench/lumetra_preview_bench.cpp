@@ -17,11 +17,11 @@
 //
 //   build-dir/bench/lumetra_preview_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <QApplication>
 #include <QPainter>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
@@ -285,46 +285,31 @@ long StatusKb(const char* key) {
   return value;
 }
 
-// Loading a large pattern file (the preview's LoadPatternFile), in a child process whose peak
-// memory is reset first: "peak_mb" is the most memory the load took beyond what the process held
-// before, "decoded_mb" the size of the decoded picture (32 bits per pixel), "peak_per_decoded"
+// Loading a large pattern file (the preview's LoadPatternFile), with the process's peak memory
+// started anew before each load: "peak_mb" is the most memory a load took beyond what the process
+// held before, "decoded_mb" the size of the decoded picture (32 bits per pixel), "peak_per_decoded"
 // their ratio (the goal: near 1).
 void LoadLargePattern(benchmark::State& state) {
   const int side = static_cast<int>(state.range(0));
   const std::string& path = LargePatternFile(side);
   double peakMb = 0;
   for (auto _ : state) {
-    int fds[2];
-    if (::pipe(fds) != 0) {
-      state.SkipWithError("no pipe");
+    state.PauseTiming();
+    std::FILE* clear = std::fopen("/proc/self/clear_refs", "w");  // "5": the peak is what is held now
+    const bool cleared = clear && std::fputs("5", clear) >= 0;
+    if (clear) std::fclose(clear);
+    const long before = StatusKb("VmRSS:");
+    state.ResumeTiming();
+    CSampleBox box;
+    const bool loaded = box.LoadPatternFile(path);
+    state.PauseTiming();
+    const long peak = StatusKb("VmHWM:");
+    state.ResumeTiming();
+    if (!loaded || !cleared || before < 0 || peak < 0) {
+      state.SkipWithError("the pattern was not loaded, or the peak memory cannot be read");
       break;
     }
-    const pid_t child = ::fork();
-    if (child == 0) {
-      ::close(fds[0]);
-      long grown = -1;
-      std::FILE* clear = std::fopen("/proc/self/clear_refs", "w");  // "5": the peak starts anew
-      if (clear && std::fputs("5", clear) >= 0 && std::fclose(clear) == 0) {
-        const long before = StatusKb("VmRSS:");
-        CSampleBox box;
-        const bool loaded = box.LoadPatternFile(path);
-        const long peak = StatusKb("VmHWM:");
-        if (loaded && before >= 0 && peak >= 0) grown = peak - before;
-      }
-      const ssize_t written = ::write(fds[1], &grown, sizeof grown);
-      ::_exit(written == sizeof grown ? 0 : 1);
-    }
-    ::close(fds[1]);
-    long grown = -1;
-    const bool read = child > 0 && ::read(fds[0], &grown, sizeof grown) == sizeof grown;
-    ::close(fds[0]);
-    int status = 0;
-    if (child > 0) ::waitpid(child, &status, 0);
-    if (!read || grown < 0) {
-      state.SkipWithError("the pattern was not loaded, or the peak cannot be read");
-      break;
-    }
-    peakMb = static_cast<double>(grown) / 1024.0;
+    peakMb = std::max(peakMb, static_cast<double>(peak - before) / 1024.0);
   }
   const double decodedMb = static_cast<double>(side) * side * 4 / (1024.0 * 1024.0);
   state.counters["peak_mb"] = peakMb;

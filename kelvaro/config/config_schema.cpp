@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cfloat>
 #include <cstring>
+#include <type_traits>
 #include <utility>
 
 namespace kelvaro::config {
@@ -18,24 +19,17 @@ constexpr const char* kPrinterDialog = "Add/Edit Printer";
 constexpr const char* kPaperDialog = "Add/Edit Paper Size";
 constexpr const char* kHeaderDialog = "Add/Edit page header bitmap";
 
-sFieldRef Ref(std::string& value) {
+// The reference to a field of any of the four types.
+template <class T>
+sFieldRef Ref(T& value) {
   sFieldRef r;
-  r.Text = &value;
-  return r;
-}
-sFieldRef Ref(bool& value) {
-  sFieldRef r;
-  r.Switch = &value;
-  return r;
-}
-sFieldRef Ref(int& value) {
-  sFieldRef r;
-  r.Number = &value;
-  return r;
-}
-sFieldRef Ref(double& value) {
-  sFieldRef r;
-  r.Real = &value;
+  if constexpr (std::is_same_v<T, std::string>) r.Text = &value;
+  if constexpr (std::is_same_v<T, bool>) r.Switch = &value;
+  if constexpr (std::is_same_v<T, int>) r.Number = &value;
+  if constexpr (std::is_same_v<T, double>) r.Real = &value;
+  static_assert(std::is_same_v<T, std::string> || std::is_same_v<T, bool> || std::is_same_v<T, int> ||
+                    std::is_same_v<T, double>,
+                "a field is a text, a switch, a number or a real");
   return r;
 }
 
