@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <functional>
 #include <string_view>
 #include <utility>
@@ -35,39 +36,126 @@ struct sLines {
   }
 };
 
-sLines SplitLines(const std::string& text) {
+// The part of two texts whose lines are compared: from a line start that both share to a line
+// end after which both are the same, with the number of lines and the headings in force before it.
+struct sWindow {
+  std::size_t Begin = 0;          // in both texts
+  std::size_t OldEnd = 0;         // the rest of each text is the same in both
+  std::size_t NewEnd = 0;
+  int LinesBefore = 0;
+  std::array<std::string_view, 3> Headings;  // in force at Begin (views into the old text)
+};
+
+// The three heading levels after line (as written, trailing blanks cut) when it is a heading of
+// one to three brackets: it sets its level and clears the levels below it. False otherwise.
+bool TakeHeading(std::string_view line, std::array<std::string_view, 3>& levels) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  if (first == std::string_view::npos || line[first] != '[') return false;
+  std::size_t brackets = 0;
+  while (first + brackets < line.size() && line[first + brackets] == '[') ++brackets;
+  if (brackets > 3) return false;
+  std::string_view heading = line.substr(first);
+  while (!heading.empty() && (heading.back() == ' ' || heading.back() == '\t')) heading.remove_suffix(1);
+  const std::size_t level = 3 - brackets;  // 0 for "[[[", 2 for "["
+  levels[level] = heading;
+  for (std::size_t below = level + 1; below < 3; ++below) levels[below] = std::string_view();
+  return true;
+}
+
+// The lines of text from begin to end (a line start and a line end of the text or its end).
+sLines SplitLines(const std::string& text, std::size_t begin, std::size_t end,
+                  const std::array<std::string_view, 3>& headings) {
   sLines result;
-  std::size_t start = 0;
-  while (start < text.size()) {
-    std::size_t end = text.find('\n', start);
-    const std::size_t next = end == std::string::npos ? text.size() : end + 1;
-    if (end == std::string::npos) end = text.size();
-    std::size_t stop = end;
-    if (stop > start && text[stop - 1] == '\r' && end < text.size()) --stop;
+  std::size_t start = begin;
+  while (start < end) {
+    std::size_t stop = text.find('\n', start);
+    const std::size_t next = stop == std::string::npos ? text.size() : stop + 1;
+    const bool broken = stop != std::string::npos;
+    if (!broken) stop = text.size();
+    if (broken && stop > start && text[stop - 1] == '\r') --stop;
     result.Lines.push_back(std::string_view(text).substr(start, stop - start));
     start = next;
   }
 
-  std::array<std::string_view, 3> levels;  // level 1 ("[[[...]]]"), 2 and 3 as written
+  std::array<std::string_view, 3> levels = headings;
   result.Headings.push_back(levels);
   result.HeadingsOf.reserve(result.Lines.size());
   for (const std::string_view line : result.Lines) {
-    const std::size_t first = line.find_first_not_of(" \t");
-    if (first != std::string_view::npos && line[first] == '[') {
-      std::size_t brackets = 0;
-      while (first + brackets < line.size() && line[first + brackets] == '[') ++brackets;
-      if (brackets <= 3) {
-        std::string_view heading = line.substr(first);
-        while (!heading.empty() && (heading.back() == ' ' || heading.back() == '\t')) heading.remove_suffix(1);
-        const std::size_t level = 3 - brackets;  // 0 for "[[[", 2 for "["
-        levels[level] = heading;
-        for (std::size_t below = level + 1; below < 3; ++below) levels[below] = std::string_view();
-        result.Headings.push_back(levels);
-      }
-    }
+    if (TakeHeading(line, levels)) result.Headings.push_back(levels);
     result.HeadingsOf.push_back(static_cast<int>(result.Headings.size()) - 1);
   }
   return result;
+}
+
+// Lines of margin either side of the bytes that differ, where a run of changed lines can move to
+// (AlignRunsToHeadings).
+constexpr int kMarginLines = 8;
+
+// The start of the line that holds the byte at pos (pos itself when a line starts there).
+std::size_t LineStart(const std::string& text, std::size_t pos) {
+  if (pos == 0) return 0;
+  const std::size_t lf = text.rfind('\n', pos - 1);
+  return lf == std::string::npos ? 0 : lf + 1;
+}
+
+// The window around the bytes in which the texts differ: from the start of the line with the first
+// differing byte, the margin before it, to the end of the line with the last, the margin after it.
+sWindow WindowOfChange(const std::string& oldText, const std::string& newText) {
+  // The bytes both start and end with, found a block at a time first.
+  constexpr std::size_t kBlock = 4096;
+  const std::size_t shorter = std::min(oldText.size(), newText.size());
+  const char* const o = oldText.data();
+  const char* const n = newText.data();
+  std::size_t prefix = 0;
+  while (prefix + kBlock <= shorter && std::memcmp(o + prefix, n + prefix, kBlock) == 0) prefix += kBlock;
+  while (prefix < shorter && o[prefix] == n[prefix]) ++prefix;
+  const char* const oldEnd = o + oldText.size();
+  const char* const newEnd = n + newText.size();
+  std::size_t suffix = 0;
+  while (suffix + kBlock <= shorter - prefix &&
+         std::memcmp(oldEnd - suffix - kBlock, newEnd - suffix - kBlock, kBlock) == 0) {
+    suffix += kBlock;
+  }
+  while (suffix < shorter - prefix && oldEnd[-1 - static_cast<std::ptrdiff_t>(suffix)] ==
+                                          newEnd[-1 - static_cast<std::ptrdiff_t>(suffix)]) {
+    ++suffix;
+  }
+  sWindow w;
+  // The bytes before prefix are the same in both texts, and so are their lines.
+  w.Begin = LineStart(oldText, prefix);
+  for (int line = 0; line < kMarginLines && w.Begin > 0; ++line) w.Begin = LineStart(oldText, w.Begin - 1);
+  // After the window: the lines that follow a line break in the common end, the margin on.
+  std::size_t rest = 0;  // bytes of the common end after the window
+  std::size_t from = oldText.size() - suffix;
+  for (int line = 0; line <= kMarginLines && suffix > 0; ++line) {
+    const std::size_t lf = oldText.find('\n', from);
+    if (lf == std::string::npos) {
+      rest = 0;
+      break;
+    }
+    rest = oldText.size() - (lf + 1);
+    from = lf + 1;
+  }
+  w.OldEnd = oldText.size() - rest;
+  w.NewEnd = newText.size() - rest;
+  // The lines before the window, and the headings they leave in force.
+  for (std::size_t start = 0; start < w.Begin;) {
+    std::size_t stop = oldText.find('\n', start);  // there is one: Begin starts a line
+    const std::size_t next = stop + 1;
+    if (stop > start && oldText[stop - 1] == '\r') --stop;
+    TakeHeading(std::string_view(oldText).substr(start, stop - start), w.Headings);
+    ++w.LinesBefore;
+    start = next;
+  }
+  return w;
+}
+
+// The whole texts as the window.
+sWindow WholeTexts(const std::string& oldText, const std::string& newText) {
+  sWindow w;
+  w.OldEnd = oldText.size();
+  w.NewEnd = newText.size();
+  return w;
 }
 
 // ---------------------------------------------------------------------------
@@ -193,7 +281,10 @@ bool IsHeading(std::string_view line) {
 // A run of changed lines between two unchanged lines can often stand one or more lines higher or
 // lower with the same meaning ("" [Printer-2] ... or [Printer-2] ... ""). Each run is moved to the
 // place where it begins with a heading, if there is one, so that it reads as whole sections.
-void AlignRunsToHeadings(std::vector<bool>& changed, const std::vector<std::string_view>& lines) {
+// linesAbove and linesBelow: the lines are part of a text that has more lines above or below
+// them; false (with changed not to be used) when a run could move that far.
+bool AlignRunsToHeadings(std::vector<bool>& changed, const std::vector<std::string_view>& lines, bool linesAbove,
+                         bool linesBelow) {
   const std::size_t count = lines.size();
   std::size_t start = 0;
   while (start < count) {
@@ -214,6 +305,7 @@ void AlignRunsToHeadings(std::vector<bool>& changed, const std::vector<std::stri
     }
     std::size_t best = start;
     if (!IsHeading(lines[start])) {
+      if ((low == 0 && linesAbove) || (high + (end - start) == count && linesBelow)) return false;
       for (std::size_t place = low; place <= high; ++place) {
         if (IsHeading(lines[place])) {
           best = place;
@@ -227,17 +319,14 @@ void AlignRunsToHeadings(std::vector<bool>& changed, const std::vector<std::stri
     }
     start = best + (end - start);
   }
+  return true;
 }
 
-}  // namespace
-
-sTextDiff DiffConfigTexts(const std::string& oldText, const std::string& newText) {
-  sTextDiff diff;
-  diff.Identical = oldText == newText;
-  if (diff.Identical) return diff;
-
-  const sLines oldLines = SplitLines(oldText);
-  const sLines newLines = SplitLines(newText);
+// The difference of the lines within the window into diff (its groups, counts and line ends);
+// false when the window is too narrow for it.
+bool DiffWithin(const std::string& oldText, const std::string& newText, const sWindow& w, sTextDiff& diff) {
+  const sLines oldLines = SplitLines(oldText, w.Begin, w.OldEnd, w.Headings);
+  const sLines newLines = SplitLines(newText, w.Begin, w.NewEnd, w.Headings);
   std::hash<std::string_view> hasher;
   std::vector<std::size_t> a, b;
   a.reserve(oldLines.Lines.size());
@@ -251,8 +340,12 @@ sTextDiff DiffConfigTexts(const std::string& oldText, const std::string& newText
     if (op.Kind == eOp::Remove) removedFlags[static_cast<std::size_t>(op.OldIndex)] = true;
     if (op.Kind == eOp::Add) addedFlags[static_cast<std::size_t>(op.NewIndex)] = true;
   }
-  AlignRunsToHeadings(removedFlags, oldLines.Lines);
-  AlignRunsToHeadings(addedFlags, newLines.Lines);
+  const bool above = w.Begin > 0;
+  if (!AlignRunsToHeadings(removedFlags, oldLines.Lines, above, w.OldEnd < oldText.size()) ||
+      !AlignRunsToHeadings(addedFlags, newLines.Lines, above, w.NewEnd < newText.size())) {
+    return false;
+  }
+
   // The changes again from the flags: the unchanged lines of both sides pair up in order, and the
   // changed lines between two unchanged ones are shown together, the removed ones first.
   std::vector<int> removed, added;
@@ -262,8 +355,8 @@ sTextDiff DiffConfigTexts(const std::string& oldText, const std::string& newText
     if (diff.Groups.empty() || diff.Groups.back().Section != section) {
       diff.Groups.push_back(sDiffGroup{section, {}});
     }
-    diff.Groups.back().Lines.push_back(
-        sDiffLine{isAdded, index + 1, std::string(source.Lines[static_cast<std::size_t>(index)])});
+    diff.Groups.back().Lines.push_back(sDiffLine{isAdded, w.LinesBefore + index + 1,
+                                                 std::string(source.Lines[static_cast<std::size_t>(index)])});
     (isAdded ? diff.Added : diff.Removed) += 1;
   };
   auto flush = [&] {
@@ -272,25 +365,47 @@ sTextDiff DiffConfigTexts(const std::string& oldText, const std::string& newText
     removed.clear();
     added.clear();
   };
-  {
-    int i = 0;
-    int j = 0;
-    const int n = static_cast<int>(removedFlags.size());
-    const int m = static_cast<int>(addedFlags.size());
-    while (i < n || j < m) {
-      if (i < n && removedFlags[static_cast<std::size_t>(i)]) {
-        removed.push_back(i++);
-      } else if (j < m && addedFlags[static_cast<std::size_t>(j)]) {
-        added.push_back(j++);
-      } else {
-        flush();
-        ++i;
-        ++j;
-      }
+  int i = 0;
+  int j = 0;
+  const int n = static_cast<int>(removedFlags.size());
+  const int m = static_cast<int>(addedFlags.size());
+  while (i < n || j < m) {
+    if (i < n && removedFlags[static_cast<std::size_t>(i)]) {
+      removed.push_back(i++);
+    } else if (j < m && addedFlags[static_cast<std::size_t>(j)]) {
+      added.push_back(j++);
+    } else {
+      flush();
+      ++i;
+      ++j;
     }
   }
   flush();
   diff.LineEndsChanged = diff.Groups.empty();
+  return true;
+}
+
+}  // namespace
+
+sTextDiff DiffConfigTexts(const std::string& oldText, const std::string& newText) {
+  sTextDiff diff;
+  diff.Identical = oldText == newText;
+  if (diff.Identical) return diff;
+  // A change of a few lines of a long file: its lines are compared in a window around the bytes
+  // that differ, with a margin; the whole texts when a run of changed lines could move beyond it.
+  const sWindow window = WindowOfChange(oldText, newText);
+  if (!DiffWithin(oldText, newText, window, diff)) {
+    diff = sTextDiff();
+    diff.Identical = false;
+    DiffWithin(oldText, newText, WholeTexts(oldText, newText), diff);
+  }
+  return diff;
+}
+
+sTextDiff DiffConfigTextsWhole(const std::string& oldText, const std::string& newText) {
+  sTextDiff diff;
+  diff.Identical = oldText == newText;
+  if (!diff.Identical) DiffWithin(oldText, newText, WholeTexts(oldText, newText), diff);
   return diff;
 }
 
