@@ -85,8 +85,13 @@ std::string FileErrorDescriptionFromErrno(int error, const std::string& path) {
   return FileErrorDescription(FileErrorCauseFromErrno(error), path);
 }
 
-std::string FileOpenFailureReport(int error, const std::string& path) {
-  std::string description = FileErrorDescriptionFromErrno(error, path);
+std::string DetailedFileErrorDescription(int error, const std::string& path) {
+  if (error == EISDIR) return FullPath(path) + " is a folder, not a file.";
+  if (error == EROFS) return FullPath(path) + " is on a read-only file system.";
+  return FileErrorDescriptionFromErrno(error, path);
+}
+
+std::string FileFailureReport(std::string description) {
   constexpr std::size_t kMax = 254;
   if (description.size() > kMax) {
     std::size_t cut = kMax;
@@ -101,6 +106,10 @@ std::string FileOpenFailureReport(int error, const std::string& path) {
     description.resize(cut);
   }
   return "File could not be opened: " + description;
+}
+
+std::string FileOpenFailureReport(int error, const std::string& path) {
+  return FileFailureReport(DetailedFileErrorDescription(error, path));
 }
 
 }  // namespace platform

@@ -32,9 +32,17 @@ std::string FileErrorDescription(FileErrorCause cause, const std::string& path);
 // FileErrorDescription(FileErrorCauseFromErrno(error), path).
 std::string FileErrorDescriptionFromErrno(int error, const std::string& path);
 
-// The report of a file that could not be opened, created, read or written: "File could not be
-// opened: " and FileErrorDescriptionFromErrno(error, path) cut to at most 254 characters (never
-// in the middle of a UTF-8 sequence).
+// FileErrorDescriptionFromErrno, naming the real cause where the causes above are too coarse: a
+// folder given as the file (EISDIR) "%1 is a folder, not a file.", a read-only file system (EROFS)
+// "%1 is on a read-only file system.".
+std::string DetailedFileErrorDescription(int error, const std::string& path);
+
+// "File could not be opened: " and description cut to at most 254 characters (never in the
+// middle of a UTF-8 sequence).
+std::string FileFailureReport(std::string description);
+
+// The report of a file that could not be opened, created, read or written:
+// FileFailureReport(DetailedFileErrorDescription(error, path)).
 std::string FileOpenFailureReport(int error, const std::string& path);
 
 }  // namespace platform

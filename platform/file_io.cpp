@@ -5,16 +5,21 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <utility>
 
 #include "platform/path.h"
 
 namespace platform {
 
-bool WriteAll(int fd, const std::string& text) {
-  const char* data = text.data();
-  std::size_t left = text.size();
-  while (left > 0) {
-    const ssize_t written = ::write(fd, data, left);
+namespace {
+
+// Hands text to write (a function of the data, its size and how much went before) until all of it
+// is taken, retrying after interruptions.
+template <class Write>
+bool WriteEvery(const std::string& text, Write write) {
+  std::size_t done = 0;
+  while (done < text.size()) {
+    const ssize_t written = write(text.data() + done, text.size() - done, done);
     if (written < 0) {
       if (errno == EINTR) continue;
       return false;
@@ -23,9 +28,44 @@ bool WriteAll(int fd, const std::string& text) {
       errno = EIO;
       return false;
     }
-    data += written;
-    left -= static_cast<std::size_t>(written);
+    done += static_cast<std::size_t>(written);
   }
+  return true;
+}
+
+}  // namespace
+
+bool WriteAll(int fd, const std::string& text) {
+  return WriteEvery(text, [fd](const char* data, std::size_t size, std::size_t) { return ::write(fd, data, size); });
+}
+
+bool WriteAllAt(int fd, const std::string& text, long long at) {
+  return WriteEvery(text, [fd, at](const char* data, std::size_t size, std::size_t done) {
+    return ::pwrite(fd, data, size, static_cast<off_t>(at + static_cast<long long>(done)));
+  });
+}
+
+bool ReadWholeFile(const std::string& path, std::string& content, int& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    return false;
+  }
+  std::string data;
+  char buffer[65536];
+  for (;;) {
+    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      error = errno;
+      ::close(fd);
+      return false;
+    }
+    if (got == 0) break;
+    data.append(buffer, static_cast<std::size_t>(got));
+  }
+  ::close(fd);
+  content = std::move(data);
   return true;
 }
 

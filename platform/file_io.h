@@ -8,6 +8,12 @@ namespace platform {
 
 // Writes all of text to fd (retrying after interruptions); false with errno set on failure.
 bool WriteAll(int fd, const std::string& text);
+// The same at the file offset at (pwrite: the descriptor's own offset stays).
+bool WriteAllAt(int fd, const std::string& text, long long at);
+
+// Reads the whole file at path. True with content set; false with errno's value in error when it
+// could not be opened or read.
+bool ReadWholeFile(const std::string& path, std::string& content, int& error);
 
 // Writes all of text to fd, makes sure the data have reached the disk (a full disk may only show
 // then; a file system that cannot sync counts as synced) and closes fd, also after a failure.

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -222,6 +223,24 @@ bool ProcessHandle::Kill() {
   return SysPidfdSendSignal(fd_, SIGKILL) == 0;
 }
 
+bool ProcessHandle::Signal(int sig) {
+  if (fd_ < 0 || pid_ == CurrentProcessId()) return false;
+  return SysPidfdSendSignal(fd_, sig) == 0;
+}
+
+bool ProcessHandle::WaitForEnd(int timeoutMs) const {
+  if (fd_ < 0) return true;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(timeoutMs > 0 ? timeoutMs : 0);
+  for (;;) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
+    pollfd entry{fd_, POLLIN, 0};
+    const int ready = ::poll(&entry, 1, static_cast<int>(std::max<long long>(0, left.count())));
+    if (ready > 0) return true;
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0 || left.count() <= 0) return HasEnded();
+  }
+}
+
 void ProcessHandle::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
@@ -241,6 +260,14 @@ ssize_t ReadAndClose(int fd, void* buffer, std::size_t size) {
 }
 
 }  // namespace
+
+bool ReadProcessFolder(int pid, std::string& folder) {
+  std::vector<char> buffer(4096);
+  const ssize_t n = readlink(ProcPath(pid, "cwd").c_str(), buffer.data(), buffer.size() - 1);
+  if (n <= 0) return false;
+  folder.assign(buffer.data(), static_cast<size_t>(n));
+  return true;
+}
 
 std::string ShellOpenProblem(const std::string& path) {
   struct stat st {};

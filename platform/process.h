@@ -65,12 +65,23 @@ class ProcessHandle {
   // True when the signal was delivered.
   bool Kill();
 
+  // Sends sig to the process behind the handle (SIGTERM: asks it to end). Never signals the
+  // calling program. True when the signal was delivered.
+  bool Signal(int sig);
+
+  // Waits up to timeoutMs for the process to end. True once it has ended.
+  bool WaitForEnd(int timeoutMs) const;
+
   void Close();
 
  private:
   int fd_ = -1;
   int pid_ = 0;
 };
+
+// The working folder of a process (the target of /proc/PID/cwd, which needs the right to look into
+// the process). False when it cannot be read.
+bool ReadProcessFolder(int pid, std::string& folder);
 
 // The shell's "open" on a script or program: starts file (relative names are taken
 // from directory) detached, with directory as its working directory. An executable

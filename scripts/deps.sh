@@ -1,23 +1,27 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the project needs that are missing on this machine.
-# Usage: scripts/deps.sh build|run|test|install-check
+# Usage: scripts/deps.sh build|run|test|install-check|screen-reader
 set -euo pipefail
 
 build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libdcmtk-dev dpkg-dev nlohmann-json3-dev)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
            rlpr iproute2 util-linux mount procps xvfb xauth fonts-liberation2 dcmtk strace nftables
            desktop-file-utils appstream lintian file locales ghostscript
-           qt6-image-formats-plugins)
+           qt6-image-formats-plugins at-spi2-core python3-pyatspi dbus)
 run_pkgs=(fonts-liberation2 rlpr libdcmtk17 qt6-image-formats-plugins)
 # scripts/install-check.sh: a fresh Debian root to install the package into.
 install_check_pkgs=(debootstrap)
+# scripts/screen-reader.sh: a real screen reader (its debug log records what it speaks) on a
+# virtual display, and real key presses.
+screen_reader_pkgs=(xvfb xauth dbus at-spi2-core orca xdotool)
 
 case "${1:-build}" in
   build) wanted=("${build_pkgs[@]}") ;;
   run)   wanted=("${build_pkgs[@]}" "${run_pkgs[@]}") ;;
   test)  wanted=("${build_pkgs[@]}" "${test_pkgs[@]}") ;;
   install-check) wanted=("${install_check_pkgs[@]}") ;;
-  *) echo "usage: $0 build|run|test|install-check" >&2; exit 2 ;;
+  screen-reader) wanted=("${build_pkgs[@]}" "${screen_reader_pkgs[@]}") ;;
+  *) echo "usage: $0 build|run|test|install-check|screen-reader" >&2; exit 2 ;;
 esac
 
 missing=()

@@ -129,9 +129,10 @@ QGroupBox* MakeGroupBox(const ControlTemplate& c, QWidget* parent) {
   return new GroupFrame(TextOf(c), parent);
 }
 
-QLineEdit* MakeLineEdit(const ControlTemplate& c, QWidget* parent) {
+QLineEdit* MakeLineEdit(const ControlTemplate& c, QWidget* parent, bool beforeArrows) {
+  InstallAccessibility();
   const uint32_t s = c.styles;
-  auto* e = new QLineEdit(parent);
+  QLineEdit* e = beforeArrows ? new SpinField(parent) : new QLineEdit(parent);
   e->setReadOnly(s & kReadOnly);
   if (s & kDigitsOnly)
     e->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]*")), e));
@@ -155,9 +156,9 @@ QPlainTextEdit* MakeMultiLineEdit(const ControlTemplate& c, QWidget* parent) {
   return e;
 }
 
-QWidget* MakeEdit(const ControlTemplate& c, QWidget* parent) {
+QWidget* MakeEdit(const ControlTemplate& c, QWidget* parent, bool beforeArrows) {
   if (c.styles & kMultiLine) return MakeMultiLineEdit(c, parent);
-  return MakeLineEdit(c, parent);
+  return MakeLineEdit(c, parent, beforeArrows);
 }
 
 DropDownList* MakeDropDown(const ControlTemplate& c, QWidget* parent) {
@@ -194,7 +195,7 @@ QWidget* MakeStandardControl(const ControlTemplate& c, const FactoryContext& con
     case Kind::CheckBox: return MakeCheckBox(c, parent);
     case Kind::Radio: return MakeRadio(c, parent);
     case Kind::GroupBox: return MakeGroupBox(c, parent);
-    case Kind::Edit: return MakeEdit(c, parent);
+    case Kind::Edit: return MakeEdit(c, parent, context.beforeArrows);
     case Kind::DropDown: return MakeDropDown(c, parent);
     case Kind::ListView: return MakeListView(c, parent);
     case Kind::UpDown: return MakeUpDown(c, parent);

@@ -45,6 +45,7 @@ struct FactoryContext {
   QWidget* parent;        // the dialog
   const Module& module;   // where pictures come from
   int templateId;         // the dialog's template id, for error texts
+  bool beforeArrows = false;  // an edit right before up-down arrows: a SpinField
 };
 
 // ---------------------------------------------------------------- one factory per kind
@@ -58,10 +59,11 @@ QPushButton* MakeButton(const ControlTemplate& c, QWidget* parent);
 QCheckBox* MakeCheckBox(const ControlTemplate& c, QWidget* parent);
 QRadioButton* MakeRadio(const ControlTemplate& c, QWidget* parent);
 QGroupBox* MakeGroupBox(const ControlTemplate& c, QWidget* parent);
-QLineEdit* MakeLineEdit(const ControlTemplate& c, QWidget* parent);
+// A SpinField when beforeArrows.
+QLineEdit* MakeLineEdit(const ControlTemplate& c, QWidget* parent, bool beforeArrows = false);
 QPlainTextEdit* MakeMultiLineEdit(const ControlTemplate& c, QWidget* parent);
 // MakeMultiLineEdit with kMultiLine, else MakeLineEdit.
-QWidget* MakeEdit(const ControlTemplate& c, QWidget* parent);
+QWidget* MakeEdit(const ControlTemplate& c, QWidget* parent, bool beforeArrows = false);
 DropDownList* MakeDropDown(const ControlTemplate& c, QWidget* parent);
 ListView* MakeListView(const ControlTemplate& c, QWidget* parent);
 UpDown* MakeUpDown(const ControlTemplate& c, QWidget* parent);

@@ -20,6 +20,7 @@
 #include <QTextOption>
 
 #include <algorithm>
+#include <cmath>
 #include <stdexcept>
 
 #include "uikit/control_factory.h"
@@ -29,6 +30,21 @@
 #include "uikit/units.h"
 
 namespace uikit {
+
+// ---------------------------------------------------------------- the focus mark
+
+void DrawFocusFrame(const QRect& r, const QPalette& palette, QPainter& painter) {
+  const int w = std::min(kFocusFrameWidth, std::min(r.width(), r.height()) / 2);
+  if (w < 1) return;
+  const QColor color = palette.color(QPalette::Active, QPalette::Highlight);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.fillRect(QRect(r.left(), r.top(), r.width(), w), color);
+  painter.fillRect(QRect(r.left(), r.bottom() - w + 1, r.width(), w), color);
+  painter.fillRect(QRect(r.left(), r.top() + w, w, r.height() - 2 * w), color);
+  painter.fillRect(QRect(r.right() - w + 1, r.top() + w, w, r.height() - 2 * w), color);
+  painter.restore();
+}
 
 // ---------------------------------------------------------------- accessibility
 
@@ -172,7 +188,101 @@ class ButtonAccessible : public QAccessibleWidget {
   }
 };
 
+// A number field with arrows as a spin box: its text (read and edited as a line edit's), its
+// number as value, its range, and increase / decrease actions that step the arrows, as the Up and
+// Down keys do. A value an assistive tool sets is typed into the field, as the user would.
+class SpinFieldAccessible : public QAccessibleWidget,
+                            public QAccessibleValueInterface,
+                            public QAccessibleTextInterface,
+                            public QAccessibleEditableTextInterface {
+ public:
+  explicit SpinFieldAccessible(SpinField* w) : QAccessibleWidget(w, QAccessible::SpinBox) {
+    addControllingSignal(QStringLiteral("textChanged(QString)"));
+  }
+  SpinField* field() const { return static_cast<SpinField*>(widget()); }
+
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    if (t == QAccessible::EditableTextInterface) return static_cast<QAccessibleEditableTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(t);
+  }
+  QString text(QAccessible::Text t) const override {
+    if (t == QAccessible::Value) return field()->text();
+    return QAccessibleWidget::text(t);
+  }
+  QAccessible::State state() const override {
+    QAccessible::State s = QAccessibleWidget::state();
+    s.editable = !field()->isReadOnly();
+    s.readOnly = field()->isReadOnly();
+    return s;
+  }
+  QStringList actionNames() const override {
+    QStringList names = QAccessibleWidget::actionNames();
+    if (field()->Arrows() && field()->isEnabled()) names << increaseAction() << decreaseAction();
+    return names;
+  }
+  void doAction(const QString& name) override {
+    UpDown* arrows = field()->Arrows();
+    if (arrows && name == increaseAction()) arrows->Step(-1);
+    else if (arrows && name == decreaseAction()) arrows->Step(1);
+    else QAccessibleWidget::doAction(name);
+  }
+
+  // Value
+  QVariant currentValue() const override {
+    bool ok = false;
+    const double v = field()->text().trimmed().toDouble(&ok);
+    return ok ? QVariant(v) : QVariant();
+  }
+  void setCurrentValue(const QVariant& value) override {
+    if (!field()->isEnabled() || field()->isReadOnly()) return;
+    field()->setText(FormatReal(value.toDouble()));
+  }
+  QVariant maximumValue() const override { return std::isnan(field()->Maximum) ? QVariant() : QVariant(field()->Maximum); }
+  QVariant minimumValue() const override { return std::isnan(field()->Minimum) ? QVariant() : QVariant(field()->Minimum); }
+  QVariant minimumStepSize() const override { return QVariant(); }
+
+  // Text
+  void selection(int index, int* start, int* end) const override {
+    *start = *end = 0;
+    if (index != 0 || !field()->hasSelectedText()) return;
+    *start = field()->selectionStart();
+    *end = *start + static_cast<int>(field()->selectedText().size());
+  }
+  int selectionCount() const override { return field()->hasSelectedText() ? 1 : 0; }
+  void addSelection(int start, int end) override { setSelection(0, start, end); }
+  void removeSelection(int) override { field()->deselect(); }
+  void setSelection(int, int start, int end) override { field()->setSelection(start, end - start); }
+  int cursorPosition() const override { return field()->cursorPosition(); }
+  void setCursorPosition(int position) override { field()->setCursorPosition(position); }
+  QString text(int start, int end) const override { return field()->text().mid(start, end - start); }
+  int characterCount() const override { return static_cast<int>(field()->text().size()); }
+  QRect characterRect(int) const override { return QRect(); }
+  int offsetAtPoint(const QPoint& point) const override {
+    return field()->cursorPositionAt(field()->mapFromGlobal(point));
+  }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return QString();
+  }
+
+  // Editable text: what a tool writes is an edit of the field.
+  void deleteText(int start, int end) override { replaceText(start, end, QString()); }
+  void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+  void replaceText(int start, int end, const QString& text) override {
+    if (!field()->isEnabled() || field()->isReadOnly()) return;
+    QString now = field()->text();
+    now.replace(start, end - start, text);
+    field()->setText(now);
+  }
+};
+
 QAccessibleInterface* ControlAccessible(const QString& className, QObject* object) {
+  if (className == QLatin1String("uikit::SpinField"))
+    return new SpinFieldAccessible(static_cast<SpinField*>(object));
   if (className == QLatin1String("QPushButton"))
     return new ButtonAccessible(static_cast<QAbstractButton*>(object), QAccessible::PushButton);
   if (className == QLatin1String("QCheckBox"))
@@ -354,6 +464,15 @@ void GroupFrame::paintEvent(QPaintEvent*) {
   }
 }
 
+// ---------------------------------------------------------------- RadioGroupBox
+
+RadioGroupBox::RadioGroupBox(const QString& name, QWidget* parent) : QGroupBox(parent) {
+  setObjectName(QStringLiteral("radio group"));
+  setAccessibleName(name);
+  setFocusPolicy(Qt::NoFocus);
+  setFlat(true);
+}
+
 // ---------------------------------------------------------------- PictureBox
 
 PictureBox::PictureBox(QWidget* parent) : QWidget(parent) {}
@@ -475,17 +594,36 @@ void ListView::paintEvent(QPaintEvent* e) {
   // With the focus and no current row to show it on, the list shows it around its rows.
   if (hasFocus() && !currentIndex().isValid()) {
     QPainter p(viewport());
-    QStyleOptionFocusRect option;
-    option.initFrom(this);
-    option.rect = viewport()->rect().adjusted(1, 1, -1, -1);
-    option.backgroundColor = palette().color(QPalette::Base);
-    style()->drawPrimitive(QStyle::PE_FrameFocusRect, &option, &p, this);
+    DrawFocusFrame(viewport()->rect(), palette(), p);
   }
 }
 
 void ListView::focusInEvent(QFocusEvent* e) {
   QTableWidget::focusInEvent(e);
+  // Entered from the keyboard with nothing selected: the current row (the first one when there
+  // is none) is selected, so that what acts on the selection acts on the row that shows the focus.
+  if (e->reason() != Qt::MouseFocusReason && rowCount() > 0 && SelectedCount() == 0) SelectCurrentRow();
   viewport()->update();
+}
+
+void ListView::SelectCurrentRow() {
+  const int row = std::clamp(currentRow(), 0, rowCount() - 1);
+  if (rowCount() == 0 || columnCount() == 0) return;
+  setCurrentCell(row, 0, QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+}
+
+void ListView::keyPressEvent(QKeyEvent* e) {
+  // Enter acts on the current row as a double click does (Edit); without rows it goes on to the
+  // window's default button.
+  const bool enter = (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) &&
+                     (e->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+  if (enter && rowCount() > 0 && currentRow() >= 0) {
+    if (SelectedCount() == 0) SelectCurrentRow();
+    emit listDoubleClicked();
+    e->accept();
+    return;
+  }
+  QTableWidget::keyPressEvent(e);
 }
 
 void ListView::focusOutEvent(QFocusEvent* e) {
@@ -514,10 +652,17 @@ int ListView::InsertColumn(int index, const QString& title, int widthPx, Qt::Ali
 }
 
 void ListView::FillRowsCp1252(const std::vector<std::vector<std::string>>& rows) {
+  const int current = currentRow();
   DeleteAllItems();
   for (const std::vector<std::string>& row : rows) {
     const int r = AppendItem(row.empty() ? QString() : FromCp1252(row[0]));
     for (size_t c = 1; c < row.size(); ++c) SetItemText(r, static_cast<int>(c), row[c]);
+  }
+  // A list rebuilt while the user works in it keeps the focus on a row (the one it was on, or the
+  // last when that went), selected as on entry.
+  if (hasFocus() && rowCount() > 0) {
+    setCurrentCell(std::clamp(current, 0, rowCount() - 1), 0, QItemSelectionModel::NoUpdate);
+    SelectCurrentRow();
   }
 }
 
@@ -614,7 +759,10 @@ UpDown::UpDown(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::NoFocus);
 }
 
-void UpDown::SetArrowKeys(bool on) { setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus); }
+void UpDown::SetArrowKeys(bool on) {
+  setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
+  LayOutArrows();
+}
 
 void UpDown::keyPressEvent(QKeyEvent* e) {
   if (focusPolicy() != Qt::NoFocus && e->modifiers() == Qt::NoModifier) {
@@ -630,13 +778,16 @@ void UpDown::keyPressEvent(QKeyEvent* e) {
   QWidget::keyPressEvent(e);
 }
 
-void UpDown::resizeEvent(QResizeEvent*) {
-  // The arrows leave a one-pixel margin in which the focus frame is drawn.
-  const int w = width() - 2;
-  const int h = height() - 2;
+void UpDown::resizeEvent(QResizeEvent*) { LayOutArrows(); }
+
+void UpDown::LayOutArrows() {
+  // Arrows that take the focus leave a margin in which the focus frame is drawn.
+  const int m = focusPolicy() == Qt::NoFocus ? 1 : kFocusFrameWidth;
+  const int w = width() - 2 * m;
+  const int h = height() - 2 * m;
   const int top = h / 2;
-  up_->setGeometry(1, 1, w, top);
-  down_->setGeometry(1, 1 + top, w, h - top);
+  up_->setGeometry(m, m, w, top);
+  down_->setGeometry(m, m + top, w, h - top);
   int arrow = std::max(4, std::min(w - 4, top - 2));
   up_->setIconSize(QSize(arrow, arrow));
   down_->setIconSize(QSize(arrow, arrow));
@@ -645,8 +796,7 @@ void UpDown::resizeEvent(QResizeEvent*) {
 void UpDown::paintEvent(QPaintEvent*) {
   if (!hasFocus()) return;
   QPainter p(this);
-  p.setPen(QPen(palette().color(QPalette::Highlight), 1, Qt::DotLine));
-  p.drawRect(rect().adjusted(0, 0, -1, -1));
+  DrawFocusFrame(rect(), palette(), p);
 }
 
 void UpDown::focusInEvent(QFocusEvent* e) {

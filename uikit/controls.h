@@ -12,6 +12,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QLineEdit>
 #include <QPainter>
 #include <QGroupBox>
 #include <QImage>
@@ -22,6 +23,7 @@
 #include <QToolButton>
 #include <QWidget>
 
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -34,6 +36,12 @@ class Dialog;
 // Makes the controls below readable by screen readers (static texts as text, pictures as
 // graphics). Called by the controls themselves; safe to call more than once.
 void InstallAccessibility();
+
+// The focus mark of every control: a frame kFocusFrameWidth logical pixels wide along the
+// inside of r, in the palette's highlight colour. The dialog style draws it for the standard
+// controls; a control that paints itself (a Custom control) calls it when it has the focus.
+constexpr int kFocusFrameWidth = 2;
+void DrawFocusFrame(const QRect& r, const QPalette& palette, QPainter& painter);
 
 // Static text: word-wrapped (unless kNoWrap), tabs expanded, "&&" shows "&".
 class StaticText : public QWidget {
@@ -81,6 +89,17 @@ class GroupFrame : public QGroupBox {
 
  protected:
   void paintEvent(QPaintEvent*) override;
+};
+
+// The container of one radio group: no frame of its own, just around the group's buttons, so that
+// a screen reader announces the group's name (a grouping, "panel") with each of its buttons.
+class RadioGroupBox : public QGroupBox {
+  Q_OBJECT
+ public:
+  explicit RadioGroupBox(const QString& name, QWidget* parent = nullptr);
+
+ protected:
+  void paintEvent(QPaintEvent*) override {}
 };
 
 // Picture (bitmap) at its natural size at the template's top-left corner; empty without an image.
@@ -148,8 +167,11 @@ class ListView : public QTableWidget {
   std::vector<int> SelectedRows() const;                // ascending
   int FirstSelected() const;                            // -1 when none
   void SetSelected(int row, bool selected);
-  // Replaces every row: one per entry, its columns' texts in Windows-1252. No row is selected.
+  // Replaces every row: one per entry, its columns' texts in Windows-1252. No row is selected,
+  // unless the list has the focus: then the row it was on (or the last) is current and selected.
   void FillRowsCp1252(const std::vector<std::vector<std::string>>& rows);
+  // Makes the current row (the first when there is none) the only one selected.
+  void SelectCurrentRow();
 
  signals:
   void listDoubleClicked();
@@ -157,7 +179,10 @@ class ListView : public QTableWidget {
  protected:
   void mouseDoubleClickEvent(QMouseEvent* e) override;
   void paintEvent(QPaintEvent* e) override;      // a focus frame when no row is current
+  // Entered from the keyboard with no row selected: the current row (or the first) is selected.
   void focusInEvent(QFocusEvent* e) override;
+  // Enter on a row: listDoubleClicked, as a double click (the window's Edit).
+  void keyPressEvent(QKeyEvent* e) override;
   void focusOutEvent(QFocusEvent* e) override;
 };
 
@@ -194,8 +219,26 @@ class UpDown : public QWidget {
   void focusOutEvent(QFocusEvent* e) override;
 
  private:
+  void LayOutArrows();
   QToolButton* up_;
   QToolButton* down_;
+};
+
+// A single-line number field right before up-down arrows in its template: an edit that screen
+// readers get as a spin box, with its number as value (Dialog::FieldBounds as its range) and
+// increase / decrease actions that step the arrows.
+class SpinField : public QLineEdit {
+  Q_OBJECT
+ public:
+  explicit SpinField(QWidget* parent = nullptr) : QLineEdit(parent) {}
+  UpDown* Arrows() const { return arrows_; }
+  void SetArrows(UpDown* arrows) { arrows_ = arrows; }
+  // The range and step a screen reader is told (NaN: none).
+  double Minimum = std::numeric_limits<double>::quiet_NaN();
+  double Maximum = std::numeric_limits<double>::quiet_NaN();
+
+ private:
+  UpDown* arrows_ = nullptr;
 };
 
 // A context menu made from a popup of a menu resource. Items are grayed by position.

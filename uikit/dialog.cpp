@@ -31,6 +31,26 @@ namespace {
 
 int NotifyKey(Notify n) { return static_cast<int>(n); }
 
+// The standard range message of a number field: "Please enter an integer between 1 and 1000."
+std::string RangeText(double min, double max, bool integer) {
+  if (integer)
+    return QStringLiteral("Please enter an integer between %1 and %2.")
+        .arg(static_cast<long long>(min))
+        .arg(static_cast<long long>(max))
+        .toStdString();
+  return QStringLiteral("Please enter a number between %1 and %2.").arg(FormatReal(min), FormatReal(max)).toStdString();
+}
+
+std::vector<std::string>& Mismatches() {
+  static std::vector<std::string> mismatches;
+  return mismatches;
+}
+
+std::string UnknownIdText(int templateId, const char* what, int id) {
+  return "dialog " + std::to_string(templateId) + ": " + what + " control " + std::to_string(id) +
+         ", which its template lacks";
+}
+
 bool IsMultiLineEdit(QWidget* w) { return qobject_cast<QPlainTextEdit*>(w) != nullptr; }
 
 // Runs `run` once the mouse buttons are up again, after the click's own events have been handled
@@ -78,7 +98,12 @@ QWidget* Dialog::MakeControl(const ControlTemplate& c) {
     w->setParent(this);
     return w;
   }
-  return detail::MakeStandardControl(c, {this, *module_, template_.id});
+  detail::FactoryContext context{this, *module_, template_.id};
+  // A single-line edit right before up-down arrows is their number field.
+  const std::size_t index = static_cast<std::size_t>(&c - template_.controls.data());
+  context.beforeArrows = index + 1 < template_.controls.size() && c.kind == Kind::Edit && !(c.styles & kMultiLine) &&
+                         template_.controls[index + 1].kind == Kind::UpDown;
+  return detail::MakeStandardControl(c, context);
 }
 
 void Dialog::JoinRadioGroup(QWidget* w, size_t index, QButtonGroup*& open) {
@@ -164,8 +189,9 @@ void Dialog::PairFieldsWithArrows() {
     if (!arrows || !edit) continue;
     // The field is the tab stop; its Up and Down keys are the arrows (eventFilter: Connect
     // filters every edit's events).
-    arrows->setFocusPolicy(Qt::NoFocus);
+    arrows->SetArrowKeys(false);
     fieldArrows_[edit] = arrows;
+    if (auto* spin = qobject_cast<SpinField*>(edit)) spin->SetArrows(arrows);
   }
 }
 
@@ -210,10 +236,85 @@ bool Dialog::eventFilter(QObject* watched, QEvent* e) {
   return true;
 }
 
+std::string Dialog::GroupNameFromTemplate(const std::vector<int>& radioIds) const {
+  if (radioIds.empty()) return std::string();
+  const ControlTemplate* first = template_.Find(radioIds.front());
+  if (!first) return std::string();
+  // A label on the first button's row, to its left: the nearest one.
+  const ControlTemplate* label = nullptr;
+  for (const ControlTemplate& c : template_.controls) {
+    if (c.kind != Kind::Static || c.text.empty()) continue;
+    const bool sameRow = c.y < first->y + first->h && first->y < c.y + c.h;
+    if (sameRow && c.x + c.w <= first->x && (!label || c.x > label->x)) label = &c;
+  }
+  std::string name;
+  if (label) {
+    name = StripMnemonics(label->text);
+  } else {
+    // The smallest group box around every button of the group.
+    const ControlTemplate* box = nullptr;
+    for (const ControlTemplate& c : template_.controls) {
+      if (c.kind != Kind::GroupBox || c.text.empty()) continue;
+      bool around = true;
+      for (int id : radioIds) {
+        const ControlTemplate* r = template_.Find(id);
+        around = around && r && r->x >= c.x && r->y >= c.y && r->x + r->w <= c.x + c.w && r->y + r->h <= c.y + c.h;
+      }
+      if (around && (!box || c.w * c.h < box->w * box->h)) box = &c;
+    }
+    if (box) name = StripMnemonics(box->text);
+  }
+  while (!name.empty() && (name.back() == ':' || name.back() == ' ')) name.pop_back();
+  while (!name.empty() && name.front() == ' ') name.erase(name.begin());
+  return name;
+}
+
+void Dialog::BoxRadioGroups() {
+  for (QButtonGroup* group : radioGroups_) {
+    const QList<QAbstractButton*> buttons = group->buttons();
+    if (buttons.isEmpty()) continue;
+    std::vector<int> ids;
+    QRect area;
+    for (QAbstractButton* b : buttons) {
+      ids.push_back(group->id(b));
+      area = area.united(b->geometry());
+    }
+    auto named = radioGroupNames_.find(ids.front());
+    const std::string name = named != radioGroupNames_.end() ? named->second : GroupNameFromTemplate(ids);
+    auto* box = new RadioGroupBox(QString::fromStdString(name), this);
+    box->setGeometry(area);
+    for (QAbstractButton* b : buttons) {
+      const QRect r = b->geometry().translated(-area.topLeft());
+      b->setParent(box);
+      b->setGeometry(r);
+      if (!b->isHidden()) b->show();
+    }
+    box->show();
+    box->lower();
+  }
+}
+
+void Dialog::ChainTabOrder() {
+  QWidget* previous = nullptr;
+  for (QWidget* w : controls_) {
+    if (w->focusPolicy() == Qt::NoFocus) continue;
+    if (previous) QWidget::setTabOrder(previous, w);
+    previous = w;
+  }
+}
+
+std::string Dialog::RadioGroupName(int radioId) const {
+  QWidget* w = Control(radioId);
+  auto* box = w ? qobject_cast<RadioGroupBox*>(w->parentWidget()) : nullptr;
+  return box ? box->accessibleName().toStdString() : std::string();
+}
+
 void Dialog::FinishControls() {
+  BoxRadioGroups();
   // Group boxes lie beneath the controls they frame, whatever their place in the template.
   for (QWidget* w : controls_)
     if (qobject_cast<QGroupBox*>(w)) w->lower();
+  ChainTabOrder();
   PairFieldsWithArrows();
   for (QButtonGroup* group : radioGroups_) {
     for (QAbstractButton* b : group->buttons()) b->installEventFilter(this);
@@ -222,10 +323,12 @@ void Dialog::FinishControls() {
   }
   for (const auto& [id, text] : tooltips_)
     if (QWidget* w = Control(id)) w->setToolTip(text);
+  for (const auto& [id, message] : marks_) ShowMark(id);
 }
 
 void Dialog::BuildControls() {
   DestroyControls();
+  edited_ = false;
   setFont(DialogFont(template_.pointSize));
   setFixedSize(DuSize(template_.w, template_.h));
   QButtonGroup* radioGroup = nullptr;  // the group the radio buttons join until the next starts
@@ -314,6 +417,12 @@ void Dialog::OnEditChanged(int id, std::function<void()> h) {
 void Dialog::OnContextMenu(std::function<void(int, const QPoint&)> h) { contextMenu_ = std::move(h); }
 
 bool Dialog::Dispatch(Notify what, int id, int arg, const QPoint& point) {
+  if (created_ && !edited_) {
+    QWidget* w = Control(id);
+    const bool choice = qobject_cast<QCheckBox*>(w) || qobject_cast<QRadioButton*>(w);
+    edited_ = what == Notify::EditChanged || (what == Notify::Clicked && choice) ||
+              (what == Notify::SelectionChanged && qobject_cast<DropDownList*>(w));
+  }
   if (what == Notify::ContextMenu) {
     if (contextMenu_) {
       contextMenu_(id, point);
@@ -341,6 +450,56 @@ bool Dialog::Dispatch(Notify what, int id, int arg, const QPoint& point) {
   return false;
 }
 
+std::vector<std::string> Dialog::UnknownControlIds() {
+  std::vector<std::string> problems;
+  auto known = [this](int id) { return id == kIdOk || id == kIdCancel || template_.Find(id) != nullptr; };
+  std::set<int> exchanged;
+  for (bool save : {false, true}) {
+    std::vector<int> unknown;
+    DataExchange audit(*this, save, DataExchange::Audit{}, unknown);
+    DoDataExchange(audit);
+    exchanged.insert(unknown.begin(), unknown.end());
+  }
+  for (int id : exchanged) problems.push_back(UnknownIdText(template_.id, "exchanges", id));
+  std::set<int> handled;
+  for (const auto& entry : handlers_) {
+    const int id = entry.first.second;
+    if (entry.first.first != NotifyKey(Notify::MenuCommand) && !known(id)) handled.insert(id);
+  }
+  for (const auto& entry : leaveChecks_)
+    if (!known(entry.first)) handled.insert(entry.first);
+  for (int id : handled) problems.push_back(UnknownIdText(template_.id, "handles", id));
+  for (const auto& entry : tooltips_)
+    if (!known(entry.first)) problems.push_back(UnknownIdText(template_.id, "gives a tooltip to", entry.first));
+  return problems;
+}
+
+namespace {
+
+// Where a menu asked for from the keyboard belongs: a list's current row (its selected one when
+// there is no current), on screen; (-1, -1) for any other control.
+QPoint KeyboardMenuPoint(QWidget& control) {
+  if (auto* list = qobject_cast<ListView*>(&control)) {
+    int row = list->currentRow();
+    if (row < 0) row = list->FirstSelected();
+    if (row >= 0 && list->columnCount() > 0) {
+      const QRect cell = list->visualRect(list->model()->index(row, 0));
+      if (cell.isValid() && list->viewport()->rect().intersects(cell))
+        return list->viewport()->mapToGlobal(QPoint(cell.left() + cell.height() / 2, cell.center().y()));
+    }
+    return list->viewport()->mapToGlobal(QPoint(4, 4));
+  }
+  return QPoint(-1, -1);
+}
+
+bool IsMenuKey(const QKeyEvent& key) {
+  const Qt::KeyboardModifiers mods = key.modifiers() & ~Qt::KeypadModifier;
+  return (key.key() == Qt::Key_Menu && mods == Qt::NoModifier) ||
+         (key.key() == Qt::Key_F10 && mods == Qt::ShiftModifier);
+}
+
+}  // namespace
+
 void Dialog::HandleContextMenu(QWidget* source, const QPoint& globalPos, bool keyboard) {
   QWidget* control = nullptr;
   for (QWidget* w = keyboard ? focusWidget() : source; w && w != this; w = w->parentWidget()) {
@@ -351,17 +510,35 @@ void Dialog::HandleContextMenu(QWidget* source, const QPoint& globalPos, bool ke
   }
   int id = kNoId;
   if (control) id = control->objectName().toInt();
-  Dispatch(Notify::ContextMenu, id, 0, keyboard ? QPoint(-1, -1) : globalPos);
+  QPoint at = globalPos;
+  if (keyboard) at = control ? KeyboardMenuPoint(*control) : QPoint(-1, -1);
+  Dispatch(Notify::ContextMenu, id, 0, at);
 }
 
 bool Dialog::event(QEvent* e) {
   if (e->type() == QEvent::ContextMenu) {
     auto* ce = static_cast<QContextMenuEvent*>(e);
     const bool keyboard = ce->reason() == QContextMenuEvent::Keyboard;
+    e->accept();
+    // The menu key has already asked for it (the window system sends the request after the key).
+    if (keyboard && menuKeyShown_) {
+      menuKeyShown_ = false;
+      return true;
+    }
     QWidget* source = childAt(ce->pos());
     HandleContextMenu(source, ce->globalPos(), keyboard);
-    e->accept();
     return true;
+  }
+  if (e->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(e);
+    menuKeyShown_ = false;
+    if (IsMenuKey(*key)) {
+      // The menu key and Shift+F10: the menu of the control with the focus, where it belongs.
+      e->accept();
+      menuKeyShown_ = key->key() == Qt::Key_Menu;
+      HandleContextMenu(nullptr, QPoint(), true);
+      return true;
+    }
   }
   return QDialog::event(e);
 }
@@ -379,6 +556,7 @@ bool Dialog::CheckFieldLeft(int id) {
       ok = false;
     }
   }
+  if (ok) CheckBounds(id);
   auto it = leaveChecks_.find(id);
   if (ok && it != leaveChecks_.end()) {
     const std::function<bool()> check = it->second;  // the check may register others
@@ -391,7 +569,7 @@ bool Dialog::CheckFieldLeft(int id) {
 void Dialog::FieldLost(QWidget* field, int reason) {
   if (checkingField_ || !created_) return;
   const int id = field->objectName().toInt();
-  if (!cp1252Fields_.count(id) && !leaveChecks_.count(id)) return;
+  if (!cp1252Fields_.count(id) && !leaveChecks_.count(id) && !bounds_.count(id)) return;
   // Only the user leaves a field, by the keyboard or the mouse; a hidden field (its page left)
   // is not being left.
   const bool keyboard =
@@ -570,7 +748,95 @@ bool Dialog::ControlContainsScreenPoint(int id, const QPoint& globalPos) const {
 
 void Dialog::AddTooltip(int id, const QString& text) {
   tooltips_[id] = text;
-  if (QWidget* w = Control(id)) w->setToolTip(text);
+  ShowMark(id);
+}
+
+void Dialog::MarkField(int id, const std::string& utf8Message) {
+  if (utf8Message.empty()) {
+    if (!marks_.erase(id)) return;
+  } else {
+    if (marks_.count(id) && marks_[id] == utf8Message) return;
+    marks_[id] = utf8Message;
+  }
+  ShowMark(id);
+}
+
+std::string Dialog::FieldMark(int id) const {
+  auto it = marks_.find(id);
+  return it == marks_.end() ? std::string() : it->second;
+}
+
+void Dialog::ShowMark(int id) {
+  QWidget* w = Control(id);
+  if (!w) return;
+  const auto help = tooltips_.find(id);
+  const QString helpText = help == tooltips_.end() ? QString() : help->second;
+  const auto mark = marks_.find(id);
+  static const char* const kUnmarked = "uikitUnmarkedPalette";
+  if (mark == marks_.end()) {
+    const QVariant unmarked = w->property(kUnmarked);
+    if (unmarked.isValid()) {
+      w->setPalette(unmarked.value<QPalette>());
+      w->setProperty(kUnmarked, QVariant());
+      w->setAccessibleDescription(QString());
+    }
+    w->setToolTip(helpText);
+    return;
+  }
+  const QString message = QString::fromStdString(mark->second);
+  if (!w->property(kUnmarked).isValid()) w->setProperty(kUnmarked, QVariant::fromValue(w->palette()));
+  QPalette tinted = w->property(kUnmarked).value<QPalette>();
+  tinted.setColor(QPalette::Base, QColor(255, 210, 210));
+  tinted.setColor(QPalette::Text, Qt::black);
+  w->setPalette(tinted);
+  w->setAccessibleDescription(message);
+  w->setToolTip(helpText.isEmpty() ? message : message + QStringLiteral("\n\n") + helpText);
+}
+
+std::string Dialog::FieldName(int id) const {
+  QWidget* w = Control(id);
+  if (!w) return std::string();
+  QString name = w->accessibleName();
+  if (name.isEmpty()) {
+    const ControlTemplate* c = template_.Find(id);
+    for (size_t i = 0; c && i < template_.controls.size(); ++i)
+      if (&template_.controls[i] == c) name = QString::fromStdString(AccessibleNameOf(template_, i));
+  }
+  name = name.simplified();
+  while (name.endsWith(QChar(':'))) name.chop(1);
+  return name.trimmed().toStdString();
+}
+
+void Dialog::SetFieldBounds(int id, Bounds bounds) {
+  bounds_[id] = bounds;
+  // A spin box tells screen readers its range.
+  if (auto* spin = ControlAs<SpinField>(id)) {
+    spin->Minimum = bounds.min;
+    spin->Maximum = bounds.max;
+  }
+}
+
+const Dialog::Bounds* Dialog::FieldBounds(int id) const {
+  auto it = bounds_.find(id);
+  return it == bounds_.end() ? nullptr : &it->second;
+}
+
+bool Dialog::CheckBounds(int id) {
+  const Bounds* b = FieldBounds(id);
+  if (!b) return true;
+  const QString text = ControlText(id);
+  std::string message;
+  bool inside = false;
+  if (b->integer) {
+    int v = 0;
+    inside = ParseInt(text, v) && v >= b->min && v <= b->max;
+  } else {
+    double v = 0;
+    inside = ParseReal(text, v) && v >= b->min && v <= b->max;
+  }
+  if (!inside) message = RangeText(b->min, b->max, b->integer);
+  MarkField(id, message);
+  return true;
 }
 
 void Dialog::AddTooltip(std::initializer_list<int> ids, const std::string& utf8) {
@@ -608,14 +874,25 @@ std::vector<int> Dialog::RadioGroupIds(int firstId) const {
 DataExchange::DataExchange(Dialog& dialog, bool saveAndValidate)
     : dialog_(dialog), save_(saveAndValidate) {}
 
+std::vector<std::string> ControlIdMismatches() { return Mismatches(); }
+void ClearControlIdMismatches() { Mismatches().clear(); }
+
+DataExchange::DataExchange(Dialog& dialog, bool saveAndValidate, Audit, std::vector<int>& unknown)
+    : dialog_(dialog), save_(saveAndValidate), audit_(&unknown) {}
+
 bool DataExchange::Has(int id) {
+  if (audit_) {
+    if (!dialog_.Template().Find(id)) audit_->push_back(id);
+    return false;
+  }
   if (dialog_.Control(id)) return true;
   qWarning("uikit: dialog %d has no control %d to exchange", dialog_.TemplateId(), id);
+  Mismatches().push_back(UnknownIdText(dialog_.TemplateId(), "exchanges", id));
   return false;
 }
 
 void DataExchange::Fail(int id, const std::string& utf8Message) {
-  if (failed_) return;
+  if (failed_ || audit_) return;
   failed_ = true;
   uikit::MessageBox(utf8Message, Icon::Exclamation, Buttons::Ok);
   dialog_.FocusControl(id);
@@ -649,13 +926,24 @@ void DataExchange::TextUtf8(int id, std::string& utf8) {
   if (save_) utf8 = q.toStdString();
 }
 
+std::string DataExchange::NumberMessage(int id, const std::string& standard, bool rangeSaid) const {
+  std::string line = dialog_.FieldName(id);
+  if (line.empty()) return standard;
+  if (const Dialog::Bounds* b = dialog_.FieldBounds(id); b && !rangeSaid) {
+    line += " (" + (b->integer ? std::to_string(static_cast<long long>(b->min)) : FormatReal(b->min).toStdString()) +
+            " to " + (b->integer ? std::to_string(static_cast<long long>(b->max)) : FormatReal(b->max).toStdString()) +
+            ")";
+  }
+  return standard + "\nField: " + line;
+}
+
 void DataExchange::Int(int id, int& value) {
   if (!Active() || !Has(id)) return;
   lastId_ = id;
   if (save_) {
     int v = 0;
     if (!ParseInt(dialog_.ControlText(id), v)) {
-      Fail(id, "Please enter an integer.");
+      Fail(id, NumberMessage(id, "Please enter an integer.", false));
       return;
     }
     value = v;
@@ -665,8 +953,12 @@ void DataExchange::Int(int id, int& value) {
 }
 
 void DataExchange::Int(int id, int& value, int min, int max) {
+  if (Active() && !audit_ && dialog_.Control(id)) dialog_.SetFieldBounds(id, {double(min), double(max), true});
   Int(id, value);
   MinMax(value, min, max);
+  // Shown: marked at once when the value is outside its range.
+  if (Active() && !audit_ && !save_ && dialog_.Control(id))
+    dialog_.MarkField(id, value < min || value > max ? RangeText(min, max, true) : std::string());
 }
 
 void DataExchange::Real(int id, double& value) {
@@ -675,7 +967,7 @@ void DataExchange::Real(int id, double& value) {
   if (save_) {
     double v = 0;
     if (!ParseReal(dialog_.ControlText(id), v)) {
-      Fail(id, "Please enter a number.");
+      Fail(id, NumberMessage(id, "Please enter a number.", false));
       return;
     }
     value = v;
@@ -685,26 +977,21 @@ void DataExchange::Real(int id, double& value) {
 }
 
 void DataExchange::Real(int id, double& value, double min, double max) {
+  if (Active() && !audit_ && dialog_.Control(id)) dialog_.SetFieldBounds(id, {min, max, false});
   Real(id, value);
   MinMax(value, min, max);
+  if (Active() && !audit_ && !save_ && dialog_.Control(id))
+    dialog_.MarkField(id, value < min || value > max ? RangeText(min, max, false) : std::string());
 }
 
 void DataExchange::MinMax(int value, int min, int max) {
   if (!Active() || !save_) return;
-  if (value < min || value > max)
-    Fail(lastId_, QStringLiteral("Please enter an integer between %1 and %2.")
-                      .arg(min)
-                      .arg(max)
-                      .toStdString());
+  if (value < min || value > max) Fail(lastId_, NumberMessage(lastId_, RangeText(min, max, true), true));
 }
 
 void DataExchange::MinMax(double value, double min, double max) {
   if (!Active() || !save_) return;
-  if (value < min || value > max)
-    Fail(lastId_, QStringLiteral("Please enter a number between %1 and %2.")
-                      .arg(FormatReal(min))
-                      .arg(FormatReal(max))
-                      .toStdString());
+  if (value < min || value > max) Fail(lastId_, NumberMessage(lastId_, RangeText(min, max, false), true));
 }
 
 void DataExchange::Check(int id, int& state) {

@@ -60,7 +60,8 @@ enum class Notify {
   SelectionChanged,  // drop-down list (by the user), list view selection
   UpDownDelta,       // up-down: arg = delta, negative for the up arrow
   ContextMenu,       // context-menu request: id = control under the point, point = screen point
-                     //   (keyboard requests give (-1, -1), outside every control)
+                     //   (keyboard requests give (-1, -1), outside every control, but in a list
+                     //   view the point of its current row)
   MenuCommand,       // a command from a popup menu: id = command id
   EditChanged,       // the text of an edit was changed by the user
 };
@@ -106,7 +107,9 @@ class Dialog : public QDialog {
   // Makes the widget of a Kind::Custom control (or of any control, to replace the standard one);
   // nullptr: the standard widget (an empty placeholder for Custom).
   virtual QWidget* CreateCustomControl(const ControlTemplate&) { return nullptr; }
-  // Fallback for notifications without a registered handler; true when handled.
+  // Fallback for notifications without a registered handler; true when handled. A context-menu
+  // request from the keyboard (the menu key, Shift+F10) carries the point (-1, -1), or, in a list
+  // view, its current row's, where the menu of the list belongs.
   virtual bool OnNotify(Notify, int /*id*/, int /*arg*/, const QPoint& /*point*/) { return false; }
 
   // Runs DoDataExchange: false reads the members into the controls, true reads the controls into
@@ -159,6 +162,18 @@ class Dialog : public QDialog {
   // Runs the checks of leaving field `id` now; true when it may be left.
   bool CheckFieldLeft(int id);
 
+  // The control ids the dialog's class uses that its template lacks: ids it exchanges in
+  // DoDataExchange (run once each way without touching a control) and ids it has handlers,
+  // leave checks or tooltips for. Menu commands are no controls, and neither are 1 and 2 (Esc
+  // and the close box send them). One line per id: "dialog 131: exchanges control 1099, which
+  // its template lacks". Works before and after the window is built.
+  std::vector<std::string> UnknownControlIds();
+
+  // Whether the user has changed a control since the window was built or SetEdited(false): typed
+  // into an edit, ticked a check box, chose a radio button or an item of a drop-down list.
+  bool Edited() const { return edited_; }
+  void SetEdited(bool edited) { edited_ = edited; }
+
   // Delivers a notification as a control would (tests use it too). True when something handled it.
   bool Dispatch(Notify what, int id, int arg = 0, const QPoint& point = QPoint());
 
@@ -185,6 +200,25 @@ class Dialog : public QDialog {
   // The control's window rectangle on screen contains the point (context-menu requests).
   bool ControlContainsScreenPoint(int id, const QPoint& globalPos) const;
 
+  // A field marked in place, where what it holds is refused or warned of: a tinted background,
+  // and the message (UTF-8) as its accessible description and first in its tooltip (before its
+  // help text). "" clears the mark. No message box: the field may be left. Marks survive
+  // rebuilding the controls.
+  void MarkField(int id, const std::string& utf8Message);
+  std::string FieldMark(int id) const;   // "" when the field is not marked
+  // What names a field in messages: its accessible name without a closing colon.
+  std::string FieldName(int id) const;
+  // The range a number field's exchange gives (DataExchange::Int or Real with bounds): leaving
+  // the field with a number outside it, or with no number, marks it with the standard message.
+  struct Bounds {
+    double min = 0, max = 0;
+    bool integer = true;
+  };
+  void SetFieldBounds(int id, Bounds bounds);
+  const Bounds* FieldBounds(int id) const;
+  // Marks a field with bounds by what it holds now (the standard range message, or no mark).
+  void MarkOutsideBounds(int id) { CheckBounds(id); }
+
   // Tooltips: each text is attached to every control named.
   void AddTooltip(int id, const QString& text);
   void AddTooltip(std::initializer_list<int> ids, const std::string& utf8);
@@ -194,6 +228,12 @@ class Dialog : public QDialog {
 
   // The radio group (template group) a radio button belongs to.
   QButtonGroup* RadioGroup(int radioId) const;
+  // Every radio group lies in a container (RadioGroupBox) that screen readers announce by the
+  // group's name: the one given here for the group starting with radio firstRadioId; else the
+  // label on the row of its first button, to its left; else the title of the smallest group box
+  // around all its buttons. Call before the window is built (in the constructor).
+  void NameRadioGroup(int firstRadioId, const std::string& utf8Name) { radioGroupNames_[firstRadioId] = utf8Name; }
+  std::string RadioGroupName(int radioId) const;  // the name its container has, "" when none
   std::vector<int> RadioGroupIds(int firstId) const;  // radio ids of the group starting there
 
   // Builds the controls (DoModal/Create do it); exposed for the sheet and the gallery.
@@ -243,11 +283,27 @@ class Dialog : public QDialog {
   std::map<std::pair<int, int>, std::function<void(int)>> handlers_;  // (Notify, id)
   std::function<void(int, const QPoint&)> contextMenu_;
   std::map<int, QString> tooltips_;             // survive rebuilding
+  std::map<int, std::string> marks_;            // MarkField; survive rebuilding
+  std::map<int, std::string> radioGroupNames_;  // NameRadioGroup
+  std::string GroupNameFromTemplate(const std::vector<int>& radioIds) const;
+  void BoxRadioGroups();                        // each radio group into its RadioGroupBox
+  void ChainTabOrder();                         // the focus chain in template order
+  std::map<int, Bounds> bounds_;                // FieldBounds
+  void ShowMark(int id);                        // the mark (or none) and the tooltip of field id
+  bool CheckBounds(int id);                     // marks a bounded field by its text; true
   std::map<int, std::function<bool()>> leaveChecks_;
   std::set<int> cp1252Fields_;
   bool checkingField_ = false;                  // a leave check is showing its message
   bool writingText_ = false;                    // SetControlText is writing an edit's text
+  bool menuKeyShown_ = false;                   // the menu key showed a menu just now
+  bool edited_ = false;                         // Edited()
 };
+
+// What dialogs met at run time that their templates lack: a data exchange of a control the
+// template has not (the exchange skips it). One line each, as UnknownControlIds words it; tests
+// and the gallery fail on any.
+std::vector<std::string> ControlIdMismatches();
+void ClearControlIdMismatches();
 
 // The data exchange between the controls and the members, in one direction. A failing read shows
 // the standard message (exclamation icon), puts the focus on the control and ends the exchange:
@@ -267,8 +323,11 @@ class DataExchange {
   void TextCp1252(int id, std::string& cp1252);
   void TextUtf8(int id, std::string& utf8);
   void Text(int id, QString& value);
+  // The number messages name the field on a line of their own after the standard text:
+  // "Please enter an integer.\nField: Copies (1 to 1000)".
   void Int(int id, int& value);                  // "Please enter an integer."
   // Int, then (when saving) the range check: "Please enter an integer between %1 and %2."
+  // The field keeps its bounds: leaving it outside them marks it (Dialog::FieldBounds).
   void Int(int id, int& value, int min, int max);
   void Real(int id, double& value);              // "%.15g"; "Please enter a number."
   void Real(int id, double& value, double min, double max);  // "Please enter a number between %1 and %2."
@@ -286,12 +345,19 @@ class DataExchange {
   void Fail(int id, const std::string& utf8Message);
 
  private:
+  friend class Dialog;
+  // A number message with the field's name (and its range, unless the message says it) added.
+  std::string NumberMessage(int id, const std::string& standard, bool rangeSaid) const;
+  // An exchange that only notes the ids the template lacks and touches no control or member.
+  struct Audit {};
+  DataExchange(Dialog& dialog, bool saveAndValidate, Audit, std::vector<int>& unknown);
   bool Active() const { return !failed_; }
   bool Has(int id);   // false (with a warning) when the dialog has no such control: skipped
   Dialog& dialog_;
   bool save_;
   bool failed_ = false;
   int lastId_ = kNoId;
+  std::vector<int>* audit_ = nullptr;  // the audit's list of ids the template lacks
 };
 
 }  // namespace uikit

@@ -186,31 +186,34 @@ class DialogStyle : public QProxyStyle {
       case PM_CheckBoxLabelSpacing:
       case PM_RadioButtonLabelSpacing:
         return 4;
+      case PM_DefaultFrameWidth:
+        // Lists and multi-line edits: room for the whole focus mark around their contents.
+        if (qobject_cast<const QAbstractScrollArea*>(widget)) return kFocusFrameWidth;
+        return QProxyStyle::pixelMetric(metric, option, widget);
       default:
         return QProxyStyle::pixelMetric(metric, option, widget);
     }
   }
 
-  // The keyboard focus is always shown, also before the first key was pressed, as a dotted
-  // rectangle in the text colour. Fusion draws it only after a key moved the focus, and draws a
-  // focused push button with the same highlighted outline as the default button; here the
-  // outline is the default button's alone.
+  // The keyboard focus is always shown, also before the first key was pressed, as a frame two
+  // pixels wide in the highlight colour (FocusFrame). Fusion draws a dotted rectangle, only after
+  // a key moved the focus, and draws a focused push button with the same highlighted outline as
+  // the default button; here the outline is the default button's alone.
   void drawPrimitive(PrimitiveElement element, const QStyleOption* option, QPainter* painter,
                      const QWidget* widget) const override {
     if (element == PE_FrameFocusRect) {
-      DrawFocusFrame(*option, *painter);
+      DrawFocusFrame(option->rect, option->palette, *painter);
       return;
     }
-    if (element == PE_Frame && (option->state & State_HasFocus) &&
-        qobject_cast<const QAbstractScrollArea*>(widget)) {
-      // Multi-line edits and lists: the frame in the highlight colour (a read-only text shows no
-      // cursor to tell the focus by).
-      QProxyStyle::drawPrimitive(element, option, painter, widget);
-      painter->save();
-      painter->setPen(option->palette.color(QPalette::Highlight));
-      painter->setBrush(Qt::NoBrush);
-      painter->drawRect(option->rect.adjusted(0, 0, -1, -1));
-      painter->restore();
+    const bool focused = option->state & State_HasFocus;
+    if (focused && (element == PE_FrameLineEdit ||
+                    (element == PE_Frame && qobject_cast<const QAbstractScrollArea*>(widget)))) {
+      // Edits and lists: their frame in the highlight colour (a read-only text shows no cursor
+      // to tell the focus by).
+      QStyleOption plain = *option;
+      plain.state &= ~State_HasFocus;
+      QProxyStyle::drawPrimitive(element, &plain, painter, widget);
+      DrawFocusFrame(option->rect, option->palette, *painter);
       return;
     }
     if (element == PE_PanelButtonCommand) {
@@ -227,34 +230,17 @@ class DialogStyle : public QProxyStyle {
   void drawComplexControl(ComplexControl control, const QStyleOptionComplex* option, QPainter* painter,
                           const QWidget* widget) const override {
     QProxyStyle::drawComplexControl(control, option, painter, widget);
-    if (control == CC_ComboBox && (option->state & State_HasFocus)) {
-      QStyleOption frame = *option;
-      frame.rect = subControlRect(control, option, SC_ComboBoxEditField, widget).adjusted(-1, 1, 1, -1);
-      DrawFocusFrame(frame, *painter);
-    }
+    if (control == CC_ComboBox && (option->state & State_HasFocus)) DrawFocusFrame(option->rect, option->palette, *painter);
   }
 
   void drawControl(ControlElement element, const QStyleOption* option, QPainter* painter,
                    const QWidget* widget) const override {
     QProxyStyle::drawControl(element, option, painter, widget);
-    if (element == CE_PushButton && (option->state & State_HasFocus)) {
-      QStyleOption frame = *option;
-      frame.rect = option->rect.adjusted(3, 3, -3, -3);
-      DrawFocusFrame(frame, *painter);
-    }
-  }
-
- private:
-  static void DrawFocusFrame(const QStyleOption& option, QPainter& painter) {
-    const QRect r = option.rect.adjusted(0, 0, -1, -1);
-    if (r.width() < 1 || r.height() < 1) return;
-    painter.save();
-    QPen pen(option.palette.color(QPalette::WindowText), 1, Qt::DotLine);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.setRenderHint(QPainter::Antialiasing, false);
-    painter.drawRect(r);
-    painter.restore();
+    if (element == CE_PushButton && (option->state & State_HasFocus))
+      DrawFocusFrame(option->rect.adjusted(2, 2, -2, -2), option->palette, *painter);
+    // The current tab of a tab bar with the focus, whether or not a key moved it there.
+    if (element == CE_TabBarTabLabel && (option->state & State_Selected) && widget && widget->hasFocus())
+      DrawFocusFrame(option->rect.adjusted(1, 1, -1, -1), option->palette, *painter);
   }
 };
 }  // namespace

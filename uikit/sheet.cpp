@@ -255,15 +255,40 @@ bool PropertySheet::Activate(int index) {
   page->OnSetActive();
   if (wizard_) UpdateWizardButtons();
   UpdateTabOrder();
+  KeepFocusInSight();
   return true;
 }
 
+void PropertySheet::KeepFocusInSight() {
+  if (!isVisible()) return;
+  // A wizard's Finish page: Finish holds the focus, so that Enter finishes.
+  if (wizard_ && finish_->isVisible() && finish_->isEnabled()) {
+    finish_->setFocus(Qt::OtherFocusReason);
+    return;
+  }
+  QWidget* focused = focusWidget();
+  if (focused && focused->isVisible() && focused->isEnabled()) return;
+  // The focus went with the page left: the first control of the page that takes it, else the
+  // default button.
+  if (PropertyPage* page = ActivePage()) {
+    for (QWidget* w : page->Controls()) {
+      if ((w->focusPolicy() & Qt::TabFocus) && w->isVisible() && w->isEnabled()) {
+        w->setFocus(Qt::TabFocusReason);
+        return;
+      }
+    }
+  }
+  QPushButton* def = wizard_ ? next_ : ok_;
+  if (def && def->isVisible() && def->isEnabled()) def->setFocus(Qt::OtherFocusReason);
+}
+
 void PropertySheet::UpdateTabOrder() {
-  // The page's controls first, then the sheet's buttons, then the tabs.
+  // The page's controls first (in template order: also those that are no tab stop now, such as
+  // the radio buttons of a group that are not checked), then the sheet's buttons, then the tabs.
   std::vector<QWidget*> chain;
   if (PropertyPage* page = ActivePage())
     for (QWidget* w : page->Controls())
-      if (w->focusPolicy() & Qt::TabFocus) chain.push_back(w);
+      if (w->focusPolicy() != Qt::NoFocus) chain.push_back(w);
   for (QWidget* b : {static_cast<QWidget*>(back_), static_cast<QWidget*>(next_),
                      static_cast<QWidget*>(finish_), static_cast<QWidget*>(ok_),
                      static_cast<QWidget*>(cancel_)})
@@ -398,14 +423,24 @@ void PropertySheet::SetWizardButtons(unsigned flags) {
 
 void PropertySheet::UpdateWizardButtons() {
   if (!wizard_ || !back_) return;
+  QWidget* focused = focusWidget();
+  const bool buttonFocused = focused == back_ || focused == next_ || focused == finish_;
   const bool finish = wizardFlags_ & (kWizFinish | kWizDisabledFinish);
+  // The button shown first, so that the focus never falls to the next button in the chain
+  // (Cancel) while the other one goes.
+  QPushButton* shown = finish ? finish_ : next_;
+  QPushButton* hidden = finish ? next_ : finish_;
+  shown->setVisible(true);
   back_->setEnabled(wizardFlags_ & kWizBack);
   next_->setEnabled(wizardFlags_ & kWizNext);
-  next_->setVisible(!finish);
-  finish_->setVisible(finish);
   finish_->setEnabled(wizardFlags_ & kWizFinish);
+  hidden->setVisible(false);
   next_->setDefault(!finish);
   finish_->setDefault(finish);
+  // The focus on a wizard button that went or was disabled moves to the default button, so that
+  // Enter does what the window shows it does (Finish on the last page, not Cancel).
+  if (buttonFocused && !(focused->isVisible() && focused->isEnabled()) && shown->isEnabled())
+    shown->setFocus(Qt::OtherFocusReason);
 }
 
 void PropertySheet::SetFinishText(const QString& text) {

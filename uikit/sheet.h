@@ -149,6 +149,7 @@ class PropertySheet : public QDialog {
   int IndexOfTemplate(int templateId) const;
   void UpdateWizardButtons();
   void UpdateTabOrder();
+  void KeepFocusInSight();            // after a page change: the focus on a control in sight
   void StepPage(int step);            // the next (+1) or previous (-1) page, round the end
   void OnTabChanged(int index);
   void Forget(PropertyPage* page);    // a page being destroyed

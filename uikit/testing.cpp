@@ -64,6 +64,12 @@ std::string AccessibleName(QWidget* control) {
 
 std::string AccessibleName(QWidget& dialog, int id) { return AccessibleName(FindControl(dialog, id)); }
 
+std::string AccessibleDescription(QWidget* control) {
+  if (!control) return "<no control>";
+  QAccessibleInterface* a = QAccessible::queryAccessibleInterface(control);
+  return a ? a->text(QAccessible::Description).toStdString() : std::string("<no interface>");
+}
+
 Dialog& AsDialog(QDialog& dialog) {
   auto* d = qobject_cast<Dialog*>(&dialog);
   if (!d) throw std::logic_error("dialog '" + dialog.objectName().toStdString() + "' is not a uikit::Dialog");

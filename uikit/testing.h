@@ -84,6 +84,8 @@ void RightClick(QWidget& dialog, int id);
 // "<no control>" or "<no interface>" when there is nothing to read.
 std::string AccessibleName(QWidget& dialog, int id);
 std::string AccessibleName(QWidget* control);
+// The description a screen reader reads for the control (its tooltip unless it has its own).
+std::string AccessibleDescription(QWidget* control);
 
 // The dialog a scripted action was handed, as the uikit::Dialog it must be (throws
 // std::logic_error for any other dialog).

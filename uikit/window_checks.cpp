@@ -12,6 +12,7 @@
 #include <map>
 #include <set>
 
+#include "uikit/controls.h"
 #include "uikit/dialog.h"
 #include "uikit/templates.h"
 
@@ -42,13 +43,45 @@ bool TakesTabFocus(const QWidget& w, const QWidget& window) {
 
 // The uikit dialog or page a control belongs to, and its place in the template order.
 bool TemplatePlace(QWidget* w, const Dialog*& dialog, int& index) {
-  dialog = qobject_cast<const Dialog*>(w->parentWidget());
+  dialog = nullptr;
+  for (QWidget* p = w->parentWidget(); p && !dialog; p = p->parentWidget()) dialog = qobject_cast<const Dialog*>(p);
   if (!dialog) return false;
   const std::vector<QWidget*> controls = dialog->Controls();
   const auto at = std::find(controls.begin(), controls.end(), w);
   if (at == controls.end()) return false;
   index = static_cast<int>(at - controls.begin());
   return true;
+}
+
+// How wide the focus mark is where it runs through the middle of its sides: the fewest pixels of
+// the highlight colour that the focused image has and the unfocused one has not, counted inwards
+// from each side of the changed area's bounds. 0 when there is no such mark.
+int FocusMarkWidth(const QImage& focused, const QImage& unfocused, QRgb highlight) {
+  if (focused.size() != unfocused.size()) return 0;
+  auto marked = [&](int x, int y) {
+    return focused.pixel(x, y) == highlight && unfocused.pixel(x, y) != highlight;
+  };
+  int left = focused.width(), top = focused.height(), right = -1, bottom = -1;
+  for (int y = 0; y < focused.height(); ++y)
+    for (int x = 0; x < focused.width(); ++x)
+      if (marked(x, y)) {
+        left = std::min(left, x);
+        right = std::max(right, x);
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+      }
+  if (right < 0) return 0;
+  const int cx = (left + right) / 2, cy = (top + bottom) / 2;
+  auto run = [&](int x, int y, int dx, int dy) {
+    int n = 0;
+    while (x >= left && x <= right && y >= top && y <= bottom && marked(x, y)) {
+      ++n;
+      x += dx;
+      y += dy;
+    }
+    return n;
+  };
+  return std::min({run(cx, top, 0, 1), run(cx, bottom, 0, -1), run(left, cy, 1, 0), run(right, cy, -1, 0)});
 }
 
 }  // namespace
@@ -114,15 +147,24 @@ std::vector<std::string> KeyboardWalkProblems(QWidget& window, std::vector<std::
     QApplication::processEvents();
   }
 
-  // The focus must show: the control looks different once it moved on.
+  // The focus must show: a frame at least kFocusFrameWidth pixels wide in the highlight colour
+  // that goes once the focus moved on.
   for (QWidget* w : order) {
     w->setFocus(Qt::TabFocusReason);
     QApplication::processEvents();
-    const QImage focused = w->grab().toImage();
+    const QImage focused = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
     w->clearFocus();
     QApplication::processEvents();
-    const QImage unfocused = w->grab().toImage();
-    if (focused == unfocused) problems.push_back(Who(*w) + ": the focus is not visible");
+    const QImage unfocused = w->grab().toImage().convertToFormat(QImage::Format_RGB32);
+    const QRgb highlight = w->palette().color(QPalette::Active, QPalette::Highlight).rgb();
+    const int wanted = static_cast<int>(kFocusFrameWidth * focused.devicePixelRatio());
+    const int width = FocusMarkWidth(focused, unfocused, highlight);
+    if (focused == unfocused) {
+      problems.push_back(Who(*w) + ": the focus is not visible");
+    } else if (width < wanted) {
+      problems.push_back(Who(*w) + ": the focus mark is " + std::to_string(width) + " pixels of the highlight colour wide, not " +
+                         std::to_string(wanted));
+    }
   }
 
   for (QWidget* w : expected)

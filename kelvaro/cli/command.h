@@ -14,6 +14,7 @@
 #include "kelvaro/config/config_review.h"
 #include "kelvaro/config/config_text.h"
 #include "kelvaro/config/configuration.h"
+#include "kelvaro/server/save_guard.h"
 
 namespace kelvaro::cli {
 
@@ -46,6 +47,9 @@ struct sContext {
   bool Json = false;                      // --json
   std::vector<std::string> Args;          // the command's arguments after its name
   std::map<std::string, std::string> Options;  // the command's options given ("" for flags)
+  // The lock of the file's saves, held by a command that writes from before it reads the file to
+  // the end of the command.
+  kelvaro::CSaveLock Lock;
 
   bool Has(const std::string& option) const { return Options.count(option) != 0; }
   std::string Option(const std::string& option) const;
@@ -84,11 +88,22 @@ struct sLoaded {
 // message).
 sLoaded LoadConfiguration(const sContext& ctx);
 
-// Saves changed as Save does: prints the review of the changes (the line difference against the
-// file as it was read), then writes through the writer, which keeps the older file as a backup,
-// and prints its report. With dryRun, or when nothing changes, nothing is written. A file changed
-// by someone else since it was read is not overwritten (status 1); a file that does not look like
-// a configuration file is not replaced (status 2: the window asks first, a command cannot).
+// For a command that changes the file: takes the lock of the file's saves (waiting as --wait says;
+// another save that does not end in time ends the command with status 1, "... is being saved by
+// process N"), then reads the file as LoadConfiguration does. A dry run takes no lock.
+sLoaded LoadForChange(sContext& ctx);
+
+// Takes the lock of the file's saves for a command that writes (as LoadForChange does), or ends the
+// command with status 1.
+void LockForWriting(sContext& ctx);
+
+// Saves changed as Save does, under the lock LoadForChange took: the decision of the save guard
+// (kelvaro/server/save_guard.h); then prints the review of the changes (the line difference against
+// the file as it was read) and the warnings the new values bring, then writes through the one save
+// routine, which keeps the older file as a backup, and prints its report. With dryRun, or when
+// nothing changes, nothing is written. A file changed by someone else since it was read is not
+// overwritten (status 1); a file that is not a configuration (empty, or nothing in it understood)
+// is not built on (status 2: the window asks first, a command cannot).
 int SaveConfiguration(sContext& ctx, const sLoaded& before, const sConfiguration& changed, bool dryRun);
 
 // Windows-1252 bytes as UTF-8 for the terminal.
@@ -98,6 +113,8 @@ std::string Utf8(const std::string& cp1252);
 std::string Cp1252Argument(const std::string& utf8, const std::string& what);
 // A message of the windows on one line: its lines joined by single blanks.
 std::string OneLine(const std::string& text);
+// A value as the reader will read it back: without the blanks at its ends.
+std::string TrimmedAsRead(const std::string& value);
 // text, with a line feed after it unless it has one.
 std::string EndLine(const std::string& text);
 

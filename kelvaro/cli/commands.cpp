@@ -6,6 +6,8 @@ namespace kelvaro::cli {
 namespace {
 
 const sOption kDryRun{"--dry-run", nullptr, "print what would change; write nothing"};
+const sOption kWait{"--wait", "SECONDS",
+                    "wait this long for another save of the file to end (default 10; 0: do not wait)"};
 const sOption kTimeout{"--timeout", "SECONDS", "wait this long for the server to answer (default 30)"};
 
 }  // namespace
@@ -13,7 +15,7 @@ const sOption kTimeout{"--timeout", "SECONDS", "wait this long for the server to
 const std::vector<sCommand>& Commands() {
   static const std::vector<sCommand> commands = {
       {"new", "", "write a new configuration file with Kelvaro's defaults",
-       "Refuses to replace a file that exists.", {}, 0, 0, false, RunNew},
+       "Refuses to replace a file that exists.", {kWait}, 0, 0, false, RunNew},
       {"check", "", "run the check made before a save; list its errors and warnings with their pages",
        "Errors keep the server from working; warnings are values the server or the print clients cannot use "
        "(AE titles DICOM does not allow or that repeat, addresses that are no host name or IP address, "
@@ -29,9 +31,10 @@ const std::vector<sCommand>& Commands() {
        "printer.AETITLE.KEY, paper.TITLE.KEY, header.NAME.KEY (kelvaroctl keys lists them).",
        {}, 1, 1, true, RunGet},
       {"set", "KEY=VALUE...", "change values, print the review of the changes, then save with a backup",
-       "Every value is checked as Kelvaro's window checks it; one refused key or value writes nothing. "
-       "Keys as for get.",
-       {kDryRun}, 1, -1, false, RunSet},
+       "Every value is checked as Kelvaro's window checks it; one refused key or value writes nothing. A value "
+       "loses the blanks at its ends, as the file's reader drops them; the warnings check would give for the new "
+       "values are printed. Keys as for get.",
+       {kDryRun, kWait}, 1, -1, false, RunSet},
       {"keys", "", "list the keys get and set take, with the values they accept", "", {}, 0, 0, false, RunKeys},
       {"diff", "[OTHER]", "the lines that differ from OTHER, or what a save would change",
        "Exit status 0 when there is no difference, 1 when there is.", {}, 0, 1, false, RunDiff},
@@ -41,25 +44,25 @@ const std::vector<sCommand>& Commands() {
        {{"--address", "HOST", "IP address or host name of the printer"},
         {"--queue", "QUEUE", "LPR queue name, or the printer share name"},
         {"--description", "TEXT", "description of the entry"},
-        kDryRun},
+        kDryRun, kWait},
        1, 1, false, RunPrinterAdd},
-      {"printer remove", "AETITLE", "remove a printer entry", "", {kDryRun}, 1, 1, false, RunPrinterRemove},
+      {"printer remove", "AETITLE", "remove a printer entry", "", {kDryRun, kWait}, 1, 1, false, RunPrinterRemove},
       {"paper list", "", "list the paper sizes", "", {}, 0, 0, true, RunPaperList},
       {"paper add", "TITLE --size STANDARD-SIZE [--label LABEL]", "add a paper size of a standard size",
        "STANDARD-SIZE is one of the standard paper sizes (A4, Letter, B5, ...); its width, height and label "
        "are taken, --label replaces the label.",
        {{"--size", "STANDARD-SIZE", "the standard paper size"},
         {"--label", "LABEL", "the paper label (the PostScript paper tray)"},
-        kDryRun},
+        kDryRun, kWait},
        1, 1, false, RunPaperAdd},
-      {"paper remove", "TITLE", "remove a paper size", "", {kDryRun}, 1, 1, false, RunPaperRemove},
+      {"paper remove", "TITLE", "remove a paper size", "", {kDryRun, kWait}, 1, 1, false, RunPaperRemove},
       {"header list", "", "list the header bitmaps", "", {}, 0, 0, true, RunHeaderList},
-      {"header add", "NAME FILE", "add a header bitmap (its name in upper case)", "", {kDryRun}, 2, 2, false,
+      {"header add", "NAME FILE", "add a header bitmap (its name in upper case)", "", {kDryRun, kWait}, 2, 2, false,
        RunHeaderAdd},
-      {"header remove", "NAME", "remove a header bitmap", "", {kDryRun}, 1, 1, false, RunHeaderRemove},
+      {"header remove", "NAME", "remove a header bitmap", "", {kDryRun, kWait}, 1, 1, false, RunHeaderRemove},
       {"backups", "", "list the backups of the file", "", {}, 0, 0, true, RunBackups},
       {"restore", "BACKUP", "restore a backup; the current file becomes a backup first",
-       "BACKUP is the name or path of one of the backups that kelvaroctl backups lists.", {kDryRun}, 1, 1, false,
+       "BACKUP is the name or path of one of the backups that kelvaroctl backups lists.", {kDryRun, kWait}, 1, 1, false,
        RunRestore},
       {"echo", "", "ask the configured server for a DICOM verification (C-ECHO)",
        "The server on 127.0.0.1 at the configured Port and ServerAETitle; a refused connection (nothing listening) "
@@ -78,10 +81,14 @@ const std::vector<sCommand>& Commands() {
        {{"--timeout", "SECONDS", "wait this long for each answer of the server (default 15)"}}, 1, 1, false,
        RunPrintTest},
       {"restart", "", "restart the server with its start script, then ask it for a C-ECHO",
-       "Only for config.cfg: stops every tcpsrv.exe, starts MORVIDA.bat in the file's folder and waits for the "
-       "server to answer (a refused connection only while the script or a tcpsrv.exe still runs); exit status 0 "
-       "only when it answered. A start script that cannot be started is reported before anything is stopped.",
-       {kTimeout}, 0, 0, false, RunRestart},
+       "Only for config.cfg: stops the tcpsrv.exe that run in the file's folder (SIGTERM, and SIGKILL for one "
+       "that has not ended after 10 s), names those of other folders and leaves them running, starts MORVIDA.bat "
+       "in the file's folder and waits for the server to answer (a refused connection only while the script or a "
+       "tcpsrv.exe of the folder still runs); exit status 0 only when it answered. A start script that cannot be "
+       "started, or that anyone but root and you could change (it, or a folder above it, of another owner or "
+       "writable by the group or others), is reported before anything is stopped.",
+       {{"--all", nullptr, "stop every tcpsrv.exe on the machine, not only those of the file's folder"}, kTimeout},
+       0, 0, false, RunRestart},
   };
   return commands;
 }

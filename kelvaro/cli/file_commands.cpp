@@ -134,13 +134,15 @@ void PrintKeyGroup(std::ostream& out, const std::string& title, const std::vecto
 }  // namespace
 
 int RunNew(sContext& ctx) {
-  if (platform::PathExists(ctx.ConfigPath)) {
-    Fail(kExitUsage, "'" + ctx.ConfigPath + "' exists already; new does not replace a file");
-  }
-  const sConfiguration defaults;
-  std::string report;
-  if (!defaults.WriteConfigFile(ctx.ConfigPath, report)) Fail(kExitFailed, OneLine(report));
-  ctx.Out << EndLine(report);
+  const auto exists = [&ctx] { Fail(kExitUsage, "'" + ctx.ConfigPath + "' exists already; new does not replace a file"); };
+  if (platform::PathExists(ctx.ConfigPath)) exists();
+  LockForWriting(ctx);
+  // Saved over nothing: a file that appeared meanwhile is not replaced.
+  const kelvaro::sSaveResult saved = kelvaro::SaveConfigurationFile(
+      ctx.ConfigPath, kelvaro::config::ConfigFileText(sConfiguration()), kelvaro::config::sFileStamp(), &ctx.Lock);
+  if (saved.Outcome == kelvaro::eSaveOutcome::Changed) exists();
+  if (!saved.Written()) Fail(kExitFailed, OneLine(saved.Report));
+  ctx.Out << EndLine(saved.Report);
   return kExitOk;
 }
 
@@ -219,7 +221,7 @@ int RunGet(sContext& ctx) {
 }
 
 int RunSet(sContext& ctx) {
-  const sLoaded loaded = LoadConfiguration(ctx);
+  const sLoaded loaded = LoadForChange(ctx);
   sConfiguration model = loaded.Model;
   std::vector<std::string> errors;
   // The entries changed, with the name they were given by ("paper.A4").
@@ -230,8 +232,12 @@ int RunSet(sContext& ctx) {
     if (eq == std::string::npos || eq == 0) {
       Fail(kExitUsage, "'" + assignment + "' is no assignment KEY=VALUE");
     }
-    const std::string value = assignment.substr(eq + 1);
     const sKeyReference ref = ResolveKey(model, assignment.substr(0, eq));
+    // Stored as the reader will read it back: an entry's value without the blanks at its ends (a
+    // paper size's or header bitmap's name is a section heading, which is read as it stands).
+    const bool heading = (ref.Kind == eRecordKind::Paper && std::string(ref.Paper->Name) == "Name") ||
+                         (ref.Kind == eRecordKind::Header && std::string(ref.Header->Name) == "Name");
+    const std::string value = heading ? assignment.substr(eq + 1) : TrimmedAsRead(assignment.substr(eq + 1));
     const std::string shown = ref.Shown + "=" + value;
 
     // A paper size renamed takes the default page size along when that named it (the Paper page's Edit).
@@ -339,6 +345,7 @@ int RunRestore(sContext& ctx) {
                          "' (kelvaroctl backups lists them)");
   }
 
+  if (!ctx.Has("--dry-run")) LockForWriting(ctx);
   // What a restore changes in the file, as the backups window shows it before its restore.
   std::string current;
   const bool hasCurrent = kelvaro::config::TakeFileStamp(ctx.ConfigPath, &current).Exists;
@@ -348,7 +355,9 @@ int RunRestore(sContext& ctx) {
   if (ctx.Has("--dry-run")) return kExitOk;
 
   std::string report;
-  if (!kelvaro::config::RestoreBackup(ctx.ConfigPath, backupPath, report)) Fail(kExitFailed, OneLine(report));
+  if (!kelvaro::RestoreConfigurationBackup(ctx.ConfigPath, backupPath, report, &ctx.Lock)) {
+    Fail(kExitFailed, OneLine(report));
+  }
   ctx.Out << "\n" << EndLine(report);
   return kExitOk;
 }

@@ -4,13 +4,18 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cmath>
+#include <new>
 
 #include "kelvaro/cli/command.h"
 #include "kelvaro/config/config_diff.h"
 #include "kelvaro/config/config_text.h"
+#include "kelvaro/server/config_warnings.h"
+#include "kelvaro/server/save_guard.h"
 #include "platform/command_line.h"
 #include "platform/encoding.h"
 #include "platform/file_error.h"
+#include "platform/number_text.h"
 #include "platform/path.h"
 
 namespace kelvaro::cli {
@@ -64,9 +69,10 @@ void PrintHelp(std::ostream& out) {
          "the fields of entries are printer.AETITLE.KEY, paper.TITLE.KEY and header.NAME.KEY.\n"
          "kelvaroctl keys lists them all.\n"
          "\n"
-         "Exit status: 0 done; 1 the check found errors, a test failed, a write failed, or the files\n"
-         "differ (diff); 2 a usage error, a refused key or value, a file that cannot be read, or one\n"
-         "that does not look like a configuration file (never replaced).\n";
+         "Exit status: 0 done; 1 the check found errors, a test failed, a write failed, another save\n"
+         "of the file did not end in time, or the files differ (diff); 2 a usage error, a refused key\n"
+         "or value, a file that cannot be read (or is too large for the memory), or one that is not a\n"
+         "configuration file (never built on).\n";
 }
 
 // text broken into lines of at most width characters, at blanks.
@@ -204,6 +210,12 @@ std::string OneLine(const std::string& text) {
   return line;
 }
 
+std::string TrimmedAsRead(const std::string& value) {
+  const std::size_t first = value.find_first_not_of(' ');
+  if (first == std::string::npos) return std::string();
+  return value.substr(first, value.find_last_not_of(' ') - first + 1);
+}
+
 std::string EndLine(const std::string& text) {
   return !text.empty() && text.back() == '\n' ? text : text + "\n";
 }
@@ -225,29 +237,63 @@ sLoaded LoadConfiguration(const sContext& ctx) {
   return loaded;
 }
 
+namespace {
+
+// --wait SECONDS: how long a command that writes waits for another save of the file to end.
+int SaveWaitMs(const sContext& ctx) {
+  if (!ctx.Has("--wait")) return kelvaro::kDefaultSaveWaitMs;
+  double seconds = -1.0;
+  if (!platform::ParseRealText(ctx.Option("--wait"), seconds) || seconds < 0.0 || seconds > 3600.0) {
+    Fail(kExitUsage, "--wait '" + ctx.Option("--wait") + "': a number of seconds from 0 to 3600");
+  }
+  return static_cast<int>(std::ceil(seconds * 1000.0));
+}
+
+}  // namespace
+
+void LockForWriting(sContext& ctx) {
+  const int waitMs = SaveWaitMs(ctx);
+  if (!ctx.Lock.Acquire(ctx.ConfigPath, waitMs)) Fail(kExitFailed, OneLine(ctx.Lock.Problem()));
+}
+
+sLoaded LoadForChange(sContext& ctx) {
+  // A file that is not there is told as the reader tells it, and leaves no lock file behind.
+  if (!ctx.Has("--dry-run") && platform::IsFileOrLink(ctx.ConfigPath)) LockForWriting(ctx);
+  return LoadConfiguration(ctx);
+}
+
 int SaveConfiguration(sContext& ctx, const sLoaded& before, const sConfiguration& changed, bool dryRun) {
-  const std::string text = kelvaro::config::ConfigFileText(changed);
-  const kelvaro::config::sTextDiff diff = kelvaro::config::DiffConfigTexts(before.Text, text);
+  kelvaro::sSaveCheck check;
+  check.Path = ctx.ConfigPath;
+  check.NewText = kelvaro::config::ConfigFileText(changed);
+  check.Known = before.Stamp;
+  check.BuiltOn = &before.Counts;
+  const kelvaro::sSaveDecision decision = kelvaro::DecideSave(check);
+  if (decision.Step == kelvaro::eSaveStep::Refuse) Fail(kExitUsage, decision.Refusal + "; nothing was written");
+  if (decision.Step == kelvaro::eSaveStep::ChangedOnDisk) {
+    Fail(kExitFailed, "'" + ctx.ConfigPath +
+                          "' was changed by another program while kelvaroctl worked on it; nothing was written");
+  }
+  const kelvaro::config::sTextDiff diff = kelvaro::config::DiffConfigTexts(before.Text, check.NewText);
   if (diff.Identical) {
     ctx.Out << "No changes: '" << ctx.ConfigPath << "' was not written.\n";
     return kExitOk;
   }
-  if (!kelvaro::config::LooksLikeConfiguration(before.Counts)) {
-    std::string why = kelvaro::config::NotAConfigurationText(before.Counts, "'" + ctx.ConfigPath + "'");
-    why.pop_back();  // its full stop
-    Fail(kExitUsage, why + "; nothing was written");
-  }
+  // The review: what changes, and what the check would now warn about that it did not before.
   ctx.Out << EndLine(Utf8(kelvaro::config::FormatDiff(diff)));
+  for (const std::string& warning : kelvaro::NewWarnings(before.Model, changed, ConfigFolderOf(ctx.ConfigPath))) {
+    ctx.Warn(warning);
+  }
   if (dryRun) return kExitOk;
 
-  // What was reviewed must be what is replaced.
-  if (kelvaro::config::TakeFileStamp(ctx.ConfigPath) != before.Stamp) {
+  const kelvaro::sSaveResult saved =
+      kelvaro::SaveConfigurationFile(ctx.ConfigPath, check.NewText, decision.Disk, &ctx.Lock);
+  if (saved.Outcome == kelvaro::eSaveOutcome::Changed) {
     Fail(kExitFailed, "'" + ctx.ConfigPath +
                           "' was changed by another program while kelvaroctl worked on it; nothing was written");
   }
-  std::string report;
-  if (!changed.WriteConfigFile(ctx.ConfigPath, report)) Fail(kExitFailed, OneLine(report));
-  ctx.Out << "\n" << EndLine(report);
+  if (!saved.Written()) Fail(kExitFailed, OneLine(saved.Report));
+  ctx.Out << "\n" << EndLine(saved.Report);
   return kExitOk;
 }
 
@@ -336,6 +382,11 @@ int RunKelvaroctl(const std::vector<std::string>& args, std::ostream& out, std::
   } catch (const CliError& error) {
     err << kProgram << ": " << error.Message << "\n";
     return error.Status;
+  } catch (const std::bad_alloc&) {
+    // A file too large for the memory this run may have: refused as any file that cannot be read.
+    ctx.Out.flush();
+    err << kProgram << ": " << kelvaro::OutOfMemoryText("work on", ctx.ConfigPath) << "\n";
+    return kExitUsage;
   }
 }
 

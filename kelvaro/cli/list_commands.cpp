@@ -44,6 +44,12 @@ std::string TextArgument(const std::string& utf8, const std::string& what) {
   return text;
 }
 
+// The same for the value of an entry ("KEY = value"), without the blanks at its ends, which the
+// reader would drop.
+std::string EntryArgument(const std::string& utf8, const std::string& what) {
+  return TextArgument(TrimmedAsRead(utf8), what);
+}
+
 // A list as its page shows it, a table under a heading row, or with --json its entries.
 template <class List, class Keys, class Row>
 int PrintList(sContext& ctx, const List& list, const Keys& keys, std::vector<std::string> heading, Row row) {
@@ -78,12 +84,12 @@ int RunPrinterList(sContext& ctx) {
 }
 
 int RunPrinterAdd(sContext& ctx) {
-  const sLoaded loaded = LoadConfiguration(ctx);
+  const sLoaded loaded = LoadForChange(ctx);
   sPrinter printer;
-  printer.PrinterAETitle = TextArgument(ctx.Args[0], "AETITLE");
-  printer.PrinterAddress = TextArgument(ctx.Option("--address"), "--address");
-  printer.PrinterQueue = TextArgument(ctx.Option("--queue"), "--queue");
-  printer.Description = TextArgument(ctx.Option("--description"), "--description");
+  printer.PrinterAETitle = EntryArgument(ctx.Args[0], "AETITLE");
+  printer.PrinterAddress = EntryArgument(ctx.Option("--address"), "--address");
+  printer.PrinterQueue = EntryArgument(ctx.Option("--queue"), "--queue");
+  printer.Description = EntryArgument(ctx.Option("--description"), "--description");
   std::string missing;
   const struct {
     const std::string& value;
@@ -106,7 +112,7 @@ int RunPrinterAdd(sContext& ctx) {
 }
 
 int RunPrinterRemove(sContext& ctx) {
-  const sLoaded loaded = LoadConfiguration(ctx);
+  const sLoaded loaded = LoadForChange(ctx);
   sConfiguration model = loaded.Model;
   const int index = FindPrinter(model, Cp1252Argument(ctx.Args[0], "AETITLE"));
   if (index < 0) Fail(kExitUsage, "there is no printer with the AE title '" + ctx.Args[0] + "'");
@@ -131,7 +137,7 @@ int RunPaperList(sContext& ctx) {
 }
 
 int RunPaperAdd(sContext& ctx) {
-  const sLoaded loaded = LoadConfiguration(ctx);
+  const sLoaded loaded = LoadForChange(ctx);
   sPaper paper;
   paper.Name = TextArgument(ctx.Args[0], "TITLE");
   if (paper.Name.empty()) {
@@ -151,7 +157,7 @@ int RunPaperAdd(sContext& ctx) {
   }
   if (position < 0) Fail(kExitUsage, "--size '" + size + "' is not a standard paper size (" + names + ")");
   StandardPaperSizeValues(position, paper.SizeX, paper.SizeY, paper.PaperLabel);
-  if (ctx.Has("--label")) paper.PaperLabel = TextArgument(ctx.Option("--label"), "--label");
+  if (ctx.Has("--label")) paper.PaperLabel = EntryArgument(ctx.Option("--label"), "--label");
   if (paper.PaperLabel.empty()) {
     ctx.Warn("No proper paper label defined. The selection of the correct paper tray of the printer might fail.");
   }
@@ -163,7 +169,7 @@ int RunPaperAdd(sContext& ctx) {
 }
 
 int RunPaperRemove(sContext& ctx) {
-  const sLoaded loaded = LoadConfiguration(ctx);
+  const sLoaded loaded = LoadForChange(ctx);
   sConfiguration model = loaded.Model;
   const std::string name = Cp1252Argument(ctx.Args[0], "TITLE");
   if (!model.PaperSizes.RemoveByName(name)) Fail(kExitUsage, "there is no paper size '" + ctx.Args[0] + "'");
@@ -186,10 +192,10 @@ int RunHeaderList(sContext& ctx) {
 }
 
 int RunHeaderAdd(sContext& ctx) {
-  const sLoaded loaded = LoadConfiguration(ctx);
+  const sLoaded loaded = LoadForChange(ctx);
   sHeader header;
   header.Name = platform::UpperCaseWindows1252(TextArgument(ctx.Args[0], "NAME"));
-  header.IncludeFile = TextArgument(ctx.Args[1], "FILE");
+  header.IncludeFile = EntryArgument(ctx.Args[1], "FILE");
   sConfiguration model = loaded.Model;
   if (model.Headers.ContainsName(header.Name)) {
     Fail(kExitUsage, "'" + Utf8(header.Name) + "': Header bitmap already exists");
@@ -199,7 +205,7 @@ int RunHeaderAdd(sContext& ctx) {
 }
 
 int RunHeaderRemove(sContext& ctx) {
-  const sLoaded loaded = LoadConfiguration(ctx);
+  const sLoaded loaded = LoadForChange(ctx);
   sConfiguration model = loaded.Model;
   // Paper sizes that name it keep the name, as on the Paper page.
   if (!model.Headers.RemoveByName(Cp1252Argument(ctx.Args[0], "NAME"))) {

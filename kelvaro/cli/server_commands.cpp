@@ -197,14 +197,16 @@ int RunRestart(sContext& ctx) {
     Fail(kExitUsage, "restart is for config.cfg only: 'config.cfg' is the default filename used by the server "
                      "start script, not '" + ctx.ConfigPath + "'");
   }
-  const std::string folder = ServerFolder(ctx);
-  // A start script that cannot be started is found before anything is stopped.
-  const sRestartResult restart = RestartServer(folder.empty() ? "." : folder);
+  const std::string folder = ServerFolder(ctx).empty() ? std::string(".") : ServerFolder(ctx);
+  // A start script that cannot be started or trusted is found before anything is stopped.
+  sRestartOptions options;
+  options.All = ctx.Has("--all");
+  const sRestartResult restart = RestartServer(folder, options);
   if (!restart.Started) Fail(kExitFailed, OneLine(restart.Problem));
-  ctx.Out << (restart.Stopped ? "Stopped " : "No ") << kServerProcessName << (restart.Stopped ? "" : " was running")
-          << "; started '" << restart.ScriptPath << "'.\n";
+  for (const std::string& line : RestartReportLines(restart, options.StopWaitMs)) ctx.Out << line << "\n";
+  ctx.Out << "Started '" << restart.ScriptPath << "'.\n";
   return CheckServer(ctx, loaded.Model, timeoutMs,
-                     [&restart] { return ServerMayStillBeStarting(restart.Script); });
+                     [&restart, &folder] { return ServerMayStillBeStarting(restart.Script, folder); });
 }
 
 }  // namespace kelvaro::cli

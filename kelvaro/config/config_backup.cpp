@@ -1,5 +1,5 @@
-// The backups of configuration files: their names, the move of an older file to one, their
-// listing and their restore.
+// The backups of configuration files: their names, the save that keeps the older file as one,
+// their listing and their restore.
 #include "kelvaro/config/config_backup.h"
 
 #include <dirent.h>
@@ -14,9 +14,11 @@
 #include <utility>
 
 #include "kelvaro/config/config_review.h"
+#include "kelvaro/config/config_text.h"
 #include "kelvaro/config/configuration.h"
 #include "platform/file_error.h"
 #include "platform/file_io.h"
+#include "platform/replace_file.h"
 #include "platform/path.h"
 
 namespace kelvaro::config {
@@ -82,6 +84,57 @@ std::string FormatFileTime(std::int64_t modifiedNs) {
   return std::string(buffer, size);
 }
 
+namespace {
+
+platform::sReplaceResult ReplaceKeepingABackup(const std::string& path, const std::string& bytes,
+                                               const std::string& modelForNewFile = std::string()) {
+  platform::sReplaceRequest request;
+  request.Path = path;
+  request.Bytes = bytes;
+  const std::string base = BackupBase(path);
+  request.BackupName = [base](long long number) { return BackupName(base, number); };
+  request.ModelForNewFile = modelForNewFile;
+  return platform::ReplaceFile(request);
+}
+
+// What a replace that did not succeed did to the file, after the report of its cause.
+std::string AfterAFailure(const platform::sReplaceResult& result, const std::string& path) {
+  if (!result.Changed) return "\nNothing was changed.";
+  if (result.InPlace) {
+    return "\n'" + path + "' may be damaged" +
+           (result.Backup.empty() ? std::string(".") : "; the older configuration is kept as '" + result.Backup + "'.");
+  }
+  return std::string();
+}
+
+}  // namespace
+
+bool WriteConfigText(const std::string& path, const std::string& text, std::string& report, std::string* backup) {
+  if (backup) backup->clear();
+  const platform::sReplaceResult result = ReplaceKeepingABackup(path, text);
+  if (backup) *backup = result.Backup;
+  if (!result.Ok && result.Changed && !result.InPlace) {
+    // In place, but the new name may not survive a power cut.
+    report = "The configuration was saved to '" + path + "', but its folder could not be written to disk: " +
+             platform::FileErrorDescriptionFromErrno(result.Error, result.FailedPath) +
+             " A power cut may undo the save.";
+    if (!result.Backup.empty()) report += "\nOld configuration:\t" + result.Backup;
+    return false;
+  }
+  if (!result.Ok) {
+    report = platform::FileFailureReport(platform::ReplaceFailureDescription(result, path)) +
+             AfterAFailure(result, path);
+    return false;
+  }
+  if (!result.Backup.empty()) {
+    report = "An old configuration file was found and renamed.\nNew configuration:\t" + path +
+             "\nOld configuration:\t" + result.Backup + "\n";
+  } else {
+    report = "Configuration saved to file '" + path + "'.";
+  }
+  return true;
+}
+
 bool RestoreBackup(const std::string& path, const std::string& backupPath, std::string& report,
                    std::string* keptAs) {
   if (keptAs) keptAs->clear();
@@ -90,7 +143,7 @@ bool RestoreBackup(const std::string& path, const std::string& backupPath, std::
     return false;
   }
 
-  // 1. The backup's content: once it is in memory, nothing that happens to the backup can lose it.
+  // The backup's content: once it is in memory, nothing that happens to the backup can lose it.
   std::string content;
   int error = 0;
   struct stat backupInfo;
@@ -111,59 +164,31 @@ bool RestoreBackup(const std::string& path, const std::string& backupPath, std::
     return false;
   }
 
-  // 2. A new file beside the target with that content.
-  std::string directory;
-  std::string name;
-  platform::SplitPath(path, directory, name);
-  std::string temporary = directory + "." + name + ".restore-XXXXXX";
-  const int fd = ::mkstemp(temporary.data());
-  if (fd < 0) {
-    report = platform::FileOpenFailureReport(errno, path) + "\nNothing was restored.";
-    return false;
+  const platform::sReplaceResult result = ReplaceKeepingABackup(path, content, backupPath);
+  const std::string& kept = result.Backup;
+  if (result.Ok) {
+    if (keptAs) *keptAs = kept;
+    report = "The backup '" + backupPath + "' was restored to '" + path + "'.";
+    if (!kept.empty()) report += "\nThe previous file was kept as '" + kept + "'.";
+    return true;
   }
-  struct stat currentInfo;
-  const bool hasCurrent = ::stat(path.c_str(), &currentInfo) == 0 && S_ISREG(currentInfo.st_mode);
-  ::fchmod(fd, hasCurrent ? (currentInfo.st_mode & 07777) : (backupInfo.st_mode & 07777));
-  error = platform::WriteSyncClose(fd, content);
-  if (error != 0) {
-    ::unlink(temporary.c_str());
-    report = platform::FileOpenFailureReport(error, path) + "\nNothing was restored.";
-    return false;
-  }
-
-  // 3. The current file becomes a backup by the writer's rule.
-  std::string kept;
-  if (platform::IsFileOrLink(path)) {
-    if (!sConfiguration::RenameOldConfigFile(path, kept)) {
-      const int renameError = errno;
-      ::unlink(temporary.c_str());
-      report = "The current file '" + path + "' could not be kept as a backup: " +
-               platform::FileErrorDescriptionFromErrno(renameError, path) + "\nNothing was restored.";
-      return false;
-    }
-  }
-
-  // 4. The new file takes the target's name.
-  if (const int renameError = platform::MoveWithoutReplacing(temporary, path)) {
-    ::unlink(temporary.c_str());
-    if (!kept.empty()) platform::MoveWithoutReplacing(kept, path);  // put the current file back
-    report = platform::FileOpenFailureReport(renameError, path) + "\nNothing was restored.";
-    return false;
-  }
-
-  // 5. The names survive a power cut as the data do.
-  if (keptAs) *keptAs = kept;
-  if (const int syncError = platform::SyncFolderOf(path)) {
+  if (result.Changed && !result.InPlace) {
+    if (keptAs) *keptAs = kept;
     report = "The backup '" + backupPath + "' was restored to '" + path +
              "', but its folder could not be written to disk: " +
-             platform::FileErrorDescriptionFromErrno(syncError, path) + " A power cut may undo the restore.";
+             platform::FileErrorDescriptionFromErrno(result.Error, result.FailedPath) +
+             " A power cut may undo the restore.";
     if (!kept.empty()) report += "\nThe previous file was kept as '" + kept + "'.";
     return false;
   }
-
-  report = "The backup '" + backupPath + "' was restored to '" + path + "'.";
-  if (!kept.empty()) report += "\nThe previous file was kept as '" + kept + "'.";
-  return true;
+  if (result.FailedStep == platform::eReplaceStep::Backup) {
+    report = "The current file '" + path + "' could not be kept as a backup: " +
+             platform::ReplaceFailureDescription(result, path) + "\nNothing was restored.";
+    return false;
+  }
+  report = platform::FileFailureReport(platform::ReplaceFailureDescription(result, path)) +
+           (result.Changed ? AfterAFailure(result, path) : "\nNothing was restored.");
+  return false;
 }
 
 }  // namespace kelvaro::config
@@ -187,4 +212,8 @@ bool sConfiguration::RenameOldConfigFile(const std::string& path, std::string& b
     }
     candidate = kelvaro::config::BackupName(base, suffix);
   }
+}
+
+bool sConfiguration::WriteConfigFile(const std::string& path, std::string& report) const {
+  return kelvaro::config::WriteConfigText(path, kelvaro::config::ConfigFileText(*this), report);
 }

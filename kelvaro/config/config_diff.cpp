@@ -273,6 +273,17 @@ std::vector<sOp> EditScript(const std::vector<std::size_t>& a, const std::vector
   return middle;
 }
 
+// The lines as the reader takes them: without the blanks (spaces, tabs) at their ends.
+std::vector<std::string_view> AsRead(const std::vector<std::string_view>& lines) {
+  std::vector<std::string_view> read;
+  read.reserve(lines.size());
+  for (const std::string_view line : lines) {
+    const std::size_t last = line.find_last_not_of(" \t");
+    read.push_back(last == std::string_view::npos ? std::string_view() : line.substr(0, last + 1));
+  }
+  return read;
+}
+
 bool IsHeading(std::string_view line) {
   const std::size_t first = line.find_first_not_of(" \t");
   return first != std::string::npos && line[first] == '[';
@@ -327,16 +338,20 @@ bool AlignRunsToHeadings(std::vector<bool>& changed, const std::vector<std::stri
 bool DiffWithin(const std::string& oldText, const std::string& newText, const sWindow& w, sTextDiff& diff) {
   const sLines oldLines = SplitLines(oldText, w.Begin, w.OldEnd, w.Headings);
   const sLines newLines = SplitLines(newText, w.Begin, w.NewEnd, w.Headings);
+  // Lines are compared without the blanks at their ends, which the reader drops: a file's
+  // trailing blank is no change that every save would report.
+  const std::vector<std::string_view> oldRead = AsRead(oldLines.Lines);
+  const std::vector<std::string_view> newRead = AsRead(newLines.Lines);
   std::hash<std::string_view> hasher;
   std::vector<std::size_t> a, b;
-  a.reserve(oldLines.Lines.size());
-  b.reserve(newLines.Lines.size());
-  for (const std::string_view line : oldLines.Lines) a.push_back(hasher(line));
-  for (const std::string_view line : newLines.Lines) b.push_back(hasher(line));
+  a.reserve(oldRead.size());
+  b.reserve(newRead.size());
+  for (const std::string_view line : oldRead) a.push_back(hasher(line));
+  for (const std::string_view line : newRead) b.push_back(hasher(line));
 
   std::vector<bool> removedFlags(oldLines.Lines.size(), false);
   std::vector<bool> addedFlags(newLines.Lines.size(), false);
-  for (const sOp& op : EditScript(a, b, oldLines.Lines, newLines.Lines)) {
+  for (const sOp& op : EditScript(a, b, oldRead, newRead)) {
     if (op.Kind == eOp::Remove) removedFlags[static_cast<std::size_t>(op.OldIndex)] = true;
     if (op.Kind == eOp::Add) addedFlags[static_cast<std::size_t>(op.NewIndex)] = true;
   }
@@ -381,7 +396,11 @@ bool DiffWithin(const std::string& oldText, const std::string& newText, const sW
     }
   }
   flush();
-  diff.LineEndsChanged = diff.Groups.empty();
+  if (diff.Groups.empty()) {
+    // The rest of the texts is the same in both.
+    diff.LineEndsChanged = oldRead == newRead && oldLines.Lines == newLines.Lines;
+    diff.UnreadBlanksChanged = !diff.LineEndsChanged;
+  }
   return true;
 }
 
@@ -409,20 +428,48 @@ sTextDiff DiffConfigTextsWhole(const std::string& oldText, const std::string& ne
   return diff;
 }
 
+std::string ShowBlanks(const std::string& line) {
+  const std::size_t first = line.find_first_not_of(" \t");
+  const std::size_t lead = first == std::string::npos ? line.size() : first;
+  const std::size_t last = line.find_last_not_of(" \t");
+  const std::size_t trail = last == std::string::npos ? line.size() : line.size() - last - 1;
+  if (lead == 0 && trail == 0) return line;
+  const std::string dot(1, static_cast<char>(0xB7));  // '·' in Windows-1252
+  std::string shown;
+  for (std::size_t i = 0; i < line.size(); ++i) {
+    const bool blankAtEnd = i < lead || (lead < line.size() && i >= line.size() - trail);
+    if (blankAtEnd) shown += dot;
+    else shown += line[i];
+  }
+  return shown;
+}
+
 std::string FormatDiff(const sTextDiff& diff) {
   if (diff.Identical) return "No changes.";
+  if (diff.UnreadBlanksChanged)
+    return "No changes to what is read: only blanks at the ends of lines, which are not read, are written anew.";
   if (!diff.HasLineChanges()) return "No changes to the lines: only their line ends are written anew.";
   std::string out = std::to_string(diff.Removed) + (diff.Removed == 1 ? " line" : " lines") + " removed, " +
                     std::to_string(diff.Added) + (diff.Added == 1 ? " line" : " lines") + " added.\n";
+  auto trimmed = [](const std::string& line) {
+    const std::size_t first = line.find_first_not_of(" \t");
+    if (first == std::string::npos) return std::string();
+    return line.substr(first, line.find_last_not_of(" \t") - first + 1);
+  };
   for (const sDiffGroup& group : diff.Groups) {
     out += '\n';
     out += group.Section.empty() ? std::string("(before the first section)") : group.Section;
     out += '\n';
+    // A removed and an added line that differ only in their blanks at the ends show them.
+    std::vector<std::string> removed, added;
+    for (const sDiffLine& line : group.Lines) (line.Added ? added : removed).push_back(trimmed(line.Text));
     for (const sDiffLine& line : group.Lines) {
+      const std::vector<std::string>& other = line.Added ? removed : added;
+      const bool blanksOnly = std::find(other.begin(), other.end(), trimmed(line.Text)) != other.end();
       out += line.Added ? "  + " : "  - ";
       out += std::to_string(line.LineNumber);
       out += ": ";
-      out += line.Text;
+      out += blanksOnly ? ShowBlanks(line.Text) : line.Text;
       out += '\n';
     }
   }

@@ -27,6 +27,9 @@ struct sTextDiff {
   std::vector<sDiffGroup> Groups;
   bool Identical = true;        // the two texts are byte for byte the same
   bool LineEndsChanged = false; // not identical, yet the lines are the same: only CR LF / LF differ
+  // Not identical, yet the lines are the same as the reader takes them: only blanks at their ends
+  // (which the reader drops), and perhaps line ends, differ.
+  bool UnreadBlanksChanged = false;
   int Removed = 0;
   int Added = 0;
 
@@ -34,7 +37,8 @@ struct sTextDiff {
 };
 
 // The changes that turn oldText into newText, line by line (a shortest edit script). Lines end at
-// LF; a CR before it is not part of the line. A heading line ("[" one to three times) sets its
+// LF; a CR before it is not part of the line. Lines are compared as the reader takes them, without
+// the blanks at their ends, so that a blank the reader drops is no change. A heading line ("[" one to three times) sets its
 // level and clears the levels below it; the section of a line is the headings in force there,
 // in its own text.
 sTextDiff DiffConfigTexts(const std::string& oldText, const std::string& newText);
@@ -44,6 +48,11 @@ sTextDiff DiffConfigTextsWhole(const std::string& oldText, const std::string& ne
 
 // The difference as text to show: "No changes." for identical texts, otherwise a summary line and
 // each group as its section line followed by its lines ("  - 60: Port = 104", "  + 60: Port = 105").
+// Where a removed and an added line of a group differ only in the blanks at their start and end,
+// those blanks are each shown as '·' (0xB7 in Windows-1252), so that the lines do not look the
+// same.
 std::string FormatDiff(const sTextDiff& diff);
+// A line as FormatDiff shows it: each blank at its start and end as '·'.
+std::string ShowBlanks(const std::string& line);
 
 }  // namespace kelvaro::config

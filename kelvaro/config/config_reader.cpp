@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstring>
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <string_view>
 #include <utility>
@@ -22,6 +23,7 @@
 #include "kelvaro/config/config_text.h"
 #include "kelvaro/config/configuration.h"
 #include "platform/file_error.h"
+#include "platform/path.h"
 
 namespace kelvaro::config {
 
@@ -316,12 +318,13 @@ class FirstNameIndex {
 }  // namespace
 
 bool LooksLikeConfiguration(const sReadCounts& counts) {
-  if (counts.Lines == 0) return true;
+  // Nothing to build on: an empty file, or nothing in it the reader knows.
   if (counts.KnownSections == 0 && counts.KnownKeys == 0) return false;
   return counts.NotUnderstood * 2 <= counts.Lines;
 }
 
 std::string NotAConfigurationText(const sReadCounts& counts, const std::string& subject) {
+  if (counts.Lines == 0) return subject + " does not look like a configuration file (it is empty or holds only comments).";
   return subject + " does not look like a configuration file (" + std::to_string(counts.NotUnderstood) + " of " +
          std::to_string(counts.Lines) + " lines not understood).";
 }
@@ -526,6 +529,7 @@ void ConfigTextReader::Feed(const char* data, std::size_t size) {
       pending_.append(data, end);
       return;
     }
+    lineFeedSeen_ = true;
     const char* lineBegin = data;
     const char* lineEnd = lf;
     if (!pending_.empty()) {
@@ -541,10 +545,18 @@ void ConfigTextReader::Feed(const char* data, std::size_t size) {
 }
 
 void ConfigTextReader::Finish() {
-  if (!pending_.empty()) {
-    parser_->Line(pending_.data(), pending_.data() + pending_.size());
-    pending_.clear();
+  if (pending_.empty()) return;
+  const char* begin = pending_.data();
+  const char* const end = begin + pending_.size();
+  // A text without a single LF but with CRs has the old CR-only line ends: each CR ends a line.
+  if (!lineFeedSeen_) {
+    while (const char* cr = static_cast<const char*>(std::memchr(begin, '\r', static_cast<std::size_t>(end - begin)))) {
+      parser_->Line(begin, cr);
+      begin = cr + 1;
+    }
   }
+  parser_->Line(begin, end);
+  pending_.clear();
 }
 
 void ReadConfigText(sConfiguration& config, const char* data, std::size_t size, sReadCounts* counts) {
@@ -562,21 +574,28 @@ bool sConfiguration::ReadConfigFile(const std::string& path, std::string& messag
     message = platform::FileOpenFailureReport(errno, path);
     return false;
   }
-  kelvaro::config::ConfigTextReader reader(*this, counts);
-  std::string buffer(1 << 16, '\0');
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer.data(), buffer.size());
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      const int error = errno;  // a directory gives EISDIR here
-      ::close(fd);
-      message = platform::FileOpenFailureReport(error, path);
-      return false;
+  try {
+    kelvaro::config::ConfigTextReader reader(*this, counts);
+    std::string buffer(1 << 16, '\0');
+    for (;;) {
+      const ssize_t got = ::read(fd, buffer.data(), buffer.size());
+      if (got < 0) {
+        if (errno == EINTR) continue;
+        const int error = errno;  // a directory gives EISDIR here
+        ::close(fd);
+        message = platform::FileOpenFailureReport(error, path);
+        return false;
+      }
+      if (got == 0) break;
+      reader.Feed(buffer.data(), static_cast<std::size_t>(got));
     }
-    if (got == 0) break;
-    reader.Feed(buffer.data(), static_cast<std::size_t>(got));
+    reader.Finish();
+  } catch (const std::bad_alloc&) {
+    // Too large for the memory this program may have: a failed load, as a file that cannot be read.
+    ::close(fd);
+    message = platform::FileFailureReport("Not enough memory to read " + platform::FullPath(path) + ".");
+    return false;
   }
-  reader.Finish();
   ::close(fd);
   return true;
 }

@@ -8,6 +8,8 @@
 #include <cerrno>
 #include <utility>
 
+#include "platform/file_io.h"
+
 namespace kelvaro::config {
 
 namespace {
@@ -27,27 +29,10 @@ std::int64_t ModifiedNsOf(const struct stat& info) {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& content, int* error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    if (error) *error = errno;
-    return false;
-  }
-  std::string data;
-  char buffer[65536];
-  for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
-    if (got < 0) {
-      if (errno == EINTR) continue;
-      if (error) *error = errno;
-      ::close(fd);
-      return false;
-    }
-    if (got == 0) break;
-    data.append(buffer, static_cast<std::size_t>(got));
-  }
-  ::close(fd);
-  content = std::move(data);
-  return true;
+  int cause = 0;
+  if (platform::ReadWholeFile(path, content, cause)) return true;
+  if (error) *error = cause;
+  return false;
 }
 
 sFileStamp TakeFileStamp(const std::string& path, std::string* content) {

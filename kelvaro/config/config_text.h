@@ -23,15 +23,17 @@ struct sReadCounts {
 };
 
 // False when the counts say the text is no configuration file: nothing the reader knows (no known
-// section, no known key), or more than half of its lines not understood. An empty text (or only
-// blank and comment lines) is one: it gives the defaults.
+// section, no known key: an empty text, or one of blank and comment lines only, included), or more
+// than half of its lines not understood. Nothing is built on such a file.
 bool LooksLikeConfiguration(const sReadCounts& counts);
-// "This file does not look like a configuration file (N of M lines not understood)."; another
-// subject ("'notes.cfg'") may stand for "This file".
+// "This file does not look like a configuration file (N of M lines not understood).", or "(it is
+// empty or holds only comments)." when it has no other line; another subject ("'notes.cfg'") may
+// stand for "This file".
 std::string NotAConfigurationText(const sReadCounts& counts, const std::string& subject = "This file");
 
 // Reads a file's content chunk by chunk and merges it into a model, as ReadConfigFile does.
-// Lines end at LF; a CR directly before the LF is dropped (text mode). Feed the content in any
+// Lines end at LF; a CR directly before the LF is dropped (text mode). A text without any LF ends
+// its lines at CR (the old CR-only line ends). Feed the content in any
 // number of pieces of any size, then call Finish once (it handles a last line without LF).
 class ConfigTextReader {
  public:
@@ -48,6 +50,7 @@ class ConfigTextReader {
   class Parser;
   std::unique_ptr<Parser> parser_;
   std::string pending_;  // the start of a line whose end has not arrived yet
+  bool lineFeedSeen_ = false;
 };
 
 // Merges the whole text into config (Feed + Finish).

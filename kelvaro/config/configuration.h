@@ -215,13 +215,17 @@ struct sConfiguration {
   std::string Text = "<your institution>";
   sLayout Layout;
 
-  // Renames an older file at path to a free backup name, then writes the model to path
-  // with CR LF line ends. report receives the one-line outcome. True when completely written.
+  // Writes the model to path with CR LF line ends, keeping an older file there under a free
+  // backup name (kelvaro::config::WriteConfigText, config_backup.h: the file is never missing or
+  // partial, keeps its owner, group, mode and links). report receives the outcome. True when
+  // completely written and on disk. Takes no lock: the save routine (kelvaro/server/save_guard.h)
+  // does.
   bool WriteConfigFile(const std::string& path, std::string& report) const;
 
   // Renames the file at path to the first free backup name (<dir>/<name>.bak, .bk2, ...; the
-  // backup rules are in config_backup.h). True and backupPath set on success; false and
-  // backupPath unchanged on failure.
+  // backup rules are in config_backup.h), never replacing a file there. True and backupPath set
+  // on success; false and backupPath unchanged on failure. The writer no longer moves the older
+  // file away (it keeps a second name of it instead); this stays for callers that want the move.
   static bool RenameOldConfigFile(const std::string& path, std::string& backupPath);
 
   // Merges the file at path into this model. True when the whole file was read (message

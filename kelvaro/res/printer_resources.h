@@ -59,6 +59,7 @@ enum {
   IDC_PRN_ADDRESS_LABEL = 1057,
   IDC_PRN_QUEUE_LABEL = 1058,
   IDC_PRN_DICOM_PRINT = 1030,
+  IDC_PRN_TEST_PAGE = 1031,
 };
 
 uikit::DialogTemplate PrinterDialogTemplate();  // 135

@@ -11,6 +11,8 @@ DialogTemplate PrinterDialogTemplate() {
   t.controls = {
       GroupBox(kNoId, "Printer data", 7, 1, 274, 97),
       Static(kNoId, "NOTE:\tMake sure your printer supports PostScript!!!", 23, 13, 172, 8),
+      // In the tab order where it is seen: top right, before the fields.
+      PushButton(IDC_PRN_DICOM_PRINT, "DICOM Print", 221, 11, 50, 14),
       Static(IDC_PRN_DESCRIPTION_LABEL, "Description:", 21, 32, 39, 8, kNotify),
       Edit(IDC_PRN_DESCRIPTION, 87, 30, 184, 14),
       Static(IDC_PRN_AETITLE_LABEL, "Printers AE-Title:", 21, 48, 55, 8, kNotify),
@@ -19,7 +21,9 @@ DialogTemplate PrinterDialogTemplate() {
       Edit(IDC_PRN_ADDRESS, 87, 62, 145, 14),
       PushButton(IDC_PRN_PING, "PING", 235, 62, 36, 14),
       Static(IDC_PRN_QUEUE_LABEL, "Printers Queue:", 21, 80, 52, 8, kNotify),
-      Edit(IDC_PRN_QUEUE, 87, 78, 184, 14),
+      Edit(IDC_PRN_QUEUE, 87, 78, 145, 14),
+      // Under PING: the test page goes to the address and queue above it.
+      PushButton(IDC_PRN_TEST_PAGE, "Test Page", 235, 78, 36, 14),
       GroupBox(kNoId, "Gray and Color graduation", 7, 100, 274, 86),
       CheckBox(IDC_PRN_GRAY, "Gray", 21, 114, 63, 10),
       Edit(IDC_PRN_GRAY_FILE, 87, 112, 166, 12),
@@ -38,7 +42,6 @@ DialogTemplate PrinterDialogTemplate() {
       PushButton(IDC_PRN_BLUE_BROWSE, "...", 254, 168, 16, 13),
       DefPushButton(kIdOk, "Save", 90, 196, 50, 14),
       PushButton(kIdCancel, "Cancel", 147, 196, 50, 14),
-      PushButton(IDC_PRN_DICOM_PRINT, "DICOM Print", 221, 11, 50, 14),
   };
   return t;
 }

@@ -51,7 +51,7 @@ DialogTemplate WizardPage1Template() {
                                20, 20, 215, 26),
                         Static(kNoId, "Enter a name for the new configuration file.\n [default: config]", 20, 70,
                                215, 20),
-                        Edit(1007, 20, 94, 150, 13),
+                        Edit(IDC_WIZ1_CONFIG_NAME, 20, 94, 150, 13),
                     });
 }
 
@@ -60,22 +60,22 @@ DialogTemplate WizardPage2Template() {
       IDD_WIZ_PAGE2,
       {
           Static(kNoId, "Add the PostScript printer data.", 20, 14, 215, 10),
-          Static(1093,
+          Static(IDC_WIZ2_LOCAL_NOTE,
                  "NOTE: Make sure the machine with the printer attached  has the LPR service running. Refer to "
                  "the 'Get started' manual chapter 3. ",
                  20, 160, 292, 18, kHidden),
-          Label(1078, "Printer Description:", 20, 38, 90, 8),
-          Edit(1008, 115, 36, 120, 13),
-          Label(1079, "Printer AE-Title:", 20, 56, 90, 8),
-          Edit(1009, 115, 54, 120, 13),
-          CheckBox(1018, "Print all as grayscale", 115, 73, 120, 10, kGroup),
-          Radio(1035, "network printer", 20, 92, 90, 10, kGroup),
-          Radio(1036, "local printer", 115, 92, 90, 10),
-          Label(1080, "Printer Address:", 20, 112, 90, 8),
-          Edit(1010, 115, 110, 120, 13, kGroup),
-          PushButton(1001, "Ping", 240, 109, 50, 14),
-          Label(1082, "Printer Queue Name:", 20, 130, 90, 8),
-          Edit(1011, 115, 128, 120, 13),
+          Label(IDC_WIZ2_DESCRIPTION_LABEL, "Printer Description:", 20, 38, 90, 8),
+          Edit(IDC_WIZ2_DESCRIPTION, 115, 36, 120, 13),
+          Label(IDC_WIZ2_AE_TITLE_LABEL, "Printer AE-Title:", 20, 56, 90, 8),
+          Edit(IDC_WIZ2_AE_TITLE, 115, 54, 120, 13),
+          CheckBox(IDC_WIZ2_GRAYSCALE, "Print all as grayscale", 115, 73, 120, 10, kGroup),
+          Radio(IDC_WIZ2_NETWORK_PRINTER, "network printer", 20, 92, 90, 10, kGroup),
+          Radio(IDC_WIZ2_LOCAL_PRINTER, "local printer", 115, 92, 90, 10),
+          Label(IDC_WIZ2_ADDRESS_LABEL, "Printer Address:", 20, 112, 90, 8),
+          Edit(IDC_WIZ2_ADDRESS, 115, 110, 120, 13, kGroup),
+          PushButton(IDC_WIZ2_PING, "Ping", 240, 109, 50, 14),
+          Label(IDC_WIZ2_QUEUE_LABEL, "Printer Queue Name:", 20, 130, 90, 8),
+          Edit(IDC_WIZ2_QUEUE, 115, 128, 120, 13),
           Static(kNoId, "MAKE SURE YOUR PRINTER SUPPORTS POSTSCRIPT!!!", 20, 196, 292, 10, kCenter),
       });
 }
@@ -89,20 +89,20 @@ DialogTemplate WizardPage3Template() {
                  "setting on your print client, e.g. use '14INX17IN' on the client and in this field.\nDefault "
                  "values can be overwritten by the clients.",
                  20, 8, 218, 50),
-          Label(1083, "Paper Layout Title:", 20, 68, 110, 8),
-          Edit(1008, 135, 66, 100, 13),
-          Label(1084, "Paper Size:", 20, 85, 110, 8),
-          DropDown(1029, 135, 83, 100, 120, kVScroll, PaperSizeNames()),
-          Label(1085, "Default Orientation:", 20, 102, 110, 8),
-          DropDown(1030, 135, 100, 100, 40, 0, {"PORTRAIT", "LANDSCAPE"}),
-          Label(1086, "Default Border Density:", 20, 119, 110, 8),
-          DropDown(1045, 135, 117, 100, 60, 0, kDensities),
-          Label(1087, "Default Empty Image Density:", 20, 136, 110, 8),
-          DropDown(1046, 135, 134, 100, 60, 0, kDensities),
-          Label(1088, "Image Distance (in pt):", 20, 153, 110, 8),
-          Edit(1007, 135, 151, 50, 13),
-          UpDownArrows(1031, 186, 151, 11, 13),
-          CheckBox(1012, "Trim images", 135, 170, 100, 10, kGroup),
+          Label(IDC_WIZ3_LAYOUT_TITLE_LABEL, "Paper Layout Title:", 20, 68, 110, 8),
+          Edit(IDC_WIZ3_LAYOUT_TITLE, 135, 66, 100, 13),
+          Label(IDC_WIZ3_PAPER_SIZE_LABEL, "Paper Size:", 20, 85, 110, 8),
+          DropDown(IDC_WIZ3_PAPER_SIZE, 135, 83, 100, 120, kVScroll, PaperSizeNames()),
+          Label(IDC_WIZ3_ORIENTATION_LABEL, "Default Orientation:", 20, 102, 110, 8),
+          DropDown(IDC_WIZ3_ORIENTATION, 135, 100, 100, 40, 0, {"PORTRAIT", "LANDSCAPE"}),
+          Label(IDC_WIZ3_BORDER_DENSITY_LABEL, "Default Border Density:", 20, 119, 110, 8),
+          DropDown(IDC_WIZ3_BORDER_DENSITY, 135, 117, 100, 60, 0, kDensities),
+          Label(IDC_WIZ3_EMPTY_IMAGE_DENSITY_LABEL, "Default Empty Image Density:", 20, 136, 110, 8),
+          DropDown(IDC_WIZ3_EMPTY_IMAGE_DENSITY, 135, 134, 100, 60, 0, kDensities),
+          Label(IDC_WIZ3_IMAGE_DISTANCE_LABEL, "Image Distance (in pt):", 20, 153, 110, 8),
+          Edit(IDC_WIZ3_IMAGE_DISTANCE, 135, 151, 50, 13),
+          UpDownArrows(IDC_WIZ3_DISTANCE_ARROWS, 186, 151, 11, 13),
+          CheckBox(IDC_WIZ3_TRIM, "Trim images", 135, 170, 100, 10, kGroup),
       });
 }
 
@@ -110,13 +110,13 @@ DialogTemplate WizardPage4Template() {
   return WizardPage(IDD_WIZ_PAGE4,
                     {
                         Static(kNoId, "Configure the basic DICOM and network settings.", 20, 14, 215, 10),
-                        Label(1089, "DICOM Server Name:", 20, 42, 90, 8),
-                        Edit(1009, 115, 40, 120, 13),
-                        Label(1090, "DICOM Network Port:", 20, 60, 90, 8),
-                        Edit(1008, 115, 58, 40, 13, kDigitsOnly),
-                        UpDownArrows(1032, 156, 58, 11, 13),
-                        CheckBox(1018, "Accept Grayscale Images", 20, 82, 150, 10, kGroup),
-                        CheckBox(1019, "Accept Color Images", 20, 96, 150, 10),
+                        Label(IDC_WIZ4_SERVER_NAME_LABEL, "DICOM Server Name:", 20, 42, 90, 8),
+                        Edit(IDC_WIZ4_SERVER_NAME, 115, 40, 120, 13),
+                        Label(IDC_WIZ4_PORT_LABEL, "DICOM Network Port:", 20, 60, 90, 8),
+                        Edit(IDC_WIZ4_PORT, 115, 58, 40, 13, kDigitsOnly),
+                        UpDownArrows(IDC_WIZ4_PORT_ARROWS, 156, 58, 11, 13),
+                        CheckBox(IDC_WIZ4_GRAYSCALE_CLASS, "Accept Grayscale Images", 20, 82, 150, 10, kGroup),
+                        CheckBox(IDC_WIZ4_COLOR_CLASS, "Accept Color Images", 20, 96, 150, 10),
                     });
 }
 
@@ -127,7 +127,7 @@ DialogTemplate WizardPage5Template() {
                                "Click 'Finish' to end the wizard. Save the file when closing the DICOM MORVIDA "
                                "Configuration application or change more settings manually.",
                                20, 14, 215, 30),
-                        Edit(1007, 20, 62, 292, 150,
+                        Edit(IDC_WIZ5_SUMMARY, 20, 62, 292, 150,
                              kMultiLine | kReadOnly | kHScroll | kAutoHScroll | kAutoVScroll | kBorder),
                     });
 }

@@ -1,5 +1,7 @@
 #include "kelvaro/server/config_warnings.h"
 
+#include <cstdio>
+
 #include <arpa/inet.h>
 #include <sys/stat.h>
 
@@ -200,6 +202,21 @@ std::string AETitleClashWarning(const std::string& aeTitle, const sConfiguration
   return std::string();
 }
 
+namespace {
+
+std::string ShortNumber(double value) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%.15g", value);
+  return text;
+}
+
+}  // namespace
+
+std::string RangeWarning(const std::string& what, double value, double min, double max) {
+  if (value >= min && value <= max) return std::string();
+  return what + " " + ShortNumber(value) + " is outside " + ShortNumber(min) + " to " + ShortNumber(max);
+}
+
 std::string WarningSentence(const std::string& warning) {
   if (warning.empty()) return warning;
   std::string text = warning;
@@ -263,7 +280,10 @@ std::vector<sConfigWarning> ConfigurationWarnings(const sConfiguration& c, const
   if (!c.ServerAETitle.empty()) warn(eWarningPage::Dicom, "Server", AETitleWarning(c.ServerAETitle));
   RangeWarnings(c, eWarningPage::Dicom, "DICOM", warn);
 
-  RangeWarnings(c, eWarningPage::Extra, "Additional Settings", warn);
+  warn(eWarningPage::Extra, "ImageDistance",
+       RangeWarning("the image distance", c.Layout.ImageDistance, kImageDistanceMin, kImageDistanceMax));
+  warn(eWarningPage::Extra, "LabelSize", RangeWarning("the font size", c.LabelSize, kLabelSizeMin, kLabelSizeMax));
+
   for (const kelvaro::config::sSettingKey& key : kelvaro::config::SettingKeys()) {
     if (key.Kind != kelvaro::config::eValueKind::Density) continue;
     const std::string& value = *key.Field(const_cast<sConfiguration&>(c)).Text;

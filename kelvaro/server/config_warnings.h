@@ -17,6 +17,21 @@ constexpr int kCopiesMin = kelvaro::config::kCopiesBounds.Min;
 constexpr int kCopiesMax = kelvaro::config::kCopiesBounds.Max;
 constexpr int kPortMin = kelvaro::config::kPortBounds.Min;
 constexpr int kPortMax = kelvaro::config::kPortBounds.Max;
+// The wizard's port: what it lets through to the summary (its arrows stay inside).
+constexpr int kWizardPortMin = 1;
+constexpr int kWizardPortMax = 65000;
+// The number fields' arrows step inside these bounds; outside them the Additional Settings page
+// warns of the image distance (pt) and the label's font size (pt), and so does the review.
+constexpr double kImageDistanceMin = 0;
+constexpr double kImageDistanceMax = 10000;
+constexpr double kWizardImageDistanceMax = 1000;
+constexpr double kTrimWidthMin = 0;
+constexpr int kDensityMin = 0;
+constexpr int kDensityMax = 200;
+constexpr int kLabelSizeMin = 0;
+constexpr int kLabelSizeMax = 100;
+constexpr int kPositionMin = 0;
+constexpr int kPositionMax = 100;
 
 // Where a warning is corrected.
 enum class eWarningPage { Printer, Paper, Dicom, Extra };
@@ -45,6 +60,9 @@ std::string ServerPath(const std::string& path, const std::string& configFolder)
 // "" when the file at ServerPath(path, configFolder) exists (a regular file, links followed);
 // otherwise why not: "does not exist", "is not a file".
 std::string FileProblem(const std::string& path, const std::string& configFolder);
+
+// "the image distance 99999999 is outside 0 to 10000" for a value outside [min, max]; "" inside.
+std::string RangeWarning(const std::string& what, double value, double min, double max);
 
 // The warning of one value, as a field shows it when it is left and as the lines of
 // ConfigurationWarnings say it after their subject: "the AE title 'X' has 23 characters; DICOM

@@ -6,7 +6,8 @@ bool IsServerConfigFileName(const std::string& path) {
   return name == "config.cfg";
 }
 
-std::string BuildSaveReport(bool written, const std::string& status, const std::string& path) {
+std::string BuildSaveReport(bool written, const std::string& status, const std::string& path,
+                            const std::vector<std::string>& notes) {
   std::string report = "Saving status:\t";
   report += written ? "SUCCESS\n\n" : "FAILED\n\n";
   report += status;
@@ -19,12 +20,12 @@ std::string BuildSaveReport(bool written, const std::string& status, const std::
         "rename the file manually or change the start script 'MORVIDA.bat'.\n";
     report += "'Start or restart the print server' was disabled.\n\n";
   } else if (!written) {
-    // The older file may already be under its backup name: a restart would start the
-    // server without its configuration.
+    // Nothing new for the server to start with.
     report +=
         "'Start or restart the print server' was disabled because the configuration file could not "
         "be written.\n\n";
   }
+  for (const std::string& note : notes) report += note + "\n\n";
   report += "Restart the DICOM MORVIDA application to take effect of any changes in the configuration.";
   return report;
 }

@@ -5,7 +5,9 @@
 #include "uikit/text.h"
 
 CManualStartDialog::CManualStartDialog(QWidget* parent)
-    : Dialog(kelvaro::Template(kelvaro::IDD_MANUAL_START), parent) {}
+    : Dialog(kelvaro::Template(kelvaro::IDD_MANUAL_START), parent) {
+  OnClicked(kelvaro::IDC_MANUAL_LOAD, [this] { EndDialog(kelvaro::IDC_MANUAL_LOAD); });
+}
 
 bool CManualStartDialog::OnInitDialog() { return Dialog::OnInitDialog(); }
 

@@ -6,8 +6,8 @@
 
 #include "uikit/dialog.h"
 
-// "Manual configuration" (template 148): New ends it with OK (1); Load, Esc and the
-// close box end it with Cancel (2).
+// "Manual configuration" (template 148): New ends it with OK (1), Load with IDC_MANUAL_LOAD;
+// Esc and the close box end it with Cancel (2), which opens nothing.
 class CManualStartDialog : public uikit::Dialog {
   Q_OBJECT
  public:

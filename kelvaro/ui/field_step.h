@@ -8,20 +8,13 @@
 
 namespace kelvaro {
 
-// One click on the arrows of the number field `id`, which is exchanged with `member`: reads the
-// controls, steps the member (uikit::StepWithin) and writes the members back to the controls.
-// When some field of the page holds no valid value, its message has been shown and the members
-// from it on still hold older values; writing them all back would throw away what was typed
-// there. Then only this field changes: it steps from its own text when that is a number (else
-// from the member's last valid value) and the other fields keep what they show.
+// One click on the arrows of the number field `id`, which is exchanged with `member`: the field
+// alone is read, stepped (uikit::StepWithin) and written back, so that the arrows change only
+// their own field and nothing else of the page is read or rewritten. A field that holds no number
+// shows its standard message and steps from the member's last valid value.
 template <class T>
 void StepField(uikit::Dialog& page, int id, int delta, T& member, T step, T upWhileBelow, T downWhileAbove) {
   static_assert(std::is_same_v<T, int> || std::is_same_v<T, double>, "int or double fields");
-  if (page.UpdateData(true)) {
-    member = uikit::StepWithin(member, delta, step, upWhileBelow, downWhileAbove);
-    page.UpdateData(false);
-    return;
-  }
   T shown = member;
   bool readable = false;
   if constexpr (std::is_same_v<T, int>) {
@@ -29,7 +22,16 @@ void StepField(uikit::Dialog& page, int id, int delta, T& member, T step, T upWh
   } else {
     readable = uikit::ParseReal(page.ControlText(id), shown);
   }
-  if (readable) member = shown;
+  if (readable) {
+    member = shown;
+  } else {
+    uikit::DataExchange read(page, true);  // the message, naming the field
+    if constexpr (std::is_same_v<T, int>) {
+      read.Int(id, shown);
+    } else {
+      read.Real(id, shown);
+    }
+  }
   member = uikit::StepWithin(member, delta, step, upWhileBelow, downWhileAbove);
   uikit::DataExchange write(page, false);
   if constexpr (std::is_same_v<T, int>) {
@@ -37,6 +39,7 @@ void StepField(uikit::Dialog& page, int id, int delta, T& member, T step, T upWh
   } else {
     write.Real(id, member);
   }
+  page.MarkOutsideBounds(id);
 }
 
 }  // namespace kelvaro

@@ -47,8 +47,6 @@ void RegisterGalleryMessages(uikit::Module& m) {
   m.AddGalleryMessage("text-refused", {uikit::Cp1252RefusedText(refused), Icon::Exclamation});
   m.AddGalleryMessage("path-refused",
                       {uikit::Cp1252RefusedPath("/home/morvida/" + ward + " 3/gray.grd", refused), Icon::Exclamation});
-  m.AddGalleryMessage("warning-ae-title", {WarningSentence(AETitleWarning("LASER RADIOLOGY FLOOR2")), Icon::Exclamation});
-  m.AddGalleryMessage("warning-address", {WarningSentence(AddressWarning("999.1.1.1 x")), Icon::Exclamation});
   m.AddGalleryMessage("printer-exists", {"Printer already exists", Icon::Exclamation});
   m.AddGalleryMessage("paper-exists", {"Paper already exists", Icon::Exclamation});
   m.AddGalleryMessage("header-exists", {"Header bitmap already exists", Icon::Exclamation});
@@ -86,14 +84,17 @@ void RegisterGalleryFactories() {
   }
   m.AddFactory(IDD_MANUAL_START, [] { return std::unique_ptr<QWidget>(new CManualStartDialog()); });
   m.AddFactory(IDD_EXIT, [] {
-    // A report as it reads after a save over an older config.cfg.
+    // A report as it reads after a save over an older config.cfg, on a machine where the server of
+    // another folder runs too.
     auto dialog = std::make_unique<CExitDialog>();
     dialog->m_Report = BuildSaveReport(
         true,
         "An old configuration file was found and renamed.\n"
         "New configuration:\t/home/morvida/server/config.cfg\n"
         "Old configuration:\t/home/morvida/server/config.bak\n",
-        "/home/morvida/server/config.cfg");
+        "/home/morvida/server/config.cfg",
+        {"A restart stops only the server of this folder: tcpsrv.exe (process 4242) in /home/morvida/ward-5 is "
+         "left running."});
     dialog->m_ConfigPath = "/home/morvida/server/config.cfg";
     return std::unique_ptr<QWidget>(std::move(dialog));
   });

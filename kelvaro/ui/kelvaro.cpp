@@ -1,8 +1,12 @@
 #include "kelvaro/ui/kelvaro.h"
 
+#include <new>
+
+#include "kelvaro/config/config_text.h"
 #include "kelvaro/res/resources.h"
 #include "kelvaro/server/config_warnings.h"
 #include "kelvaro/server/restart.h"
+#include "kelvaro/server/save_guard.h"
 #include "kelvaro/server/save_report.h"
 #include "kelvaro/server/validation.h"
 #include "kelvaro/ui/dialogs.h"
@@ -43,6 +47,7 @@ CKelvaro::CKelvaro(const std::string& caption, QWidget* parent, int startPage)
   kelvaro::RegisterResources();
   m_Icon = uikit::GetModule("kelvaro").Icon(kelvaro::IDI_KELVARO);
   AddPage(&m_Start);
+  MarkSaved();
 }
 
 CKelvaro::~CKelvaro() = default;
@@ -66,6 +71,25 @@ void CKelvaro::AddConfigurationPages() {
   AddPage(&m_Extra);
 }
 
+void CKelvaro::MarkSaved() { SavedText = kelvaro::config::ConfigFileText(Configuration); }
+
+bool CKelvaro::HasUnsavedChanges() const { return kelvaro::config::ConfigFileText(Configuration) != SavedText; }
+
+bool CKelvaro::ConfirmReplace() {
+  if (!IsEditing() || !HasUnsavedChanges()) return true;
+  return ConfirmClose();
+}
+
+void CKelvaro::StartOver(sConfiguration configuration, const std::string& fileName, const std::string& stampedPath,
+                         const kelvaro::config::sFileStamp& stamp) {
+  Configuration = std::move(configuration);
+  ConfigFileName = fileName;
+  StampedPath = stampedPath;
+  LoadedStamp = stamp;
+  CheckDone = false;
+  SaveDone = false;
+}
+
 bool CKelvaro::ConfirmClose() {
   // Yes throws the changes away: No is the default.
   return uikit::MessageBox(kCloseQuestion, Icon::Exclamation, Buttons::YesNo, uikit::DefaultButton::No) != Answer::No;
@@ -87,7 +111,7 @@ bool CKelvaro::CheckConfiguration() {
   SetActivePage(PageOfError(result.FirstError));
   // The field that fixes the first error, where it has one of its own.
   if (result.FirstError == eConfigError::NoServerAETitle && ActivePage() == &m_Dicom) {
-    m_Dicom.FocusControl(CPage3Dicom::IDC_SERVER_AE_TITLE);
+    m_Dicom.FocusControl(kelvaro::IDC_DICOM_SERVER_AE_TITLE);
   }
   return false;
 }
@@ -104,31 +128,66 @@ bool CKelvaro::SaveConfiguration() {
   request.overwritePrompt = false;  // the writer keeps a backup of an older file
   std::string path;
   if (!uikit::CurrentPrompts().ChooseFile(request, path)) return false;
-  // Over an existing file: the changed-on-disk warning or the review of the changes.
-  if (!ConfirmSaveOver(this, path, Configuration, StampedPath, LoadedStamp, ReviewChanges)) return false;
 
-  std::string status;
-  bool written = Configuration.WriteConfigFile(path, status);
+  // The changed-on-disk warning or the review of the changes, then the one save routine with the
+  // lock, as kelvaroctl saves.
+  kelvaro::sSaveResult saved;
+  try {
+    if (!ReviewAndSave(this, path, Configuration, StampedPath, LoadedStamp, ReviewChanges, saved, SaveWaitMs)) {
+      return false;
+    }
+  } catch (const std::bad_alloc&) {
+    saved = kelvaro::sSaveResult();
+    saved.Report = kelvaro::OutOfMemoryText("save", path) + "\nNothing was changed.";
+  }
+  const bool written = saved.Written();
   // Only a written file counts as saved: after a failed write the next press tries again.
   if (written) {
     SaveDone = true;
+    MarkSaved();
     StampedPath = path;
     LoadedStamp = kelvaro::config::TakeFileStamp(path);
   }
 
+  // The server a restart would stop is the one of the file's folder; those of other folders are
+  // named here and left running.
+  const std::string folder = ConfigFolderOf(platform::FullPath(path));
+  std::vector<std::string> notes;
+  const bool canRestart = written && IsServerConfigFileName(path);
+  if (canRestart) {
+    std::vector<sServerProcess> ofFolder, others;
+    FindServers(kServerProcessName, folder, ofFolder, others);
+    for (const sServerProcess& other : others) {
+      notes.push_back("A restart stops only the server of this folder: " + std::string(kServerProcessName) +
+                      " (process " + std::to_string(other.Pid) + ")" +
+                      (other.Folder.empty() ? std::string(" in a folder that cannot be read")
+                                            : " in " + other.Folder) +
+                      " is left running.");
+    }
+  }
+
   CExitDialog report;
-  report.m_Report = BuildSaveReport(written, status, path);
+  report.m_Report = BuildSaveReport(written, saved.Report, path, notes);
   report.m_ConfigPath = platform::FullPath(path);
-  // A restart after a failed write would start the server without its configuration:
-  // the older file may already have been renamed to its backup.
-  if (!written || !IsServerConfigFileName(path)) report.m_AllowRestart = false;
+  // A restart after a failed write would start the server with the configuration it has.
+  if (!canRestart) report.m_AllowRestart = false;
   report.DoModal();
   if (report.m_Restart == 1 && report.m_AllowRestart) {
-    // A start script that cannot be started is told before anything is stopped, and nothing is.
-    const sRestartResult restart = RestartServer();
+    // A start script that cannot be started or trusted is told before anything is stopped, and
+    // nothing is.
+    sRestartOptions options;
+    options.StopWaitMs = ServerStopWaitMs;
+    const sRestartResult restart = RestartServer(folder.empty() ? "." : folder, options);
     if (restart.Started) {
-      RunServerCheck(this, Configuration, ServerCheckTimeoutMs,
-                     [&restart] { return ServerMayStillBeStarting(restart.Script); });
+      // What was stopped and how; the servers left running were named in the report.
+      std::string done;
+      for (const std::string& line : StoppedServerLines(restart, options.StopWaitMs)) {
+        done += (done.empty() ? "" : "\n") + line;
+      }
+      RunServerCheck(
+          this, Configuration, ServerCheckTimeoutMs,
+          [&restart, &folder] { return ServerMayStillBeStarting(restart.Script, folder.empty() ? "." : folder); },
+          done);
     } else {
       uikit::MessageBox(restart.Problem, Icon::Error, Buttons::Ok);
     }

@@ -56,6 +56,12 @@ class CKelvaro : public uikit::PropertySheet {
   kelvaro::config::sFileStamp LoadedStamp;
   // The "Review changes" step before a save over an existing file; it can be switched off.
   bool ReviewChanges = true;
+  // How long a save waits for another save of the same file to end.
+  int SaveWaitMs = 10000;
+  // How long a restart gives a server to end after SIGTERM before it is killed.
+  int ServerStopWaitMs = 10000;
+  // The file text of the configuration as last marked saved.
+  std::string SavedText;
   // How long the check after a restart waits for the server to answer.
   int ServerCheckTimeoutMs = 30000;
   // How long the DICOM test print waits for each answer of the server.
@@ -69,6 +75,19 @@ class CKelvaro : public uikit::PropertySheet {
 
   // Adds pages 1 to 4, in this order; once per run.
   void AddConfigurationPages();
+  // The four editing pages are there: a configuration is being edited.
+  bool IsEditing() const { return PageCount() > 1; }
+  // What the configuration holds now counts as saved (after New, a Load or a save).
+  void MarkSaved();
+  // The configuration differs from what was last marked saved.
+  bool HasUnsavedChanges() const;
+  // Before New or another Load replace a configuration being edited that has unsaved changes:
+  // the close question; false only on No.
+  bool ConfirmReplace();
+  // The configuration replaced by another (New: the defaults, no file; Load: the file read,
+  // stamped as it was read); the pages show it when they become active.
+  void StartOver(sConfiguration configuration, const std::string& fileName, const std::string& stampedPath,
+                 const kelvaro::config::sFileStamp& stamp);
   // "Changes made will not be saved. Do you really want to close?": false only on No.
   bool ConfirmClose();
   // The five checks; false when the user chose to correct the errors (the sheet has

@@ -9,6 +9,8 @@
 #include "kelvaro/ui/kelvaro.h"
 #include "kelvaro/ui/review_dialogs.h"
 
+using namespace kelvaro;
+
 namespace {
 
 int Ticked(bool on) { return on ? 1 : 0; }
@@ -17,10 +19,10 @@ bool IsTicked(int state) { return state == 1; }
 }  // namespace
 
 CPage3Dicom::CPage3Dicom() : CKelvaroPage(kelvaro::IDD_PAGE3_DICOM) {
-  OnUpDown(IDC_COPIES_ARROWS, &CPage3Dicom::OnCopiesArrows);
-  OnClicked(IDC_PRINT_ALL_GRAYSCALE, &CPage3Dicom::OnPrintAllInGrayscale);
-  OnClicked(IDC_TEST_SERVER, &CPage3Dicom::OnTestServer);
-  kelvaro::WarnWhenLeft(*this, IDC_SERVER_AE_TITLE, [this](const std::string& title) {
+  OnUpDown(IDC_DICOM_COPIES_ARROWS, &CPage3Dicom::OnCopiesArrows);
+  OnClicked(IDC_DICOM_PRINT_ALL_GRAYSCALE, &CPage3Dicom::OnPrintAllInGrayscale);
+  OnClicked(IDC_DICOM_TEST_SERVER, &CPage3Dicom::OnTestServer);
+  WarnWhenLeft(*this, IDC_DICOM_SERVER_AE_TITLE, [this](const std::string& title) {
     std::string warning = AETitleWarning(title);
     CKelvaro* sheet = KelvaroSheet();
     if (warning.empty() && sheet) warning = AETitleClashWarning(title, sheet->Configuration, -1, false);
@@ -29,70 +31,70 @@ CPage3Dicom::CPage3Dicom() : CKelvaroPage(kelvaro::IDD_PAGE3_DICOM) {
 }
 
 void CPage3Dicom::DoDataExchange(uikit::DataExchange& dx) {
-  dx.TextCp1252(IDC_PRINTER_NAME, m_PrinterName);
-  dx.Check(IDC_GRAYSCALE_CLASS, m_BasicGrayscaleMetaSOPClass);
-  dx.Check(IDC_COLOR_CLASS, m_BasicColorMetaSOPClass);
-  dx.Check(IDC_ANNOTATION, m_Annotation);
-  dx.Check(IDC_PRINT_JOB, m_PrintJob);
-  dx.Int(IDC_COPIES, m_Copies, kCopiesMin, kCopiesMax);
-  dx.TextCp1252(IDC_LABEL, m_Label);
-  dx.Check(IDC_USE_CMYK, m_UseCMYK);
-  dx.Check(IDC_PRINT_ALL_GRAYSCALE, m_PrintAllInGrayscale);
-  dx.Check(IDC_LENIENT_MODE, m_LenientMode);
-  dx.Check(IDC_IGNORE_MAGNIFICATION, m_IgnoreMagnificationType);
-  dx.Check(IDC_IGNORE_CONFIGURATION, m_IgnoreConfigurationInformation);
-  dx.Check(IDC_SKIP_IMAGE_PIXEL, m_SkipImagePixel);
-  dx.Int(IDC_PORT, m_Port, kPortMin, kPortMax);
-  dx.ComboIndex(IDC_MEDIUM, m_MediumType);
-  dx.ComboIndex(IDC_DESTINATION, m_Destination);
-  dx.ComboIndex(IDC_PRIORITY, m_Priority);
-  dx.Check(IDC_IGNORE_ANNOTATION_FORMAT, m_IgnoreAnnotationFormat);
-  dx.TextCp1252(IDC_SERVER_AE_TITLE, m_ServerAETitle);
-  dx.Check(IDC_CHECK_AE_TITLES, m_CheckAETitles);
+  dx.TextCp1252(IDC_DICOM_PRINTER_NAME, m_PrinterName);
+  dx.Check(IDC_DICOM_GRAYSCALE_CLASS, m_BasicGrayscaleMetaSOPClass);
+  dx.Check(IDC_DICOM_COLOR_CLASS, m_BasicColorMetaSOPClass);
+  dx.Check(IDC_DICOM_ANNOTATION, m_Annotation);
+  dx.Check(IDC_DICOM_PRINT_JOB, m_PrintJob);
+  dx.Int(IDC_DICOM_COPIES, m_Copies, kCopiesMin, kCopiesMax);
+  dx.TextCp1252(IDC_DICOM_LABEL, m_Label);
+  dx.Check(IDC_DICOM_USE_CMYK, m_UseCMYK);
+  dx.Check(IDC_DICOM_PRINT_ALL_GRAYSCALE, m_PrintAllInGrayscale);
+  dx.Check(IDC_DICOM_LENIENT_MODE, m_LenientMode);
+  dx.Check(IDC_DICOM_IGNORE_MAGNIFICATION, m_IgnoreMagnificationType);
+  dx.Check(IDC_DICOM_IGNORE_CONFIGURATION, m_IgnoreConfigurationInformation);
+  dx.Check(IDC_DICOM_SKIP_IMAGE_PIXEL, m_SkipImagePixel);
+  dx.Int(IDC_DICOM_PORT, m_Port, kPortMin, kPortMax);
+  dx.ComboIndex(IDC_DICOM_MEDIUM, m_MediumType);
+  dx.ComboIndex(IDC_DICOM_DESTINATION, m_Destination);
+  dx.ComboIndex(IDC_DICOM_PRIORITY, m_Priority);
+  dx.Check(IDC_DICOM_IGNORE_ANNOTATION_FORMAT, m_IgnoreAnnotationFormat);
+  dx.TextCp1252(IDC_DICOM_SERVER_AE_TITLE, m_ServerAETitle);
+  dx.Check(IDC_DICOM_CHECK_AE_TITLES, m_CheckAETitles);
 }
 
 bool CPage3Dicom::OnInitDialog() {
   CKelvaroPage::OnInitDialog();
-  AddTooltip({IDC_PRINTER_NAME_LABEL, IDC_PRINTER_NAME},
+  AddTooltip({IDC_DICOM_PRINTER_NAME_LABEL, IDC_DICOM_PRINTER_NAME},
              "Name of the print server. The name is part of the status information sent to clients.");
-  AddTooltip(IDC_GRAYSCALE_CLASS,
+  AddTooltip(IDC_DICOM_GRAYSCALE_CLASS,
              "Enables support of the 'BasicGrayScaleMetaSOPClass' to accept grayscale images.");
-  AddTooltip(IDC_COLOR_CLASS, "Enables support of the 'BasicColorMetaSOPClass' to accept color images.");
-  AddTooltip(IDC_ANNOTATION, "Enables support of the 'AnnotationSOPClass'.");
-  AddTooltip(IDC_PRINT_JOB,
+  AddTooltip(IDC_DICOM_COLOR_CLASS, "Enables support of the 'BasicColorMetaSOPClass' to accept color images.");
+  AddTooltip(IDC_DICOM_ANNOTATION, "Enables support of the 'AnnotationSOPClass'.");
+  AddTooltip(IDC_DICOM_PRINT_JOB,
              "Enables support of the 'PrintJobSOPClass' which provides job status information during the "
              "processing to the print clients.");
-  AddTooltip({IDC_COPIES_LABEL, IDC_COPIES}, "Number of copies (if session is printed).");
-  AddTooltip({IDC_PRIORITY_LABEL, IDC_PRIORITY}, "Print Priority. Supported values: HIGH, MED, LOW");
-  AddTooltip({IDC_MEDIUM_LABEL, IDC_MEDIUM},
+  AddTooltip({IDC_DICOM_COPIES_LABEL, IDC_DICOM_COPIES}, "Number of copies (if session is printed).");
+  AddTooltip({IDC_DICOM_PRIORITY_LABEL, IDC_DICOM_PRIORITY}, "Print Priority. Supported values: HIGH, MED, LOW");
+  AddTooltip({IDC_DICOM_MEDIUM_LABEL, IDC_DICOM_MEDIUM},
              "Print Medium. The client may transmit any Code String. The server accepts everything. "
              "Predefined: FILM, PAPER");
-  AddTooltip({IDC_DESTINATION_LABEL, IDC_DESTINATION},
+  AddTooltip({IDC_DICOM_DESTINATION_LABEL, IDC_DICOM_DESTINATION},
              "Print destination. Legal values are 'MAGAZINE' and 'PROCESSOR'.");
-  AddTooltip({IDC_LABEL_LABEL, IDC_LABEL},
+  AddTooltip({IDC_DICOM_LABEL_LABEL, IDC_DICOM_LABEL},
              "Label of the print session. A serial number per session is appended to this string.");
-  AddTooltip(IDC_USE_CMYK,
+  AddTooltip(IDC_DICOM_USE_CMYK,
              "If enabled the print server will create CMYK data instead of RGB data when printing color "
              "images.");
-  AddTooltip(IDC_PRINT_ALL_GRAYSCALE,
+  AddTooltip(IDC_DICOM_PRINT_ALL_GRAYSCALE,
              "If enabled the server only prints in grayscale regardless whether the images are colored or "
              "not.");
-  AddTooltip(IDC_LENIENT_MODE, "If enabled the server ignores unknown attributes in N-CREATE and N-SET requests.");
-  AddTooltip(IDC_IGNORE_MAGNIFICATION,
+  AddTooltip(IDC_DICOM_LENIENT_MODE, "If enabled the server ignores unknown attributes in N-CREATE and N-SET requests.");
+  AddTooltip(IDC_DICOM_IGNORE_MAGNIFICATION,
              "If enabled the server ignores any magnification type sent by the print client.");
-  AddTooltip(IDC_IGNORE_CONFIGURATION,
+  AddTooltip(IDC_DICOM_IGNORE_CONFIGURATION,
              "If enabled the server ignores any unknown configuration information string sent by the print "
              "client.");
-  AddTooltip(IDC_IGNORE_ANNOTATION_FORMAT,
+  AddTooltip(IDC_DICOM_IGNORE_ANNOTATION_FORMAT,
              "If enabled the server ignores any annotation format ID information sent by the print client.");
-  AddTooltip(IDC_SKIP_IMAGE_PIXEL,
+  AddTooltip(IDC_DICOM_SKIP_IMAGE_PIXEL,
              "If enabled the server does not return the complete 'preformatted image sequence' in N-SET "
              "response messages.");
-  AddTooltip({IDC_PORT_LABEL, IDC_PORT}, "Server TCP/IP listening port, e.g. 104.");
-  AddTooltip({IDC_SERVER_AE_TITLE_LABEL, IDC_SERVER_AE_TITLE},
+  AddTooltip({IDC_DICOM_PORT_LABEL, IDC_DICOM_PORT}, "Server TCP/IP listening port, e.g. 104.");
+  AddTooltip({IDC_DICOM_SERVER_AE_TITLE_LABEL, IDC_DICOM_SERVER_AE_TITLE},
              "The server's own Application Entity (AE) Title. The print clients call it as the AE title of the "
              "print server; 'Test server' uses it too.");
-  AddTooltip(IDC_CHECK_AE_TITLES,
+  AddTooltip(IDC_DICOM_CHECK_AE_TITLES,
              "If enabled the server checks the AE titles of the associations the print clients request.");
   return true;
 }
@@ -159,7 +161,7 @@ bool CPage3Dicom::OnKillActive() {
 
 void CPage3Dicom::OnCopiesArrows(int delta) {
   // No bounds: leaving the page checks the range.
-  kelvaro::StepField(*this, IDC_COPIES, delta, m_Copies, 1, INT_MAX, INT_MIN);
+  StepField(*this, IDC_DICOM_COPIES, delta, m_Copies, 1, INT_MAX, INT_MIN);
 }
 
 void CPage3Dicom::OnTestServer() {

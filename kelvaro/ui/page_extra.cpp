@@ -4,12 +4,16 @@
 
 #include <climits>
 #include <limits>
+#include <tuple>
 
 #include "kelvaro/res/resources.h"
 #include "kelvaro/ui/field_step.h"
+#include "kelvaro/ui/field_warnings.h"
 #include "kelvaro/ui/kelvaro.h"
 #include "uikit/controls.h"
 #include "uikit/text.h"
+
+using namespace kelvaro;
 
 namespace {
 
@@ -43,71 +47,80 @@ int LeadingInteger(const std::string& text) {
 }  // namespace
 
 CPage4Extra::CPage4Extra() : CKelvaroPage(kelvaro::IDD_PAGE4_EXTRA) {
-  for (int id : {IDC_BORDER_BLACK, IDC_BORDER_WHITE, IDC_BORDER_CUSTOM})
+  for (int id : {IDC_EXTRA_BORDER_BLACK, IDC_EXTRA_BORDER_WHITE, IDC_EXTRA_BORDER_CUSTOM})
     OnClicked(id, &CPage4Extra::EnableBorderDensity);
-  for (int id : {IDC_EMPTY_BLACK, IDC_EMPTY_WHITE, IDC_EMPTY_CUSTOM})
+  for (int id : {IDC_EXTRA_EMPTY_BLACK, IDC_EXTRA_EMPTY_WHITE, IDC_EXTRA_EMPTY_CUSTOM})
     OnClicked(id, &CPage4Extra::EnableEmptyImageDensity);
-  OnUpDown(IDC_IMAGE_DISTANCE_ARROWS, &CPage4Extra::OnImageDistanceArrows);
-  OnUpDown(IDC_TRIM_WIDTH_ARROWS, &CPage4Extra::OnTrimWidthArrows);
-  OnUpDown(IDC_CUSTOM_BORDER_ARROWS, &CPage4Extra::OnCustomBorderArrows);
-  OnUpDown(IDC_CUSTOM_EMPTY_ARROWS, &CPage4Extra::OnCustomEmptyArrows);
-  OnUpDown(IDC_LABEL_SIZE_ARROWS, &CPage4Extra::OnLabelSizeArrows);
-  OnUpDown(IDC_POSITION_X_ARROWS, &CPage4Extra::OnPositionXArrows);
-  OnUpDown(IDC_POSITION_Y_ARROWS, &CPage4Extra::OnPositionYArrows);
+  OnUpDown(IDC_EXTRA_IMAGE_DISTANCE_ARROWS, &CPage4Extra::OnImageDistanceArrows);
+  OnUpDown(IDC_EXTRA_TRIM_WIDTH_ARROWS, &CPage4Extra::OnTrimWidthArrows);
+  OnUpDown(IDC_EXTRA_CUSTOM_BORDER_ARROWS, &CPage4Extra::OnCustomBorderArrows);
+  OnUpDown(IDC_EXTRA_CUSTOM_EMPTY_ARROWS, &CPage4Extra::OnCustomEmptyArrows);
+  OnUpDown(IDC_EXTRA_LABEL_SIZE_ARROWS, &CPage4Extra::OnLabelSizeArrows);
+  OnUpDown(IDC_EXTRA_POSITION_X_ARROWS, &CPage4Extra::OnPositionXArrows);
+  OnUpDown(IDC_EXTRA_POSITION_Y_ARROWS, &CPage4Extra::OnPositionYArrows);
+  WarnOutsideWhenLeft(*this, IDC_EXTRA_IMAGE_DISTANCE, "the image distance", kImageDistanceMin, kImageDistanceMax);
+  WarnOutsideWhenLeft(*this, IDC_EXTRA_LABEL_SIZE, "the font size", kLabelSizeMin, kLabelSizeMax);
 }
 
 void CPage4Extra::DoDataExchange(uikit::DataExchange& dx) {
-  dx.TextCp1252(IDC_DESCRIPTION, m_Description);
-  dx.Real(IDC_IMAGE_DISTANCE, m_ImageDistance);
-  dx.Real(IDC_TRIM_WIDTH, m_TrimWidth);
-  dx.ComboIndex(IDC_ORIENTATION, m_Orientation);
-  dx.Radio(IDC_BORDER_BLACK, m_BorderDensity);
-  dx.Radio(IDC_EMPTY_BLACK, m_EmptyImageDensity);
-  dx.Check(IDC_TRIM, m_Trim);
+  dx.TextCp1252(IDC_EXTRA_DESCRIPTION, m_Description);
+  dx.Real(IDC_EXTRA_IMAGE_DISTANCE, m_ImageDistance);
+  dx.Real(IDC_EXTRA_TRIM_WIDTH, m_TrimWidth);
+  dx.ComboIndex(IDC_EXTRA_ORIENTATION, m_Orientation);
+  dx.Radio(IDC_EXTRA_BORDER_BLACK, m_BorderDensity);
+  dx.Radio(IDC_EXTRA_EMPTY_BLACK, m_EmptyImageDensity);
+  dx.Check(IDC_EXTRA_TRIM, m_Trim);
   // Read also while disabled.
-  dx.Int(IDC_CUSTOM_BORDER, m_CustomBorderDensity);
-  dx.Int(IDC_CUSTOM_EMPTY, m_CustomEmptyImageDensity);
+  dx.Int(IDC_EXTRA_CUSTOM_BORDER, m_CustomBorderDensity);
+  dx.Int(IDC_EXTRA_CUSTOM_EMPTY, m_CustomEmptyImageDensity);
   // The selection is made in OnSetActive only.
-  if (dx.Saving()) dx.ComboText(IDC_PAGE_SIZE, m_PageSize);
-  dx.Check(IDC_INCLUDE_LABEL, m_IncludeLabel);
-  dx.TextCp1252(IDC_LABEL_TEXT, m_Text);
-  dx.Int(IDC_LABEL_SIZE, m_LabelSize);
-  dx.Int(IDC_POSITION_X, m_PositionX);
-  dx.Int(IDC_POSITION_Y, m_PositionY);
+  if (dx.Saving()) dx.ComboText(IDC_EXTRA_PAGE_SIZE, m_PageSize);
+  dx.Check(IDC_EXTRA_INCLUDE_LABEL, m_IncludeLabel);
+  dx.TextCp1252(IDC_EXTRA_LABEL_TEXT, m_Text);
+  dx.Int(IDC_EXTRA_LABEL_SIZE, m_LabelSize);
+  dx.Int(IDC_EXTRA_POSITION_X, m_PositionX);
+  dx.Int(IDC_EXTRA_POSITION_Y, m_PositionY);
 }
 
 bool CPage4Extra::OnInitDialog() {
   CKelvaroPage::OnInitDialog();
-  AddTooltip({IDC_DESCRIPTION_LABEL, IDC_DESCRIPTION},
+  AddTooltip({IDC_EXTRA_DESCRIPTION_LABEL, IDC_EXTRA_DESCRIPTION},
              "Description for STANDARD layout. The description only appears in the configuration file.");
-  AddTooltip({IDC_IMAGE_DISTANCE_LABEL, IDC_IMAGE_DISTANCE},
+  AddTooltip({IDC_EXTRA_IMAGE_DISTANCE_LABEL, IDC_EXTRA_IMAGE_DISTANCE},
              "Distance between images (image boxes), in pt, e.g. 14.17 pt = 5 mm = 0.2 inch.");
-  AddTooltip({IDC_TRIM_WIDTH_LABEL, IDC_TRIM_WIDTH},
+  AddTooltip({IDC_EXTRA_TRIM_WIDTH_LABEL, IDC_EXTRA_TRIM_WIDTH},
              "Width (in pt) of the trim (border) that will be printed around the images on the page");
-  AddTooltip({IDC_PAGE_SIZE_LABEL, IDC_PAGE_SIZE},
+  AddTooltip({IDC_EXTRA_PAGE_SIZE_LABEL, IDC_EXTRA_PAGE_SIZE},
              "Default Page size. Only values defined in 'Paper Layout' are available.");
-  AddTooltip({IDC_ORIENTATION_LABEL, IDC_ORIENTATION},
+  AddTooltip({IDC_EXTRA_ORIENTATION_LABEL, IDC_EXTRA_ORIENTATION},
              "Page orientation. Legal values are PORTRAIT and LANDSCAPE.");
-  AddTooltip(IDC_BORDER_LABEL,
+  AddTooltip(IDC_EXTRA_BORDER_LABEL,
              "Density of the trims (borders) around the image areas. Supported values: BLACK(0), "
              "WHITE(256) or an integer number.");
-  AddTooltip(IDC_EMPTY_LABEL,
+  AddTooltip(IDC_EXTRA_EMPTY_LABEL,
              "Density of the background of the image areas on the page. Supported values: BLACK(0), "
              "WHITE(256) or an integer number");
-  AddTooltip(IDC_TRIM, "Print trim (border) around the images.");
-  AddTooltip(IDC_INCLUDE_LABEL,
+  AddTooltip(IDC_EXTRA_TRIM, "Print trim (border) around the images.");
+  // The custom numbers are named by what they hold; the labels before them name their groups.
+  for (auto [field, arrows, name] : {std::tuple{IDC_EXTRA_CUSTOM_BORDER, IDC_EXTRA_CUSTOM_BORDER_ARROWS, "Custom border density"},
+                                     std::tuple{IDC_EXTRA_CUSTOM_EMPTY, IDC_EXTRA_CUSTOM_EMPTY_ARROWS,
+                                                "Custom empty image density"}}) {
+    for (int id : {field, arrows})
+      if (QWidget* w = Control(id)) w->setAccessibleName(QString::fromLatin1(name));
+  }
+  AddTooltip(IDC_EXTRA_INCLUDE_LABEL,
              "Enable the page label. A line of text is printed on each page using the font 'Helvetica'.");
-  AddTooltip({IDC_LABEL_TEXT_LABEL, IDC_LABEL_TEXT}, "The text of the page label line.");
-  AddTooltip({IDC_LABEL_SIZE_LABEL, IDC_LABEL_SIZE}, "The size of the font in pt.");
-  AddTooltip({IDC_POSITION_X_LABEL, IDC_POSITION_X},
+  AddTooltip({IDC_EXTRA_LABEL_TEXT_LABEL, IDC_EXTRA_LABEL_TEXT}, "The text of the page label line.");
+  AddTooltip({IDC_EXTRA_LABEL_SIZE_LABEL, IDC_EXTRA_LABEL_SIZE}, "The size of the font in pt.");
+  AddTooltip({IDC_EXTRA_POSITION_X_LABEL, IDC_EXTRA_POSITION_X},
              "The horizontal position of the label. The value 0 starts at the left border of the page.");
-  AddTooltip({IDC_POSITION_Y_LABEL, IDC_POSITION_Y},
+  AddTooltip({IDC_EXTRA_POSITION_Y_LABEL, IDC_EXTRA_POSITION_Y},
              "The vertical position of the label. The value 0 starts at the bottom of the page.");
   return true;
 }
 
 void CPage4Extra::FillPageSizes(const sConfiguration& c) {
-  uikit::DropDownList* list = Combo(IDC_PAGE_SIZE);
+  uikit::DropDownList* list = Combo(IDC_EXTRA_PAGE_SIZE);
   if (!list) return;
   list->ResetContent();
   // The paper size named exactly so; without one, the last of those that match ignoring case. A
@@ -194,36 +207,36 @@ bool CPage4Extra::OnKillActive() {
 // The custom number and its arrows are enabled exactly while Custom is chosen. The choice is
 // taken from the buttons themselves, so a click never rewrites the other fields.
 void CPage4Extra::EnableBorderDensity() {
-  bool custom = IsChecked(IDC_BORDER_CUSTOM) == 1;
-  EnableControl(IDC_CUSTOM_BORDER, custom);
-  EnableControl(IDC_CUSTOM_BORDER_ARROWS, custom);
+  bool custom = IsChecked(IDC_EXTRA_BORDER_CUSTOM) == 1;
+  EnableControl(IDC_EXTRA_CUSTOM_BORDER, custom);
+  EnableControl(IDC_EXTRA_CUSTOM_BORDER_ARROWS, custom);
 }
 
 void CPage4Extra::EnableEmptyImageDensity() {
-  bool custom = IsChecked(IDC_EMPTY_CUSTOM) == 1;
-  EnableControl(IDC_CUSTOM_EMPTY, custom);
-  EnableControl(IDC_CUSTOM_EMPTY_ARROWS, custom);
+  bool custom = IsChecked(IDC_EXTRA_EMPTY_CUSTOM) == 1;
+  EnableControl(IDC_EXTRA_CUSTOM_EMPTY, custom);
+  EnableControl(IDC_EXTRA_CUSTOM_EMPTY_ARROWS, custom);
 }
 
 void CPage4Extra::OnImageDistanceArrows(int delta) {
-  kelvaro::StepField(*this, IDC_IMAGE_DISTANCE, delta, m_ImageDistance, 0.01, 10000.0, 0.0);
+  StepField(*this, IDC_EXTRA_IMAGE_DISTANCE, delta, m_ImageDistance, 0.01, kImageDistanceMax, kImageDistanceMin);
 }
 void CPage4Extra::OnTrimWidthArrows(int delta) {
-  kelvaro::StepField(*this, IDC_TRIM_WIDTH, delta, m_TrimWidth, 0.01,
-                    std::numeric_limits<double>::infinity(), 0.0);
+  StepField(*this, IDC_EXTRA_TRIM_WIDTH, delta, m_TrimWidth, 0.01, std::numeric_limits<double>::infinity(),
+            kTrimWidthMin);
 }
 void CPage4Extra::OnCustomBorderArrows(int delta) {
-  kelvaro::StepField(*this, IDC_CUSTOM_BORDER, delta, m_CustomBorderDensity, 1, 200, 0);
+  StepField(*this, IDC_EXTRA_CUSTOM_BORDER, delta, m_CustomBorderDensity, 1, kDensityMax, kDensityMin);
 }
 void CPage4Extra::OnCustomEmptyArrows(int delta) {
-  kelvaro::StepField(*this, IDC_CUSTOM_EMPTY, delta, m_CustomEmptyImageDensity, 1, 200, 0);
+  StepField(*this, IDC_EXTRA_CUSTOM_EMPTY, delta, m_CustomEmptyImageDensity, 1, kDensityMax, kDensityMin);
 }
 void CPage4Extra::OnLabelSizeArrows(int delta) {
-  kelvaro::StepField(*this, IDC_LABEL_SIZE, delta, m_LabelSize, 1, 100, 0);
+  StepField(*this, IDC_EXTRA_LABEL_SIZE, delta, m_LabelSize, 1, kLabelSizeMax, kLabelSizeMin);
 }
 void CPage4Extra::OnPositionXArrows(int delta) {
-  kelvaro::StepField(*this, IDC_POSITION_X, delta, m_PositionX, 1, 100, 0);
+  StepField(*this, IDC_EXTRA_POSITION_X, delta, m_PositionX, 1, kPositionMax, kPositionMin);
 }
 void CPage4Extra::OnPositionYArrows(int delta) {
-  kelvaro::StepField(*this, IDC_POSITION_Y, delta, m_PositionY, 1, 100, 0);
+  StepField(*this, IDC_EXTRA_POSITION_Y, delta, m_PositionY, 1, kPositionMax, kPositionMin);
 }

@@ -69,6 +69,12 @@ bool CPage2PaperLayout::OnInitDialog() {
   return true;
 }
 
+bool CPage2PaperLayout::OnSetActive() {
+  const bool result = CKelvaroPage::OnSetActive();
+  Refill();
+  return result;
+}
+
 void CPage2PaperLayout::Refill() {
   uikit::ListView* papers = List(IDC_PAPER_LIST);
   uikit::ListView* headers = List(IDC_HEADER_LIST);

@@ -14,6 +14,8 @@ class CPage2PaperLayout : public CKelvaroPage {
   CPage2PaperLayout();
 
   bool OnInitDialog() override;
+  // Both lists refilled: the configuration may have been replaced (New, another Load).
+  bool OnSetActive() override;
 
   // Both lists rebuilt from the configuration: row i is entry i. Selections are lost.
   void Refill();

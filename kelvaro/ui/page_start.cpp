@@ -37,13 +37,14 @@ void CPage0Start::RunWizard() {
     if (wizard.DoModal() != uikit::kIdFinish) return;
     answers = wizard.Answers;
   }
+  // The answers join the configuration being edited, if there is one; nothing of it is lost.
   ApplyWizardAnswers(answers, sheet->Configuration, sheet->ConfigFileName);
 
   CWizardFinishDlg question;
   question.m_Question = kWizardFinishQuestion;
   if (question.DoModal() != uikit::kIdOk) {
     // "Proceed", Esc or the close box.
-    EnterEditing();
+    EnterEditing(true);
     return;
   }
 
@@ -54,7 +55,7 @@ void CPage0Start::RunWizard() {
   }
   // The errors were to be corrected, the save was cancelled or the write failed: closing now
   // would lose the answers. Go on editing, on the page of the first error (or the Printer page).
-  EnterEditing();
+  EnterEditing(true);
   const sValidationResult result = ValidateConfiguration(sheet->Configuration);
   if (result.HasErrors()) sheet->SetActivePage(PageOfError(result.FirstError));
 }
@@ -64,13 +65,18 @@ void CPage0Start::OnManualConfiguration() {
   if (!sheet) return;
 
   CManualStartDialog question(this);
-  if (question.DoModal() == uikit::kIdOk) {
-    // New: the model keeps its defaults.
-    EnterEditing();
+  const int choice = question.DoModal();
+  if (choice == uikit::kIdOk) {
+    // New: the defaults; a configuration being edited with changes is closed only when the user
+    // says so.
+    if (!sheet->ConfirmReplace()) return;
+    if (sheet->IsEditing()) sheet->StartOver(sConfiguration(), std::string(), std::string(), {});
+    EnterEditing(false);
     return;
   }
+  // Esc and the close box: nothing.
+  if (choice != kelvaro::IDC_MANUAL_LOAD) return;
 
-  // Load (also Esc and the close box of the question).
   uikit::FileRequest request;
   request.open = true;
   request.filter = kLoadFilter;
@@ -83,8 +89,9 @@ void CPage0Start::OnManualConfiguration() {
 
   // Stamped before reading: a change made while it is read shows at the save.
   const kelvaro::config::sFileStamp stamp = kelvaro::config::TakeFileStamp(path);
-  // Read beside the model: a file that is no configuration changes nothing unless the user says so.
-  sConfiguration loaded = sheet->Configuration;
+  // Read beside the model: a file that is no configuration changes nothing unless the user says
+  // so. Into the defaults: another file loaded later does not inherit what the first one set.
+  sConfiguration loaded;
   kelvaro::config::sReadCounts counts;
   std::string message;
   if (!loaded.ReadConfigFile(path, message, &counts)) {
@@ -96,11 +103,9 @@ void CPage0Start::OnManualConfiguration() {
                         Buttons::YesNo, uikit::DefaultButton::No) != uikit::Answer::Yes) {
     return;
   }
-  sheet->Configuration = std::move(loaded);
-  sheet->ConfigFileName = path;
-  sheet->StampedPath = path;
-  sheet->LoadedStamp = stamp;
-  EnterEditing();
+  if (!sheet->ConfirmReplace()) return;
+  sheet->StartOver(std::move(loaded), path, path, stamp);
+  EnterEditing(false);
 }
 
 void CPage0Start::OnBackups() {
@@ -109,11 +114,11 @@ void CPage0Start::OnBackups() {
   ShowBackups(this, platform::FullPath(path));
 }
 
-void CPage0Start::EnterEditing() {
+void CPage0Start::EnterEditing(bool changedSinceSaved) {
   CKelvaro* sheet = KelvaroSheet();
-  EnableControl(kelvaro::IDC_START_WIZARD, false);
-  EnableControl(kelvaro::IDC_START_MANUAL, false);
-  sheet->AddConfigurationPages();
+  // The Start page's buttons stay: another New, Load or wizard can follow, with the close
+  // question when the configuration has changes that are not saved.
+  if (!sheet->IsEditing()) sheet->AddConfigurationPages();
+  if (!changedSinceSaved) sheet->MarkSaved();
   sheet->SetActivePage(kPagePrinter);
 }
-

@@ -17,7 +17,8 @@ class CPage0Start : public CKelvaroPage {
   void OnBackups();
 
  private:
-  // After New, a successful Load or the wizard's Proceed: the Start buttons are
-  // disabled, the four editing pages added and the Printer page shown.
-  void EnterEditing();
+  // After New, a successful Load or the wizard's Proceed: the four editing pages added (once)
+  // and the Printer page shown. Unless the configuration had changes that are not saved before
+  // (the wizard's answers joined it), what it holds now counts as saved.
+  void EnterEditing(bool changedSinceSaved);
 };

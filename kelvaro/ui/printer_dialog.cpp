@@ -26,6 +26,7 @@ static_assert(std::size(kBrowseButtons) == std::size(kGraduationFiles), "one but
 CPrinterDialog::CPrinterDialog(QWidget* parent) : Dialog(kelvaro::Template(IDD_PRINTER), parent) {
   OnClicked(IDC_PRN_PING, &CPrinterDialog::OnPing);
   OnClicked(IDC_PRN_DICOM_PRINT, &CPrinterDialog::OnDicomPrint);
+  OnClicked(IDC_PRN_TEST_PAGE, &CPrinterDialog::OnTestPage);
   OnClicked(IDC_PRN_GRAY_BROWSE, [this] { ChooseFile(m_GrayFile); });
   OnClicked(IDC_PRN_COLOR_BROWSE, [this] { ChooseFile(m_ColorFile); });
   OnClicked(IDC_PRN_RED_BROWSE, [this] { ChooseFile(m_RedFile); });
@@ -102,16 +103,18 @@ void CPrinterDialog::DoDataExchange(uikit::DataExchange& dx) {
 
 bool CPrinterDialog::OnInitDialog() {
   Dialog::OnInitDialog();
-  AddTooltip(IDC_PRN_DESCRIPTION_LABEL,
+  // Each help text on its label and on its field, where a screen reader finds it.
+  AddTooltip({IDC_PRN_DESCRIPTION_LABEL, IDC_PRN_DESCRIPTION},
              "Description of the printer entry. The description appears only in the configuration file.");
-  AddTooltip(IDC_PRN_AETITLE_LABEL,
+  AddTooltip({IDC_PRN_AETITLE_LABEL, IDC_PRN_AETITLE},
              "Application Entity (AE) Title of the printer entry. It has to be used on the print client to "
              "setup the destination's AE-Title.");
-  AddTooltip(IDC_PRN_ADDRESS_LABEL,
+  AddTooltip({IDC_PRN_ADDRESS_LABEL, IDC_PRN_ADDRESS},
              "IP address or hostname of the printer or the server the printer is attached to.");
-  AddTooltip(IDC_PRN_QUEUE_LABEL,
+  AddTooltip({IDC_PRN_QUEUE_LABEL, IDC_PRN_QUEUE},
              "Name of the printer queue (for network printer) or the printer share name at the print server.");
   AddTooltip(IDC_PRN_PING, "Verify that the printer is reachable via network (uses network ping).");
+  AddTooltip(IDC_PRN_TEST_PAGE, "Send a PostScript test page to the printer's queue at its address (uses LPR).");
   AddTooltip(IDC_PRN_GRAY, "Apply gray graduation (use Lumetra to create graduation files).");
   AddTooltip(IDC_PRN_COLOR,
              "Apply color graduation (same to red, green and blue; use Lumetra to create graduation files).");
@@ -195,6 +198,12 @@ void CPrinterDialog::ChooseFile(std::string& path) {
 void CPrinterDialog::OnPing() {
   if (!UpdateData(true)) return;
   PingAndReport(m_Address);
+  UpdateData(false);
+}
+
+void CPrinterDialog::OnTestPage() {
+  if (!UpdateData(true)) return;
+  SendTestPageAndReport(m_Address, m_Queue);
   UpdateData(false);
 }
 

@@ -51,6 +51,8 @@ class CPrinterDialog : public uikit::Dialog {
  private:
   void ApplyEnableRules();
   void OnPing();
+  // "Test Page" (1031): the test page to the address and queue as they stand.
+  void OnTestPage();
   void OnDicomPrint();
   void ChooseFile(std::string& path);
   // True when an entry of m_Configuration other than m_Index has exactly this AE title.

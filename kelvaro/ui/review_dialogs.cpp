@@ -8,6 +8,7 @@
 #include "kelvaro/dicomcheck/server_check.h"
 #include "kelvaro/res/resources.h"
 #include "kelvaro/server/config_warnings.h"
+#include "kelvaro/server/save_guard.h"
 #include "platform/encoding.h"
 #include "platform/path.h"
 #include "uikit/controls.h"
@@ -98,61 +99,53 @@ void CChangedOnDiskDialog::OnShowDifference() {
   if (review.DoModal() == uikit::kIdOk) EndDialog(uikit::kIdOk);
 }
 
-bool ConfirmSaveOver(QWidget* parent, const std::string& path, const sConfiguration& configuration,
-                     const std::string& stampedPath, const sFileStamp& loadedStamp, bool& reviewChanges) {
-  const std::string newText = kelvaro::config::ConfigFileText(configuration);
+bool ReviewAndSave(QWidget* parent, const std::string& path, const sConfiguration& configuration,
+                   const std::string& stampedPath, const sFileStamp& loadedStamp, bool& reviewChanges,
+                   kelvaro::sSaveResult& saved, int waitMs) {
+  kelvaro::sSaveCheck check;
+  check.Path = path;
+  check.NewText = kelvaro::config::ConfigFileText(configuration);
   // Relative graduation and bitmap files are looked for beside the file, where the server finds them.
-  const std::string warnings = WarningLines(ConfigurationWarnings(configuration, ConfigFolderOf(path)));
-  bool warningsShown = false;
+  check.Warnings = WarningLines(ConfigurationWarnings(configuration, ConfigFolderOf(path)));
+  // The version the user knows: the loaded one, or later the one a window has just shown.
+  if (loadedStamp.Exists && !stampedPath.empty() && platform::FullPath(stampedPath) == platform::FullPath(path)) {
+    check.Known = loadedStamp;
+  }
   // The review of what the save writes against oldText; true: Save.
   auto review = [&](const std::string& intro, const std::string& oldText) {
     CReviewDialog window(parent);
     window.m_Intro = intro;
-    window.m_Warnings = warnings;
-    window.m_Changes = FormatDiff(DiffConfigTexts(oldText, newText));
+    window.m_Warnings = check.Warnings;
+    window.m_Changes = FormatDiff(DiffConfigTexts(oldText, check.NewText));
     window.m_ReviewAgain = reviewChanges ? 1 : 0;
     const bool save = window.DoModal() == uikit::kIdOk;
     reviewChanges = window.m_ReviewAgain != 0;
-    warningsShown = true;
+    check.WarningsShown = true;
     return save;
   };
-  const std::string intro =
-      "Saving writes the configuration to '" + path + "'. The file there is kept as a backup; this is what changes in it:";
-  // The version the user knows: the loaded one, or later the one a window has just shown.
-  sFileStamp known;
-  if (loadedStamp.Exists && !stampedPath.empty() && platform::FullPath(stampedPath) == platform::FullPath(path)) {
-    known = loadedStamp;
-  }
   for (;;) {
-    std::string diskText;
-    const sFileStamp now =
-        platform::IsFileOrLink(path) ? kelvaro::config::TakeFileStamp(path, &diskText) : sFileStamp();
-    // Nothing readable to compare with (the writer reports what it meets): only warnings are shown.
-    if (!now.Exists) {
-      if (warnings.empty()) return true;
-      return review("Saving writes the configuration to '" + path + "', which " +
-                        (platform::IsFileOrLink(path) ? "cannot be read now" : "is a new file") +
-                        "; these are its lines:",
-                    std::string());
-    }
-
-    if (known.Exists && now != known) {
+    check.ReviewChanges = reviewChanges;
+    const kelvaro::sSaveDecision decision = kelvaro::DecideSave(check);
+    if (decision.Step == kelvaro::eSaveStep::ChangedOnDisk) {
       CChangedOnDiskDialog warning(parent);
       warning.m_Path = path;
-      warning.m_DiskText = diskText;
-      warning.m_NewText = newText;
-      warning.m_Warnings = warnings;
+      warning.m_DiskText = decision.DiskText;
+      warning.m_NewText = check.NewText;
+      warning.m_Warnings = check.Warnings;
       if (warning.DoModal() != uikit::kIdOk) return false;
+      if (warning.m_DifferenceShown) check.WarningsShown = true;
       // "Save Anyway" without the difference: the warnings are still to be seen.
-      if (!warning.m_DifferenceShown && !warnings.empty() && !review(intro, diskText)) return false;
-    } else if (reviewChanges || (!warnings.empty() && !warningsShown)) {
-      if (!review(intro, diskText)) return false;
-    } else {
-      return true;
+      if (!warning.m_DifferenceShown && !check.Warnings.empty() && !review(decision.Intro, decision.DiskText)) {
+        return false;
+      }
+    } else if (decision.Step == kelvaro::eSaveStep::Review) {
+      if (!review(decision.Intro, decision.DiskText)) return false;
     }
+    // The one save routine, under the lock: it writes only over the version just looked at.
+    saved = kelvaro::SaveConfigurationFile(path, check.NewText, decision.Disk, nullptr, waitMs);
+    if (saved.Outcome != kelvaro::eSaveOutcome::Changed) return true;
     // Changed again while the window was open: what was agreed to is not what would be replaced.
-    if (kelvaro::config::TakeFileStamp(path) == now) return true;
-    known = now;
+    check.Known = decision.Disk;
   }
 }
 
@@ -257,7 +250,7 @@ void CBackupsDialog::OnRestore() {
   }
 
   std::string report;
-  const bool restored = kelvaro::config::RestoreBackup(m_Path, backupPath, report);
+  const bool restored = kelvaro::RestoreConfigurationBackup(m_Path, backupPath, report);
   uikit::MessageBox(report, restored ? Icon::Information : Icon::Error, Buttons::Ok);
   FillList();
 }
@@ -298,7 +291,7 @@ void CServerCheckDialog::SetProgress(int elapsedMs, int totalMs) {
 }
 
 void RunServerCheck(QWidget* parent, const sConfiguration& configuration, int timeoutMs,
-                    std::function<bool()> mayStillBeStarting) {
+                    std::function<bool()> mayStillBeStarting, const std::string& before) {
   kelvaro::sServerCheckRequest request;
   request.Port = configuration.Port;
   request.CalledAETitle = configuration.ServerAETitle;
@@ -325,5 +318,6 @@ void RunServerCheck(QWidget* parent, const sConfiguration& configuration, int ti
                             result.Outcome == kelvaro::eServerCheckOutcome::Cancelled
                         ? Icon::Information
                         : Icon::Exclamation;
-  uikit::MessageBox(kelvaro::ServerCheckMessage(request, result), icon, Buttons::Ok);
+  uikit::MessageBox((before.empty() ? std::string() : before + "\n\n") + kelvaro::ServerCheckMessage(request, result),
+                    icon, Buttons::Ok);
 }

@@ -8,6 +8,7 @@
 #include "kelvaro/config/config_backup.h"
 #include "kelvaro/config/config_review.h"
 #include "kelvaro/config/configuration.h"
+#include "kelvaro/server/save_guard.h"
 #include "uikit/dialog.h"
 
 class QProgressBar;
@@ -89,15 +90,18 @@ class CServerCheckDialog : public uikit::Dialog {
   void SetProgress(int elapsedMs, int totalMs);
 };
 
-// Before a save writes the configuration to path: when the file there is the one that was loaded
-// (stampedPath, stamped then as loadedStamp) and has changed on disk since, the warning with the
-// offer to show the difference; otherwise, when reviewChanges is set, the review (its check box
-// updates reviewChanges). A configuration with warnings (ConfigurationWarnings, relative files
-// taken from path's folder) is always reviewed with them, also when the file is new or the review
-// is switched off. True: go on and write; false: write nothing.
-bool ConfirmSaveOver(QWidget* parent, const std::string& path, const sConfiguration& configuration,
-                     const std::string& stampedPath, const kelvaro::config::sFileStamp& loadedStamp,
-                     bool& reviewChanges);
+// The window's save of configuration to path, through the save guard (kelvaro/server/save_guard.h)
+// as kelvaroctl's: when the file there is the one that was loaded (stampedPath, stamped then as
+// loadedStamp) and has changed on disk since, the warning with the offer to show the difference;
+// otherwise, when reviewChanges is set, the review (its check box updates reviewChanges). A
+// configuration with warnings (ConfigurationWarnings, relative files taken from path's folder) is
+// always reviewed with them, also when the file is new or the review is switched off. Then the one
+// save routine writes under the lock of the file's saves (waiting up to waitMs for another save),
+// only over the version that was looked at; a file changed meanwhile is looked at again. False: the
+// user chose not to save, nothing was written. True: the save ran, saved says how it ended.
+bool ReviewAndSave(QWidget* parent, const std::string& path, const sConfiguration& configuration,
+                   const std::string& stampedPath, const kelvaro::config::sFileStamp& loadedStamp,
+                   bool& reviewChanges, kelvaro::sSaveResult& saved, int waitMs = kelvaro::kDefaultSaveWaitMs);
 
 // Opens the backups window for the configuration file at path (native, UTF-8).
 void ShowBackups(QWidget* parent, const std::string& path);
@@ -106,6 +110,7 @@ void ShowBackups(QWidget* parent, const std::string& path);
 // whether it answers a verification request (C-ECHO), trying again for up to timeoutMs while a
 // progress window shows the time, then shows the result in a message box. A refused connection
 // (nothing listening) ends the check at once, unless mayStillBeStarting (after a restart) says the
-// server may still be on its way up.
+// server may still be on its way up. before (when given) opens the message: what a restart did.
 void RunServerCheck(QWidget* parent, const sConfiguration& configuration, int timeoutMs = 30000,
-                    std::function<bool()> mayStillBeStarting = std::function<bool()>());
+                    std::function<bool()> mayStillBeStarting = std::function<bool()>(),
+                    const std::string& before = std::string());

@@ -19,17 +19,22 @@ class CWizPage : public uikit::PropertyPage {
   CConfigurationWizard* Wizard() const;
   WizardAnswers& Answers() const;
 
+  // Cancel, Esc and the close box: once answers were given (a page went on with Next, or a field
+  // was changed), the question whether to throw them away, No the default.
+  bool OnQueryCancel() override;
+
  protected:
   // Enables the buttons given and sets the texts "Next" (or "Finish"), "Back" and "Cancel".
   void SetButtons(unsigned flags);
+  // A Next step's message (error icon, OK) with the field's name on a line of its own; the focus
+  // goes to the field.
+  void RefuseField(int id, const std::string& message);
 };
 
 // Page 1: the name of the configuration file.
 class CWizPage1 : public CWizPage {
   Q_OBJECT
  public:
-  enum : int { IDC_CONFIG_NAME = 1007 };
-
   CWizPage1();
   void DoDataExchange(uikit::DataExchange& dx) override;
   bool OnSetActive() override;
@@ -42,22 +47,6 @@ class CWizPage1 : public CWizPage {
 class CWizPage2 : public CWizPage {
   Q_OBJECT
  public:
-  enum : int {
-    IDC_PING = 1001,
-    IDC_DESCRIPTION = 1008,
-    IDC_AE_TITLE = 1009,
-    IDC_ADDRESS = 1010,
-    IDC_QUEUE = 1011,
-    IDC_GRAYSCALE = 1018,
-    IDC_NETWORK_PRINTER = 1035,
-    IDC_LOCAL_PRINTER = 1036,
-    IDC_DESCRIPTION_LABEL = 1078,
-    IDC_AE_TITLE_LABEL = 1079,
-    IDC_ADDRESS_LABEL = 1080,
-    IDC_QUEUE_LABEL = 1082,
-    IDC_LOCAL_NOTE = 1093,
-  };
-
   CWizPage2();
   void DoDataExchange(uikit::DataExchange& dx) override;
   bool OnInitDialog() override;
@@ -83,23 +72,6 @@ class CWizPage2 : public CWizPage {
 class CWizPage3 : public CWizPage {
   Q_OBJECT
  public:
-  enum : int {
-    IDC_IMAGE_DISTANCE = 1007,
-    IDC_LAYOUT_TITLE = 1008,
-    IDC_TRIM = 1012,
-    IDC_PAPER_SIZE = 1029,
-    IDC_ORIENTATION = 1030,
-    IDC_DISTANCE_ARROWS = 1031,
-    IDC_BORDER_DENSITY = 1045,
-    IDC_EMPTY_IMAGE_DENSITY = 1046,
-    IDC_LAYOUT_TITLE_LABEL = 1083,
-    IDC_PAPER_SIZE_LABEL = 1084,
-    IDC_ORIENTATION_LABEL = 1085,
-    IDC_BORDER_DENSITY_LABEL = 1086,
-    IDC_EMPTY_IMAGE_DENSITY_LABEL = 1087,
-    IDC_IMAGE_DISTANCE_LABEL = 1088,
-  };
-
   CWizPage3();
   void DoDataExchange(uikit::DataExchange& dx) override;
   bool OnInitDialog() override;
@@ -120,16 +92,6 @@ class CWizPage3 : public CWizPage {
 class CWizPage4 : public CWizPage {
   Q_OBJECT
  public:
-  enum : int {
-    IDC_PORT = 1008,
-    IDC_SERVER_NAME = 1009,
-    IDC_GRAYSCALE_CLASS = 1018,
-    IDC_COLOR_CLASS = 1019,
-    IDC_PORT_ARROWS = 1032,
-    IDC_SERVER_NAME_LABEL = 1089,
-    IDC_PORT_LABEL = 1090,
-  };
-
   CWizPage4();
   void DoDataExchange(uikit::DataExchange& dx) override;
   bool OnInitDialog() override;
@@ -147,8 +109,6 @@ class CWizPage4 : public CWizPage {
 class CWizPage5 : public CWizPage {
   Q_OBJECT
  public:
-  enum : int { IDC_SUMMARY = 1007 };
-
   CWizPage5();
   bool OnInitDialog() override;
   bool OnSetActive() override;
@@ -168,6 +128,7 @@ class CConfigurationWizard : public uikit::PropertySheet {
   CWizPage4 m_Page4;
   CWizPage5 m_Page5;
   WizardAnswers Answers;
+  bool Answered = false;  // a page's Next has stored answers
 };
 
 // The question after Finish (template 150, caption "Kelvaro"): "Save and Exit" ends it with
@@ -183,6 +144,8 @@ class CWizardFinishDlg : public uikit::Dialog {
 
 // The question CWizardFinishDlg asks after the wizard.
 extern const char* const kWizardFinishQuestion;
+// The question before a wizard with answers is cancelled.
+extern const char* const kWizardCancelQuestion;
 
 namespace kelvaro {
 // Gallery factories for the wizard pages and the question after Finish.

@@ -1,25 +1,31 @@
 // CLumetraApp, CAboutDlg and CLumetraDlg.
 #include "lumetra/app/lumetra_dlg.h"
 
-#include <QKeyEvent>
+#include <QApplication>
 #include <QLineEdit>
-#include <QMouseEvent>
+#include <QScreen>
+#include <QScrollArea>
 #include <QShortcut>
+#include <QWindow>
 
 #include <algorithm>
-#include <cmath>
 
 #include "lumetra/app/curve_files_dlg.h"
 #include "lumetra/app/options_dlg.h"
+#include "lumetra/app/point_fields.h"
+#include "lumetra/curve/curve_edit.h"
 #include "lumetra/curve/graduation_file.h"
 #include "lumetra/res/resources.h"
 #include "lumetra/res/templates.h"
 #include "uikit/controls.h"
 #include "uikit/prompts.h"
+#include "uikit/units.h"
 
 using namespace lumetra;
 
 namespace {
+
+static_assert(IDC_CURVE_EDITOR == CCurveCtrl::kControlId, "the editor takes the id its dialog names it by");
 
 // The preview shows the pattern 512 x 512 pixels from the corner of control 1009.
 constexpr int kPreviewSize = 512;
@@ -135,16 +141,23 @@ bool CLumetraDlg::OnInitDialog() {
     connect(CurveCtrl.get(), &CCurveCtrl::SelectionChanged, this, &CLumetraDlg::ShowSelectedPoint);
   }
   CurveCtrl->raise();
-  // The editor comes after the controls of the template in the tab order; the fields of its
-  // selected key point follow it.
-  // (Their Enter reaches eventFilter: the dialog filters the events of its edits.)
-  for (int id : {IDC_POINT_INPUT, IDC_POINT_OUTPUT}) {
-    if (auto* field = ControlAs<QLineEdit>(id))
-      connect(field, &QLineEdit::editingFinished, this, &CLumetraDlg::ApplyPointFields);
+  // The editor, top left, is first in the tab order; the controls of the template that take the
+  // focus follow it in their order. (Qt moves nothing after the last widget of the chain, where
+  // the editor starts: it goes after the first control, then that control after it.)
+  std::vector<QWidget*> chain;
+  for (QWidget* control : Controls())
+    if (control->focusPolicy() != Qt::NoFocus) chain.push_back(control);
+  if (!chain.empty()) {
+    setTabOrder(chain.front(), CurveCtrl.get());
+    setTabOrder(CurveCtrl.get(), chain.front());
+    for (size_t i = 1; i < chain.size(); ++i) setTabOrder(chain[i - 1], chain[i]);
   }
-  if (QWidget* input = Control(IDC_POINT_INPUT)) setTabOrder(CurveCtrl.get(), input);
-  if (QWidget* input = Control(IDC_POINT_INPUT); input && Control(IDC_POINT_OUTPUT))
-    setTabOrder(input, Control(IDC_POINT_OUTPUT));
+  delete PointFields;
+  PointFields = nullptr;
+  auto* input = ControlAs<QLineEdit>(IDC_POINT_INPUT);
+  auto* output = ControlAs<QLineEdit>(IDC_POINT_OUTPUT);
+  if (input && output) PointFields = new CPointFields(*CurveCtrl, *input, *output, this);
+  ScrollWhenTooLarge();
   // The drop-down list has no label of its own: it is named by the group box it sits in.
   if (QWidget* channel = Control(IDC_CHANNEL)) channel->setAccessibleName(QStringLiteral("Color"));
   if (HorizontalBar) HorizontalBar->Vertical = false;
@@ -155,43 +168,23 @@ bool CLumetraDlg::OnInitDialog() {
 
 void CLumetraDlg::UpdateColorModel() {
   UpdateData(true);
-  if (ColorModel == 1) {
-    EnableControl(IDC_SEPARATE, true);
-    if (SeparateColors) {
-      EnableControl(IDC_CHANNEL, true);
-      // No item chosen counts as the first ("RED").
-      if (Channel < 0 || Channel > 2) Channel = 0;
-      CurveCtrl->ActiveCurve = Channel + 2;
-    } else {
-      EnableControl(IDC_CHANNEL, false);
-      CurveCtrl->ActiveCurve = 1;
-    }
-    CurveCtrl->update();
-    for (CSideBar* bar : {VerticalBar.data(), HorizontalBar.data()}) {
-      if (!bar) continue;
-      bar->CurveIndex = CurveCtrl->ActiveCurve;
-      bar->update();
-    }
-    if (Preview) {
-      if (CurveCtrl->ColorPatternPath.empty()) Preview->LoadPatternResource(IDB_COLOR_PATTERN);
-      else Preview->LoadPatternFile(CurveCtrl->ColorPatternPath);
-      Preview->update();
-    }
-  } else {
-    EnableControl(IDC_CHANNEL, false);
-    EnableControl(IDC_SEPARATE, false);
-    CurveCtrl->ActiveCurve = 0;
-    CurveCtrl->update();
-    if (Preview) {
-      if (CurveCtrl->GrayPatternPath.empty()) Preview->LoadPatternResource(IDB_GRAY_PATTERN);
-      else Preview->LoadPatternFile(CurveCtrl->GrayPatternPath);
-      Preview->update();
-    }
-    for (CSideBar* bar : {VerticalBar.data(), HorizontalBar.data()}) {
-      if (!bar) continue;
-      bar->CurveIndex = 0;
-      bar->update();
-    }
+  const bool color = ColorModel == 1;
+  // No item chosen counts as the first ("RED").
+  if (color && SeparateColors && (Channel < 0 || Channel > 2)) Channel = 0;
+  EnableControl(IDC_SEPARATE, color);
+  EnableControl(IDC_CHANNEL, color && SeparateColors);
+  CurveCtrl->ActiveCurve = !color ? kCurveSlotGray : SeparateColors ? kCurveSlotRed + Channel : kCurveSlotRgb;
+  CurveCtrl->update();
+  for (CSideBar* bar : {VerticalBar.data(), HorizontalBar.data()}) {
+    if (!bar) continue;
+    bar->CurveIndex = CurveCtrl->ActiveCurve;
+    bar->update();
+  }
+  if (Preview) {
+    const std::string& path = color ? CurveCtrl->ColorPatternPath : CurveCtrl->GrayPatternPath;
+    if (path.empty()) Preview->LoadPatternResource(color ? IDB_COLOR_PATTERN : IDB_GRAY_PATTERN);
+    else Preview->LoadPatternFile(path);
+    Preview->update();
   }
   // Screen readers name the editor by the curve it shows.
   CurveCtrl->UpdateAccessibleText();
@@ -231,50 +224,10 @@ bool CLumetraDlg::RedoEdit() {
 }
 
 void CLumetraDlg::ShowSelectedPoint() {
-  auto* input = ControlAs<QLineEdit>(IDC_POINT_INPUT);
-  auto* output = ControlAs<QLineEdit>(IDC_POINT_OUTPUT);
-  if (!input || !output || !CurveCtrl) return;
-  const CCurve* curve = CurveCtrl->Active();
-  const int k = CurveCtrl->SelectedIndex();
-  QString in, out;
-  bool inner = false;
-  if (curve && k >= 0) {
-    const CurvePoint p = curve->KeyPoints[static_cast<size_t>(k)];
-    in = QString::number(p.x);
-    out = QString::number(255 - p.y);
-    inner = k > 0 && k + 1 < static_cast<int>(curve->KeyPoints.size());
-  }
-  if (input->text() != in) input->setText(in);
-  if (output->text() != out) output->setText(out);
-  input->setEnabled(k >= 0);
-  output->setEnabled(k >= 0);
-  input->setReadOnly(!inner);  // the first and the last key point keep their input level
-}
-
-void CLumetraDlg::ApplyPointFields() {
+  if (PointFields) PointFields->Show();
   const CCurve* curve = CurveCtrl ? CurveCtrl->Active() : nullptr;
-  const int k = CurveCtrl ? CurveCtrl->SelectedIndex() : -1;
-  if (curve && k >= 0) {
-    const CurvePoint p = curve->KeyPoints[static_cast<size_t>(k)];
-    bool inOk = false, outOk = false;
-    const int in = ControlText(IDC_POINT_INPUT).toInt(&inOk);
-    const int out = ControlText(IDC_POINT_OUTPUT).toInt(&outOk);
-    CurveCtrl->SetSelectedLevels(inOk ? in : p.x, outOk ? out : 255 - p.y);
-  }
-  ShowSelectedPoint();  // what the rules made of it, or the levels as they were
-}
-
-bool CLumetraDlg::eventFilter(QObject* watched, QEvent* event) {
-  // Enter in a point field takes the typed level; it does not close the dialog.
-  if (event->type() == QEvent::KeyPress &&
-      (watched == Control(IDC_POINT_INPUT) || watched == Control(IDC_POINT_OUTPUT))) {
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-      ApplyPointFields();
-      return true;
-    }
-  }
-  return Dialog::eventFilter(watched, event);
+  const QString note = curve ? QString::fromStdString(FallingNote(*curve)) : QString();
+  if (ControlText(IDC_CURVE_NOTE) != note) SetControlText(IDC_CURVE_NOTE, note);
 }
 
 void CLumetraDlg::OnReset() {
@@ -417,50 +370,73 @@ void CLumetraDlg::OnBackgroundMenu(int controlId, const QPoint& globalPos) {
     at = mapToGlobal(QPoint(12, 12));
   } else {
     if (controlId != uikit::kNoId) return;
-    if (CurveCtrl && CurveCtrl->geometry().contains(mapFromGlobal(globalPos))) return;
+    if (CurveCtrl && CurveCtrl->rect().contains(CurveCtrl->mapFromGlobal(globalPos))) return;
   }
   uikit::PopupMenu menu({uikit::MenuCommand(text, IDM_ABOUTBOX)});
   menu.Track(at, this);
 }
 
 // ---------------------------------------------------------------------------------------
-// Forwarding to the curve editor during a drag
+// The window on a small screen
 
-bool CLumetraDlg::EditorDragging() const { return CurveCtrl && CurveCtrl->MouseMode == CCurveCtrl::Dragging; }
-
-// Relative to the editor's window rectangle, then to its client area inside the border.
-QPoint CLumetraDlg::EditorClientPoint(QPoint dialogPos) const {
-  return dialogPos - CurveRect.topLeft() - QPoint(CCurveCtrl::kBorder, CCurveCtrl::kBorder);
-}
-
-void CLumetraDlg::ForwardMouseMove(QPoint pos) {
-  if (EditorDragging()) CurveCtrl->OnMouseMove(EditorClientPoint(pos));
-}
-
-void CLumetraDlg::ForwardLButtonUp(QPoint pos) {
-  if (EditorDragging()) CurveCtrl->OnLButtonUp(EditorClientPoint(pos));
-}
-
-namespace {
-QPoint PixelOf(const QMouseEvent* event) {
-  return QPoint(static_cast<int>(std::floor(event->position().x())), static_cast<int>(std::floor(event->position().y())));
-}
-}  // namespace
-
-void CLumetraDlg::mouseMoveEvent(QMouseEvent* event) {
-  if (EditorDragging()) {
-    ForwardMouseMove(PixelOf(event));
-    event->accept();
-    return;
+void CLumetraDlg::ScrollWhenTooLarge() {
+  // The controls go into a content widget of the dialog's size in a scroll area that fills the
+  // window, each build anew (the editor stays in it from the first); on a screen large enough
+  // the window is as large as the content and nothing scrolls.
+  const QSize natural = uikit::DuSize(Template().w, Template().h);
+  if (!Scroll) {
+    Scroll = new QScrollArea(this);
+    Scroll->setFrameShape(QFrame::NoFrame);
+    Scroll->setFocusPolicy(Qt::NoFocus);  // the controls in it take the focus
+    Scroll->setWidgetResizable(false);
+    Scroll->setWidget(new QWidget());
+    Scroll->widget()->setObjectName(QStringLiteral("content"));
+    // The focus moved by a mnemonic or by the program is brought into view as well as by Tab.
+    connect(qApp, &QApplication::focusChanged, Scroll, [this](QWidget*, QWidget* now) {
+      if (now && Scroll->widget()->isAncestorOf(now)) Scroll->ensureWidgetVisible(now, 8, 8);
+    });
   }
-  Dialog::mouseMoveEvent(event);
+  QWidget* content = Scroll->widget();
+  content->setFixedSize(natural);
+  for (QWidget* w : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+    if (w == Scroll || w->isWindow()) continue;
+    const bool shown = !w->isHidden();
+    w->setParent(content);  // keeps its place and its stacking among the others
+    if (shown) w->show();
+  }
+  setMinimumSize(QSize(1, 1));
+  setMaximumSize(natural);
+  Scroll->setGeometry(rect());
+  FitToScreen();
 }
 
-void CLumetraDlg::mouseReleaseEvent(QMouseEvent* event) {
-  if (event->button() == Qt::LeftButton && EditorDragging()) {
-    ForwardLButtonUp(PixelOf(event));
-    event->accept();
-    return;
-  }
-  Dialog::mouseReleaseEvent(event);
+void CLumetraDlg::FitToScreen() {
+  if (!Scroll) return;
+  const QSize natural = Scroll->widget()->size();
+  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
+  if (!screen) return;
+  const QRect available = screen->availableGeometry();
+  // The window manager's frame: as the window has it once shown, else room for a title bar.
+  QMargins frame = windowHandle() && isVisible() ? windowHandle()->frameMargins() : QMargins();
+  if (frame.isNull()) frame = QMargins(8, 40, 8, 8);
+  const QSize room(available.width() - frame.left() - frame.right(), available.height() - frame.top() - frame.bottom());
+  resize(natural.boundedTo(room));
+  if (!isVisible()) return;
+  // Wholly on the screen, its frame and close box included.
+  QRect outer = frameGeometry();
+  if (outer.right() > available.right()) outer.moveRight(available.right());
+  if (outer.bottom() > available.bottom()) outer.moveBottom(available.bottom());
+  if (outer.left() < available.left()) outer.moveLeft(available.left());
+  if (outer.top() < available.top()) outer.moveTop(available.top());
+  if (outer.topLeft() != frameGeometry().topLeft()) move(outer.topLeft());
+}
+
+void CLumetraDlg::resizeEvent(QResizeEvent* event) {
+  Dialog::resizeEvent(event);
+  if (Scroll) Scroll->setGeometry(rect());
+}
+
+void CLumetraDlg::showEvent(QShowEvent* event) {
+  Dialog::showEvent(event);
+  FitToScreen();
 }

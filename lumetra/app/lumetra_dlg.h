@@ -13,10 +13,15 @@
 // "&About Lumetra...", which opens the about box.
 //
 // Fields "Input:" and "Output:" show the editor's selected key point and move it when a level is
-// typed (Enter or leaving the field). Ctrl+Z undoes the active slot's last curve edit, Ctrl+Shift+Z
+// typed (Enter or leaving the field); the input of the first and the last key point is fixed and
+// shown read-only. A curve may fall: a note under the preview says where (so does the editor's
+// description). The editor is first in the tab order. Ctrl+Z undoes the active slot's last curve edit, Ctrl+Shift+Z
 // and Ctrl+Y redo it (CCurveUndo). Exit, Enter, Escape and the close box ask "Save the changed
 // curves?" when a curve was changed since it was last loaded or saved: Save runs the save dialog
 // with those slots ticked and closes only when it saved, Discard closes, Cancel stays.
+//
+// On a screen too small for it (a scale factor of 1.5 or 2 on 1600 x 1200) the window fits the
+// screen, frame and close box included, and its content scrolls; the focus stays in view.
 #pragma once
 
 #include <QPointer>
@@ -29,6 +34,9 @@
 #include "lumetra/app/side_bar.h"
 #include "lumetra/curve/curve_ctrl.h"
 #include "uikit/dialog.h"
+
+class CPointFields;
+class QScrollArea;
 
 class CLumetraApp {
  public:
@@ -56,12 +64,16 @@ class CLumetraDlg : public uikit::Dialog {
   int Channel = 0;              // 1002: 0 "RED", 1 "GREEN", 2 "BLUE"
   bool SeparateColors = false;  // 1003
   int ColorModel = 0;           // 1000/1001: 0 Grayscale, 1 Color
-  // The curve editor's window rectangle in client pixels, border included:
-  // left 38, top 11, right 551, bottom 524 (exclusive).
+  // The curve editor's window rectangle in the pixels of the dialog's content (its client pixels
+  // while nothing scrolls), border included: left 38, top 11, right 551, bottom 524 (exclusive).
   QRect CurveRect = QRect(38, 11, 513, 513);
   std::unique_ptr<CCurveCtrl> CurveCtrl;    // made by the first initialisation
   sCalibrateEntries CalibrationEntries;     // the last densities entered for the calibration
   CCurveUndo* Undo = nullptr;               // the edit history of each curve slot (a child)
+  CPointFields* PointFields = nullptr;      // "Input:" and "Output:" (a child, made with the controls)
+  // The controls and the editor, in a scroll area that fills the window: on a screen smaller than
+  // the dialog (a high scale factor) the window fits the screen and its content scrolls.
+  QScrollArea* Scroll = nullptr;
   // The display controls bound to 1009, 1030 and 1031 (owned by the dialog's controls).
   QPointer<CSampleBox> Preview;
   QPointer<CSideBar> VerticalBar;
@@ -96,27 +108,23 @@ class CLumetraDlg : public uikit::Dialog {
   // The active slot's history (Ctrl+Z, Ctrl+Shift+Z / Ctrl+Y); false when there was no step.
   bool UndoEdit();
   bool RedoEdit();
-  // The levels typed into "Input:" / "Output:" move the selected key point.
-  void ApplyPointFields();
+  // The fields "Input:" and "Output:" show the editor's selected key point, and the note under the
+  // preview where the curve falls.
   void ShowSelectedPoint();
 
-  // The dialog's own background while the editor drags a key point: a move or a left-button
-  // release at dialog position pos goes to the editor, relative to its client area.
-  void ForwardMouseMove(QPoint pos);
-  void ForwardLButtonUp(QPoint pos);
-
  protected:
-  void mouseMoveEvent(QMouseEvent* event) override;
-  void mouseReleaseEvent(QMouseEvent* event) override;
-  bool eventFilter(QObject* watched, QEvent* event) override;  // Enter in the point fields
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   void ShowCurveState(int slot, const CurveState& state);
+  // Puts the controls into the scroll area and fits the window to the screen.
+  void ScrollWhenTooLarge();
+  // At most as large as the screen's free area leaves room for, frame included, and on it.
+  void FitToScreen();
   // After a change of the active curve: the editor repaints, and its screen-reader text and the
   // point fields follow.
   void ShowChangedCurve();
   void Record(int slot, const CurveState& before, const QString& what);
   void OnBackgroundMenu(int controlId, const QPoint& globalPos);
-  QPoint EditorClientPoint(QPoint dialogPos) const;
-  bool EditorDragging() const;
 };

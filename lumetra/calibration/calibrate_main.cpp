@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <optional>
 #include <string>
 
@@ -54,9 +55,10 @@ bool ParseNumber(const std::string& text, double& value) {
   return true;
 }
 
-}  // namespace
+// The file being read or written, for the message when memory runs out.
+std::string g_workingOn;
 
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   lumetra::ScanArguments scan(argc, argv);  // --make-target, --scan
   if (scan.done) return scan.status;
   argc = scan.argc;
@@ -119,6 +121,7 @@ int main(int argc, char** argv) {
   }
   if (measurements.empty()) return UsageError("no measurement file given");
   if (output.empty()) return UsageError("no output file given (-o FILE)");
+  g_workingOn = measurements;
 
   lumetra::MeasurementFile file;
   std::string error;
@@ -145,6 +148,7 @@ int main(int argc, char** argv) {
   for (const std::string& w : result.warnings) std::fprintf(stderr, "%s: warning: %s\n", kProgram, w.c_str());
 
   const CCurve curve = lumetra::MakeCalibratedCurve(result);
+  g_workingOn = output;
   if (!lumetra::ReplaceFileContent(output, FormatGraduationText(curve), error)) {
     std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
     return kExitBadInput;
@@ -156,4 +160,21 @@ int main(int argc, char** argv) {
   std::fputs(lumetra::FormatCalibrationReport(result).c_str(), stdout);
   std::printf("Wrote %s\n", output.c_str());
   return std::fflush(stdout) == 0 ? 0 : kExitBadInput;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  try {
+    return Run(argc, argv);
+  } catch (const std::bad_alloc&) {
+    // A file too large for the memory this run may have: bad input, told in one line.
+    if (g_workingOn.empty()) {
+      std::fprintf(stderr, "%s: not enough memory; nothing was written\n", kProgram);
+    } else {
+      std::fprintf(stderr, "%s: %s: not enough memory to work on it; nothing was written\n", kProgram,
+                   g_workingOn.c_str());
+    }
+    return kExitBadInput;
+  }
 }

@@ -6,13 +6,12 @@
 
 namespace lumetra {
 
-// Writes bytes to a new temporary file in the directory of path, flushes it to disk, renames it
-// over path and flushes the folder, so that a power cut leaves either the old or the complete
-// new file. An existing file at path keeps its content until the rename and gives its
-// permission bits to the new file; a new file gets 0666 less the umask. On failure the
-// temporary file is removed, path is untouched and error names the file and the cause; only
-// when the folder cannot be flushed after the rename is path the new file already, and error
-// says so.
+// Replaces the file at path with bytes through platform::ReplaceFile (replace_file.h there): a
+// temporary file in its folder, flushed, given the older file's owner, group and mode (a new file:
+// 0666 less the umask), renamed over path, then the folder flushed; a symbolic link at path stays
+// and its file is replaced. On failure path is as it was, no temporary file is left and error names
+// the file and the cause; only when the folder cannot be flushed after the rename is path the new
+// file already, and error says so.
 bool ReplaceFileContent(const std::string& path, const std::string& bytes, std::string& error);
 
 // Reads the whole file at path into bytes. On failure error is "PATH: cannot be opened: cause"

@@ -1,6 +1,7 @@
 // CCurveCtrl.
 #include "lumetra/curve/curve_ctrl.h"
 
+#include <QAccessible>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
@@ -10,14 +11,15 @@
 #include <cmath>
 #include <cstring>
 
+#include "lumetra/curve/curve_accessible.h"
+#include "lumetra/curve/curve_edit.h"
+
 namespace {
 
 QColor ToQColor(uint32_t bgr) {
   return QColor(static_cast<int>(bgr & 0xFF), static_cast<int>((bgr >> 8) & 0xFF),
                 static_cast<int>((bgr >> 16) & 0xFF));
 }
-
-int Clamp255(int v) { return std::clamp(v, 0, 255); }
 
 // The Windows pen styles: 0 solid, 1 dash, 2 dot, 3 dash-dot, 4 dash-dot-dot, 5 none,
 // 6 inside frame (drawn solid).
@@ -45,9 +47,13 @@ CCurveCtrl::CCurveCtrl(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_NoSystemBackground);
   setMouseTracking(true);  // moves without a button pressed set the cursor
   setCursor(Qt::ArrowCursor);
+  CCurveAccessibility::InstallFactory();
+  accessibility_ = std::make_unique<CCurveAccessibility>(*this);
 }
 
-CCurveCtrl::~CCurveCtrl() = default;
+CCurveCtrl::~CCurveCtrl() {
+  accessibility_.reset();  // its sliders go before the editor does
+}
 
 bool CCurveCtrl::Create(const QRect& rect, QWidget* parent) {
   if (parent == nullptr) return false;
@@ -250,30 +256,20 @@ void CCurveCtrl::paintEvent(QPaintEvent* event) {
   if (const CCurve* curve = Active()) emit CurvePainted(ActiveCurve, curve->Table);
 }
 
-// The keyboard focus, drawn over the copied image: a dotted frame just inside the border and
-// a ring around the selected key point. Both are drawn once into small transparent images,
-// made again only when the size or the ring's radius changes, so a paint with the focus
-// allocates no more than one without it.
+// The keyboard focus, drawn over the copied image: a frame two pixels wide in the palette's
+// highlight colour just inside the border (the focus mark of every control of the dialogs) and
+// a ring around the selected key point. The ring is drawn once into a small transparent image,
+// made again only when its radius changes, so a paint with the focus allocates no more than one
+// without it.
 void CCurveCtrl::DrawFocus(QPainter& painter) {
-  const QRect frame = rect().adjusted(kBorder + 1, kBorder + 1, -kBorder - 2, -kBorder - 2);
-  if (frame.width() < 1 || frame.height() < 1) return;
-  if (focusFrameSize_ != frame.size()) {
-    focusFrameSize_ = frame.size();
-    const auto dotted = [](int w, int h) {
-      QImage image(w, h, QImage::Format_ARGB32_Premultiplied);
-      image.fill(Qt::transparent);
-      QPainter p(&image);
-      p.setPen(QPen(kFocusColor, 1, Qt::DotLine));
-      p.drawLine(0, 0, w - 1, h - 1);
-      return image;
-    };
-    focusEdgeH_ = dotted(frame.width() + 1, 1);
-    focusEdgeV_ = dotted(1, frame.height() + 1);
-  }
-  painter.drawImage(frame.topLeft(), focusEdgeH_);
-  painter.drawImage(frame.bottomLeft(), focusEdgeH_);
-  painter.drawImage(frame.topLeft(), focusEdgeV_);
-  painter.drawImage(frame.topRight(), focusEdgeV_);
+  const QRect frame = rect().adjusted(kBorder, kBorder, -kBorder, -kBorder);
+  constexpr int kMark = 2;
+  if (frame.width() < 2 * kMark || frame.height() < 2 * kMark) return;
+  const QColor mark = palette().color(QPalette::Active, QPalette::Highlight);
+  painter.fillRect(QRect(frame.left(), frame.top(), frame.width(), kMark), mark);
+  painter.fillRect(QRect(frame.left(), frame.bottom() - kMark + 1, frame.width(), kMark), mark);
+  painter.fillRect(QRect(frame.left(), frame.top() + kMark, kMark, frame.height() - 2 * kMark), mark);
+  painter.fillRect(QRect(frame.right() - kMark + 1, frame.top() + kMark, kMark, frame.height() - 2 * kMark), mark);
 
   const CCurve* curve = Active();
   if (curve == nullptr || Selected < 0 || Selected >= static_cast<int>(curve->KeyPoints.size())) return;
@@ -303,6 +299,7 @@ void CCurveCtrl::OnLButtonDown(QPoint client) {
   const bool hit = curve->HitTest(p, k);
   if (MouseMode == Idle) {
     mouseBefore_ = CurveState::Of(*curve);
+    inputMoved_ = false;
     if (hit) {
       MouseMode = Dragging;
       DragIndex = k;
@@ -330,27 +327,13 @@ void CCurveCtrl::OnMouseMove(QPoint client) {
   const int count = static_cast<int>(curve->KeyPoints.size());
   if (MouseMode == Idle) {
     int k = -1;
-    if (curve->HitTest(p, k)) shape = (k > 0 && k < count - 1) ? Qt::SizeAllCursor : Qt::SizeVerCursor;
+    if (curve->HitTest(p, k)) shape = KeepsInputLevel(*curve, k) ? Qt::SizeVerCursor : Qt::SizeAllCursor;
   } else if (MouseMode == Dragging && DragIndex >= 0 && DragIndex < count) {
-    CurvePoint& point = curve->KeyPoints[static_cast<size_t>(DragIndex)];
-    if (DragIndex == 0 || DragIndex == count - 1) {
-      shape = Qt::SizeVerCursor;
-      point.y = Clamp255(p.y);  // the first and the last key point move only vertically
-      curve->Recompute();
+    shape = KeepsInputLevel(*curve, DragIndex) ? Qt::SizeVerCursor : Qt::SizeAllCursor;
+    if (DragKeyPoint(*curve, DragIndex, p)) {
       Repaint();
+      Selected = DragIndex;
       emit SelectionChanged();
-    } else {
-      shape = Qt::SizeAllCursor;
-      const CurvePoint& left = curve->KeyPoints[static_cast<size_t>(DragIndex - 1)];
-      const CurvePoint& right = curve->KeyPoints[static_cast<size_t>(DragIndex + 1)];
-      if (left.x <= point.x && point.x <= right.x) {
-        point = CurvePoint{Clamp255(p.x), Clamp255(p.y)};
-        curve->ReorderKeyPoints(DragIndex);
-        curve->Recompute();
-        Repaint();
-        Selected = DragIndex;
-        emit SelectionChanged();
-      }
     }
   }
   SetCursorShape(shape);
@@ -403,8 +386,7 @@ void CCurveCtrl::FinishMouseEdit(const CCurve& curve) {
 
 int CCurveCtrl::SelectedIndex() const {
   const CCurve* curve = Active();
-  if (curve == nullptr || curve->KeyPoints.empty() || Selected < 0) return -1;
-  return std::min(static_cast<int>(Selected), static_cast<int>(curve->KeyPoints.size()) - 1);
+  return curve == nullptr ? -1 : SelectableIndex(*curve, Selected);
 }
 
 bool CCurveCtrl::SelectKeyPoint(int index) {
@@ -414,6 +396,7 @@ bool CCurveCtrl::SelectKeyPoint(int index) {
   const int wanted = count == 0 ? -1 : std::clamp(index, 0, count - 1);
   if (wanted == SelectedIndex() && wanted == Selected) return false;
   Selected = wanted;
+  inputMoved_ = false;
   Repaint();
   SelectionMoved();
   return true;
@@ -424,27 +407,25 @@ bool CCurveCtrl::MoveSelected(int inputDelta, int outputDelta) {
   const int k = SelectedIndex();
   if (k < 0) return false;
   const CurvePoint p = curve->KeyPoints[static_cast<size_t>(k)];
-  return SetSelectedLevels(p.x + inputDelta, 255 - p.y + outputDelta);
+  const bool input = inputDelta != 0;
+  if (SetSelectedLevels(p.x + inputDelta, 255 - p.y + outputDelta)) return true;
+  // Nothing moved (a level at its limit, a fixed input): screen readers still go to the level
+  // the key worked on and say why it stays.
+  if (inputMoved_ != input) {
+    inputMoved_ = input;
+    UpdateAccessibleText();
+  }
+  return false;
 }
 
 bool CCurveCtrl::SetSelectedLevels(int input, int output) {
   CCurve* curve = Active();
   const int k = SelectedIndex();
   if (k < 0) return false;
-  auto& points = curve->KeyPoints;
-  const int last = static_cast<int>(points.size()) - 1;
-  CurvePoint& p = points[static_cast<size_t>(k)];
-  int x = p.x;
-  if (k > 0 && k < last) {
-    // Within the neighbours, so that the key points stay in x order.
-    const int low = std::max(0, static_cast<int>(points[static_cast<size_t>(k - 1)].x));
-    const int high = std::min(255, static_cast<int>(points[static_cast<size_t>(k + 1)].x));
-    if (low <= high) x = std::clamp(input, low, high);
-  }
-  const CurvePoint moved{x, 255 - Clamp255(output)};
-  if (moved == p) return false;
   const CurveState before = CurveState::Of(*curve);
-  p = moved;
+  if (!SetKeyPointLevels(*curve, k, input, output)) return false;
+  const CurvePoint was = before.KeyPoints[static_cast<size_t>(k)], now = curve->KeyPoints[static_cast<size_t>(k)];
+  inputMoved_ = was.x != now.x && was.y == now.y;  // else the output moved
   Edited(*curve, before, keyRepeat_);
   return true;
 }
@@ -452,19 +433,12 @@ bool CCurveCtrl::SetSelectedLevels(int input, int output) {
 bool CCurveCtrl::AddAfterSelected() {
   CCurve* curve = Active();
   const int k = SelectedIndex();
-  if (k < 0 || curve->KeyPoints.size() < 2) return false;
-  // Halfway to the right neighbour; from the last key point, halfway to the left one.
-  const int last = static_cast<int>(curve->KeyPoints.size()) - 1;
-  const int left = k == last ? k - 1 : k;
-  const CurvePoint a = curve->KeyPoints[static_cast<size_t>(left)];
-  const CurvePoint b = curve->KeyPoints[static_cast<size_t>(left + 1)];
-  const int x = (a.x + b.x) / 2;
-  if (x <= a.x || x >= b.x || x < 0 || x >= static_cast<int>(curve->Table.size())) return false;
-  const int y = curve->Table[static_cast<size_t>(x)].y;  // the output on the curve there
-  if (y < 0 || y > 255) return false;
+  if (k < 0) return false;
   const CurveState before = CurveState::Of(*curve);
-  if (!curve->AddKeyPoint(CurvePoint{x, y})) return false;
-  Selected = left + 1;
+  const int added = AddKeyPointAfter(*curve, k);
+  if (added < 0) return false;
+  Selected = added;
+  inputMoved_ = false;
   Edited(*curve, before, keyRepeat_);
   return true;
 }
@@ -474,9 +448,8 @@ bool CCurveCtrl::RemoveSelected() {
   const int k = SelectedIndex();
   if (k < 0) return false;
   const CurveState before = CurveState::Of(*curve);
-  curve->RemoveKeyPoint(k);
-  const int count = static_cast<int>(curve->KeyPoints.size());
-  Selected = count == 0 ? -1 : std::min(k, count - 1);
+  Selected = RemoveKeyPointAt(*curve, k);
+  inputMoved_ = false;
   Edited(*curve, before, keyRepeat_);
   return true;
 }
@@ -498,17 +471,40 @@ QString CCurveCtrl::SelectionDescription() const {
   if (curve == nullptr) return QString();
   const int count = static_cast<int>(curve->KeyPoints.size());
   const int k = SelectedIndex();
-  if (k < 0) return QStringLiteral("%1 key points").arg(count);
-  const CurvePoint p = curve->KeyPoints[static_cast<size_t>(k)];
-  return QStringLiteral("key point %1 of %2: input %3, output %4").arg(k + 1).arg(count).arg(p.x).arg(255 - p.y);
+  QString text = k < 0 ? QStringLiteral("%1 key points").arg(count)
+                       : QStringLiteral("key point %1 of %2: input %3, output %4")
+                             .arg(k + 1)
+                             .arg(count)
+                             .arg(curve->KeyPoints[static_cast<size_t>(k)].x)
+                             .arg(255 - curve->KeyPoints[static_cast<size_t>(k)].y);
+  const std::string note = FallingNote(*curve);
+  if (!note.empty()) text += QStringLiteral(". ") + QString::fromStdString(note);
+  return text;
+}
+
+int CCurveCtrl::SelectedOutput() const {
+  const CCurve* curve = Active();
+  const int k = SelectedIndex();
+  return k < 0 ? 0 : 255 - curve->KeyPoints[static_cast<size_t>(k)].y;
 }
 
 void CCurveCtrl::UpdateAccessibleText() {
+  SetAccessibleTexts();
+  accessibility_->Update(inputMoved_);
+}
+
+void CCurveCtrl::SetAccessibleTexts() {
   const CCurve* curve = Active();
   const QString name = curve ? QString::fromStdString(curve->Name) : QString();
   if (accessibleName() != name) setAccessibleName(name);
   const QString description = SelectionDescription();
   if (accessibleDescription() != description) setAccessibleDescription(description);
+  const int value = SelectedOutput();
+  if (value != valueShown_) {
+    valueShown_ = value;
+    QAccessibleValueChangeEvent event(this, value);
+    QAccessible::updateAccessibility(&event);
+  }
 }
 
 void CCurveCtrl::keyPressEvent(QKeyEvent* event) {
@@ -554,8 +550,17 @@ void CCurveCtrl::keyPressEvent(QKeyEvent* event) {
 
 void CCurveCtrl::focusInEvent(QFocusEvent* event) {
   if (Selected < 0 && Active() != nullptr && !Active()->KeyPoints.empty()) Selected = 0;
-  UpdateAccessibleText();
+  SetAccessibleTexts();
   QWidget::focusInEvent(event);
+  // Qt tells screen readers of the editor's focus once this returns; the selected key point's
+  // focus follows it.
+  QMetaObject::invokeMethod(
+      this, [this] { accessibility_->Update(inputMoved_); }, Qt::QueuedConnection);
+}
+
+void CCurveCtrl::focusOutEvent(QFocusEvent* event) {
+  QWidget::focusOutEvent(event);
+  accessibility_->Update(false);
 }
 
 QPoint CCurveCtrl::ClientPoint(const QMouseEvent* event) const {
@@ -564,7 +569,7 @@ QPoint CCurveCtrl::ClientPoint(const QMouseEvent* event) const {
 }
 
 // The events are accepted and not passed on: an ignored mouse event would travel on to
-// the parent dialog, which forwards drags back here.
+// the parent dialog.
 void CCurveCtrl::mousePressEvent(QMouseEvent* event) {
   if (event->button() == Qt::LeftButton) OnLButtonDown(ClientPoint(event));
   event->accept();
@@ -575,8 +580,8 @@ void CCurveCtrl::mouseMoveEvent(QMouseEvent* event) {
   event->accept();
 }
 
-// Qt grabs the mouse while a button is held, so a release may arrive from outside the
-// control. Such a release ends a drag (which the main dialog's forwarding would also do), but
+// Qt grabs the mouse while a button is held, so moves and a release may arrive from outside
+// the control (over the dialog or beyond it). Such a release ends a drag, but
 // does not add a pending point there (it stays pending until a release over the control, so
 // added points always lie in 0..255) and does not remove a key point.
 void CCurveCtrl::mouseReleaseEvent(QMouseEvent* event) {

@@ -6,19 +6,23 @@
 // Coordinates: the control has a one-pixel border; the client area inside it is 511 x 511
 // pixels for the 513 x 513 window rectangle the main dialog gives it, and client pixel
 // (px, py) is curve point (trunc(px / 2), trunc(py / 2)). The mouse handlers On...() take
-// client coordinates, so that the main dialog can forward events to them.
+// client coordinates (tests and tools call them directly); Qt holds the mouse for the control
+// from a press to the release, so a drag goes on over the dialog and beyond it.
 //
 // The keyboard, with the same limits as the mouse (levels 0..255, the first and the last key
-// point move only vertically, key points stay in x order), acts on the selected key point,
-// shown with a ring while the control has the focus (which a dotted frame shows):
+// point move only vertically, key points stay in x order; the rules are in curve_edit.h), acts on
+// the selected key point, shown with a ring while the control has the focus (which a frame two
+// pixels wide in the palette's highlight shows inside the border):
 //   Left / Right, Home / End       select the previous / next, the first / last key point
 //   Up / Down, Page Up / Page Down  output level +1 / -1, +10 / -10
 //   Shift+Left / Shift+Right       input level -1 / +1 of an inner key point, within its neighbours
 //   Insert or +                    a key point halfway to the right neighbour (input rounded down,
 //                                  output on the curve), selected
 //   Delete                         removes the selected key point
-// Screen readers get the active curve's name as the control's name and the selected key point
-// as its description ("key point 2 of 3: input 100, output 205").
+// Screen readers get a slider named by the active curve, whose value is the selected key point's
+// output level, with the key point as its description ("key point 2 of 3: input 100, output 205",
+// and where the curve falls, the note that says so); inside it each key point's input and output
+// level are sliders of their own, and the selected one has their focus (curve_accessible.h).
 #pragma once
 
 #include <QImage>
@@ -34,6 +38,8 @@
 #include <vector>
 
 #include "lumetra/curve/curve.h"
+
+class CCurveAccessibility;
 
 // A curve's key points and table as they are at one moment (what an edit changed).
 struct CurveState {
@@ -103,10 +109,16 @@ class CCurveCtrl : public QWidget {
   bool RemoveSelected();
   // The selected key point, clamped to the active curve's key points; -1 when there is none.
   int SelectedIndex() const;
-  // Sets the accessible name (the active curve's) and description (the selected key point);
-  // the main dialog calls it after changing ActiveCurve or a curve.
+  // Sets the accessible name (the active curve's) and description (the selected key point and,
+  // where the curve falls, the note that says so) and tells screen readers of a new value (the
+  // selected key point's output level); the main dialog calls it after changing ActiveCurve or a
+  // curve.
   void UpdateAccessibleText();
   QString SelectionDescription() const;
+  // The output level of the selected key point; 0 when there is none.
+  int SelectedOutput() const;
+  // The key points as screen readers get them (curve_accessible.h).
+  CCurveAccessibility* Accessibility() const { return accessibility_.get(); }
 
   // The curve point of a client pixel: (trunc(px * 0.5), trunc(py * 0.5)).
   static CurvePoint ToCurvePoint(QPoint client);
@@ -140,6 +152,7 @@ class CCurveCtrl : public QWidget {
   void mouseDoubleClickEvent(QMouseEvent* event) override;
   void keyPressEvent(QKeyEvent* event) override;
   void focusInEvent(QFocusEvent* event) override;
+  void focusOutEvent(QFocusEvent* event) override;
 
  private:
   QPoint ClientPoint(const QMouseEvent* event) const;
@@ -152,6 +165,7 @@ class CCurveCtrl : public QWidget {
   // Ends an edit that began with `before`: recompute, repaint, report.
   void Edited(CCurve& curve, const CurveState& before, bool repeat);
   void SelectionMoved();
+  void SetAccessibleTexts();  // the name, the description and the value of UpdateAccessibleText
   // Reports a mouse edit that began at the press (a drag, a pending add) when it changed the curve.
   void FinishMouseEdit(const CCurve& curve);
 
@@ -167,8 +181,9 @@ class CCurveCtrl : public QWidget {
 
   QImage offscreen_;                      // the off-screen bitmap of paint
   QPainter offscreenPainter_;             // open on offscreen_ from one paint to the next
-  QImage focusEdgeH_, focusEdgeV_;        // the focus frame's dotted edges
-  QSize focusFrameSize_;                  // the frame they were drawn for
+  int valueShown_ = -1;                   // the value screen readers were last told
+  std::unique_ptr<CCurveAccessibility> accessibility_;
+  bool inputMoved_ = false;               // the keys last worked on the selected input level
   QImage focusRing_;                      // the ring around the selected key point
   int focusRingRadius_ = -1;              // its radius; -1: not drawn yet
   std::array<QPoint, 256> polyline_{};    // polyline points, kept to avoid allocating per paint

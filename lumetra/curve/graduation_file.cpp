@@ -10,6 +10,8 @@
 #include <utility>
 #include <vector>
 
+#include "platform/replace_file.h"
+
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
@@ -65,20 +67,6 @@ std::string FormatKeyPoints(const CCurve& curve) {
   return out;
 }
 
-bool WriteAll(int fd, std::string_view data) {
-  while (!data.empty()) {
-    const ssize_t n = ::write(fd, data.data(), data.size());
-    if (n < 0) {
-      if (errno == EINTR) {
-        continue;
-      }
-      return false;
-    }
-    data.remove_prefix(static_cast<size_t>(n));
-  }
-  return true;
-}
-
 bool ValidPath(const std::string& path) { return !path.empty() && path.find('\0') == std::string::npos; }
 
 }  // namespace
@@ -96,25 +84,13 @@ bool SaveGraduationFile(const CCurve& curve, const std::string& path) {
   if (!ValidPath(path)) {
     return false;
   }
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) {
-    return false;
-  }
-  // The table is what the server applies; the key points are what a later load
-  // rebuilds the curve from. A file missing either is not a saved curve, so any
-  // failed write (a full disk, say) makes the save fail.
-  bool tableWritten = false;
-  bool ok = true;
-  if (curve.Table.size() == static_cast<size_t>(kCurveTableSize)) {
-    ok = WriteAll(fd, FormatTable(curve));
-    tableWritten = ok;
-  }
-  bool keyPointsWritten = false;
-  if (ok) {
-    keyPointsWritten = WriteAll(fd, FormatKeyPoints(curve));
-  }
-  const bool closed = ::close(fd) == 0;
-  return tableWritten && keyPointsWritten && closed;
+  // The table is what the server applies; the key points are what a later load rebuilds the curve
+  // from. A file missing either is not a saved curve: the file is replaced only when all of it is
+  // on disk, and a curve without its whole table is not a saved one.
+  platform::sReplaceRequest request;
+  request.Path = path;
+  request.Bytes = FormatGraduationText(curve);
+  return platform::ReplaceFile(request).Ok && curve.Table.size() == static_cast<size_t>(kCurveTableSize);
 }
 
 bool ParseGraduationText(CCurve& curve, std::string_view text) {

@@ -10,10 +10,11 @@
 // The marker line between the table and the key points, as written (without its line end).
 constexpr const char* kGraduationMarker = "# key points";
 
-// Writes the curve to path (created, or truncated and replaced), every line ending with
-// CR LF. False when path is empty, the file cannot be created, Table does not hold 256
-// entries or a table line cannot be written. A write failure stops the writing there; the
-// file keeps what was written.
+// Writes the curve to path, every line ending with CR LF, through the programs' one atomic
+// replace (platform/replace_file.h): the file at path is replaced only once the whole text is on
+// disk, keeps its owner, group and mode, and a symbolic link there stays one. False when path is
+// empty, the file cannot be written (it is then as it was) or Table does not hold 256 entries (the
+// file then holds the key points only).
 bool SaveGraduationFile(const CCurve& curve, const std::string& path);
 
 // Reads the file at path into curve (lines end with LF or CR LF). False, with the curve

@@ -31,22 +31,22 @@ DialogTemplate CurveFilesTemplate(int id, std::string caption, std::string okTex
               {
                   DefPushButton(kIdOk, std::move(okText), 108, 175, 50, 14),
                   PushButton(kIdCancel, "Cancel", 160, 175, 50, 14),
-                  CheckBox(1003, " Grayscale", 16, 15, 49, 10),
-                  Edit(1013, 32, 28, 249, 12, kAutoHScroll),
+                  CheckBox(IDC_FILES_USE_GRAY, " Grayscale", 16, 15, 49, 10),
+                  Edit(IDC_FILES_GRAY_PATH, 32, 28, 249, 12, kAutoHScroll),
                   GroupBox(kNoId, "", 7, 3, 304, 165),
-                  PushButton(1010, "...", 283, 27, 17, 14),
-                  CheckBox(1004, " Color", 16, 44, 35, 10),
-                  Edit(1014, 32, 58, 249, 12, kAutoHScroll),
-                  PushButton(1011, "...", 283, 57, 17, 14),
-                  CheckBox(1005, " Red", 16, 74, 31, 10),
-                  Edit(1015, 32, 87, 249, 12, kAutoHScroll),
-                  PushButton(1012, "...", 283, 87, 17, 14),
-                  CheckBox(1006, " Green", 16, 102, 37, 10),
-                  Edit(1016, 32, 116, 249, 12, kAutoHScroll),
-                  PushButton(1017, "...", 284, 115, 17, 14),
-                  CheckBox(1007, " Blue", 16, 133, 31, 10),
-                  Edit(1018, 32, 147, 249, 12, kAutoHScroll),
-                  PushButton(1019, "...", 284, 146, 17, 14),
+                  PushButton(IDC_FILES_GRAY_BUTTON, "...", 283, 27, 17, 14),
+                  CheckBox(IDC_FILES_USE_COLOR, " Color", 16, 44, 35, 10),
+                  Edit(IDC_FILES_COLOR_PATH, 32, 58, 249, 12, kAutoHScroll),
+                  PushButton(IDC_FILES_COLOR_BUTTON, "...", 283, 57, 17, 14),
+                  CheckBox(IDC_FILES_USE_RED, " Red", 16, 74, 31, 10),
+                  Edit(IDC_FILES_RED_PATH, 32, 87, 249, 12, kAutoHScroll),
+                  PushButton(IDC_FILES_RED_BUTTON, "...", 283, 87, 17, 14),
+                  CheckBox(IDC_FILES_USE_GREEN, " Green", 16, 102, 37, 10),
+                  Edit(IDC_FILES_GREEN_PATH, 32, 116, 249, 12, kAutoHScroll),
+                  PushButton(IDC_FILES_GREEN_BUTTON, "...", 284, 115, 17, 14),
+                  CheckBox(IDC_FILES_USE_BLUE, " Blue", 16, 133, 31, 10),
+                  Edit(IDC_FILES_BLUE_PATH, 32, 147, 249, 12, kAutoHScroll),
+                  PushButton(IDC_FILES_BLUE_BUTTON, "...", 284, 146, 17, 14),
               });
 }
 
@@ -62,8 +62,9 @@ DialogTemplate AboutTemplate() {
 }
 
 DialogTemplate LumetraDialogTemplate() {
-  // The curve editor is not in the template: the dialog creates it at its pixel rectangle.
-  // Controls 1009, 1030 and 1031 are the places of the preview and of the two bars.
+  // The curve editor is not in the template: the dialog creates it at its pixel rectangle, first
+  // in the tab order. Controls 1009, 1030 and 1031 are the places of the preview and of the two
+  // bars.
   return Make(IDD_LUMETRA_DIALOG, "Lumetra 1.0", 717, 398,
               {
                   GroupBox(kNoId, "Color Model", 24, 344, 171, 46),
@@ -72,6 +73,14 @@ DialogTemplate LumetraDialogTemplate() {
                   DropDown(IDC_CHANNEL, 215, 359, 155, 60, kVScroll, {"RED", "GREEN", "BLUE"}),
                   GroupBox(kNoId, "Color", 206, 345, 171, 45),
                   CheckBox(IDC_SEPARATE, " Process colors separately", 218, 375, 153, 10),
+                  // Beyond the controls of the first design, in free space and in the tab order
+                  // where they are seen: the selected key point of the curve editor as numbers,
+                  // and the calibration, on the row above the buttons.
+                  Static(kNoId, "Input:", 398, 361, 24, 8),
+                  Edit(IDC_POINT_INPUT, 424, 359, 28, 12, kDigitsOnly),
+                  Static(kNoId, "Output:", 462, 361, 28, 8),
+                  Edit(IDC_POINT_OUTPUT, 492, 359, 28, 12, kDigitsOnly),
+                  PushButton(IDC_CALIBRATE, "Calibrate...", 645, 359, 65, 14),
                   PushButton(IDC_LOAD, "Load", 455, 377, 56, 14),
                   PushButton(IDC_SAVE, "Save", 512, 377, 55, 14),
                   Picture(IDC_PREVIEW, 0, 370, 7, 15, 13),
@@ -80,13 +89,9 @@ DialogTemplate LumetraDialogTemplate() {
                   PushButton(IDC_RESET, "Reset", 398, 377, 55, 14),
                   Picture(IDC_HORIZONTAL_BAR, 0, 25, 325, 341, 13),
                   Picture(IDC_VERTICAL_BAR, 0, 7, 7, 15, 316),
-                  // Beyond the controls above: last in the tab order, in free space.
-                  PushButton(IDC_CALIBRATE, "Calibrate...", 645, 359, 65, 14),
-                  // The selected key point of the curve editor, as numbers.
-                  Static(kNoId, "Input:", 398, 361, 24, 8),
-                  Edit(IDC_POINT_INPUT, 424, 359, 28, 12, kDigitsOnly),
-                  Static(kNoId, "Output:", 462, 361, 28, 8),
-                  Edit(IDC_POINT_OUTPUT, 492, 359, 28, 12, kDigitsOnly),
+                  // Under the preview, level with the bar under the curve area: where the curve
+                  // falls (empty while it rises everywhere).
+                  Static(IDC_CURVE_NOTE, "", 370, 326, 341, 16),
               });
 }
 

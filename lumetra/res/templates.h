@@ -37,8 +37,10 @@ enum {
   IDC_CALIBRATE = 1040,      // "Calibrate...": the calibration from measured densities
   IDC_POINT_INPUT = 1041,    // "Input:" of the editor's selected key point
   IDC_POINT_OUTPUT = 1042,   // "Output:" of it
+  IDC_CURVE_NOTE = 1043,     // under the preview: where the curve falls
   IDC_VERTICAL_BAR = 1030,
   IDC_HORIZONTAL_BAR = 1031,
+  IDC_CURVE_EDITOR = 9999,   // the curve editor, made at run time (not in the template)
 };
 
 // Controls of the options dialog (132).
@@ -68,14 +70,38 @@ enum {
 // The class name of the colour swatches in template 132 (custom controls).
 constexpr const char* kColorBoxClass = "CColorBox";
 
-// The five rows of the load and save dialogs (133, 134), in curve-slot order.
+// Controls of the load and save dialogs (133, 134): per curve slot a check box, the path and its
+// "..." button, which chooses the file.
+enum {
+  IDC_FILES_USE_GRAY = 1003,      // " Grayscale"
+  IDC_FILES_USE_COLOR = 1004,     // " Color"
+  IDC_FILES_USE_RED = 1005,       // " Red"
+  IDC_FILES_USE_GREEN = 1006,     // " Green"
+  IDC_FILES_USE_BLUE = 1007,      // " Blue"
+  IDC_FILES_GRAY_BUTTON = 1010,
+  IDC_FILES_COLOR_BUTTON = 1011,
+  IDC_FILES_RED_BUTTON = 1012,
+  IDC_FILES_GRAY_PATH = 1013,
+  IDC_FILES_COLOR_PATH = 1014,
+  IDC_FILES_RED_PATH = 1015,
+  IDC_FILES_GREEN_PATH = 1016,
+  IDC_FILES_GREEN_BUTTON = 1017,
+  IDC_FILES_BLUE_PATH = 1018,
+  IDC_FILES_BLUE_BUTTON = 1019,
+};
+
+// The five rows of the load and save dialogs, in curve-slot order.
 struct CurveFileRow {
   int check;   // check box
   int edit;    // path
   int button;  // "..." chooses the file
 };
 constexpr CurveFileRow kCurveFileRows[5] = {
-    {1003, 1013, 1010}, {1004, 1014, 1011}, {1005, 1015, 1012}, {1006, 1016, 1017}, {1007, 1018, 1019}};
+    {IDC_FILES_USE_GRAY, IDC_FILES_GRAY_PATH, IDC_FILES_GRAY_BUTTON},
+    {IDC_FILES_USE_COLOR, IDC_FILES_COLOR_PATH, IDC_FILES_COLOR_BUTTON},
+    {IDC_FILES_USE_RED, IDC_FILES_RED_PATH, IDC_FILES_RED_BUTTON},
+    {IDC_FILES_USE_GREEN, IDC_FILES_GREEN_PATH, IDC_FILES_GREEN_BUTTON},
+    {IDC_FILES_USE_BLUE, IDC_FILES_BLUE_PATH, IDC_FILES_BLUE_BUTTON}};
 
 uikit::DialogTemplate AboutTemplate();
 uikit::DialogTemplate LumetraDialogTemplate();

@@ -1,4 +1,4 @@
-// gallery [--strict] [--program NAME] OUTPUT_DIRECTORY
+// gallery [--strict] [--walk] [--program NAME] [--fit-screen WxH [--fit-program NAME]...] OUTPUT_DIRECTORY
 //
 // Renders every dialog, property page and wizard page that the programs register (see
 // uikit/templates.h) offscreen to OUTPUT_DIRECTORY/<program>-<id>-<caption>.png, and the message
@@ -9,18 +9,29 @@
 // Each window is also checked for what a screen reader gets (uikit::AccessibilityProblems) and
 // walked with the Tab key (uikit::KeyboardWalkProblems); --walk prints the order of the walk.
 //
+// With --fit-screen, every window (of the programs named by --fit-program, or of all) must fit a
+// screen of W x H device pixels at the scale factor it runs with, a title bar of 32 logical pixels
+// included, so that no button lies off the screen.
+//
+// Every dialog and page of a window is also checked for control ids its class exchanges or
+// handles but its template lacks (uikit::Dialog::UnknownControlIds, and what the exchanges met
+// while the window was made: uikit::ControlIdMismatches).
+//
 // Exit status: 0 when every window was built (and, with --strict, every text fits, every window
-// reads well and is walked without a problem); 1 otherwise.
+// reads well, is walked without a problem and uses only ids its template has); 1 otherwise.
 #include <QApplication>
 #include <QDir>
 #include <QMessageBox>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QSize>
+#include <QStringList>
 
 #include <cstdio>
 #include <exception>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "uikit/dialog.h"
 #include "uikit/qtprompts.h"
@@ -73,6 +84,28 @@ std::unique_ptr<QWidget> Make(const uikit::Module& m, const uikit::DialogTemplat
   return w;
 }
 
+// "" when the window with a title bar fits a screen of `screen` device pixels; otherwise what not.
+std::string OffScreen(const QWidget& window, const QSize& screen) {
+  constexpr int kTitleBar = 32;  // logical pixels
+  const double scale = window.devicePixelRatioF();
+  const QSize needed(static_cast<int>(window.width() * scale + 0.5),
+                     static_cast<int>((window.height() + kTitleBar) * scale + 0.5));
+  if (needed.width() <= screen.width() && needed.height() <= screen.height()) return std::string();
+  return "the window with its title bar is " + std::to_string(needed.width()) + " x " +
+         std::to_string(needed.height()) + " pixels, larger than a screen of " + std::to_string(screen.width()) +
+         " x " + std::to_string(screen.height());
+}
+
+// The ids the window's dialogs and pages use that their templates lack.
+std::vector<std::string> UnknownIds(QWidget& window) {
+  std::vector<std::string> problems = uikit::ControlIdMismatches();
+  QList<uikit::Dialog*> dialogs = window.findChildren<uikit::Dialog*>();
+  if (auto* d = qobject_cast<uikit::Dialog*>(&window)) dialogs.prepend(d);
+  for (uikit::Dialog* d : dialogs)
+    for (std::string& p : d->UnknownControlIds()) problems.push_back(std::move(p));
+  return problems;
+}
+
 // The title of a program's message boxes: its name as the program shows it ("kelvaro" -> "Kelvaro").
 std::string ProgramTitle(const uikit::Module& m) {
   std::string title = m.Name();
@@ -90,6 +123,8 @@ int main(int argc, char** argv) {
 
   bool strict = false;
   bool printWalk = false;
+  QSize screen;            // --fit-screen: the device pixels every window must fit
+  QStringList fitPrograms;  // --fit-program: the programs checked (none named: all)
   QString only;
   QString out;
   const QStringList args = app.arguments();
@@ -97,10 +132,17 @@ int main(int argc, char** argv) {
     if (args[i] == QStringLiteral("--strict")) strict = true;
     else if (args[i] == QStringLiteral("--walk")) printWalk = true;
     else if (args[i] == QStringLiteral("--program") && i + 1 < args.size()) only = args[++i];
+    else if (args[i] == QStringLiteral("--fit-program") && i + 1 < args.size()) fitPrograms << args[++i];
+    else if (args[i] == QStringLiteral("--fit-screen") && i + 1 < args.size()) {
+      const QStringList wh = args[++i].split(QChar('x'));
+      if (wh.size() == 2) screen = QSize(wh[0].toInt(), wh[1].toInt());
+    }
     else out = args[i];
   }
   if (out.isEmpty()) {
-    std::fprintf(stderr, "usage: gallery [--strict] [--walk] [--program NAME] OUTPUT_DIRECTORY\n");
+    std::fprintf(stderr,
+                 "usage: gallery [--strict] [--walk] [--program NAME] [--fit-screen WxH [--fit-program NAME]...] "
+                 "OUTPUT_DIRECTORY\n");
     return 2;
   }
   if (!QDir().mkpath(out)) {
@@ -122,6 +164,7 @@ int main(int argc, char** argv) {
       uikit::SetCurrentModule(*m);
       const QString file = QDir(out).filePath(FileName(*m, *t));
       try {
+        uikit::ClearControlIdMismatches();
         bool real = false;
         std::unique_ptr<QWidget> w = Make(*m, *t, real);
         const QPixmap shot = w->grab();
@@ -136,8 +179,14 @@ int main(int argc, char** argv) {
                        uikit::Describe(problems).c_str());
         }
         std::vector<std::string> usability = uikit::AccessibilityProblems(*w);
+        const bool fitChecked =
+            screen.isValid() && (fitPrograms.isEmpty() || fitPrograms.contains(QString::fromStdString(m->Name())));
+        if (fitChecked) {
+          if (std::string p = OffScreen(*w, screen); !p.empty()) usability.push_back(p);
+        }
         std::vector<std::string> walk;
         for (std::string& p : uikit::KeyboardWalkProblems(*w, &walk)) usability.push_back(std::move(p));
+        for (std::string& p : UnknownIds(*w)) usability.push_back(std::move(p));
         if (printWalk) {
           std::string line;
           for (const std::string& name : walk) line += (line.empty() ? "" : " ") + name;

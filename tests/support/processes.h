@@ -46,9 +46,14 @@ inline fs::path CopySleep(const fs::path& dir, const std::string& name) {
 // kills and reaps it if it is still there.
 class Child {
  public:
-  explicit Child(const fs::path& program) {
+  explicit Child(const fs::path& program) : Child(program, fs::path(), false) {}
+  // The same in the working folder folder ("" the test's own), ignoring SIGTERM when told: a
+  // server that does not end when asked.
+  Child(const fs::path& program, const fs::path& folder, bool ignoreTerm) {
     pid_ = fork();
     if (pid_ == 0) {
+      if (!folder.empty() && chdir(folder.c_str()) != 0) _exit(126);
+      if (ignoreTerm) signal(SIGTERM, SIG_IGN);  // kept across exec
       std::string p = program.string();
       execl(p.c_str(), p.c_str(), "60", static_cast<char*>(nullptr));
       _exit(127);
@@ -74,9 +79,11 @@ class Child {
   pid_t pid() const { return pid_; }
 
   // Waits up to timeout for the child to end; true when it ended by SIGKILL.
-  bool EndedByKill(std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
+  bool EndedByKill(std::chrono::milliseconds timeout = std::chrono::seconds(5)) { return EndedBy(SIGKILL, timeout); }
+  // Waits up to timeout for the child to end; true when it ended by the signal sig.
+  bool EndedBy(int sig, std::chrono::milliseconds timeout = std::chrono::seconds(5)) {
     if (!Wait(timeout)) return false;
-    return WIFSIGNALED(status_) && WTERMSIG(status_) == SIGKILL;
+    return WIFSIGNALED(status_) && WTERMSIG(status_) == sig;
   }
   // True when the child is still running after a short while.
   bool StillRunning(std::chrono::milliseconds grace = std::chrono::milliseconds(200)) {

@@ -477,12 +477,22 @@ TEST_F(RoutingTest, ContextMenuRequestsCarryTheControlAndThePoint) {
   RightClick(d, 1050);  // the label: outside the list
   ASSERT_EQ(d.log.size(), 2u);
   EXPECT_EQ(d.log[1], "context 1050 outside");
-  // From the keyboard the point is (-1, -1): outside the list.
+  // From the keyboard: in a list, the point of its current row, inside the list.
   d.Control(1020)->setFocus();
   QContextMenuEvent key(QContextMenuEvent::Keyboard, QPoint(5, 5), d.Control(1020)->mapToGlobal(QPoint(5, 5)));
   QApplication::sendEvent(d.ControlAs<ListView>(1020)->viewport(), &key);
   ASSERT_EQ(d.log.size(), 3u);
-  EXPECT_EQ(d.log[2], "context 1020 outside");
+  EXPECT_EQ(d.log[2], "context 1020 inside");
+  // Elsewhere (-1, -1), outside every control; the menu key and Shift+F10 ask as well.
+  d.Control(1001)->setFocus();
+  QTest::keyClick(d.focusWidget(), Qt::Key_Menu);
+  QTest::keyClick(d.focusWidget(), Qt::Key_F10, Qt::ShiftModifier);
+  d.Control(1020)->setFocus();
+  QTest::keyClick(d.focusWidget(), Qt::Key_Menu);
+  ASSERT_EQ(d.log.size(), 6u);
+  EXPECT_EQ(d.log[3].substr(d.log[3].rfind(' ')), " outside");
+  EXPECT_EQ(d.log[4].substr(d.log[4].rfind(' ')), " outside");
+  EXPECT_EQ(d.log[5], "context 1020 inside");
 }
 
 TEST_F(RoutingTest, UpDownArrowKeysWhenFocused) {
@@ -756,6 +766,85 @@ TEST_F(DataExchangeTest, AnIdWithoutAControlIsSkipped) {
   EXPECT_EQ(d.number, 3);
   EXPECT_EQ(d.after, 9);
   EXPECT_TRUE(prompts.messages.empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A class that exchanges and handles ids its template lacks: 1099 and 1098 are not in it, and
+// neither is 1097, which only gets a tooltip; the menu command and OK are no controls.
+class MismatchedDialog : public Dialog {
+ public:
+  MismatchedDialog() : Dialog(uikit_test::kExchange) {
+    OnClicked(1010, [] {});
+    OnClicked(1098, [] {});
+    OnMenuCommand(32771, [] {});
+    OnClicked(kIdOk, [] {});
+  }
+  void DoDataExchange(DataExchange& dx) override {
+    dx.Int(1002, number, 1, 10);  // out of its range: the audit shows no message
+    if (dx.Saving()) dx.Check(1099, state);
+  }
+  bool OnInitDialog() override {
+    AddTooltip(1097, "no such control");
+    return Dialog::OnInitDialog();
+  }
+  int number = 500;
+  int state = 0;
+};
+
+TEST_F(DataExchangeTest, IdsTheTemplateLacksAreFoundBeforeAndAfterTheWindowIsBuilt) {
+  ScriptedPrompts prompts;
+  MismatchedDialog d;
+  EXPECT_EQ(d.UnknownControlIds(), (std::vector<std::string>{
+                                       "dialog 901: exchanges control 1099, which its template lacks",
+                                       "dialog 901: handles control 1098, which its template lacks"}));
+  EXPECT_EQ(d.number, 500) << "the audit changes no member";
+  d.Create();
+  EXPECT_EQ(d.UnknownControlIds().size(), 3u);
+  EXPECT_EQ(d.UnknownControlIds().back(), "dialog 901: gives a tooltip to control 1097, which its template lacks");
+  EXPECT_TRUE(prompts.messages.empty());
+
+  // At run time the exchange skips the control and records it.
+  ClearControlIdMismatches();
+  d.SetControlText(1002, QStringLiteral("5"));
+  EXPECT_TRUE(d.UpdateData(true));
+  EXPECT_EQ(ControlIdMismatches(),
+            (std::vector<std::string>{"dialog 901: exchanges control 1099, which its template lacks"}));
+  ClearControlIdMismatches();
+  EXPECT_TRUE(ControlIdMismatches().empty());
+}
+
+}  // namespace
+
+namespace {
+
+// A list entered with Tab selects its first row; Enter on a row is its double click (the window's
+// Edit), not the default button; without rows Enter goes on to the default button.
+TEST_F(RoutingTest, EnterInAListActsOnItsRow) {
+  RoutingDialog d;
+  d.Create();
+  QApplication::setActiveWindow(&d);
+  ListView* list = d.List(1020);
+  list->InsertColumn(0, "A", 50);
+  list->AppendItem(QStringLiteral("row"));
+  list->AppendItem(QStringLiteral("row 2"));
+  list->setFocus(Qt::TabFocusReason);
+  EXPECT_EQ(list->SelectedRows(), (std::vector<int>{0}));
+  d.log.clear();
+  QTest::keyClick(list, Qt::Key_Down);
+  QTest::keyClick(list, Qt::Key_Return);
+  ASSERT_FALSE(d.log.empty());
+  EXPECT_EQ(d.log.back(), "double 1020");
+  EXPECT_EQ(list->SelectedRows(), (std::vector<int>{1}));
+  EXPECT_TRUE(d.isVisible()) << "Enter did not end the dialog";
+  // Without rows Enter goes on to the default button.
+  list->DeleteAllItems();
+  d.log.clear();
+  QTest::keyClick(list, Qt::Key_Return);
+  EXPECT_TRUE(d.log.empty());
+  EXPECT_FALSE(d.isVisible());
 }
 
 }  // namespace

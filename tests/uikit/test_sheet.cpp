@@ -183,7 +183,7 @@ TEST_F(SheetTest, ABadValueKeepsThePageWithTheStandardMessage) {
   a.SetControlText(1007, QStringLiteral("x"));
   EXPECT_FALSE(sheet.SetActivePage(1));
   ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].text, "Please enter an integer.");
+  EXPECT_EQ(prompts.messages[0].text, "Please enter an integer.\nField: Value");
   EXPECT_FALSE(sheet.PressOk());
   EXPECT_FALSE(sheet.IsEnded());
   EXPECT_TRUE(sheet.PressCancel());  // Cancel does not leave the page

@@ -33,14 +33,16 @@ TEST_F(FileCommands, CheckListsTheErrorsWithTheirPagesAndAnswersWithItsStatus) {
             "config.cfg: no errors, 3 warnings\n");
   EXPECT_EQ(run.err, "");
 
-  kvtest::WriteFile(Path("defaults.cfg"), "");  // an empty file gives the model's defaults
+  kvtest::WriteFile(Path("defaults.cfg"), "");  // an empty file gives the model's defaults, and is no configuration
   run = Ctl({"--config", "defaults.cfg", "check"});
   EXPECT_EQ(run.status, 1);
   EXPECT_EQ(run.out,
             "defaults.cfg: error: No printer configured. (page \"Printer\")\n"
             "defaults.cfg: error: No paper size configured. (page \"Paper\")\n"
             "defaults.cfg: error: No valid paper size defined for [STANDARD] layout. (page \"Additional Settings\")\n"
-            "defaults.cfg: 3 errors\n");
+            "defaults.cfg: warning: This file does not look like a configuration file (it is empty or holds only "
+            "comments). (page \"Start\")\n"
+            "defaults.cfg: 3 errors, 1 warning\n");
   EXPECT_EQ(run.err, "");
 
   ASSERT_EQ(Ctl({"set", "BasicColorMetaSOPClass=NO", "BasicGrayscaleMetaSOPClass=NO", "ServerAETitle=",
@@ -167,7 +169,7 @@ TEST_F(FileCommands, AFileThatCannotBeReadIsAUsageErrorForEveryCommandThatReadsI
   EXPECT_FALSE(Exists("missing.cfg"));
   const CtlRun run = Ctl({"--config", dir_.path(), "check"});
   EXPECT_EQ(run.status, 2);
-  EXPECT_EQ(run.err, "kelvaroctl: File could not be opened: " + dir_.path() + " contains an invalid path.\n");
+  EXPECT_EQ(run.err, "kelvaroctl: File could not be opened: " + dir_.path() + " is a folder, not a file.\n");
 }
 
 TEST_F(FileCommands, NewWritesTheDefaultsAndNeverReplacesAFile) {

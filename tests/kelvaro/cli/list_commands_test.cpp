@@ -119,7 +119,7 @@ TEST_F(ListCommands, RefusedAddsAndRemovesWriteNothing) {
       {{"printer", "add", "L5", "--address"}, "--address needs a value (HOST)"},
       {{"printer", "add", "L6", "--port", "1"},
        "unknown option '--port' for printer add (usage: kelvaroctl [--config FILE] printer add AETITLE --address HOST "
-       "--queue QUEUE --description TEXT [--dry-run])"},
+       "--queue QUEUE --description TEXT [--dry-run] [--wait SECONDS])"},
       {{"printer", "remove", "laser1"}, "there is no printer with the AE title 'laser1'"},
       {{"printer", "frob"}, "printer needs list, add or remove (kelvaroctl --help lists the commands)"},
       {{"paper", "add", "A4", "--size", "A4"}, "'A4': Paper already exists"},
@@ -135,7 +135,7 @@ TEST_F(ListCommands, RefusedAddsAndRemovesWriteNothing) {
        "B9, B10)"},
       {{"paper", "remove", "a4"}, "there is no paper size 'a4'"},
       {{"header", "add", "Logo", "/srv/other.bmp"}, "'LOGO': Header bitmap already exists"},
-      {{"header", "add", "X"}, "too few arguments (usage: kelvaroctl [--config FILE] header add NAME FILE [--dry-run])"},
+      {{"header", "add", "X"}, "too few arguments (usage: kelvaroctl [--config FILE] header add NAME FILE [--dry-run] [--wait SECONDS])"},
       {{"header", "remove", "logo"}, "there is no header bitmap 'logo'"},
       {{"printer", "list", "--dry-run"},
        "unknown option '--dry-run' for printer list (usage: kelvaroctl [--config FILE] printer list [--json])"},

@@ -272,8 +272,11 @@ TEST_F(RestartCommand, StopsTheServerStartsTheScriptAndWaitsForTheAnswer) {
   kvtest::TempCurrentDir elsewhere("kv-ctl-elsewhere-");
   const CtlRun run = Ctl({"--config", Path("config.cfg"), "restart", "--timeout", "20"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_TRUE(server.EndedByKill());
-  EXPECT_TRUE(std::regex_match(run.out, std::regex("Stopped tcpsrv\\.exe; started '" + Path("MORVIDA.bat") +
+  EXPECT_TRUE(server.EndedBy(SIGTERM));
+  // The servers of other folders (other programs may run some here) are named and left running.
+  EXPECT_TRUE(std::regex_match(run.out, std::regex("Stopped tcpsrv\\.exe \\(process " + std::to_string(server.pid()) +
+                                                   "\\): it ended after SIGTERM\\.\n(Left running: .*\n)*Started '" +
+                                                   Path("MORVIDA.bat") +
                                                    "'\\.\nThe DICOM MORVIDA server answered\\. .*\n")))
       << run.out;
 }

@@ -4,17 +4,21 @@
 //   config_test_helper probe                  exits 0 (can the helper be run at all?)
 //   config_test_helper write PATH             writes the defaults to PATH
 //   config_test_helper fulldisk DIR           DIR is a small, empty file system: writes a small
-//                                             file, then a large one that does not fit
+//                                             file, fills the rest of DIR, then saves again; says
+//                                             whether the file kept its bytes and what DIR holds
 //   config_test_helper save PATH              as write, with a getppid() call right before and
 //                                             right after the save: the marks by which a system
 //                                             call trace shows which calls belong to the save
 //   config_test_helper restore PATH BACKUP    restores BACKUP to PATH between the same marks
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "kelvaro/config/config_backup.h"
 #include "kelvaro/config/configuration.h"
@@ -70,15 +74,26 @@ int FullDisk(const std::string& dir) {
     return 2;
   }
   const std::string older = kvtest::ReadFile(path);
+  {
+    // Every block left taken by another file.
+    std::ofstream filler(dir + "/filler", std::ios::binary);
+    const std::string block(4096, 'x');
+    while (filler.write(block.data(), static_cast<std::streamsize>(block.size()))) {
+    }
+  }
 
-  sConfiguration large;
-  sPrinter printer;
-  printer.Description = std::string(1000, 'x');
-  for (int i = 0; i < 4000; ++i) large.Printers.AddTail(printer);  // about 4.5 MB
-
-  const bool ok = large.WriteConfigFile(path, report);
+  sConfiguration changed = small;
+  changed.Copies = 6;
+  changed.PrinterName = "a new configuration, a little longer than the older one";
+  const bool ok = changed.WriteConfigFile(path, report);
   std::printf("result=%d\nreport=%s\n", ok ? 1 : 0, Escape(report).c_str());
-  std::printf("backup_is_older=%d\n", kvtest::ReadFile(dir + "/config.bak") == older ? 1 : 0);
+  std::printf("unchanged=%d\n", kvtest::ReadFile(path) == older ? 1 : 0);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::string joined;
+  for (const std::string& name : names) joined += (joined.empty() ? "" : " ") + name;
+  std::printf("names=%s\n", joined.c_str());
   return 0;
 }
 

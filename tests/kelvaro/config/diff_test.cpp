@@ -257,3 +257,38 @@ TEST(ConfigDiff, TheWindowAroundAChangeGivesWhatTheWholeTextsGive) {
 }
 
 }  // namespace
+
+namespace {
+
+// A file's trailing blank that the reader drops is no change: a file saved as it was read shows
+// none. A line that changes only in its leading blanks shows each of them as '·' on both sides.
+TEST(ConfigDiff, BlanksTheReaderDropsAreNoChangeAndChangedBlanksShow) {
+  sConfiguration c;
+  c.Text = "Klinikum R\xf6ntgen";  // Windows-1252
+  const std::string written = ConfigFileText(c);
+  std::string withTrailingBlank = written;
+  const std::string line = "Text = Klinikum R\xf6ntgen";
+  const std::size_t at = withTrailingBlank.find(line);
+  ASSERT_NE(at, std::string::npos);
+  withTrailingBlank.insert(at + line.size(), " \t");
+
+  const sTextDiff dropped = DiffConfigTexts(withTrailingBlank, written);
+  EXPECT_FALSE(dropped.Identical);
+  EXPECT_FALSE(dropped.HasLineChanges());
+  EXPECT_TRUE(dropped.UnreadBlanksChanged);
+  EXPECT_EQ(FormatDiff(dropped),
+            "No changes to what is read: only blanks at the ends of lines, which are not read, are written anew.");
+
+  const sTextDiff indented = DiffConfigTexts("[A]\nKey = value\nOther = 1\n", "[A]\n  Key = value\nOther = 2\n");
+  EXPECT_EQ(FormatDiff(indented),
+            "2 lines removed, 2 lines added.\n\n[A]\n"
+            "  - 2: Key = value\n"
+            "  - 3: Other = 1\n"
+            "  + 2: \xb7\xb7Key = value\n"
+            "  + 3: Other = 2\n");
+  // Blanks of lines that differ otherwise stay as they are.
+  EXPECT_EQ(FormatDiff(DiffConfigTexts("[A]\nKey = \n", "[A]\nKey = x\n")),
+            "1 line removed, 1 line added.\n\n[A]\n  - 2: Key = \n  + 2: Key = x\n");
+}
+
+}  // namespace

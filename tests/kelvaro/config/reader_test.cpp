@@ -428,6 +428,32 @@ TEST(ConfigReader, LineEnds) {
   EXPECT_EQ(Read("[[[DICOM]]]\r\n[[TCPIP]]\r\n[Server\r\nPort = 10\r\n").Port, 10);
 }
 
+// A file with the old CR-only line ends (not a single LF) is read line by line, whole or in pieces,
+// as the same file with CR LF: not as one long comment line.
+TEST(ConfigReader, CrOnlyLineEnds) {
+  const std::string crlf = kelvaro::config::ConfigFileText(kvtest::SeveralModel());
+  std::string cr;
+  for (std::size_t i = 0; i < crlf.size(); ++i) {
+    if (!(crlf[i] == '\n' && i > 0 && crlf[i - 1] == '\r')) cr += crlf[i];
+  }
+  ASSERT_EQ(cr.find('\n'), std::string::npos);
+  const std::string expected = Describe(Read(crlf));
+  kelvaro::config::sReadCounts counts;
+  sConfiguration whole;
+  kelvaro::config::ReadConfigText(whole, cr, &counts);
+  EXPECT_EQ(Describe(whole), expected);
+  EXPECT_EQ(counts.NotUnderstood, 0u);
+  EXPECT_TRUE(kelvaro::config::LooksLikeConfiguration(counts));
+  for (const std::size_t piece : {std::size_t{1}, std::size_t{7}, std::size_t{4096}}) {
+    SCOPED_TRACE(piece);
+    sConfiguration c;
+    kelvaro::config::ConfigTextReader reader(c);
+    for (std::size_t at = 0; at < cr.size(); at += piece) reader.Feed(cr.data() + at, std::min(piece, cr.size() - at));
+    reader.Finish();
+    EXPECT_EQ(Describe(c), expected);
+  }
+}
+
 TEST(ConfigReader, HandEditedFile) {
   sConfiguration c;
   std::string message = "untouched";
@@ -506,7 +532,7 @@ TEST(ConfigReaderFile, ADirectoryIsAReadFailure) {
   sConfiguration c;
   std::string message;
   EXPECT_FALSE(c.ReadConfigFile(dir.path(), message));
-  EXPECT_EQ(message, "File could not be opened: " + dir.path() + " contains an invalid path.");
+  EXPECT_EQ(message, "File could not be opened: " + dir.path() + " is a folder, not a file.");
   EXPECT_EQ(Describe(c), Describe(sConfiguration()));
 }
 
@@ -602,8 +628,9 @@ TEST(ConfigReaderCounts, ConfigurationFilesAndOthers) {
     std::size_t lines, notUnderstood;
     bool looksLike;
   } cases[] = {
-      {"empty", "", 0, 0, true},
-      {"blank and comment lines only", "\n  \n; a comment\n\t; another\n", 0, 0, true},
+      // Nothing to build on.
+      {"empty", "", 0, 0, false},
+      {"blank and comment lines only", "\n  \n; a comment\n\t; another\n", 0, 0, false},
       {"one known key", kTcpip + "Port = 5\n", 4, 0, true},
       {"tabs, CR LF and letter case", kTcpip + "\tpORT\t=\t5\r\n", 4, 0, true},
       {"an unknown key among known ones", kTcpip + "Port = 5\nFuture = 1\nServerAETitle = X\n", 6, 1, true},
@@ -626,6 +653,8 @@ TEST(ConfigReaderCounts, ConfigurationFilesAndOthers) {
   EXPECT_FALSE(kelvaro::config::LooksLikeConfiguration(Counts(randomBytes))) << "random bytes";
   EXPECT_EQ(kelvaro::config::NotAConfigurationText(Counts(junk)),
             "This file does not look like a configuration file (200 of 200 lines not understood).");
+  EXPECT_EQ(kelvaro::config::NotAConfigurationText(Counts("; only a comment\n")),
+            "This file does not look like a configuration file (it is empty or holds only comments).");
 }
 
 // Every line Kelvaro's writer writes is understood, whatever the file holds, so the reader's list

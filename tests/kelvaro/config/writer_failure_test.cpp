@@ -1,6 +1,7 @@
 // Writer failure reports that need another user or a full disk. Both run the writer in a
 // helper process: a full disk on a small tmpfs mounted in a mount namespace of its own
-// (unshare -m, needs root), and a refused create as the unprivileged user 65534 (setpriv).
+// (unshare -m, needs root), and a folder that may not be written to as the unprivileged user
+// 65534 (setpriv).
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,7 +32,7 @@ bool CommandWorks(const std::vector<std::string>& argv) {
   return result.started && result.exitCode == 0;
 }
 
-TEST(ConfigWriterFailure, DiskFullKeepsTheOlderFileUnderItsBackupName) {
+TEST(ConfigWriterFailure, AFullDiskLeavesTheFileAsItWasAndNothingElse) {
   if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs in a new mount namespace needs root";
   if (!CommandWorks({"unshare", "-m", "--propagation", "private", "true"})) {
     GTEST_SKIP() << "unshare -m is not permitted here (no mount namespaces)";
@@ -42,14 +43,16 @@ TEST(ConfigWriterFailure, DiskFullKeepsTheOlderFileUnderItsBackupName) {
   TempDir dir;  // the mount point; the tmpfs exists only inside the helper's namespace
   const kvtest::ProcessResult run = kvtest::Run(
       {"unshare", "-m", "--propagation", "private", "sh", "-c",
-       "mount -t tmpfs -o size=256k kvconfigtest \"$1\" && exec \"$2\" fulldisk \"$1\"", "sh", dir.path(),
+       "mount -t tmpfs -o size=64k kvconfigtest \"$1\" && exec \"$2\" fulldisk \"$1\"", "sh", dir.path(),
        kvtest::HelperPath()});
   ASSERT_TRUE(run.started);
   ASSERT_EQ(run.exitCode, 0) << run.output;
   const auto fields = Fields(run.output);
   EXPECT_EQ(fields.at("result"), "0") << run.output;
-  EXPECT_EQ(fields.at("report"), "File could not be opened: Disk full while accessing " + dir.path() + "/config.cfg.");
-  EXPECT_EQ(fields.at("backup_is_older"), "1") << "the older file must survive under its backup name";
+  EXPECT_EQ(fields.at("report"), "File could not be opened: Disk full while accessing " + dir.path() +
+                                     "/config.cfg.\\nNothing was changed.");
+  EXPECT_EQ(fields.at("unchanged"), "1") << "config.cfg must keep its bytes";
+  EXPECT_EQ(fields.at("names"), "config.cfg filler") << "no temporary file and no backup are left";
   // Nothing of the namespace's file system is left behind.
   EXPECT_FALSE(kvtest::Exists(dir / "config.bak"));
 }
@@ -80,36 +83,34 @@ class AsNobody : public ::testing::Test {
   TempDir dir_;
 };
 
+// What a save says when the folder of the file may not be written to, whether the file may.
+std::string FolderRefusal(const std::string& folder, const std::string& path) {
+  return "File could not be opened: The folder " + folder + " may not be written to (a save makes the new file and "
+         "the backup of " + path + " there).\\nNothing was changed.";
+}
+
 TEST_F(AsNobody, RefusedCreate) {
   const std::string path = dir_ / "config.cfg";
   const auto fields = WriteAsNobody(path);
   EXPECT_EQ(fields.at("result"), "0");
-  EXPECT_EQ(fields.at("report"), "File could not be opened: Access to " + path + " was denied.");
+  EXPECT_EQ(fields.at("report"), FolderRefusal(dir_.path(), path));
   EXPECT_FALSE(kvtest::Exists(path));
 }
 
-TEST_F(AsNobody, RefusedRenameAndRefusedReplace) {
-  const std::string path = dir_ / "config.cfg";
-  kvtest::WriteFile(path, "older");
-  ASSERT_EQ(::chmod(path.c_str(), 0644), 0);
-  const auto fields = WriteAsNobody(path);
-  EXPECT_EQ(fields.at("result"), "0");
-  EXPECT_EQ(fields.at("report"), "File could not be opened: Access to " + path + " was denied.");
-  EXPECT_EQ(kvtest::ReadFile(path), "older");
-  EXPECT_FALSE(kvtest::Exists(dir_ / "config.bak"));
-}
-
-TEST_F(AsNobody, RefusedRenameWritesNothing) {
-  // The directory refuses the rename, the file itself could be written: the save ends before
-  // anything is written, so the older configuration is not lost.
-  const std::string path = dir_ / "config.cfg";
-  kvtest::WriteFile(path, "older");
-  ASSERT_EQ(::chmod(path.c_str(), 0666), 0);
-  const auto fields = WriteAsNobody(path);
-  EXPECT_EQ(fields.at("result"), "0");
-  EXPECT_EQ(fields.at("report"), "File could not be opened: Access to " + path + " was denied.");
-  EXPECT_EQ(kvtest::ReadFile(path), "older");
-  EXPECT_FALSE(kvtest::Exists(dir_ / "config.bak"));
+TEST_F(AsNobody, AFolderThatMayNotBeWrittenToChangesNothing) {
+  // Whether the file itself may be written (0666) or not (0644): the new file and the backup are
+  // made in the folder, which says no. The message names the folder, not the file.
+  for (const mode_t mode : {0644, 0666}) {
+    SCOPED_TRACE(mode);
+    const std::string path = dir_ / "config.cfg";
+    kvtest::WriteFile(path, "older");
+    ASSERT_EQ(::chmod(path.c_str(), mode), 0);
+    const auto fields = WriteAsNobody(path);
+    EXPECT_EQ(fields.at("result"), "0");
+    EXPECT_EQ(fields.at("report"), FolderRefusal(dir_.path(), path));
+    EXPECT_EQ(kvtest::ReadFile(path), "older");
+    EXPECT_FALSE(kvtest::Exists(dir_ / "config.bak"));
+  }
 }
 
 }  // namespace
@@ -123,7 +124,9 @@ TEST(ConfigWriterFailure, RefusedCreateAsThisUser) {
   const std::string path = dir / "config.cfg";
   std::string report;
   EXPECT_FALSE(sConfiguration().WriteConfigFile(path, report));
-  EXPECT_EQ(report, "File could not be opened: Access to " + path + " was denied.");
+  EXPECT_EQ(report, "File could not be opened: The folder " + dir.path() +
+                        " may not be written to (a save makes the new file and the backup of " + path +
+                        " there).\nNothing was changed.");
 }
 
 }  // namespace

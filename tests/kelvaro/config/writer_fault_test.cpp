@@ -1,8 +1,9 @@
-// The save over an existing configuration under faults: renameat2 refused by a system-call
-// filter (as in containers and sandboxes), and an injected error or kill at every system call
-// of the save (strace). Whatever happens, the older configuration survives complete under its
-// own name or its backup name, and success is only reported with the new file complete. And
-// what a power cut could undo: the save and the backup restore flush the data and then the
+// The save over an existing configuration under faults: the backup's second name (link) or the
+// no-replace rename refused by a system-call filter (as in containers, sandboxes and file systems
+// without hard links), and an injected error or kill at every system call of the save (strace).
+// A save that fails leaves config.cfg byte for byte as it was, and neither a temporary file nor a
+// backup; success is only reported with the new file complete and the older one as its backup.
+// And what a power cut could undo: the save and the backup restore flush the data and then the
 // folder (its names) before they report success.
 #include <gtest/gtest.h>
 #include <linux/audit.h>
@@ -14,11 +15,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cerrno>
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
-#include <filesystem>
 #include <cstring>
+#include <filesystem>
 #include <map>
 #include <set>
 #include <sstream>
@@ -40,6 +41,16 @@ const char* const kOlder =
 
 std::string NewText() { return kelvaro::config::ConfigFileText(sConfiguration()); }
 
+// The names in dir, sorted, joined by blanks.
+std::string Names(const std::string& dir) {
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(dir)) names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  std::string joined;
+  for (const std::string& name : names) joined += (joined.empty() ? "" : " ") + name;
+  return joined;
+}
+
 std::map<std::string, std::string> Fields(const std::string& output) {
   std::map<std::string, std::string> fields;
   std::istringstream in(output);
@@ -52,7 +63,7 @@ std::map<std::string, std::string> Fields(const std::string& output) {
 }
 
 // ---------------------------------------------------------------------------
-// renameat2 refused by a seccomp filter, in a child process
+// link and renameat2 refused by a seccomp filter, in a child process
 
 #if defined(__x86_64__)
 constexpr unsigned kAuditArch = AUDIT_ARCH_X86_64;
@@ -62,26 +73,26 @@ constexpr unsigned kAuditArch = AUDIT_ARCH_AARCH64;
 constexpr unsigned kAuditArch = 0;
 #endif
 
-// Makes renameat2 fail with renameError for this process and, with refuseLink, link and linkat
-// with EPERM. Everything else is allowed.
-bool RefuseCalls(int renameError, bool refuseLink) {
+// Makes link and linkat fail with linkError, and renameat2 with renameError, for this process
+// (0: allowed). Everything else is allowed.
+bool RefuseCalls(int linkError, int renameError) {
   std::vector<sock_filter> filter = {
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, arch)),
       BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, kAuditArch, 1, 0),
       BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW),
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr)),
-      BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, __NR_renameat2, 0, 1),
-      BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(renameError) & SECCOMP_RET_DATA)),
   };
-  if (refuseLink) {
-    std::vector<unsigned> calls = {__NR_linkat};
+  std::vector<std::pair<unsigned, int>> refused;
+  if (renameError) refused.emplace_back(__NR_renameat2, renameError);
+  if (linkError) {
+    refused.emplace_back(__NR_linkat, linkError);
 #ifdef __NR_link
-    calls.push_back(__NR_link);
+    refused.emplace_back(__NR_link, linkError);
 #endif
-    for (unsigned call : calls) {
-      filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call, 0, 1));
-      filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | EPERM));
-    }
+  }
+  for (const auto& [call, error] : refused) {
+    filter.push_back(BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call, 0, 1));
+    filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ERRNO | (static_cast<unsigned>(error) & SECCOMP_RET_DATA)));
   }
   filter.push_back(BPF_STMT(BPF_RET | BPF_K, SECCOMP_RET_ALLOW));
   sock_fprog program{};
@@ -98,7 +109,7 @@ struct ChildSave {
 };
 
 // Saves the defaults to path in a child process that runs under the filter.
-ChildSave SaveInFilteredChild(const std::string& path, int renameError, bool refuseLink) {
+ChildSave SaveInFilteredChild(const std::string& path, int linkError, int renameError) {
   ChildSave outcome;
   int fds[2];
   if (::pipe(fds) != 0) return outcome;
@@ -106,7 +117,7 @@ ChildSave SaveInFilteredChild(const std::string& path, int renameError, bool ref
   if (child == 0) {
     ::close(fds[0]);
     std::string text;
-    if (!RefuseCalls(renameError, refuseLink)) {
+    if (!RefuseCalls(linkError, renameError)) {
       text = "nofilter";
     } else {
       std::string report;
@@ -131,22 +142,21 @@ ChildSave SaveInFilteredChild(const std::string& path, int renameError, bool ref
   return outcome;
 }
 
-TEST(ConfigWriterFault, RenameNotSupportedFallsBackToALinkThatKeepsTheBackup) {
+// A file system without hard links (or that refuses them for this user): the backup is a copy
+// under the free name, made without replacing anything; without the no-replace rename too, the
+// save cannot make a backup safely and changes nothing.
+TEST(ConfigWriterFault, WithoutHardLinksTheBackupIsACopy) {
   if (kAuditArch == 0) GTEST_SKIP() << "no system-call filter for this processor in the test";
-  const struct {
-    int error;
-    const char* name;
-  } cases[] = {{ENOSYS, "ENOSYS"}, {EINVAL, "EINVAL"}, {ENOTSUP, "ENOTSUP"}, {EPERM, "EPERM"}};
-  for (const auto& c : cases) {
-    for (bool olderBackup : {false, true}) {
-      SCOPED_TRACE(std::string(c.name) + (olderBackup ? ", with an older config.bak" : ""));
+  for (const int linkError : {EPERM, EXDEV, EMLINK, ENOTSUP}) {
+    for (const bool olderBackup : {false, true}) {
+      SCOPED_TRACE(std::string(std::strerror(linkError)) + (olderBackup ? ", with an older config.bak" : ""));
       TempDir dir;
       const std::string path = dir / "config.cfg";
       kvtest::WriteFile(path, kOlder);
       if (olderBackup) kvtest::WriteFile(dir / "config.bak", "the first backup");
       const std::string backup = dir / (olderBackup ? "config.bk2" : "config.bak");
 
-      const ChildSave save = SaveInFilteredChild(path, c.error, false);
+      const ChildSave save = SaveInFilteredChild(path, linkError, 0);
       if (!save.filtered) GTEST_SKIP() << "a seccomp filter cannot be installed here";
       EXPECT_TRUE(save.ok) << save.report;
       EXPECT_EQ(save.report, "An old configuration file was found and renamed.\nNew configuration:\t" + path +
@@ -156,41 +166,49 @@ TEST(ConfigWriterFault, RenameNotSupportedFallsBackToALinkThatKeepsTheBackup) {
       if (olderBackup) {
         EXPECT_EQ(kvtest::ReadFile(dir / "config.bak"), "the first backup");
       }
+      EXPECT_EQ(Names(dir.path()), olderBackup ? "config.bak config.bk2 config.cfg" : "config.bak config.cfg");
     }
   }
-}
-
-TEST(ConfigWriterFault, FallbackRefusedTooEndsTheSaveWithTheOlderFileUntouched) {
-  if (kAuditArch == 0) GTEST_SKIP() << "no system-call filter for this processor in the test";
-  for (int error : {ENOSYS, EINVAL, ENOTSUP, EPERM}) {
-    SCOPED_TRACE(std::strerror(error));
+  for (const int renameError : {ENOSYS, EINVAL}) {
+    SCOPED_TRACE(std::string("no hard links and renameat2: ") + std::strerror(renameError));
     TempDir dir;
     const std::string path = dir / "config.cfg";
     kvtest::WriteFile(path, kOlder);
-    const ChildSave save = SaveInFilteredChild(path, error, true);
+    const ChildSave save = SaveInFilteredChild(path, EPERM, renameError);
     if (!save.filtered) GTEST_SKIP() << "a seccomp filter cannot be installed here";
     EXPECT_FALSE(save.ok);
-    EXPECT_EQ(save.report, "File could not be opened: Access to " + path + " was denied.");
+    EXPECT_EQ(save.report.rfind("File could not be opened: The backup of " + path + " could not be made: ", 0), 0u)
+        << save.report;
     EXPECT_EQ(kvtest::ReadFile(path), kOlder);
-    EXPECT_FALSE(kvtest::Exists(dir / "config.bak"));
+    EXPECT_EQ(Names(dir.path()), "config.cfg") << "no temporary file and no backup";
   }
 }
 
-TEST(ConfigWriterFault, ARefusedRenameEndsTheSave) {
-  // renameat2 refuses for a reason of its own (not "not supported"): no fallback, no write.
+// The backup's second name refused for a reason of its own (not "not supported"): the save ends
+// with nothing changed. renameat2 not being there does not matter: the backup is a second name.
+TEST(ConfigWriterFault, ARefusedBackupEndsTheSaveAndNoRenameat2IsNeeded) {
   if (kAuditArch == 0) GTEST_SKIP() << "no system-call filter for this processor in the test";
-  for (int error : {EIO, ENOSPC, EACCES}) {
+  for (const int error : {EIO, ENOSPC, EACCES}) {
     SCOPED_TRACE(std::strerror(error));
     TempDir dir;
     const std::string path = dir / "config.cfg";
     kvtest::WriteFile(path, kOlder);
-    const ChildSave save = SaveInFilteredChild(path, error, false);
+    const ChildSave save = SaveInFilteredChild(path, error, 0);
     if (!save.filtered) GTEST_SKIP() << "a seccomp filter cannot be installed here";
     EXPECT_FALSE(save.ok);
     EXPECT_EQ(save.report.rfind("File could not be opened: ", 0), 0u) << save.report;
+    EXPECT_NE(save.report.find("\nNothing was changed."), std::string::npos) << save.report;
     EXPECT_EQ(kvtest::ReadFile(path), kOlder);
-    EXPECT_FALSE(kvtest::Exists(dir / "config.bak"));
+    EXPECT_EQ(Names(dir.path()), "config.cfg");
   }
+  TempDir dir;
+  const std::string path = dir / "config.cfg";
+  kvtest::WriteFile(path, kOlder);
+  const ChildSave save = SaveInFilteredChild(path, 0, ENOSYS);
+  if (!save.filtered) GTEST_SKIP() << "a seccomp filter cannot be installed here";
+  EXPECT_TRUE(save.ok) << save.report;
+  EXPECT_EQ(kvtest::ReadFile(dir / "config.bak"), kOlder);
+  EXPECT_EQ(kvtest::ReadFile(path), NewText());
 }
 
 // ---------------------------------------------------------------------------
@@ -199,9 +217,10 @@ TEST(ConfigWriterFault, ARefusedRenameEndsTheSave) {
 // The file-system calls the save may make; the trace's other calls (memory, the loader) are
 // not the save's own.
 const std::set<std::string> kFileCalls = {
-    "newfstatat", "fstatat64", "lstat",  "stat",   "statx",     "renameat2", "renameat", "rename",
-    "linkat",     "link",      "unlink", "unlinkat", "openat",  "open",      "creat",    "write",
-    "writev",     "pwrite64",  "fsync",  "fdatasync", "close"};
+    "newfstatat", "fstatat64", "lstat",  "stat",     "statx",  "renameat2", "renameat", "rename",
+    "linkat",     "link",      "unlink", "unlinkat", "openat", "open",      "creat",    "write",
+    "writev",     "pwrite64",  "read",   "fsync",    "fdatasync", "fchmod", "fchown",   "readlink",
+    "close"};
 
 struct Call {
   std::string name;
@@ -267,19 +286,31 @@ void CheckOutcome(const TempDir& dir, const FaultRun& run, const std::string& ne
   const auto fields = Fields(run.process.output);
   const auto result = fields.find("result");
   if (result == fields.end()) {
-    // Killed before it could say anything: one complete configuration must be left.
+    // Killed before it could say anything: config.cfg is one of the two complete versions (a
+    // temporary file may be left: nobody was there to remove it).
     ++kills;
-    EXPECT_TRUE(current == kOlder || backup == kOlder || current == newText)
+    EXPECT_TRUE(current == kOlder || current == newText)
         << "no complete configuration left: config.cfg is " << current.size() << " bytes";
-    EXPECT_TRUE(current == kOlder || backup == kOlder) << "the older configuration is lost";
+    if (current == newText) {
+      EXPECT_EQ(backup, kOlder) << "the new file is in place without the older one's backup";
+    }
   } else if (result->second == "1") {
     ++successes;
     EXPECT_EQ(current, newText) << "success reported without the complete new file";
     EXPECT_EQ(backup, kOlder) << "success reported without the backup";
+    EXPECT_EQ(Names(dir.path()), "config.bak config.cfg");
+  } else if (fields.at("report").rfind("The configuration was saved to ", 0) == 0) {
+    // The folder could not be flushed after the rename: the new file is in place, and the report
+    // says so.
+    ++failures;
+    EXPECT_EQ(current, newText) << fields.at("report");
+    EXPECT_EQ(backup, kOlder);
   } else {
     ++failures;
     EXPECT_EQ(fields.at("report").rfind("File could not be opened: ", 0), 0u) << fields.at("report");
-    EXPECT_TRUE(current == kOlder || backup == kOlder) << "a failed save lost the older configuration";
+    EXPECT_NE(fields.at("report").find("\\nNothing was changed."), std::string::npos) << fields.at("report");
+    EXPECT_EQ(current, kOlder) << "a failed save changed config.cfg";
+    EXPECT_EQ(Names(dir.path()), "config.cfg") << "a failed save left a temporary file or a backup";
   }
 }
 
@@ -292,7 +323,7 @@ std::vector<kvtest::TracedCall> TracedRun(const TempDir& dir, const std::vector<
                                           const std::vector<std::string>& args, std::string& output) {
   const std::string trace = dir / "trace";
   std::vector<std::string> argv = {"strace", "-qq", "-y", "-o", trace,
-                                   "-e", "trace=openat,write,fsync,fdatasync,renameat2,linkat,unlink,unlinkat,getppid"};
+                                   "-e", "trace=openat,write,fsync,fdatasync,rename,renameat,renameat2,linkat,unlink,unlinkat,getppid"};
   const char* asan = std::getenv("ASAN_OPTIONS");
   argv.insert(argv.end(), {"-E", std::string("ASAN_OPTIONS=") + (asan ? asan : "") + ":detect_leaks=0"});
   for (const std::string& injection : injections) argv.insert(argv.end(), {"-e", "inject=" + injection});
@@ -312,30 +343,46 @@ std::string Descriptor(const std::string& path) { return "<" + path + ">"; }
 TEST(ConfigWriterFault, TheSaveFlushesDataThenFolderBeforeItReportsSuccess) {
   std::string why;
   if (!StraceWorks(why)) GTEST_SKIP() << why;
-  for (const bool noRename : {false, true}) {
-    SCOPED_TRACE(noRename ? "renameat2 not supported: link and unlink" : "renameat2");
+  for (const bool noLink : {false, true}) {
+    SCOPED_TRACE(noLink ? "no hard links: the backup is a copy" : "the backup is a second name");
     TempDir dir;
     const std::string folder = std::filesystem::canonical(dir.path()).string();
     const std::string file = folder + "/config.cfg";
     const std::string backup = folder + "/config.bak";
+    const std::string temporary = folder + "/.config.cfg.";
+    const std::string copy = folder + "/.config.bak.";
     kvtest::WriteFile(file, kOlder);
     std::string output;
-    const auto calls = TracedRun(dir, noRename ? std::vector<std::string>{"renameat2:error=ENOSYS"}
-                                               : std::vector<std::string>{},
+    const auto calls = TracedRun(dir, noLink ? std::vector<std::string>{"linkat:error=EPERM"} : std::vector<std::string>{},
                                  {"save", file}, output);
     ASSERT_EQ(Fields(output)["result"], "1") << output;
-    // The older file moved to its backup name, the new one written and flushed, then the folder
-    // flushed, and only then the save returns.
-    const int moved = kvtest::FindCall(calls, 0, {noRename ? "linkat" : "renameat2"},
-                                       {"\"" + file + "\"", "\"" + backup + "\""});
-    const int written = kvtest::FindCall(calls, 0, {"write"}, {Descriptor(file)});
-    const int dataFlushed = kvtest::FindCall(calls, written, {"fsync", "fdatasync"}, {Descriptor(file)});
-    const int folderFlushed = kvtest::FindCall(calls, std::max(moved, dataFlushed), {"fsync"}, {Descriptor(folder)});
+    EXPECT_EQ(kvtest::ReadFile(backup), kOlder);
+    // The new text written and flushed under a temporary name; the backup complete (a second name
+    // of the older file, or a flushed copy that takes the free name) and its folder flushed; only
+    // then the temporary file takes the file's name; the folder flushed; then the save returns.
+    const int written = kvtest::FindCall(calls, 0, {"write"}, {"<" + temporary});
+    const int dataFlushed = kvtest::FindCall(calls, written, {"fsync", "fdatasync"}, {"<" + temporary});
+    int backedUp = -1;
+    if (noLink) {
+      const int copied = kvtest::FindCall(calls, 0, {"write"}, {"<" + copy});
+      const int copyFlushed = kvtest::FindCall(calls, copied, {"fsync", "fdatasync"}, {"<" + copy});
+      backedUp = kvtest::FindCall(calls, copyFlushed, {"renameat2"}, {"\"" + copy, "\"" + backup + "\""});
+      EXPECT_GE(copied, 0) << "the older bytes are copied";
+      EXPECT_GT(copyFlushed, copied);
+    } else {
+      backedUp = kvtest::FindCall(calls, 0, {"linkat"}, {"\"" + file + "\"", "\"" + backup + "\""});
+    }
+    const int backupFlushed = kvtest::FindCall(calls, backedUp, {"fsync"}, {Descriptor(folder)});
+    const int placed = kvtest::FindCall(calls, std::max(dataFlushed, backupFlushed), {"rename", "renameat", "renameat2"},
+                                        {"\"" + temporary, "\"" + file + "\""});
+    const int folderFlushed = kvtest::FindCall(calls, placed, {"fsync"}, {Descriptor(folder)});
     const int returned = kvtest::FindCall(calls, 1, {"getppid"}, {});
-    EXPECT_GE(moved, 0) << "the older file is moved";
     EXPECT_GE(written, 0) << "the new file is written";
     EXPECT_GT(dataFlushed, written) << "the new file's data are flushed after they are written";
-    EXPECT_GT(folderFlushed, std::max(moved, dataFlushed)) << "the folder is flushed after the move and the data";
+    EXPECT_GE(backedUp, 0) << "the older file gets its backup name";
+    EXPECT_GT(backupFlushed, backedUp) << "the backup's name is flushed";
+    EXPECT_GT(placed, std::max(dataFlushed, backupFlushed)) << "the file is replaced once both are on disk";
+    EXPECT_GT(folderFlushed, placed) << "the folder is flushed after the rename";
     EXPECT_GT(returned, folderFlushed) << "success comes after the folder is flushed";
   }
 }
@@ -353,13 +400,15 @@ TEST(ConfigWriterFault, TheRestoreFlushesDataThenFolderBeforeItReportsSuccess) {
   ASSERT_EQ(Fields(output)["result"], "1") << output;
   EXPECT_EQ(kvtest::ReadFile(file), kOlder);
   EXPECT_EQ(kvtest::ReadFile(folder + "/config.bk2"), "the current configuration\n");
-  // The backup's copy is written and flushed under a temporary name, takes the file's name (the
-  // current file kept as config.bk2 before), the folder is flushed, then the restore returns.
-  const std::string temporary = folder + "/.config.cfg.restore-";
+  // The backup's copy is written and flushed under a temporary name, the current file kept as
+  // config.bk2 and the folder flushed, then the copy takes the file's name, the folder is flushed
+  // again, then the restore returns.
+  const std::string temporary = folder + "/.config.cfg.";
   const int written = kvtest::FindCall(calls, 0, {"write"}, {"<" + temporary});
   const int dataFlushed = kvtest::FindCall(calls, written, {"fsync", "fdatasync"}, {"<" + temporary});
-  const int kept = kvtest::FindCall(calls, 0, {"renameat2", "linkat"}, {"\"" + file + "\"", "\"" + folder + "/config.bk2\""});
-  const int placed = kvtest::FindCall(calls, dataFlushed, {"renameat2", "linkat"}, {"\"" + temporary, "\"" + file + "\""});
+  const int kept = kvtest::FindCall(calls, 0, {"linkat"}, {"\"" + file + "\"", "\"" + folder + "/config.bk2\""});
+  const int placed = kvtest::FindCall(calls, std::max(dataFlushed, kept), {"rename", "renameat", "renameat2"},
+                                      {"\"" + temporary, "\"" + file + "\""});
   const int folderFlushed = kvtest::FindCall(calls, placed, {"fsync"}, {Descriptor(folder)});
   const int returned = kvtest::FindCall(calls, 1, {"getppid"}, {});
   EXPECT_GE(written, 0);
@@ -375,12 +424,12 @@ TEST(ConfigWriterFault, ErrorOrKillAtEverySystemCallOfTheSave) {
   if (!StraceWorks(why)) GTEST_SKIP() << why;
   const std::string newText = NewText();
   int runs = 0, successes = 0, failures = 0, kills = 0;
-  // Two ways through the save: renameat2 as it is, and renameat2 not supported (ENOSYS on
-  // every call), which takes the link-and-unlink way.
-  for (const bool noRename : {false, true}) {
-    SCOPED_TRACE(noRename ? "renameat2 not supported" : "renameat2 supported");
+  // Two ways through the save: the backup as a second name of the older file, and as a copy (no
+  // hard links here: linkat refused on every call).
+  for (const bool noLink : {false, true}) {
+    SCOPED_TRACE(noLink ? "no hard links" : "hard links");
     const std::vector<std::string> base =
-        noRename ? std::vector<std::string>{"renameat2:error=ENOSYS"} : std::vector<std::string>{};
+        noLink ? std::vector<std::string>{"linkat:error=EPERM"} : std::vector<std::string>{};
 
     // A run without injected faults lists the calls of the save.
     TempDir traced;
@@ -392,12 +441,12 @@ TEST(ConfigWriterFault, ErrorOrKillAtEverySystemCallOfTheSave) {
     ASSERT_FALSE(calls.empty()) << "no system calls found between the marks";
     std::set<std::string> names;
     for (const Call& call : calls) names.insert(call.name);
-    for (const char* needed : {"openat", "write", "fsync", "close"}) EXPECT_TRUE(names.count(needed)) << needed;
-    EXPECT_TRUE(names.count(noRename ? "linkat" : "renameat2")) << "the older file is moved";
+    for (const char* needed : {"openat", "write", "fsync", "close", "rename"}) EXPECT_TRUE(names.count(needed)) << needed;
+    EXPECT_TRUE(names.count(noLink ? "renameat2" : "linkat")) << "the older file gets its backup name";
 
     std::vector<std::string> faults = {"error=EIO", "error=ENOSPC", "signal=KILL"};
     for (const Call& call : calls) {
-      if (noRename && call.name == "renameat2") continue;  // fails on every call already
+      if (noLink && call.name == "linkat") continue;  // fails on every call already
       for (const std::string& fault : faults) {
         TempDir dir;
         kvtest::WriteFile(dir / "config.cfg", kOlder);

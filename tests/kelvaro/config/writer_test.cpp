@@ -18,6 +18,8 @@ using kvtest::ReadFile;
 using kvtest::TempDir;
 
 std::string Saved(const std::string& path) { return "Configuration saved to file '" + path + "'."; }
+// The report of a save that changed nothing.
+std::string NotSaved(const std::string& cause) { return "File could not be opened: " + cause + "\nNothing was changed."; }
 std::string Renamed(const std::string& path, const std::string& backup) {
   return "An old configuration file was found and renamed.\nNew configuration:\t" + path +
          "\nOld configuration:\t" + backup + "\n";
@@ -280,7 +282,7 @@ TEST(ConfigWriterFailure, MissingDirectory) {
   const std::string path = dir / "missing/config.cfg";
   std::string report = "previous";
   EXPECT_FALSE(sConfiguration().WriteConfigFile(path, report));
-  EXPECT_EQ(report, "File could not be opened: " + path + " was not found.");
+  EXPECT_EQ(report, NotSaved(path + " was not found."));
 }
 
 TEST(ConfigWriterFailure, ADirectoryAsThePathIsNeitherRenamedNorReplaced) {
@@ -289,7 +291,7 @@ TEST(ConfigWriterFailure, ADirectoryAsThePathIsNeitherRenamedNorReplaced) {
   ASSERT_EQ(::mkdir(path.c_str(), 0755), 0);
   std::string report;
   EXPECT_FALSE(sConfiguration().WriteConfigFile(path, report));
-  EXPECT_EQ(report, "File could not be opened: " + path + " contains an invalid path.");
+  EXPECT_EQ(report, NotSaved(path + " is a folder, not a file."));
   EXPECT_FALSE(Exists(dir / "folder.bak"));
 }
 
@@ -299,7 +301,7 @@ TEST(ConfigWriterFailure, AFileAsADirectory) {
   const std::string path = dir / "plain/config.cfg";
   std::string report;
   EXPECT_FALSE(sConfiguration().WriteConfigFile(path, report));
-  EXPECT_EQ(report, "File could not be opened: " + path + " contains an invalid path.");
+  EXPECT_EQ(report, NotSaved(path + " contains an invalid path."));
 }
 
 TEST(ConfigWriterFailure, ARelativePathIsReportedInFull) {
@@ -307,7 +309,7 @@ TEST(ConfigWriterFailure, ARelativePathIsReportedInFull) {
   CurrentDirectory here(dir.path());
   std::string report;
   EXPECT_FALSE(sConfiguration().WriteConfigFile("missing/./../missing/config.cfg", report));
-  EXPECT_EQ(report, "File could not be opened: " + dir.path() + "/missing/config.cfg was not found.");
+  EXPECT_EQ(report, NotSaved(dir.path() + "/missing/config.cfg was not found."));
 }
 
 TEST(ConfigWriterFailure, TheDescriptionIsCutAt254Characters) {
@@ -316,16 +318,16 @@ TEST(ConfigWriterFailure, TheDescriptionIsCutAt254Characters) {
   std::string report;
   EXPECT_FALSE(sConfiguration().WriteConfigFile(path, report));
   const std::string prefix = "File could not be opened: ";
-  ASSERT_EQ(report.size(), prefix.size() + 254);
-  EXPECT_EQ(report, prefix + (path + " was not found.").substr(0, 254));
+  const std::string after = "\nNothing was changed.";
+  ASSERT_EQ(report.size(), prefix.size() + 254 + after.size());
+  EXPECT_EQ(report, prefix + (path + " was not found.").substr(0, 254) + after);
 }
 
-TEST(ConfigWriterFailure, DiskFullOnADevice) {
-  // /dev/full accepts the open and fails every write with ENOSPC: a write error after opening.
+TEST(ConfigWriterFailure, ADeviceIsNoFileToReplace) {
   if (!Exists("/dev/full")) GTEST_SKIP() << "/dev/full is not available";
   std::string report;
   EXPECT_FALSE(sConfiguration().WriteConfigFile("/dev/full", report));
-  EXPECT_EQ(report, "File could not be opened: Disk full while accessing /dev/full.");
+  EXPECT_EQ(report, NotSaved("/dev/full is no file (a device, a pipe or a socket)."));
   EXPECT_TRUE(Exists("/dev/full"));  // a device is never renamed away
 }
 

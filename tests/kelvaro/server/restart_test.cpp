@@ -2,13 +2,19 @@
 #include <fcntl.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
+#include <pwd.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <map>
+
 #include "kelvaro/server/restart.h"
 #include "platform/process.h"
+#include "tests/support/pid_namespace.h"
 #include "tests/support/processes.h"
+#include "tests/support/test_user.h"
 
 namespace {
 
@@ -36,7 +42,9 @@ bool NoChildrenLeft() {
   return waitpid(-1, &status, WNOHANG) < 0 && errno == ECHILD;
 }
 
+// These stop every tcpsrv.exe on the machine: each runs in a PID namespace of its own.
 TEST(TerminateProcessesByName, EndsEveryMatchAndNothingElse) {
+  KV_RUN_IN_PRIVATE_PID_NAMESPACE();
   WorkDir dir;
   Child first(kvtest::CopySleep(dir.path(), "tcpsrv.exe"));
   Child second(kvtest::CopySleep(dir.path(), "tcpsrv.exe"));
@@ -53,15 +61,17 @@ TEST(TerminateProcessesByName, EndsEveryMatchAndNothingElse) {
 
   EXPECT_TRUE(TerminateProcessesByName("tcpsrv.exe", true));
 
-  EXPECT_TRUE(first.EndedByKill());
-  EXPECT_TRUE(second.EndedByKill());
-  EXPECT_TRUE(upper.EndedByKill()) << "names compare without regard to case";
+  // Asked to end, which they do.
+  EXPECT_TRUE(first.EndedBy(SIGTERM));
+  EXPECT_TRUE(second.EndedBy(SIGTERM));
+  EXPECT_TRUE(upper.EndedBy(SIGTERM)) << "names compare without regard to case";
   EXPECT_TRUE(longer.StillRunning());
   EXPECT_TRUE(prefixed.StillRunning());
   EXPECT_TRUE(other.StillRunning());
 }
 
 TEST(TerminateProcessesByName, StopsAfterTheFirstUnlessAll) {
+  KV_RUN_IN_PRIVATE_PID_NAMESPACE();
   WorkDir dir;
   Child first(kvtest::CopySleep(dir.path(), "tcpsrv.exe"));
   Child second(kvtest::CopySleep(dir.path(), "tcpsrv.exe"));
@@ -72,7 +82,7 @@ TEST(TerminateProcessesByName, StopsAfterTheFirstUnlessAll) {
   // The walk goes in PID order, so the earlier child is the one hit.
   Child& low = first.pid() < second.pid() ? first : second;
   Child& high = first.pid() < second.pid() ? second : first;
-  EXPECT_TRUE(low.EndedByKill());
+  EXPECT_TRUE(low.EndedBy(SIGTERM));
   EXPECT_TRUE(high.StillRunning());
 }
 
@@ -86,6 +96,7 @@ TEST(TerminateProcessesByName, FalseWhenNothingMatches) {
 // name too, and is never terminated: with all = false it is passed over, not taken
 // as the one match that ends the walk.
 TEST(TerminateProcessesByName, MatchesCommandNameButNeverItself) {
+  KV_RUN_IN_PRIVATE_PID_NAMESPACE();
   Child loaded = Child::Named("tcpsrv.exe");
   loaded.WaitUntilExecuted("tcpsrv.exe");
   OwnCommName self("tcpsrv.exe");
@@ -94,7 +105,7 @@ TEST(TerminateProcessesByName, MatchesCommandNameButNeverItself) {
   }
 
   EXPECT_TRUE(TerminateProcessesByName("tcpsrv.exe", false));
-  EXPECT_TRUE(loaded.EndedByKill());
+  EXPECT_TRUE(loaded.EndedBy(SIGTERM));
 }
 
 TEST(ProcessHandle, NeverKillsItsOwnProcess) {
@@ -235,8 +246,8 @@ TEST(RestartServer, EndsBothServersAndRunsTheStartScript) {
   EXPECT_TRUE(result.Started);
   EXPECT_TRUE(result.Stopped);
   EXPECT_EQ(result.ScriptPath, (dir / "MORVIDA.bat").string());
-  EXPECT_TRUE(first.EndedByKill());
-  EXPECT_TRUE(second.EndedByKill());
+  EXPECT_TRUE(first.EndedBy(SIGTERM));
+  EXPECT_TRUE(second.EndedBy(SIGTERM));
   EXPECT_TRUE(kvtest::Appears(dir / "marker"));
   EXPECT_TRUE(other.StillRunning());
 }
@@ -346,6 +357,158 @@ TEST(RestartServer, TheServerMayStillBeStartingWhileItsScriptOrAServerRuns) {
   Child server(kvtest::CopySleep(dir.path(), "tcpsrv.exe"));
   server.WaitUntilExecuted("tcpsrv.exe");
   EXPECT_TRUE(ServerMayStillBeStarting(result.Script)) << "a server process runs";
+}
+
+// ---------------------------------------------------------------------------
+// The restart as a service manager does it
+
+std::string ThisUser() {
+  const passwd* user = ::getpwuid(::geteuid());
+  return user ? user->pw_name : std::to_string(::geteuid());
+}
+
+// A start script anyone but root and the user running the restart could change is refused before
+// anything is stopped, with why and how to fix it; it is not run.
+TEST(RestartServer, AStartScriptOthersCouldChangeStopsNothing) {
+  namespace fs = std::filesystem;
+  kvtest::TestUser owner;  // another owner, when this run may make one
+  const std::string me = ThisUser();
+  struct Case {
+    const char* what;
+    bool needsOwner;
+    // Makes the script (or its folder) unsafe; gives the expected problem.
+    std::string (*make)(const fs::path& folder, const kvtest::TestUser& owner, const std::string& me);
+  };
+  const Case cases[] = {
+      {"a script every user may write", false,
+       [](const fs::path& folder, const kvtest::TestUser&, const std::string& me) {
+         fs::permissions(folder / "MORVIDA.bat", fs::perms::owner_all | fs::perms::group_read | fs::perms::others_all);
+         return "The start script '" + (folder / "MORVIDA.bat").string() + "' may be written by every user, who could "
+                "change what it runs as " + me + ". Only its owner may write it (chmod go-w '" +
+                (folder / "MORVIDA.bat").string() + "'); the DICOM MORVIDA server was not stopped.";
+       }},
+      {"a script its group may write", false,
+       [](const fs::path& folder, const kvtest::TestUser&, const std::string& me) {
+         fs::permissions(folder / "MORVIDA.bat", fs::perms::owner_all | fs::perms::group_all);
+         return "The start script '" + (folder / "MORVIDA.bat").string() + "' may be written by its group, who could "
+                "change what it runs as " + me + ". Only its owner may write it (chmod go-w '" +
+                (folder / "MORVIDA.bat").string() + "'); the DICOM MORVIDA server was not stopped.";
+       }},
+      {"a script of another owner", true,
+       [](const fs::path& folder, const kvtest::TestUser& owner, const std::string& me) {
+         EXPECT_EQ(::chown((folder / "MORVIDA.bat").c_str(), owner.Uid(), owner.Gid()), 0);
+         return "The start script '" + (folder / "MORVIDA.bat").string() + "' belongs to the user " + owner.Name() +
+                ", who could change what it runs as " + me + ". It must belong to root or to " + me + " (chown " + me +
+                " '" + (folder / "MORVIDA.bat").string() + "'); the DICOM MORVIDA server was not stopped.";
+       }},
+      {"a folder its group may write", false,
+       [](const fs::path& folder, const kvtest::TestUser&, const std::string& me) {
+         fs::permissions(folder, fs::perms::owner_all | fs::perms::group_all);
+         return "The folder '" + folder.string() + "' of the start script may be written by its group, who could put "
+                "another script in its place to run as " + me + ". Only its owner may write it (chmod go-w '" +
+                folder.string() + "'); the DICOM MORVIDA server was not stopped.";
+       }},
+      {"a folder of another owner", true,
+       [](const fs::path& folder, const kvtest::TestUser& owner, const std::string& me) {
+         EXPECT_EQ(::chown(folder.c_str(), owner.Uid(), owner.Gid()), 0);
+         return "The folder '" + folder.string() + "' of the start script belongs to the user " + owner.Name() +
+                ", who could put another script in its place to run as " + me + ". It must belong to root or to " +
+                me + "; the DICOM MORVIDA server was not stopped.";
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    if (c.needsOwner && !owner.Made()) {
+      std::printf("not tried: %s (%s)\n", c.what, owner.Why().c_str());
+      continue;
+    }
+    WorkDir dir;
+    Child server(kvtest::CopySleep(dir.path(), "tcpsrv.exe"));
+    server.WaitUntilExecuted("tcpsrv.exe");
+    kvtest::WriteStartScript(dir.path(), "marker", true);
+    const fs::path folder = fs::canonical(dir.path());
+    const std::string expected = c.make(folder, owner, me);
+
+    const sRestartResult result = RestartServer();
+
+    EXPECT_FALSE(result.Started);
+    EXPECT_FALSE(result.Stopped);
+    EXPECT_EQ(result.Problem, expected);
+    EXPECT_TRUE(server.StillRunning());
+    EXPECT_FALSE(fs::exists(dir / "marker"));
+    ::chown(folder.c_str(), ::geteuid(), ::getegid());  // the folder back to this user, to be removed
+  }
+}
+
+// Only the servers of the configuration's folder are stopped: one that ends when asked (SIGTERM),
+// one that ignores it and is killed once the wait is over (SIGKILL); the server of another folder
+// is named and left running. The report says which and how.
+TEST(RestartServer, StopsThisFoldersServersAsAServiceManagerWould) {
+  namespace fs = std::filesystem;
+  WorkDir dir;
+  fs::create_directory(dir / "elsewhere");
+  Child polite(kvtest::CopySleep(dir.path(), "tcpsrv.exe"));
+  Child stubborn(kvtest::CopySleep(dir.path(), "tcpsrv.exe"), fs::path(), true);
+  Child other(kvtest::CopySleep(dir.path(), "tcpsrv.exe"), dir / "elsewhere", false);
+  for (Child* child : {&polite, &stubborn, &other}) child->WaitUntilExecuted("tcpsrv.exe");
+  kvtest::WriteStartScript(dir.path(), "marker", true);
+
+  sRestartOptions options;
+  options.StopWaitMs = 300;
+  const auto begin = std::chrono::steady_clock::now();
+  const sRestartResult result = RestartServer(".", options);
+  const auto waited = std::chrono::steady_clock::now() - begin;
+
+  ASSERT_TRUE(result.Started) << result.Problem;
+  EXPECT_TRUE(result.Stopped);
+  EXPECT_TRUE(polite.EndedBy(SIGTERM));
+  EXPECT_TRUE(stubborn.EndedByKill());
+  EXPECT_TRUE(other.StillRunning());
+  EXPECT_GE(waited, std::chrono::milliseconds(300)) << "the one that ignores SIGTERM is given the whole wait";
+  EXPECT_TRUE(kvtest::Appears(dir / "marker"));
+
+  std::map<int, eStopHow> how;
+  for (const sStoppedServer& stopped : result.StoppedServers) how[stopped.Process.Pid] = stopped.How;
+  EXPECT_EQ(how, (std::map<int, eStopHow>{{polite.pid(), eStopHow::Ended}, {stubborn.pid(), eStopHow::Killed}}));
+  const std::string elsewhere = fs::canonical(dir / "elsewhere").string();
+  bool leftNamed = false;
+  for (const sServerProcess& left : result.LeftRunning) {
+    if (left.Pid == other.pid()) leftNamed = left.Folder == elsewhere;
+  }
+  EXPECT_TRUE(leftNamed) << "the other folder's server is among those left running";
+
+  const std::vector<std::string> lines = RestartReportLines(result, options.StopWaitMs);
+  const auto has = [&lines](const std::string& line) {
+    return std::find(lines.begin(), lines.end(), line) != lines.end();
+  };
+  EXPECT_TRUE(has("Stopped tcpsrv.exe (process " + std::to_string(polite.pid()) + "): it ended after SIGTERM."));
+  EXPECT_TRUE(has("Stopped tcpsrv.exe (process " + std::to_string(stubborn.pid()) +
+                  "): it did not end within 1 s of SIGTERM and was killed (SIGKILL)."));
+  EXPECT_TRUE(has("Left running: tcpsrv.exe (process " + std::to_string(other.pid()) + ") in " + elsewhere +
+                  ", the server of another folder (kelvaroctl restart --all stops it too)."));
+}
+
+// --all stops the servers of every folder, as a machine with one server expects.
+TEST(RestartServer, AllStopsTheServersOfEveryFolder) {
+  KV_RUN_IN_PRIVATE_PID_NAMESPACE();
+  namespace fs = std::filesystem;
+  WorkDir dir;
+  fs::create_directory(dir / "elsewhere");
+  Child own(kvtest::CopySleep(dir.path(), "tcpsrv.exe"));
+  Child other(kvtest::CopySleep(dir.path(), "tcpsrv.exe"), dir / "elsewhere", false);
+  own.WaitUntilExecuted("tcpsrv.exe");
+  other.WaitUntilExecuted("tcpsrv.exe");
+  kvtest::WriteStartScript(dir.path(), "marker", true);
+
+  sRestartOptions options;
+  options.All = true;
+  const sRestartResult result = RestartServer(".", options);
+
+  ASSERT_TRUE(result.Started) << result.Problem;
+  EXPECT_TRUE(own.EndedBy(SIGTERM));
+  EXPECT_TRUE(other.EndedBy(SIGTERM));
+  EXPECT_TRUE(result.LeftRunning.empty());
+  EXPECT_EQ(result.StoppedServers.size(), 2u);
 }
 
 }  // namespace

@@ -225,8 +225,26 @@ TEST_F(FieldChecks, PathsFromTheFileChooser) {
   });
 }
 
-// A field with a value the server or the print clients cannot use says so when it is left, and
-// may still be left; the value is kept. An empty field warns of nothing (Save asks for it).
+// What a field shows of its warning: the mark's text, which is also its accessible description
+// and the start of its tooltip, on a tinted background; no message box.
+void ExpectMarked(QWidget& window, int id, const std::string& warning, const uikit::ScriptedPrompts& prompts) {
+  QWidget* field = uikit::FindControl(window, id);
+  ASSERT_NE(field, nullptr);
+  uikit::Dialog* owner = nullptr;
+  for (QWidget* w = field; w && !owner; w = w->parentWidget()) owner = qobject_cast<uikit::Dialog*>(w);
+  ASSERT_NE(owner, nullptr);
+  EXPECT_TRUE(prompts.messages.empty()) << prompts.messages.front().text;
+  EXPECT_EQ(owner->FieldMark(id), warning);
+  EXPECT_EQ(field->accessibleDescription().toStdString(), warning);
+  EXPECT_EQ(uikit::AccessibleDescription(field), warning.empty() ? field->toolTip().toStdString() : warning);
+  if (warning.empty()) return;
+  EXPECT_EQ(field->toolTip().toStdString().substr(0, warning.size()), warning);
+  EXPECT_NE(field->palette().color(QPalette::Base), window.palette().color(QPalette::Base)) << "tinted";
+}
+
+// A field with a value the server or the print clients cannot use is marked where it is when it
+// is left, and may still be left; the value is kept. An empty field warns of nothing (Save asks
+// for it).
 TEST_F(FieldChecks, FieldsWarnOfWhatTheServerCannotUse) {
   struct Case {
     int id;
@@ -240,13 +258,7 @@ TEST_F(FieldChecks, FieldsWarnOfWhatTheServerCannotUse) {
       uikit::SetFieldText(window, c.id, QString::fromStdString(c.value));
       EXPECT_TRUE(uikit::LeaveField(window, c.id));
       EXPECT_EQ(uikit::FindControl(window, c.id)->property("text").toString().toStdString(), c.value);
-      if (c.warning.empty()) {
-        EXPECT_TRUE(prompts.messages.empty()) << prompts.messages.front().text;
-        continue;
-      }
-      ASSERT_EQ(prompts.messages.size(), 1u);
-      EXPECT_EQ(prompts.messages[0].text, c.warning);
-      EXPECT_EQ(prompts.messages[0].icon, Icon::Exclamation);
+      ExpectMarked(window, c.id, c.warning, prompts);
     }
   };
   sheet->Configuration.Printers.AddTail(sPrinter{"", "LASER1", "printhost", "lp"});
@@ -303,12 +315,7 @@ TEST_F(FieldChecks, TheWizardsPrinterFieldsWarnToo) {
       prompts.messages.clear();
       uikit::SetFieldText(wizard, id, QString::fromStdString(value));
       EXPECT_TRUE(uikit::LeaveField(wizard, id));
-      if (warning.empty()) {
-        EXPECT_TRUE(prompts.messages.empty());
-      } else {
-        ASSERT_EQ(prompts.messages.size(), 1u);
-        EXPECT_EQ(prompts.messages[0].text, warning);
-      }
+      ExpectMarked(wizard, id, warning, prompts);
     }
   });
 }

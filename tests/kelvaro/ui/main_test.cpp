@@ -137,7 +137,7 @@ class StartedElsewhere : public ::testing::Test {
       auto& sheet = static_cast<CKelvaro&>(d);
       uikit::ScriptedPrompts prompts;  // over the program's own, for the time of the run
       folder = platform::FullPath(".");
-      modals.actions.push_back([](QDialog& question) { uikit::Press(question, uikit::kIdCancel); });  // "Load"
+      modals.actions.push_back([](QDialog& question) { uikit::Press(question, kelvaro::IDC_MANUAL_LOAD); });  // "Load"
       prompts.files.push_back(platform::FullPath("config.cfg"));
       ASSERT_TRUE(uikit::Press(sheet, 1002));
       ASSERT_EQ(sheet.PageCount(), 5) << "loaded";

@@ -724,7 +724,7 @@ TEST_F(PaperDialogTest, NumberFieldsMustHoldIntegers) {
     EXPECT_EQ(dialog.DoModal(), uikit::kIdCancel);
     EXPECT_TRUE(open);
     ASSERT_EQ(prompts.messages.size(), 2u);
-    EXPECT_EQ(prompts.messages[0].text, "Please enter an integer.");
+    EXPECT_EQ(prompts.messages[0].text, "Please enter an integer.\nField: Height (SizeY)");
     EXPECT_EQ(prompts.messages[0].icon, Icon::Exclamation);
     // Read up to the wrong field; the fields after it keep their values.
     EXPECT_EQ(dialog.m_Description, "described");

@@ -3,6 +3,8 @@
 // menu, the dialog's enable rules, checks and file choosers, and the printer tests.
 #include <QAccessible>
 #include <QLineEdit>
+#include <QPushButton>
+#include <QTest>
 
 #include <filesystem>
 #include <regex>
@@ -732,6 +734,77 @@ TEST_F(PrinterDialogTest, FieldsAreNamedByTheirLabels) {
 TEST_F(PrinterPageTest, ListIsNamedByItsGroup) {
   Open({});
   EXPECT_EQ(AccessibleName(page(), IDC_PRINTER_LIST), "Printer List");
+}
+
+}  // namespace
+
+namespace {
+
+using kelvaro::IDC_PRINTER_LIST;
+
+// The list from the keyboard alone: Tab into it selects its first row, the arrows move, the menu
+// key and Shift+F10 open the menu at the selected row, Enter edits it.
+TEST_F(PrinterPageTest, TheListWorksFromTheKeyboard) {
+  Open({MakePrinter("LASER1"), MakePrinter("FILM", "Film printer", "film", "raw")});
+  sheet->activateWindow();
+  QApplication::setActiveWindow(sheet.get());
+  // Tab from the last control before the list (round the window) lands in the list.
+  sheet->Button(uikit::kIdCancel)->setFocus(Qt::TabFocusReason);
+  for (int i = 0; i < 5 && QApplication::focusWidget() != &list(); ++i)
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), &list());
+  EXPECT_EQ(list().SelectedRows(), (std::vector<int>{0}));
+  QTest::keyClick(&list(), Qt::Key_Down);
+  EXPECT_EQ(list().SelectedRows(), (std::vector<int>{1}));
+
+  // The menu at the selected row, with the printer tests usable.
+  QTest::keyClick(&list(), Qt::Key_Menu);
+  QTest::keyClick(&list(), Qt::Key_F10, Qt::ShiftModifier);
+  ASSERT_EQ(modals.menus.size(), 2u);
+  for (const uikit::ShownMenu& menu : modals.menus) {
+    EXPECT_EQ(menu.texts[4], "&Test Printer");
+    EXPECT_TRUE(menu.enabled[4]);
+    const QRect row = list().visualRect(list().model()->index(1, 0));
+    EXPECT_TRUE(row.contains(list().viewport()->mapFromGlobal(menu.point))) << "at the selected row";
+  }
+
+  // Enter edits the selected entry; the sheet's "Save and Exit" does not run.
+  std::string edited;
+  modals.actions.push_back([&edited](QDialog& d) {
+    edited = AsDialog(d).ControlText(IDC_PRN_AETITLE).toStdString();
+    uikit::PressEscape(d);
+  });
+  QTest::keyClick(&list(), Qt::Key_Return);
+  EXPECT_EQ(modals.opened, (std::vector<std::string>{"148", "135"}));
+  EXPECT_EQ(edited, "FILM");
+  EXPECT_FALSE(sheet->IsEnded());
+  EXPECT_TRUE(prompts.messages.empty()) << "no check of the configuration";
+}
+
+// "Test Page" in the dialog sends the page to the address and queue as they stand in its fields,
+// to the test's LPD receiver on 127.0.0.1 (in a private network namespace: root).
+TEST_F(PrinterPageTest, TheDialogsTestPageButtonSendsToTheFieldsShown) {
+  kvtest::PrivateNetwork net;
+  std::string why;
+  if (!net.Enter(why)) GTEST_SKIP() << why;
+  kvtest::LpdPeer peer({"ward-queue"});
+  if (!peer.Start(why)) GTEST_SKIP() << why;
+  kvtest::WriteFile(Path("testpage.ps"), "%!PS\n");
+
+  CPrinterDialog dialog;
+  dialog.Create();
+  EXPECT_EQ(dialog.ControlText(IDC_PRN_TEST_PAGE), "Test Page");
+  EXPECT_EQ(uikit::AccessibleName(dialog, IDC_PRN_TEST_PAGE), "Test Page");
+  EXPECT_FALSE(dialog.Tooltip(IDC_PRN_TEST_PAGE).isEmpty());
+  uikit::TypeText(dialog, IDC_PRN_ADDRESS, "127.0.0.1");
+  uikit::TypeText(dialog, IDC_PRN_QUEUE, "ward-queue");
+  ASSERT_TRUE(uikit::Press(dialog, IDC_PRN_TEST_PAGE));
+  ASSERT_EQ(prompts.messages.size(), 1u);
+  EXPECT_EQ(prompts.messages[0].text.rfind("Printing succeed.", 0), 0u) << prompts.messages[0].text;
+  ASSERT_TRUE(peer.WaitForConnections(1, 5000));
+  ASSERT_EQ(peer.Jobs().size(), 1u);
+  EXPECT_EQ(peer.Jobs()[0].queue, "ward-queue");
+  EXPECT_TRUE(dialog.isVisible()) << "the dialog stays open";
 }
 
 }  // namespace

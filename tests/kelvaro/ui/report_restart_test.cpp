@@ -37,9 +37,62 @@ TEST_F(ReportRestartTest, TickedAndClosedRestartsTheServer) {
   SaveAs("config.cfg", shown, true, true);
 
   EXPECT_TRUE(shown.restartEnabled);
-  EXPECT_TRUE(first.EndedByKill());
-  EXPECT_TRUE(second.EndedByKill());
+  // Asked to end, which they do; the message after the restart says so before the server check.
+  EXPECT_TRUE(first.EndedBy(SIGTERM));
+  EXPECT_TRUE(second.EndedBy(SIGTERM));
   EXPECT_TRUE(kvtest::Appears(dir / "marker"));
+  ASSERT_FALSE(prompts.messages.empty());
+  const int low = std::min(first.pid(), second.pid()), high = std::max(first.pid(), second.pid());
+  EXPECT_EQ(prompts.messages.back().text.rfind("Stopped tcpsrv.exe (process " + std::to_string(low) +
+                                                   "): it ended after SIGTERM.\nStopped tcpsrv.exe (process " +
+                                                   std::to_string(high) + "): it ended after SIGTERM.\n",
+                                               0),
+            0u)
+      << prompts.messages.back().text;
+}
+
+// The report names the server of another folder, which a restart leaves running, and it does.
+TEST_F(ReportRestartTest, TheServerOfAnotherFolderIsNamedAndLeftRunning) {
+  std::filesystem::create_directory(dir / "elsewhere");
+  Child own(kvtest::CopySleep(dir.path(), "tcpsrv.exe"));
+  Child other(kvtest::CopySleep(dir.path(), "tcpsrv.exe"), dir / "elsewhere", false);
+  own.WaitUntilExecuted("tcpsrv.exe");
+  other.WaitUntilExecuted("tcpsrv.exe");
+
+  ShownReport shown;
+  SaveAs("config.cfg", shown, true, true);
+
+  const std::string named = "A restart stops only the server of this folder: tcpsrv.exe (process " +
+                            std::to_string(other.pid()) + ") in " +
+                            std::filesystem::canonical(dir / "elsewhere").string() + " is left running.\n\n";
+  EXPECT_NE(shown.text.find(named), std::string::npos) << shown.text;
+  EXPECT_TRUE(own.EndedBy(SIGTERM));
+  EXPECT_TRUE(other.StillRunning());
+  ASSERT_FALSE(prompts.messages.empty());
+  EXPECT_EQ(prompts.messages.back().text.rfind("Stopped tcpsrv.exe (process " + std::to_string(own.pid()) +
+                                                   "): it ended after SIGTERM.\n\n",
+                                               0),
+            0u)
+      << prompts.messages.back().text;
+}
+
+// The server restarted is the one of the saved file's folder, whatever folder Kelvaro works in: its
+// start script runs there and its server is stopped; the working folder's are left alone.
+TEST_F(ReportRestartTest, TheSavedFilesFolderIsRestarted) {
+  std::filesystem::create_directory(dir / "server");
+  kvtest::WriteStartScript(dir / "server", "marker", true);
+  Child server(kvtest::CopySleep(dir.path(), "tcpsrv.exe"), dir / "server", false);
+  Child here(kvtest::CopySleep(dir.path(), "tcpsrv.exe"));
+  server.WaitUntilExecuted("tcpsrv.exe");
+  here.WaitUntilExecuted("tcpsrv.exe");
+
+  ShownReport shown;
+  SaveAs("server/config.cfg", shown, true, true);
+
+  EXPECT_TRUE(server.EndedBy(SIGTERM));
+  EXPECT_TRUE(kvtest::Appears(dir / "server" / "marker"));
+  EXPECT_TRUE(here.StillRunning());
+  EXPECT_FALSE(std::filesystem::exists(dir / "marker")) << "the working folder's script is not run";
 }
 
 // Without a start script the restart is refused before anything is stopped, and it says so at

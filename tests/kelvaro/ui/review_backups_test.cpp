@@ -65,7 +65,7 @@ class ReviewTest : public kvtest::SheetTest {
     std::string report;
     ASSERT_TRUE(model.WriteConfigFile(Path("config.cfg"), report));
     before = ReadFile(Path("config.cfg"));
-    modals.actions.push_back([](QDialog& d) { uikit::Press(d, uikit::kIdCancel); });  // "Load"
+    modals.actions.push_back([](QDialog& d) { uikit::Press(d, kelvaro::IDC_MANUAL_LOAD); });  // "Load"
     prompts.files.push_back(Path("config.cfg"));
     ASSERT_TRUE(uikit::Press(*sheet, 1002));
     ASSERT_EQ(sheet->PageCount(), 5);
@@ -308,7 +308,7 @@ TEST_F(ChangedOnDiskTest, WarnsAndShowsTheDifferenceBeforeOverwriting) {
 TEST_F(ChangedOnDiskTest, CancelKeepsTheOtherVersion) {
   WriteAndLoad(Valid());
   EditByAnotherProcess();
-  modals.actions.push_back([](QDialog& d) { uikit::Press(d, uikit::kIdCancel); });
+  modals.actions.push_back([](QDialog& d) { uikit::Press(d, kelvaro::IDC_MANUAL_LOAD); });
   prompts.files.push_back(Path("config.cfg"));
   EXPECT_FALSE(sheet->PressOk());
   EXPECT_EQ(modals.opened, (std::vector<std::string>{"148", "171"}));
@@ -348,7 +348,7 @@ TEST_F(ChangedOnDiskTest, ChangedWhileTheReviewWasOpen) {
     EditByAnotherProcess();
     uikit::Press(d, uikit::kIdOk);
   });
-  modals.actions.push_back([](QDialog& d) { uikit::Press(d, uikit::kIdCancel); });
+  modals.actions.push_back([](QDialog& d) { uikit::Press(d, kelvaro::IDC_MANUAL_LOAD); });
   prompts.files.push_back(Path("config.cfg"));
   EXPECT_FALSE(sheet->PressOk());
   EXPECT_EQ(modals.opened, (std::vector<std::string>{"148", "170", "171"}));

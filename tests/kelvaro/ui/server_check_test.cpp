@@ -145,7 +145,7 @@ TEST_F(TestServerButton, NothingOnThePortIsToldAtOnceAndABadPortIsRefused) {
   uikit::TypeText(*sheet, 1017, "70000");
   ASSERT_TRUE(uikit::Press(*sheet, 1300));
   ASSERT_EQ(prompts.messages.size(), 2u);
-  EXPECT_EQ(prompts.messages[1].text, "Please enter an integer between 0 and 65535.") << "checked, not asked";
+  EXPECT_EQ(prompts.messages[1].text, "Please enter an integer between 0 and 65535.\nField: Port") << "checked, not asked";
 }
 
 // While the check waits, its progress window is modal: a click on "Test server" does not start a

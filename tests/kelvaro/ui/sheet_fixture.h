@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "kelvaro/res/resources.h"
 #include "kelvaro/ui/kelvaro.h"
 #include "tests/support/app.h"
 #include "tests/support/files.h"

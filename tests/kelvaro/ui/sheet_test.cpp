@@ -7,6 +7,7 @@
 #include "kelvaro/ui/dialogs.h"
 #include "uikit/controls.h"
 #include "uikit/textfit.h"
+#include "platform/file_lock.h"
 #include "tests/kelvaro/ui/sheet_fixture.h"
 
 namespace {
@@ -53,9 +54,6 @@ std::vector<std::string> StaticTexts(QWidget& window) {
 bool StartButtonsEnabled(CKelvaro& sheet) {
   return sheet.m_Start.IsControlEnabled(1001) && sheet.m_Start.IsControlEnabled(1002);
 }
-bool StartButtonsDisabled(CKelvaro& sheet) {
-  return !sheet.m_Start.IsControlEnabled(1001) && !sheet.m_Start.IsControlEnabled(1002);
-}
 
 TEST_F(SheetTest, StartsOnTheStartPageOnly) {
   EXPECT_EQ(sheet->windowTitle(), "Kelvaro 1.3");
@@ -95,7 +93,7 @@ TEST_F(SheetTest, NewAddsTheFourPagesOnceAndShowsThePrinterPage) {
   EXPECT_EQ(sheet->m_Paper.TemplateId(), 130);
   EXPECT_EQ(sheet->m_Dicom.TemplateId(), 131);
   EXPECT_EQ(sheet->m_Extra.TemplateId(), 132);
-  EXPECT_TRUE(StartButtonsDisabled(*sheet));
+  EXPECT_TRUE(StartButtonsEnabled(*sheet));
   EXPECT_TRUE(prompts.fileRequests.empty());
   EXPECT_TRUE(prompts.messages.empty());
   // The model keeps its defaults.
@@ -103,10 +101,45 @@ TEST_F(SheetTest, NewAddsTheFourPagesOnceAndShowsThePrinterPage) {
   EXPECT_EQ(sheet->Configuration.Port, 104);
   EXPECT_EQ(sheet->ConfigFileName, "");
 
-  // The Start page stays reachable, with its buttons disabled: the pages come only once.
+  // The Start page stays reachable with its buttons: another New without changes asks nothing,
+  // and the pages come only once.
   ASSERT_TRUE(sheet->SetActivePage(0));
-  EXPECT_FALSE(uikit::Press(*sheet, 1002));
+  New();
+  EXPECT_TRUE(prompts.messages.empty());
   EXPECT_EQ(sheet->PageCount(), 5);
+}
+
+TEST_F(SheetTest, NewOrLoadOverUnsavedChangesAsksTheCloseQuestionFirst) {
+  sConfiguration other;
+  other.Port = 3104;
+  std::string status;
+  ASSERT_TRUE(other.WriteConfigFile(Path("other.cfg"), status)) << status;
+  New();
+  sheet->Configuration.Port = 2104;  // a change, as a page stores it
+  ASSERT_TRUE(sheet->SetActivePage(0));
+
+  // No keeps the configuration; Yes starts afresh.
+  for (Answer answer : {Answer::No, Answer::Yes}) {
+    SCOPED_TRACE(answer == Answer::No ? "No" : "Yes");
+    prompts.messages.clear();
+    prompts.answers.push_back(answer);
+    New();
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text, kCloseQuestion);
+    EXPECT_EQ(prompts.messages[0].defaultButton, uikit::DefaultButton::No);
+    EXPECT_EQ(sheet->Configuration.Port, answer == Answer::No ? 2104 : 104);
+    ASSERT_TRUE(sheet->SetActivePage(0));
+  }
+  // Unchanged since the New: another Load replaces it without a question, the pages once.
+  prompts.messages.clear();
+  modals.actions.push_back([](QDialog& d) { uikit::Press(d, kelvaro::IDC_MANUAL_LOAD); });
+  prompts.files.push_back(Path("other.cfg"));
+  ASSERT_TRUE(uikit::Press(*sheet, 1002));
+  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_EQ(sheet->Configuration.Port, 3104);
+  EXPECT_EQ(sheet->ConfigFileName, Path("other.cfg"));
+  EXPECT_EQ(sheet->PageCount(), 5);
+  EXPECT_EQ(sheet->ActiveIndex(), kPagePrinter);
 }
 
 TEST_F(SheetTest, LoadReadsTheFileAndAddsThePages) {
@@ -116,7 +149,7 @@ TEST_F(SheetTest, LoadReadsTheFileAndAddsThePages) {
   std::string status;
   ASSERT_TRUE(saved.WriteConfigFile(Path("server.cfg"), status)) << status;
 
-  modals.actions.push_back([](QDialog& d) { uikit::Press(d, uikit::kIdCancel); });  // "Load"
+  modals.actions.push_back([](QDialog& d) { uikit::Press(d, kelvaro::IDC_MANUAL_LOAD); });  // "Load"
   prompts.files.push_back(Path("server.cfg"));
   ASSERT_TRUE(uikit::Press(*sheet, 1002));
 
@@ -135,11 +168,11 @@ TEST_F(SheetTest, LoadReadsTheFileAndAddsThePages) {
   EXPECT_EQ(sheet->Configuration.Printers.GetAt(0).PrinterAETitle, "LASER1");
   EXPECT_EQ(sheet->PageCount(), 5);
   EXPECT_EQ(sheet->ActiveIndex(), 1);
-  EXPECT_TRUE(StartButtonsDisabled(*sheet));
+  EXPECT_TRUE(StartButtonsEnabled(*sheet));
 }
 
 TEST_F(SheetTest, LoadOfAMissingFileReportsAndLetsTheUserTryAgain) {
-  modals.actions.push_back([](QDialog& d) { uikit::Press(d, uikit::kIdCancel); });
+  modals.actions.push_back([](QDialog& d) { uikit::Press(d, kelvaro::IDC_MANUAL_LOAD); });
   prompts.files.push_back(Path("missing.cfg"));
   ASSERT_TRUE(uikit::Press(*sheet, 1002));
 
@@ -156,7 +189,7 @@ TEST_F(SheetTest, LoadOfAMissingFileReportsAndLetsTheUserTryAgain) {
   sConfiguration saved;
   std::string status;
   ASSERT_TRUE(saved.WriteConfigFile(Path("config.cfg"), status));
-  modals.actions.push_back([](QDialog& d) { uikit::Press(d, uikit::kIdCancel); });
+  modals.actions.push_back([](QDialog& d) { uikit::Press(d, kelvaro::IDC_MANUAL_LOAD); });
   prompts.files.push_back(Path("config.cfg"));
   ASSERT_TRUE(uikit::Press(*sheet, 1002));
   EXPECT_EQ(sheet->PageCount(), 5);
@@ -176,7 +209,7 @@ TEST_F(SheetTest, LoadAsksBeforeTakingAFileThatIsNoConfiguration) {
   for (Answer answer : {Answer::No, Answer::Yes}) {
     SCOPED_TRACE(answer == Answer::Yes ? "Yes" : "No");
     prompts.messages.clear();
-    modals.actions.push_back([](QDialog& d) { uikit::Press(d, uikit::kIdCancel); });  // "Load"
+    modals.actions.push_back([](QDialog& d) { uikit::Press(d, kelvaro::IDC_MANUAL_LOAD); });  // "Load"
     prompts.files.push_back(Path("notes.cfg"));
     prompts.answers.push_back(answer);
     ASSERT_TRUE(uikit::Press(*sheet, 1002));
@@ -199,24 +232,42 @@ TEST_F(SheetTest, LoadAsksBeforeTakingAFileThatIsNoConfiguration) {
   EXPECT_EQ(kvtest::ReadFile(Path("notes.cfg")), junk);
 }
 
-TEST_F(SheetTest, ClosingTheManualStartBoxMeansLoad) {
+// An empty file, or one of comments only, holds no configuration to build on either: Load asks.
+TEST_F(SheetTest, LoadAsksBeforeTakingAnEmptyFile) {
+  for (const std::string content : {"", "; a comment\r\n\r\n"}) {
+    SCOPED_TRACE(content.empty() ? "empty" : "comments only");
+    kvtest::WriteFile(Path("empty.cfg"), content);
+    prompts.messages.clear();
+    modals.actions.push_back([](QDialog& d) { uikit::Press(d, kelvaro::IDC_MANUAL_LOAD); });  // "Load"
+    prompts.files.push_back(Path("empty.cfg"));
+    prompts.answers.push_back(Answer::No);
+    ASSERT_TRUE(uikit::Press(*sheet, 1002));
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text,
+              "This file does not look like a configuration file (it is empty or holds only comments). Load it anyway?");
+    EXPECT_EQ(sheet->PageCount(), 1);
+  }
+}
+
+TEST_F(SheetTest, EscapeOnTheManualStartBoxOpensNothingAndLoadOpensTheChooser) {
   struct Case {
     const char* what;
     uikit::ScriptedModals::Action close;
+    bool chooser;
   };
   const Case cases[] = {
-      {"Esc", [](QDialog& d) { uikit::PressEscape(d); }},
-      {"close box", [](QDialog& d) { d.close(); }},
-      {"Load", [](QDialog& d) { uikit::Press(d, uikit::kIdCancel); }},
+      {"Esc", [](QDialog& d) { uikit::PressEscape(d); }, false},
+      {"close box", [](QDialog& d) { d.close(); }, false},
+      {"Load", [](QDialog& d) { uikit::Press(d, kelvaro::IDC_MANUAL_LOAD); }, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     prompts.fileRequests.clear();
     modals.actions.push_back(c.close);
-    prompts.files.push_back("");  // the Open chooser is cancelled
+    if (c.chooser) prompts.files.push_back("");  // the Open chooser is cancelled
     ASSERT_TRUE(uikit::Press(*sheet, 1002));
-    ASSERT_EQ(prompts.fileRequests.size(), 1u);
-    EXPECT_TRUE(prompts.fileRequests[0].open);
+    ASSERT_EQ(prompts.fileRequests.size(), c.chooser ? 1u : 0u);
+    if (c.chooser) EXPECT_TRUE(prompts.fileRequests[0].open);
     EXPECT_EQ(sheet->PageCount(), 1);
     EXPECT_EQ(sheet->ActiveIndex(), 0);
     EXPECT_TRUE(StartButtonsEnabled(*sheet));
@@ -230,7 +281,7 @@ TEST_F(SheetTest, ManualStartBoxShowsItsQuestion) {
     EXPECT_EQ(d.objectName(), "148");
     EXPECT_EQ(d.windowTitle(), "Manual configuration");
     EXPECT_EQ(dialog.ControlText(uikit::kIdOk), "New");
-    EXPECT_EQ(dialog.ControlText(uikit::kIdCancel), "Load");
+    EXPECT_EQ(dialog.ControlText(kelvaro::IDC_MANUAL_LOAD), "Load");
     EXPECT_EQ(StaticTexts(d), (std::vector<std::string>{"Do you want to create a new configuration or open an "
                                                          "existing configuration file?"}));
     uikit::PressEnter(d);  // New is the default button
@@ -389,6 +440,14 @@ TEST_F(SheetTest, AfterACancelledChooserTheNextPressChecksOnlyAfterAPageChange) 
   EXPECT_FALSE(sheet->IsEnded());
 }
 
+// The report without its notes on the servers of other folders, which a restart leaves running:
+// other programs on this machine may run some.
+std::string WithoutServersOfOtherFolders(std::string text) {
+  const std::string note = "A restart stops only the server of this folder: ";
+  for (std::size_t at; (at = text.find(note)) != std::string::npos;) text.erase(at, text.find("\n\n", at) + 2 - at);
+  return text;
+}
+
 TEST_F(SheetTest, SuccessfulSaveKeepsABackupReportsAndEnds) {
   struct Case {
     const char* name;
@@ -436,7 +495,7 @@ TEST_F(SheetTest, SuccessfulSaveKeepsABackupReportsAndEnds) {
                            "Old configuration:\t" + backup + "\n"
                            "\n\n";
     expected += c.server ? kInformation : kNameWarning;
-    EXPECT_EQ(shown.text, expected);
+    EXPECT_EQ(WithoutServersOfOtherFolders(shown.text), expected);
   }
 }
 
@@ -445,7 +504,7 @@ TEST_F(SheetTest, TheLoadedPathIsProposedForSaving) {
   kvtest::MakeValid(saved);
   std::string status;
   ASSERT_TRUE(saved.WriteConfigFile(Path("config.cfg"), status));
-  modals.actions.push_back([](QDialog& d) { uikit::Press(d, uikit::kIdCancel); });
+  modals.actions.push_back([](QDialog& d) { uikit::Press(d, kelvaro::IDC_MANUAL_LOAD); });
   prompts.files.push_back(Path("config.cfg"));
   ASSERT_TRUE(uikit::Press(*sheet, 1002));
 
@@ -453,6 +512,41 @@ TEST_F(SheetTest, TheLoadedPathIsProposedForSaving) {
   EXPECT_FALSE(sheet->PressOk());
   ASSERT_EQ(prompts.fileRequests.size(), 2u);
   EXPECT_EQ(prompts.fileRequests[1].initialName, Path("config.cfg"));
+}
+
+// The window saves through the same routine as kelvaroctl, with the lock of the file's saves: while
+// another process saves the file, the window waits as long as it is told, then reports who holds
+// the file and writes nothing; the next press tries again.
+TEST_F(SheetTest, AFileAnotherProcessIsSavingIsNotWritten) {
+  kvtest::MakeValid(sheet->Configuration);
+  const std::string path = Path("config.cfg");
+  kvtest::WriteFile(path, "; the older configuration\r\n");
+  platform::FileLock other;
+  ASSERT_EQ(other.Acquire(path, 0), platform::FileLock::Result::Locked);
+  sheet->SaveWaitMs = 100;
+  sheet->ReviewChanges = false;
+  prompts.files.push_back(path);
+  ShownReport failed;
+  modals.actions.push_back(ReadReport(failed));
+
+  EXPECT_FALSE(sheet->PressOk());
+  EXPECT_FALSE(sheet->SaveDone);
+  ASSERT_TRUE(failed.opened);
+  EXPECT_FALSE(failed.restartEnabled);
+  EXPECT_EQ(failed.text.rfind("Saving status:\tFAILED\n\n'" + path + "' is being saved by process " +
+                                  std::to_string(::getpid()) + "; nothing was written.\n\n",
+                              0),
+            0u)
+      << failed.text;
+  EXPECT_EQ(kvtest::ReadFile(path), "; the older configuration\r\n");
+
+  other.Release();
+  prompts.files.push_back(path);
+  ShownReport saved;
+  modals.actions.push_back(ReadReport(saved));
+  EXPECT_TRUE(sheet->PressOk());
+  EXPECT_TRUE(sheet->SaveDone);
+  EXPECT_EQ(kvtest::ReadFile(Path("config.bak")), "; the older configuration\r\n");
 }
 
 TEST_F(SheetTest, FailedWriteKeepsTheSheetOpenAndARetryCanSucceed) {
@@ -467,7 +561,7 @@ TEST_F(SheetTest, FailedWriteKeepsTheSheetOpenAndARetryCanSucceed) {
   EXPECT_FALSE(sheet->SaveDone);
   ASSERT_TRUE(failed.opened);
   EXPECT_EQ(failed.text, "Saving status:\tFAILED\n\n"
-                         "File could not be opened: " + bad + " was not found.\n\n"
+                         "File could not be opened: " + bad + " was not found.\nNothing was changed.\n\n"
                          "Information:\n\n"
                          "'Start or restart the print server' was disabled because the configuration file "
                          "could not be written.\n\n"

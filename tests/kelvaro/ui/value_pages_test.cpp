@@ -22,6 +22,10 @@ using X = CPage4Extra;
 
 const char* const kInteger = "Please enter an integer.";
 const char* const kNumber = "Please enter a number.";
+// The standard messages name their field on a line of its own.
+std::string InField(const char* message, const std::string& field) { return std::string(message) + "\nField: " + field; }
+const std::string kCopiesRange = "Please enter an integer between 1 and 1000.\nField: Copies";
+const std::string kPortRange = "Please enter an integer between 0 and 65535.\nField: Port";
 
 class ValuePagesTest : public kvtest::SheetTest {
  protected:
@@ -65,26 +69,26 @@ TEST_F(ValuePagesTest, DicomPageShowsTheDefaults) {
   Open(kPageDicom);
   CPage3Dicom& p = Dicom();
   EXPECT_EQ(p.objectName(), "131");
-  EXPECT_EQ(Text(p, D::IDC_PRINTER_NAME), "");
-  EXPECT_EQ(Text(p, D::IDC_COPIES), "1");
-  EXPECT_EQ(Text(p, D::IDC_LABEL), "DICOM Print Session #");
-  EXPECT_EQ(Text(p, D::IDC_PORT), "104");
-  EXPECT_EQ(Text(p, D::IDC_SERVER_AE_TITLE), "DCMPRINTSRV");
-  EXPECT_EQ(Text(p, D::IDC_PRIORITY), "MED");
-  EXPECT_EQ(Text(p, D::IDC_MEDIUM), "PAPER");
-  EXPECT_EQ(Text(p, D::IDC_DESTINATION), "MAGAZINE");
+  EXPECT_EQ(Text(p, kelvaro::IDC_DICOM_PRINTER_NAME), "");
+  EXPECT_EQ(Text(p, kelvaro::IDC_DICOM_COPIES), "1");
+  EXPECT_EQ(Text(p, kelvaro::IDC_DICOM_LABEL), "DICOM Print Session #");
+  EXPECT_EQ(Text(p, kelvaro::IDC_DICOM_PORT), "104");
+  EXPECT_EQ(Text(p, kelvaro::IDC_DICOM_SERVER_AE_TITLE), "DCMPRINTSRV");
+  EXPECT_EQ(Text(p, kelvaro::IDC_DICOM_PRIORITY), "MED");
+  EXPECT_EQ(Text(p, kelvaro::IDC_DICOM_MEDIUM), "PAPER");
+  EXPECT_EQ(Text(p, kelvaro::IDC_DICOM_DESTINATION), "MAGAZINE");
   const std::pair<int, int> boxes[] = {
-      {D::IDC_GRAYSCALE_CLASS, 1},      {D::IDC_COLOR_CLASS, 1},          {D::IDC_ANNOTATION, 0},
-      {D::IDC_PRINT_JOB, 0},            {D::IDC_USE_CMYK, 0},             {D::IDC_PRINT_ALL_GRAYSCALE, 0},
-      {D::IDC_LENIENT_MODE, 1},         {D::IDC_IGNORE_MAGNIFICATION, 1}, {D::IDC_IGNORE_CONFIGURATION, 1},
-      {D::IDC_IGNORE_ANNOTATION_FORMAT, 1}, {D::IDC_SKIP_IMAGE_PIXEL, 1}, {D::IDC_CHECK_AE_TITLES, 0},
+      {kelvaro::IDC_DICOM_GRAYSCALE_CLASS, 1},      {kelvaro::IDC_DICOM_COLOR_CLASS, 1},          {kelvaro::IDC_DICOM_ANNOTATION, 0},
+      {kelvaro::IDC_DICOM_PRINT_JOB, 0},            {kelvaro::IDC_DICOM_USE_CMYK, 0},             {kelvaro::IDC_DICOM_PRINT_ALL_GRAYSCALE, 0},
+      {kelvaro::IDC_DICOM_LENIENT_MODE, 1},         {kelvaro::IDC_DICOM_IGNORE_MAGNIFICATION, 1}, {kelvaro::IDC_DICOM_IGNORE_CONFIGURATION, 1},
+      {kelvaro::IDC_DICOM_IGNORE_ANNOTATION_FORMAT, 1}, {kelvaro::IDC_DICOM_SKIP_IMAGE_PIXEL, 1}, {kelvaro::IDC_DICOM_CHECK_AE_TITLES, 0},
   };
   for (auto [id, state] : boxes) EXPECT_EQ(p.IsChecked(id), state) << id;
   // The lists hold their words in the order of the model's values.
   const std::pair<int, std::vector<std::string>> lists[] = {
-      {D::IDC_PRIORITY, {"LOW", "MED", "HIGH"}},
-      {D::IDC_MEDIUM, {"PAPER", "FILM"}},
-      {D::IDC_DESTINATION, {"MAGAZINE", "PROCESSOR"}},
+      {kelvaro::IDC_DICOM_PRIORITY, {"LOW", "MED", "HIGH"}},
+      {kelvaro::IDC_DICOM_MEDIUM, {"PAPER", "FILM"}},
+      {kelvaro::IDC_DICOM_DESTINATION, {"MAGAZINE", "PROCESSOR"}},
   };
   for (const auto& [id, items] : lists) {
     std::vector<std::string> shown;
@@ -115,8 +119,8 @@ TEST_F(ValuePagesTest, PrintAllInGrayscaleIsTheInverseOfSupportsColorImage) {
     ASSERT_TRUE(Leave());
     sheet->Configuration.SupportsColorImage = c.model;
     ASSERT_TRUE(sheet->SetActivePage(kPageDicom));
-    EXPECT_EQ(Dicom().IsChecked(D::IDC_PRINT_ALL_GRAYSCALE), c.shown);
-    if (c.click) uikit::ClickCheck(Dicom(), D::IDC_PRINT_ALL_GRAYSCALE, c.shown == 0);
+    EXPECT_EQ(Dicom().IsChecked(kelvaro::IDC_DICOM_PRINT_ALL_GRAYSCALE), c.shown);
+    if (c.click) uikit::ClickCheck(Dicom(), kelvaro::IDC_DICOM_PRINT_ALL_GRAYSCALE, c.shown == 0);
     ASSERT_TRUE(Leave());
     EXPECT_EQ(sheet->Configuration.SupportsColorImage, c.stored);
   }
@@ -129,11 +133,11 @@ TEST_F(ValuePagesTest, ServerAETitleAndItsCheckAreEditedOnThePage) {
   sheet->Configuration.ServerAETitle = "PRINTSCP";
   sheet->Configuration.CheckAETitles = true;
   ASSERT_TRUE(sheet->SetActivePage(kPageDicom));
-  EXPECT_EQ(Text(Dicom(), D::IDC_SERVER_AE_TITLE), "PRINTSCP");
-  EXPECT_EQ(Dicom().IsChecked(D::IDC_CHECK_AE_TITLES), 1);
+  EXPECT_EQ(Text(Dicom(), kelvaro::IDC_DICOM_SERVER_AE_TITLE), "PRINTSCP");
+  EXPECT_EQ(Dicom().IsChecked(kelvaro::IDC_DICOM_CHECK_AE_TITLES), 1);
 
-  uikit::TypeText(Dicom(), D::IDC_SERVER_AE_TITLE, "MORVIDA_SCP");
-  uikit::ClickCheck(Dicom(), D::IDC_CHECK_AE_TITLES, false);
+  uikit::TypeText(Dicom(), kelvaro::IDC_DICOM_SERVER_AE_TITLE, "MORVIDA_SCP");
+  uikit::ClickCheck(Dicom(), kelvaro::IDC_DICOM_CHECK_AE_TITLES, false);
   ASSERT_TRUE(Leave());
   EXPECT_EQ(sheet->Configuration.ServerAETitle, "MORVIDA_SCP");
   EXPECT_FALSE(sheet->Configuration.CheckAETitles);
@@ -150,8 +154,8 @@ TEST_F(ValuePagesTest, ServerAETitleAndItsCheckAreEditedOnThePage) {
                                 "ERRORS:\n\nNo server AE title defined.\n\n\nDo you want to save and exit "
                                 "without any correction?")});
   ASSERT_EQ(sheet->ActiveIndex(), kPageDicom);
-  EXPECT_EQ(QApplication::focusWidget(), Dicom().Control(D::IDC_SERVER_AE_TITLE));
-  uikit::TypeText(Dicom(), D::IDC_SERVER_AE_TITLE, "PRINTSCP");
+  EXPECT_EQ(QApplication::focusWidget(), Dicom().Control(kelvaro::IDC_DICOM_SERVER_AE_TITLE));
+  uikit::TypeText(Dicom(), kelvaro::IDC_DICOM_SERVER_AE_TITLE, "PRINTSCP");
   prompts.files.push_back(Path("config.cfg"));
   kvtest::ShownReport shown;
   modals.actions.push_back(kvtest::ReadReport(shown));
@@ -169,19 +173,21 @@ TEST_F(ValuePagesTest, CopiesArrowsHaveNoBoundsButLeavingChecksTheRange) {
   };
   for (Case c : {Case{"1000", -1, "1001"}, Case{"1", +1, "0"}}) {
     SCOPED_TRACE(c.start);
-    uikit::TypeText(Dicom(), D::IDC_COPIES, c.start);
-    uikit::ClickUpDown(Dicom(), D::IDC_COPIES_ARROWS, c.delta);
-    EXPECT_EQ(Text(Dicom(), D::IDC_COPIES), c.shown);
+    uikit::TypeText(Dicom(), kelvaro::IDC_DICOM_COPIES, c.start);
+    uikit::ClickUpDown(Dicom(), kelvaro::IDC_DICOM_COPIES_ARROWS, c.delta);
+    EXPECT_EQ(Text(Dicom(), kelvaro::IDC_DICOM_COPIES), c.shown);
     EXPECT_TRUE(TakeMessages().empty());
     EXPECT_FALSE(sheet->SetActivePage(kPageExtra));
-    EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Please enter an integer between 1 and 1000."});
+    EXPECT_EQ(TakeMessages(), std::vector<std::string>{kCopiesRange});
     EXPECT_EQ(sheet->ActiveIndex(), kPageDicom);
     EXPECT_EQ(sheet->Configuration.Copies, 1);
   }
-  // With a bad value in the field the arrows show the message and still step.
-  uikit::ClickUpDown(Dicom(), D::IDC_COPIES_ARROWS, -1);
-  EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Please enter an integer between 1 and 1000."});
-  EXPECT_EQ(Text(Dicom(), D::IDC_COPIES), "1");
+  // Outside the range the arrows still step, without a message; the field is marked.
+  EXPECT_EQ(Dicom().FieldMark(kelvaro::IDC_DICOM_COPIES), "Please enter an integer between 1 and 1000.");
+  uikit::ClickUpDown(Dicom(), kelvaro::IDC_DICOM_COPIES_ARROWS, -1);
+  EXPECT_TRUE(TakeMessages().empty());
+  EXPECT_EQ(Text(Dicom(), kelvaro::IDC_DICOM_COPIES), "1");
+  EXPECT_EQ(Dicom().FieldMark(kelvaro::IDC_DICOM_COPIES), "");
   EXPECT_TRUE(sheet->SetActivePage(kPageExtra));
   EXPECT_TRUE(TakeMessages().empty());
 }
@@ -191,26 +197,28 @@ TEST_F(ValuePagesTest, NumberFieldsOfTheDicomPageAreChecked) {
   struct Case {
     int id;
     const char* typed;
-    const char* message;  // nullptr: accepted
+    std::string message;  // "": accepted
     int stored;
   };
+  const std::string portInteger = InField(kInteger, "Port (0 to 65535)");
+  const std::string copiesInteger = InField(kInteger, "Copies (1 to 1000)");
   const Case cases[] = {
-      {D::IDC_PORT, "65535", nullptr, 65535},
-      {D::IDC_PORT, "65536", "Please enter an integer between 0 and 65535.", 0},
-      {D::IDC_PORT, "0", nullptr, 0},
-      {D::IDC_PORT, "-1", "Please enter an integer between 0 and 65535.", 0},
-      {D::IDC_PORT, "", kInteger, 0},
-      {D::IDC_PORT, "104abc", kInteger, 0},
-      {D::IDC_COPIES, "", kInteger, 0},
-      {D::IDC_COPIES, "2.5", kInteger, 0},
-      {D::IDC_COPIES, " 1000 ", nullptr, 1000},
+      {kelvaro::IDC_DICOM_PORT, "65535", "", 65535},
+      {kelvaro::IDC_DICOM_PORT, "65536", kPortRange, 0},
+      {kelvaro::IDC_DICOM_PORT, "0", "", 0},
+      {kelvaro::IDC_DICOM_PORT, "-1", kPortRange, 0},
+      {kelvaro::IDC_DICOM_PORT, "", portInteger, 0},
+      {kelvaro::IDC_DICOM_PORT, "104abc", portInteger, 0},
+      {kelvaro::IDC_DICOM_COPIES, "", copiesInteger, 0},
+      {kelvaro::IDC_DICOM_COPIES, "2.5", copiesInteger, 0},
+      {kelvaro::IDC_DICOM_COPIES, " 1000 ", "", 1000},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.id << " '" << c.typed << "'");
     ASSERT_TRUE(sheet->SetActivePage(kPageDicom));
     uikit::TypeText(Dicom(), c.id, c.typed);
     const bool left = Leave();
-    if (c.message) {
+    if (!c.message.empty()) {
       EXPECT_FALSE(left);
       EXPECT_EQ(TakeMessages(), std::vector<std::string>{c.message});
       EXPECT_EQ(sheet->ActiveIndex(), kPageDicom);
@@ -220,7 +228,7 @@ TEST_F(ValuePagesTest, NumberFieldsOfTheDicomPageAreChecked) {
     } else {
       EXPECT_TRUE(left);
       EXPECT_TRUE(TakeMessages().empty());
-      EXPECT_EQ(c.id == D::IDC_PORT ? sheet->Configuration.Port : sheet->Configuration.Copies, c.stored);
+      EXPECT_EQ(c.id == kelvaro::IDC_DICOM_PORT ? sheet->Configuration.Port : sheet->Configuration.Copies, c.stored);
     }
   }
 }
@@ -230,15 +238,15 @@ TEST_F(ValuePagesTest, NumberFieldsOfTheDicomPageAreChecked) {
 TEST_F(ValuePagesTest, AFailingStepEndsTheReading) {
   Open(kPageDicom);
   CPage3Dicom& p = Dicom();
-  uikit::TypeText(p, D::IDC_PRINTER_NAME, "Ward 3");       // step 1
-  uikit::ClickCheck(p, D::IDC_ANNOTATION, true);           // step 2
-  uikit::TypeText(p, D::IDC_COPIES, "many");               // step 3 fails
-  uikit::TypeText(p, D::IDC_LABEL, "Night");               // step 4
-  uikit::TypeText(p, D::IDC_PORT, "2104");                 // step 6
-  uikit::ChooseItem(p, D::IDC_PRIORITY, 2);                // step 7
-  uikit::ClickCheck(p, D::IDC_IGNORE_ANNOTATION_FORMAT, false);  // step 8
+  uikit::TypeText(p, kelvaro::IDC_DICOM_PRINTER_NAME, "Ward 3");       // step 1
+  uikit::ClickCheck(p, kelvaro::IDC_DICOM_ANNOTATION, true);           // step 2
+  uikit::TypeText(p, kelvaro::IDC_DICOM_COPIES, "many");               // step 3 fails
+  uikit::TypeText(p, kelvaro::IDC_DICOM_LABEL, "Night");               // step 4
+  uikit::TypeText(p, kelvaro::IDC_DICOM_PORT, "2104");                 // step 6
+  uikit::ChooseItem(p, kelvaro::IDC_DICOM_PRIORITY, 2);                // step 7
+  uikit::ClickCheck(p, kelvaro::IDC_DICOM_IGNORE_ANNOTATION_FORMAT, false);  // step 8
   EXPECT_FALSE(p.UpdateData(true));
-  EXPECT_EQ(TakeMessages(), std::vector<std::string>{kInteger});
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{InField(kInteger, "Copies (1 to 1000)")});
   EXPECT_EQ(p.m_PrinterName, "Ward 3");
   EXPECT_EQ(p.m_Annotation, 1);
   EXPECT_EQ(p.m_Copies, 1);
@@ -250,25 +258,25 @@ TEST_F(ValuePagesTest, AFailingStepEndsTheReading) {
   // A bad port (step 6) stops before the lists and the last box; the boxes of step 5 come
   // before it and are read.
   const std::pair<int, int D::*> step5[] = {
-      {D::IDC_USE_CMYK, &D::m_UseCMYK},
-      {D::IDC_PRINT_ALL_GRAYSCALE, &D::m_PrintAllInGrayscale},
-      {D::IDC_LENIENT_MODE, &D::m_LenientMode},
-      {D::IDC_IGNORE_MAGNIFICATION, &D::m_IgnoreMagnificationType},
-      {D::IDC_IGNORE_CONFIGURATION, &D::m_IgnoreConfigurationInformation},
-      {D::IDC_SKIP_IMAGE_PIXEL, &D::m_SkipImagePixel},
+      {kelvaro::IDC_DICOM_USE_CMYK, &D::m_UseCMYK},
+      {kelvaro::IDC_DICOM_PRINT_ALL_GRAYSCALE, &D::m_PrintAllInGrayscale},
+      {kelvaro::IDC_DICOM_LENIENT_MODE, &D::m_LenientMode},
+      {kelvaro::IDC_DICOM_IGNORE_MAGNIFICATION, &D::m_IgnoreMagnificationType},
+      {kelvaro::IDC_DICOM_IGNORE_CONFIGURATION, &D::m_IgnoreConfigurationInformation},
+      {kelvaro::IDC_DICOM_SKIP_IMAGE_PIXEL, &D::m_SkipImagePixel},
   };
   for (auto [id, member] : step5) uikit::ClickCheck(p, id, p.IsChecked(id) == 0);
-  uikit::TypeText(p, D::IDC_COPIES, "3");
-  uikit::TypeText(p, D::IDC_PORT, "70000");
+  uikit::TypeText(p, kelvaro::IDC_DICOM_COPIES, "3");
+  uikit::TypeText(p, kelvaro::IDC_DICOM_PORT, "70000");
   EXPECT_FALSE(p.UpdateData(true));
-  EXPECT_EQ(TakeMessages(), std::vector<std::string>{"Please enter an integer between 0 and 65535."});
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{kPortRange});
   for (auto [id, member] : step5) EXPECT_EQ(p.*member, p.IsChecked(id)) << "box " << id << " is read before the port";
   EXPECT_EQ(p.m_Copies, 3);
   EXPECT_EQ(p.m_Label, "Night");
   EXPECT_EQ(p.m_Priority, 1);
   EXPECT_EQ(p.m_IgnoreAnnotationFormat, 1);
 
-  uikit::TypeText(p, D::IDC_PORT, "2104");
+  uikit::TypeText(p, kelvaro::IDC_DICOM_PORT, "2104");
   EXPECT_TRUE(p.UpdateData(true));
   EXPECT_EQ(p.m_Port, 2104);
   EXPECT_EQ(p.m_Priority, 2);
@@ -281,26 +289,26 @@ TEST_F(ValuePagesTest, ExtraPageShowsTheDefaults) {
   Open(kPageExtra);
   CPage4Extra& p = Extra();
   EXPECT_EQ(p.objectName(), "132");
-  EXPECT_EQ(Text(p, X::IDC_DESCRIPTION), "Standard Layout");
-  EXPECT_EQ(Text(p, X::IDC_IMAGE_DISTANCE), "14.17");
-  EXPECT_EQ(Text(p, X::IDC_TRIM_WIDTH), "5");
-  EXPECT_EQ(p.Combo(X::IDC_PAGE_SIZE)->count(), 0);
-  EXPECT_EQ(p.Combo(X::IDC_PAGE_SIZE)->GetCurSel(), -1);
-  EXPECT_EQ(Text(p, X::IDC_ORIENTATION), "PORTRAIT");
-  EXPECT_EQ(p.IsChecked(X::IDC_BORDER_WHITE), 1);
-  EXPECT_EQ(p.IsChecked(X::IDC_EMPTY_WHITE), 1);
-  EXPECT_FALSE(p.IsControlEnabled(X::IDC_CUSTOM_BORDER));
-  EXPECT_FALSE(p.IsControlEnabled(X::IDC_CUSTOM_BORDER_ARROWS));
-  EXPECT_FALSE(p.IsControlEnabled(X::IDC_CUSTOM_EMPTY));
-  EXPECT_FALSE(p.IsControlEnabled(X::IDC_CUSTOM_EMPTY_ARROWS));
-  EXPECT_EQ(Text(p, X::IDC_CUSTOM_BORDER), "0");
-  EXPECT_EQ(Text(p, X::IDC_CUSTOM_EMPTY), "0");
-  EXPECT_EQ(p.IsChecked(X::IDC_TRIM), 0);
-  EXPECT_EQ(p.IsChecked(X::IDC_INCLUDE_LABEL), 0);
-  EXPECT_EQ(Text(p, X::IDC_LABEL_TEXT), "<your institution>");
-  EXPECT_EQ(Text(p, X::IDC_LABEL_SIZE), "12");
-  EXPECT_EQ(Text(p, X::IDC_POSITION_X), "20");
-  EXPECT_EQ(Text(p, X::IDC_POSITION_Y), "10");
+  EXPECT_EQ(Text(p, kelvaro::IDC_EXTRA_DESCRIPTION), "Standard Layout");
+  EXPECT_EQ(Text(p, kelvaro::IDC_EXTRA_IMAGE_DISTANCE), "14.17");
+  EXPECT_EQ(Text(p, kelvaro::IDC_EXTRA_TRIM_WIDTH), "5");
+  EXPECT_EQ(p.Combo(kelvaro::IDC_EXTRA_PAGE_SIZE)->count(), 0);
+  EXPECT_EQ(p.Combo(kelvaro::IDC_EXTRA_PAGE_SIZE)->GetCurSel(), -1);
+  EXPECT_EQ(Text(p, kelvaro::IDC_EXTRA_ORIENTATION), "PORTRAIT");
+  EXPECT_EQ(p.IsChecked(kelvaro::IDC_EXTRA_BORDER_WHITE), 1);
+  EXPECT_EQ(p.IsChecked(kelvaro::IDC_EXTRA_EMPTY_WHITE), 1);
+  EXPECT_FALSE(p.IsControlEnabled(kelvaro::IDC_EXTRA_CUSTOM_BORDER));
+  EXPECT_FALSE(p.IsControlEnabled(kelvaro::IDC_EXTRA_CUSTOM_BORDER_ARROWS));
+  EXPECT_FALSE(p.IsControlEnabled(kelvaro::IDC_EXTRA_CUSTOM_EMPTY));
+  EXPECT_FALSE(p.IsControlEnabled(kelvaro::IDC_EXTRA_CUSTOM_EMPTY_ARROWS));
+  EXPECT_EQ(Text(p, kelvaro::IDC_EXTRA_CUSTOM_BORDER), "0");
+  EXPECT_EQ(Text(p, kelvaro::IDC_EXTRA_CUSTOM_EMPTY), "0");
+  EXPECT_EQ(p.IsChecked(kelvaro::IDC_EXTRA_TRIM), 0);
+  EXPECT_EQ(p.IsChecked(kelvaro::IDC_EXTRA_INCLUDE_LABEL), 0);
+  EXPECT_EQ(Text(p, kelvaro::IDC_EXTRA_LABEL_TEXT), "<your institution>");
+  EXPECT_EQ(Text(p, kelvaro::IDC_EXTRA_LABEL_SIZE), "12");
+  EXPECT_EQ(Text(p, kelvaro::IDC_EXTRA_POSITION_X), "20");
+  EXPECT_EQ(Text(p, kelvaro::IDC_EXTRA_POSITION_Y), "10");
 
   ASSERT_TRUE(Leave());
   EXPECT_EQ(sheet->Configuration.Layout.BorderDensity, "WHITE");
@@ -343,7 +351,7 @@ TEST_F(ValuePagesTest, DefaultPageSizeIsChosenAmongThePaperSizesIgnoringCase) {
     }
     sheet->Configuration.Layout.PageSize = c.pageSize;
     ASSERT_TRUE(sheet->SetActivePage(kPageExtra));
-    uikit::DropDownList* list = Extra().Combo(X::IDC_PAGE_SIZE);
+    uikit::DropDownList* list = Extra().Combo(kelvaro::IDC_EXTRA_PAGE_SIZE);
     std::vector<std::string> items;
     for (int i = 0; i < list->count(); ++i) items.push_back(uikit::ToCp1252(list->ItemText(i)));
     EXPECT_EQ(items, c.papers) << "the list keeps the order of the paper sizes";
@@ -353,7 +361,7 @@ TEST_F(ValuePagesTest, DefaultPageSizeIsChosenAmongThePaperSizesIgnoringCase) {
   }
   // The user's choice is stored.
   ASSERT_TRUE(sheet->SetActivePage(kPageExtra));
-  uikit::ChooseItem(Extra(), X::IDC_PAGE_SIZE, 0);
+  uikit::ChooseItem(Extra(), kelvaro::IDC_EXTRA_PAGE_SIZE, 0);
   ASSERT_TRUE(Leave());
   EXPECT_EQ(sheet->Configuration.Layout.PageSize, "\xC4RZTE");
 }
@@ -382,21 +390,21 @@ TEST_F(ValuePagesTest, PageSizeListFollowsThePaperSizesOnEveryActivation) {
   sheet->Configuration.PaperSizes.AddTail(a4);
   sheet->Configuration.Layout.PageSize = "A4";
   ASSERT_TRUE(sheet->SetActivePage(kPageExtra));
-  EXPECT_EQ(Extra().Combo(X::IDC_PAGE_SIZE)->count(), 1);
-  EXPECT_EQ(Text(Extra(), X::IDC_PAGE_SIZE), "A4");
+  EXPECT_EQ(Extra().Combo(kelvaro::IDC_EXTRA_PAGE_SIZE)->count(), 1);
+  EXPECT_EQ(Text(Extra(), kelvaro::IDC_EXTRA_PAGE_SIZE), "A4");
   // Activating the current page again stores it and loads it again.
   ASSERT_TRUE(sheet->SetActivePage(kPageExtra));
-  EXPECT_EQ(Extra().Combo(X::IDC_PAGE_SIZE)->count(), 1);
-  EXPECT_EQ(Text(Extra(), X::IDC_PAGE_SIZE), "A4");
+  EXPECT_EQ(Extra().Combo(kelvaro::IDC_EXTRA_PAGE_SIZE)->count(), 1);
+  EXPECT_EQ(Text(Extra(), kelvaro::IDC_EXTRA_PAGE_SIZE), "A4");
   ASSERT_TRUE(sheet->SetActivePage(kPagePaper));
   sheet->Configuration.PaperSizes.RemoveAll();
   sPaper letter;
   letter.Name = "LETTER";
   sheet->Configuration.PaperSizes.AddTail(letter);
   ASSERT_TRUE(sheet->SetActivePage(kPageExtra));
-  ASSERT_EQ(Extra().Combo(X::IDC_PAGE_SIZE)->count(), 1);
-  EXPECT_EQ(Extra().Combo(X::IDC_PAGE_SIZE)->ItemText(0), "LETTER");
-  EXPECT_EQ(Extra().Combo(X::IDC_PAGE_SIZE)->GetCurSel(), -1);
+  ASSERT_EQ(Extra().Combo(kelvaro::IDC_EXTRA_PAGE_SIZE)->count(), 1);
+  EXPECT_EQ(Extra().Combo(kelvaro::IDC_EXTRA_PAGE_SIZE)->ItemText(0), "LETTER");
+  EXPECT_EQ(Extra().Combo(kelvaro::IDC_EXTRA_PAGE_SIZE)->GetCurSel(), -1);
   ASSERT_TRUE(Leave());
   EXPECT_EQ(sheet->Configuration.Layout.PageSize, "");
 }
@@ -422,8 +430,8 @@ TEST_F(ValuePagesTest, DensityTextsChooseBlackWhiteOrCustom) {
       {"99999999999", X::kDensityCustom, "2147483647", "2147483647"},
       {"WHITE ", X::kDensityCustom, "0", "0"},
   };
-  const int radios[] = {X::IDC_BORDER_BLACK, X::IDC_BORDER_WHITE, X::IDC_BORDER_CUSTOM};
-  const int emptyRadios[] = {X::IDC_EMPTY_BLACK, X::IDC_EMPTY_WHITE, X::IDC_EMPTY_CUSTOM};
+  const int radios[] = {kelvaro::IDC_EXTRA_BORDER_BLACK, kelvaro::IDC_EXTRA_BORDER_WHITE, kelvaro::IDC_EXTRA_BORDER_CUSTOM};
+  const int emptyRadios[] = {kelvaro::IDC_EXTRA_EMPTY_BLACK, kelvaro::IDC_EXTRA_EMPTY_WHITE, kelvaro::IDC_EXTRA_EMPTY_CUSTOM};
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << "'" << c.text << "'");
     ASSERT_TRUE(Leave());
@@ -436,12 +444,12 @@ TEST_F(ValuePagesTest, DensityTextsChooseBlackWhiteOrCustom) {
       EXPECT_EQ(p.IsChecked(radios[i]), i == c.choice ? 1 : 0);
       EXPECT_EQ(p.IsChecked(emptyRadios[i]), i == c.choice ? 1 : 0);
     }
-    EXPECT_EQ(Text(p, X::IDC_CUSTOM_BORDER), c.custom);
-    EXPECT_EQ(Text(p, X::IDC_CUSTOM_EMPTY), c.custom);
-    EXPECT_EQ(p.IsControlEnabled(X::IDC_CUSTOM_BORDER), custom);
-    EXPECT_EQ(p.IsControlEnabled(X::IDC_CUSTOM_BORDER_ARROWS), custom);
-    EXPECT_EQ(p.IsControlEnabled(X::IDC_CUSTOM_EMPTY), custom);
-    EXPECT_EQ(p.IsControlEnabled(X::IDC_CUSTOM_EMPTY_ARROWS), custom);
+    EXPECT_EQ(Text(p, kelvaro::IDC_EXTRA_CUSTOM_BORDER), c.custom);
+    EXPECT_EQ(Text(p, kelvaro::IDC_EXTRA_CUSTOM_EMPTY), c.custom);
+    EXPECT_EQ(p.IsControlEnabled(kelvaro::IDC_EXTRA_CUSTOM_BORDER), custom);
+    EXPECT_EQ(p.IsControlEnabled(kelvaro::IDC_EXTRA_CUSTOM_BORDER_ARROWS), custom);
+    EXPECT_EQ(p.IsControlEnabled(kelvaro::IDC_EXTRA_CUSTOM_EMPTY), custom);
+    EXPECT_EQ(p.IsControlEnabled(kelvaro::IDC_EXTRA_CUSTOM_EMPTY_ARROWS), custom);
     ASSERT_TRUE(Leave());
     EXPECT_EQ(sheet->Configuration.Layout.BorderDensity, c.stored);
     EXPECT_EQ(sheet->Configuration.Layout.EmptyImageDensity, c.stored);
@@ -451,38 +459,38 @@ TEST_F(ValuePagesTest, DensityTextsChooseBlackWhiteOrCustom) {
 TEST_F(ValuePagesTest, BlackAfterCustomKeepsTheNumber) {
   Open(kPageExtra);
   CPage4Extra& p = Extra();
-  uikit::ClickRadio(p, X::IDC_BORDER_CUSTOM);
-  EXPECT_TRUE(p.IsControlEnabled(X::IDC_CUSTOM_BORDER));
-  EXPECT_TRUE(p.IsControlEnabled(X::IDC_CUSTOM_BORDER_ARROWS));
-  EXPECT_FALSE(p.IsControlEnabled(X::IDC_CUSTOM_EMPTY)) << "the other group is not touched";
-  uikit::TypeText(p, X::IDC_CUSTOM_BORDER, "64");
-  uikit::ClickRadio(p, X::IDC_BORDER_BLACK);
-  EXPECT_FALSE(p.IsControlEnabled(X::IDC_CUSTOM_BORDER));
-  EXPECT_FALSE(p.IsControlEnabled(X::IDC_CUSTOM_BORDER_ARROWS));
-  EXPECT_EQ(Text(p, X::IDC_CUSTOM_BORDER), "64");
+  uikit::ClickRadio(p, kelvaro::IDC_EXTRA_BORDER_CUSTOM);
+  EXPECT_TRUE(p.IsControlEnabled(kelvaro::IDC_EXTRA_CUSTOM_BORDER));
+  EXPECT_TRUE(p.IsControlEnabled(kelvaro::IDC_EXTRA_CUSTOM_BORDER_ARROWS));
+  EXPECT_FALSE(p.IsControlEnabled(kelvaro::IDC_EXTRA_CUSTOM_EMPTY)) << "the other group is not touched";
+  uikit::TypeText(p, kelvaro::IDC_EXTRA_CUSTOM_BORDER, "64");
+  uikit::ClickRadio(p, kelvaro::IDC_EXTRA_BORDER_BLACK);
+  EXPECT_FALSE(p.IsControlEnabled(kelvaro::IDC_EXTRA_CUSTOM_BORDER));
+  EXPECT_FALSE(p.IsControlEnabled(kelvaro::IDC_EXTRA_CUSTOM_BORDER_ARROWS));
+  EXPECT_EQ(Text(p, kelvaro::IDC_EXTRA_CUSTOM_BORDER), "64");
   // A disabled number is still read and checked.
   ASSERT_TRUE(Leave());
   EXPECT_EQ(sheet->Configuration.Layout.BorderDensity, "BLACK");
   // The number stays in the page between activations while the model says BLACK.
   ASSERT_TRUE(sheet->SetActivePage(kPageExtra));
-  EXPECT_EQ(Text(p, X::IDC_CUSTOM_BORDER), "64");
-  uikit::ClickRadio(p, X::IDC_BORDER_CUSTOM);
-  EXPECT_TRUE(p.IsControlEnabled(X::IDC_CUSTOM_BORDER));
+  EXPECT_EQ(Text(p, kelvaro::IDC_EXTRA_CUSTOM_BORDER), "64");
+  uikit::ClickRadio(p, kelvaro::IDC_EXTRA_BORDER_CUSTOM);
+  EXPECT_TRUE(p.IsControlEnabled(kelvaro::IDC_EXTRA_CUSTOM_BORDER));
   ASSERT_TRUE(Leave());
   EXPECT_EQ(sheet->Configuration.Layout.BorderDensity, "64");
 
   // The empty-image group works the same way with its own field.
   ASSERT_TRUE(sheet->SetActivePage(kPageExtra));
-  uikit::ClickRadio(p, X::IDC_EMPTY_CUSTOM);
-  EXPECT_TRUE(p.IsControlEnabled(X::IDC_CUSTOM_EMPTY));
-  EXPECT_TRUE(p.IsControlEnabled(X::IDC_CUSTOM_EMPTY_ARROWS));
-  uikit::ClickUpDown(p, X::IDC_CUSTOM_EMPTY_ARROWS, -1);
-  uikit::ClickRadio(p, X::IDC_EMPTY_WHITE);
-  EXPECT_FALSE(p.IsControlEnabled(X::IDC_CUSTOM_EMPTY_ARROWS));
-  uikit::SetFieldText(p, X::IDC_CUSTOM_EMPTY, "x");
+  uikit::ClickRadio(p, kelvaro::IDC_EXTRA_EMPTY_CUSTOM);
+  EXPECT_TRUE(p.IsControlEnabled(kelvaro::IDC_EXTRA_CUSTOM_EMPTY));
+  EXPECT_TRUE(p.IsControlEnabled(kelvaro::IDC_EXTRA_CUSTOM_EMPTY_ARROWS));
+  uikit::ClickUpDown(p, kelvaro::IDC_EXTRA_CUSTOM_EMPTY_ARROWS, -1);
+  uikit::ClickRadio(p, kelvaro::IDC_EXTRA_EMPTY_WHITE);
+  EXPECT_FALSE(p.IsControlEnabled(kelvaro::IDC_EXTRA_CUSTOM_EMPTY_ARROWS));
+  uikit::SetFieldText(p, kelvaro::IDC_EXTRA_CUSTOM_EMPTY, "x");
   EXPECT_FALSE(Leave()) << "a disabled number that is no integer keeps the page";
-  EXPECT_EQ(TakeMessages(), std::vector<std::string>{kInteger});
-  uikit::SetFieldText(p, X::IDC_CUSTOM_EMPTY, "1");
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{InField(kInteger, "Custom empty image density")});
+  uikit::SetFieldText(p, kelvaro::IDC_EXTRA_CUSTOM_EMPTY, "1");
   ASSERT_TRUE(Leave());
   EXPECT_EQ(sheet->Configuration.Layout.EmptyImageDensity, "WHITE");
   EXPECT_EQ(sheet->Configuration.Layout.BorderDensity, "64");
@@ -491,19 +499,19 @@ TEST_F(ValuePagesTest, BlackAfterCustomKeepsTheNumber) {
 TEST_F(ValuePagesTest, CustomAboveTheArrowRangeStepsOnlyDown) {
   Open(kPageExtra);
   CPage4Extra& p = Extra();
-  uikit::ClickRadio(p, X::IDC_BORDER_CUSTOM);
-  uikit::TypeText(p, X::IDC_CUSTOM_BORDER, "300");
-  uikit::ClickUpDown(p, X::IDC_CUSTOM_BORDER_ARROWS, -1);
-  EXPECT_EQ(Text(p, X::IDC_CUSTOM_BORDER), "300");
+  uikit::ClickRadio(p, kelvaro::IDC_EXTRA_BORDER_CUSTOM);
+  uikit::TypeText(p, kelvaro::IDC_EXTRA_CUSTOM_BORDER, "300");
+  uikit::ClickUpDown(p, kelvaro::IDC_EXTRA_CUSTOM_BORDER_ARROWS, -1);
+  EXPECT_EQ(Text(p, kelvaro::IDC_EXTRA_CUSTOM_BORDER), "300");
   ASSERT_TRUE(sheet->SetActivePage(kPageDicom));
   EXPECT_EQ(sheet->Configuration.Layout.BorderDensity, "300");
   ASSERT_TRUE(sheet->SetActivePage(kPageExtra));
-  EXPECT_EQ(p.IsChecked(X::IDC_BORDER_CUSTOM), 1);
-  EXPECT_EQ(Text(p, X::IDC_CUSTOM_BORDER), "300");
-  uikit::ClickUpDown(p, X::IDC_CUSTOM_BORDER_ARROWS, +1);
-  EXPECT_EQ(Text(p, X::IDC_CUSTOM_BORDER), "299");
-  uikit::ClickUpDown(p, X::IDC_CUSTOM_BORDER_ARROWS, -1);
-  EXPECT_EQ(Text(p, X::IDC_CUSTOM_BORDER), "299");
+  EXPECT_EQ(p.IsChecked(kelvaro::IDC_EXTRA_BORDER_CUSTOM), 1);
+  EXPECT_EQ(Text(p, kelvaro::IDC_EXTRA_CUSTOM_BORDER), "300");
+  uikit::ClickUpDown(p, kelvaro::IDC_EXTRA_CUSTOM_BORDER_ARROWS, +1);
+  EXPECT_EQ(Text(p, kelvaro::IDC_EXTRA_CUSTOM_BORDER), "299");
+  uikit::ClickUpDown(p, kelvaro::IDC_EXTRA_CUSTOM_BORDER_ARROWS, -1);
+  EXPECT_EQ(Text(p, kelvaro::IDC_EXTRA_CUSTOM_BORDER), "299");
   EXPECT_TRUE(prompts.messages.empty());
 }
 
@@ -519,31 +527,31 @@ TEST_F(ValuePagesTest, ArrowsStepWithinTheirBounds) {
   };
   const std::string justAbove = uikit::FormatReal(9999.995 + 0.01).toStdString();
   const Case cases[] = {
-      {X::IDC_POSITION_X_ARROWS, X::IDC_POSITION_X, "20", -1, "21", "22"},
-      {X::IDC_POSITION_X_ARROWS, X::IDC_POSITION_X, "99", -1, "100", "100"},
-      {X::IDC_POSITION_X_ARROWS, X::IDC_POSITION_X, "150", -1, "150", "150"},
-      {X::IDC_POSITION_X_ARROWS, X::IDC_POSITION_X, "1", +1, "0", "0"},
-      {X::IDC_POSITION_X_ARROWS, X::IDC_POSITION_X, "-3", +1, "-3", "-3"},
-      {X::IDC_POSITION_Y_ARROWS, X::IDC_POSITION_Y, "99", -1, "100", "100"},
-      {X::IDC_POSITION_Y_ARROWS, X::IDC_POSITION_Y, "1", +1, "0", "0"},
-      {X::IDC_LABEL_SIZE_ARROWS, X::IDC_LABEL_SIZE, "12", -1, "13", "14"},
-      {X::IDC_LABEL_SIZE_ARROWS, X::IDC_LABEL_SIZE, "100", -1, "100", "100"},
-      {X::IDC_LABEL_SIZE_ARROWS, X::IDC_LABEL_SIZE, "1", +1, "0", "0"},
-      {X::IDC_IMAGE_DISTANCE_ARROWS, X::IDC_IMAGE_DISTANCE, "9999.995", -1, justAbove.c_str(),
+      {kelvaro::IDC_EXTRA_POSITION_X_ARROWS, kelvaro::IDC_EXTRA_POSITION_X, "20", -1, "21", "22"},
+      {kelvaro::IDC_EXTRA_POSITION_X_ARROWS, kelvaro::IDC_EXTRA_POSITION_X, "99", -1, "100", "100"},
+      {kelvaro::IDC_EXTRA_POSITION_X_ARROWS, kelvaro::IDC_EXTRA_POSITION_X, "150", -1, "150", "150"},
+      {kelvaro::IDC_EXTRA_POSITION_X_ARROWS, kelvaro::IDC_EXTRA_POSITION_X, "1", +1, "0", "0"},
+      {kelvaro::IDC_EXTRA_POSITION_X_ARROWS, kelvaro::IDC_EXTRA_POSITION_X, "-3", +1, "-3", "-3"},
+      {kelvaro::IDC_EXTRA_POSITION_Y_ARROWS, kelvaro::IDC_EXTRA_POSITION_Y, "99", -1, "100", "100"},
+      {kelvaro::IDC_EXTRA_POSITION_Y_ARROWS, kelvaro::IDC_EXTRA_POSITION_Y, "1", +1, "0", "0"},
+      {kelvaro::IDC_EXTRA_LABEL_SIZE_ARROWS, kelvaro::IDC_EXTRA_LABEL_SIZE, "12", -1, "13", "14"},
+      {kelvaro::IDC_EXTRA_LABEL_SIZE_ARROWS, kelvaro::IDC_EXTRA_LABEL_SIZE, "100", -1, "100", "100"},
+      {kelvaro::IDC_EXTRA_LABEL_SIZE_ARROWS, kelvaro::IDC_EXTRA_LABEL_SIZE, "1", +1, "0", "0"},
+      {kelvaro::IDC_EXTRA_IMAGE_DISTANCE_ARROWS, kelvaro::IDC_EXTRA_IMAGE_DISTANCE, "9999.995", -1, justAbove.c_str(),
        justAbove.c_str()},
-      {X::IDC_IMAGE_DISTANCE_ARROWS, X::IDC_IMAGE_DISTANCE, "0.01", +1, "0", "0"},
-      {X::IDC_IMAGE_DISTANCE_ARROWS, X::IDC_IMAGE_DISTANCE, "14.17", -1, "14.18", "14.19"},
-      {X::IDC_TRIM_WIDTH_ARROWS, X::IDC_TRIM_WIDTH, "5", +1, "4.99", "4.98"},
-      {X::IDC_TRIM_WIDTH_ARROWS, X::IDC_TRIM_WIDTH, "100000", -1, "100000.01", "100000.02"},
-      {X::IDC_TRIM_WIDTH_ARROWS, X::IDC_TRIM_WIDTH, "0", +1, "0", "0"},
-      {X::IDC_CUSTOM_BORDER_ARROWS, X::IDC_CUSTOM_BORDER, "199", -1, "200", "200"},
-      {X::IDC_CUSTOM_BORDER_ARROWS, X::IDC_CUSTOM_BORDER, "1", +1, "0", "0"},
-      {X::IDC_CUSTOM_EMPTY_ARROWS, X::IDC_CUSTOM_EMPTY, "199", -1, "200", "200"},
-      {X::IDC_CUSTOM_EMPTY_ARROWS, X::IDC_CUSTOM_EMPTY, "1", +1, "0", "0"},
+      {kelvaro::IDC_EXTRA_IMAGE_DISTANCE_ARROWS, kelvaro::IDC_EXTRA_IMAGE_DISTANCE, "0.01", +1, "0", "0"},
+      {kelvaro::IDC_EXTRA_IMAGE_DISTANCE_ARROWS, kelvaro::IDC_EXTRA_IMAGE_DISTANCE, "14.17", -1, "14.18", "14.19"},
+      {kelvaro::IDC_EXTRA_TRIM_WIDTH_ARROWS, kelvaro::IDC_EXTRA_TRIM_WIDTH, "5", +1, "4.99", "4.98"},
+      {kelvaro::IDC_EXTRA_TRIM_WIDTH_ARROWS, kelvaro::IDC_EXTRA_TRIM_WIDTH, "100000", -1, "100000.01", "100000.02"},
+      {kelvaro::IDC_EXTRA_TRIM_WIDTH_ARROWS, kelvaro::IDC_EXTRA_TRIM_WIDTH, "0", +1, "0", "0"},
+      {kelvaro::IDC_EXTRA_CUSTOM_BORDER_ARROWS, kelvaro::IDC_EXTRA_CUSTOM_BORDER, "199", -1, "200", "200"},
+      {kelvaro::IDC_EXTRA_CUSTOM_BORDER_ARROWS, kelvaro::IDC_EXTRA_CUSTOM_BORDER, "1", +1, "0", "0"},
+      {kelvaro::IDC_EXTRA_CUSTOM_EMPTY_ARROWS, kelvaro::IDC_EXTRA_CUSTOM_EMPTY, "199", -1, "200", "200"},
+      {kelvaro::IDC_EXTRA_CUSTOM_EMPTY_ARROWS, kelvaro::IDC_EXTRA_CUSTOM_EMPTY, "1", +1, "0", "0"},
   };
   // The custom numbers and their arrows are enabled while Custom is chosen.
-  uikit::ClickRadio(Extra(), X::IDC_BORDER_CUSTOM);
-  uikit::ClickRadio(Extra(), X::IDC_EMPTY_CUSTOM);
+  uikit::ClickRadio(Extra(), kelvaro::IDC_EXTRA_BORDER_CUSTOM);
+  uikit::ClickRadio(Extra(), kelvaro::IDC_EXTRA_EMPTY_CUSTOM);
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.field << " from " << c.start << " by " << c.delta);
     uikit::TypeText(Extra(), c.field, c.start);
@@ -553,9 +561,9 @@ TEST_F(ValuePagesTest, ArrowsStepWithinTheirBounds) {
     EXPECT_EQ(Text(Extra(), c.field), c.again);
   }
   // Position x goes from 20 no higher than 100 by the arrows.
-  uikit::TypeText(Extra(), X::IDC_POSITION_X, "20");
-  for (int i = 0; i < 200; ++i) uikit::ClickUpDown(Extra(), X::IDC_POSITION_X_ARROWS, -1);
-  EXPECT_EQ(Text(Extra(), X::IDC_POSITION_X), "100");
+  uikit::TypeText(Extra(), kelvaro::IDC_EXTRA_POSITION_X, "20");
+  for (int i = 0; i < 200; ++i) uikit::ClickUpDown(Extra(), kelvaro::IDC_EXTRA_POSITION_X_ARROWS, -1);
+  EXPECT_EQ(Text(Extra(), kelvaro::IDC_EXTRA_POSITION_X), "100");
   EXPECT_TRUE(prompts.messages.empty());
 }
 
@@ -564,13 +572,16 @@ TEST_F(ValuePagesTest, ExtraPageRefusesFieldsThatAreNoNumbers) {
   struct Case {
     int id;
     const char* typed;
-    const char* message;
+    std::string message;
   };
   const Case cases[] = {
-      {X::IDC_IMAGE_DISTANCE, "14,17", kNumber}, {X::IDC_IMAGE_DISTANCE, "", kNumber},
-      {X::IDC_TRIM_WIDTH, "wide", kNumber},      {X::IDC_CUSTOM_BORDER, "1.5", kInteger},
-      {X::IDC_LABEL_SIZE, "", kInteger},         {X::IDC_POSITION_X, "x", kInteger},
-      {X::IDC_POSITION_Y, "9 9", kInteger},
+      {kelvaro::IDC_EXTRA_IMAGE_DISTANCE, "14,17", InField(kNumber, "Image Distance (in pt)")},
+      {kelvaro::IDC_EXTRA_IMAGE_DISTANCE, "", InField(kNumber, "Image Distance (in pt)")},
+      {kelvaro::IDC_EXTRA_TRIM_WIDTH, "wide", InField(kNumber, "Trim Width (in pt)")},
+      {kelvaro::IDC_EXTRA_CUSTOM_BORDER, "1.5", InField(kInteger, "Custom border density")},
+      {kelvaro::IDC_EXTRA_LABEL_SIZE, "", InField(kInteger, "Font Size (pt)")},
+      {kelvaro::IDC_EXTRA_POSITION_X, "x", InField(kInteger, "Position X (pt)")},
+      {kelvaro::IDC_EXTRA_POSITION_Y, "9 9", InField(kInteger, "Position Y (pt)")},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(::testing::Message() << c.id << " '" << c.typed << "'");
@@ -582,9 +593,9 @@ TEST_F(ValuePagesTest, ExtraPageRefusesFieldsThatAreNoNumbers) {
     uikit::SetFieldText(Extra(), c.id, QString::fromStdString(before));
   }
   // No range checks: any number is accepted.
-  uikit::TypeText(Extra(), X::IDC_POSITION_X, "-500");
-  uikit::TypeText(Extra(), X::IDC_IMAGE_DISTANCE, "123456.5");
-  uikit::TypeText(Extra(), X::IDC_LABEL_SIZE, "1000");
+  uikit::TypeText(Extra(), kelvaro::IDC_EXTRA_POSITION_X, "-500");
+  uikit::TypeText(Extra(), kelvaro::IDC_EXTRA_IMAGE_DISTANCE, "123456.5");
+  uikit::TypeText(Extra(), kelvaro::IDC_EXTRA_LABEL_SIZE, "1000");
   ASSERT_TRUE(Leave());
   EXPECT_EQ(sheet->Configuration.PositionX, -500);
   EXPECT_EQ(sheet->Configuration.Layout.ImageDistance, 123456.5);
@@ -595,13 +606,13 @@ TEST_F(ValuePagesTest, ExtraPageRefusesFieldsThatAreNoNumbers) {
 TEST_F(ValuePagesTest, ExtraPageReadsInItsOrderAndStopsAtAFailure) {
   Open(kPageExtra);
   CPage4Extra& p = Extra();
-  uikit::TypeText(p, X::IDC_DESCRIPTION, "Mammo");         // step 1
-  uikit::TypeText(p, X::IDC_TRIM_WIDTH, "thin");           // step 2 fails
-  uikit::ChooseItem(p, X::IDC_ORIENTATION, 1);             // step 3
-  uikit::ClickRadio(p, X::IDC_BORDER_BLACK);               // step 4
-  uikit::TypeText(p, X::IDC_POSITION_Y, "44");             // step 8
+  uikit::TypeText(p, kelvaro::IDC_EXTRA_DESCRIPTION, "Mammo");         // step 1
+  uikit::TypeText(p, kelvaro::IDC_EXTRA_TRIM_WIDTH, "thin");           // step 2 fails
+  uikit::ChooseItem(p, kelvaro::IDC_EXTRA_ORIENTATION, 1);             // step 3
+  uikit::ClickRadio(p, kelvaro::IDC_EXTRA_BORDER_BLACK);               // step 4
+  uikit::TypeText(p, kelvaro::IDC_EXTRA_POSITION_Y, "44");             // step 8
   EXPECT_FALSE(p.UpdateData(true));
-  EXPECT_EQ(TakeMessages(), std::vector<std::string>{kNumber});
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{InField(kNumber, "Trim Width (in pt)")});
   EXPECT_EQ(p.m_Description, "Mammo");
   EXPECT_EQ(p.m_TrimWidth, 5.0);
   EXPECT_EQ(p.m_Orientation, 0);
@@ -609,10 +620,10 @@ TEST_F(ValuePagesTest, ExtraPageReadsInItsOrderAndStopsAtAFailure) {
   EXPECT_EQ(p.m_PositionY, 10);
 
   // A bad custom number (step 6) comes after the radio groups and before the label fields.
-  uikit::TypeText(p, X::IDC_TRIM_WIDTH, "2.5");
-  uikit::SetFieldText(p, X::IDC_CUSTOM_EMPTY, "");  // disabled: only the program can empty it
+  uikit::TypeText(p, kelvaro::IDC_EXTRA_TRIM_WIDTH, "2.5");
+  uikit::SetFieldText(p, kelvaro::IDC_EXTRA_CUSTOM_EMPTY, "");  // disabled: only the program can empty it
   EXPECT_FALSE(p.UpdateData(true));
-  EXPECT_EQ(TakeMessages(), std::vector<std::string>{kInteger});
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{InField(kInteger, "Custom empty image density")});
   EXPECT_EQ(p.m_TrimWidth, 2.5);
   EXPECT_EQ(p.m_Orientation, 1);
   EXPECT_EQ(p.m_BorderDensity, X::kDensityBlack);
@@ -620,28 +631,29 @@ TEST_F(ValuePagesTest, ExtraPageReadsInItsOrderAndStopsAtAFailure) {
 }
 
 // With a bad value in one field, an arrow click or a radio click changes only what was clicked:
-// the message is shown, and nothing typed into the other fields is overwritten.
+// the arrows read and write their own field alone, and nothing typed into the other fields is
+// overwritten or refused.
 TEST_F(ValuePagesTest, ClicksWhileAFieldIsBadOverwriteNothingTyped) {
   Open(kPageExtra);
   CPage4Extra& p = Extra();
-  uikit::TypeText(p, X::IDC_IMAGE_DISTANCE, "wide");
-  uikit::TypeText(p, X::IDC_LABEL_TEXT, "Radiology");
-  uikit::TypeText(p, X::IDC_POSITION_X, "50");
-  uikit::TypeText(p, X::IDC_POSITION_Y, "30");
-  uikit::ClickUpDown(p, X::IDC_POSITION_X_ARROWS, -1);
-  EXPECT_EQ(TakeMessages(), std::vector<std::string>{kNumber});
-  EXPECT_EQ(Text(p, X::IDC_POSITION_X), "51");
-  EXPECT_EQ(Text(p, X::IDC_POSITION_Y), "30");
-  EXPECT_EQ(Text(p, X::IDC_LABEL_TEXT), "Radiology");
-  EXPECT_EQ(Text(p, X::IDC_IMAGE_DISTANCE), "wide");
-  // The bad field's own arrows step from its last valid value.
-  uikit::ClickUpDown(p, X::IDC_IMAGE_DISTANCE_ARROWS, -1);
-  EXPECT_EQ(TakeMessages(), std::vector<std::string>{kNumber});
-  EXPECT_EQ(Text(p, X::IDC_IMAGE_DISTANCE), "14.18");
-  // Everything reads now: all fields are written back.
-  uikit::ClickRadio(p, X::IDC_BORDER_CUSTOM);
+  uikit::TypeText(p, kelvaro::IDC_EXTRA_IMAGE_DISTANCE, "wide");
+  uikit::TypeText(p, kelvaro::IDC_EXTRA_LABEL_TEXT, "Radiology");
+  uikit::TypeText(p, kelvaro::IDC_EXTRA_POSITION_X, "50");
+  uikit::TypeText(p, kelvaro::IDC_EXTRA_POSITION_Y, "30");
+  uikit::ClickUpDown(p, kelvaro::IDC_EXTRA_POSITION_X_ARROWS, -1);
   EXPECT_TRUE(TakeMessages().empty());
-  EXPECT_TRUE(p.IsControlEnabled(X::IDC_CUSTOM_BORDER));
+  EXPECT_EQ(Text(p, kelvaro::IDC_EXTRA_POSITION_X), "51");
+  EXPECT_EQ(Text(p, kelvaro::IDC_EXTRA_POSITION_Y), "30");
+  EXPECT_EQ(Text(p, kelvaro::IDC_EXTRA_LABEL_TEXT), "Radiology");
+  EXPECT_EQ(Text(p, kelvaro::IDC_EXTRA_IMAGE_DISTANCE), "wide");
+  // The bad field's own arrows step from its last valid value.
+  uikit::ClickUpDown(p, kelvaro::IDC_EXTRA_IMAGE_DISTANCE_ARROWS, -1);
+  EXPECT_EQ(TakeMessages(), std::vector<std::string>{InField(kNumber, "Image Distance (in pt)")});
+  EXPECT_EQ(Text(p, kelvaro::IDC_EXTRA_IMAGE_DISTANCE), "14.18");
+  // Everything reads now: all fields are written back.
+  uikit::ClickRadio(p, kelvaro::IDC_EXTRA_BORDER_CUSTOM);
+  EXPECT_TRUE(TakeMessages().empty());
+  EXPECT_TRUE(p.IsControlEnabled(kelvaro::IDC_EXTRA_CUSTOM_BORDER));
   ASSERT_TRUE(Leave());
   EXPECT_EQ(sheet->Configuration.Layout.ImageDistance, 14.18);
   EXPECT_EQ(sheet->Configuration.PositionX, 51);
@@ -651,23 +663,23 @@ TEST_F(ValuePagesTest, ClicksWhileAFieldIsBadOverwriteNothingTyped) {
   // On the DICOM page: a bad port does not undo the user's choices when copies is stepped.
   ASSERT_TRUE(sheet->SetActivePage(kPageDicom));
   CPage3Dicom& d = Dicom();
-  uikit::TypeText(d, D::IDC_PORT, "port");
-  uikit::ChooseItem(d, D::IDC_MEDIUM, 1);
-  uikit::ClickCheck(d, D::IDC_IGNORE_ANNOTATION_FORMAT, false);
-  uikit::ClickUpDown(d, D::IDC_COPIES_ARROWS, -1);
-  EXPECT_EQ(TakeMessages(), std::vector<std::string>{kInteger});
-  EXPECT_EQ(Text(d, D::IDC_COPIES), "2");
-  EXPECT_EQ(Text(d, D::IDC_MEDIUM), "FILM");
-  EXPECT_EQ(d.IsChecked(D::IDC_IGNORE_ANNOTATION_FORMAT), 0);
-  EXPECT_EQ(Text(d, D::IDC_PORT), "port");
+  uikit::TypeText(d, kelvaro::IDC_DICOM_PORT, "port");
+  uikit::ChooseItem(d, kelvaro::IDC_DICOM_MEDIUM, 1);
+  uikit::ClickCheck(d, kelvaro::IDC_DICOM_IGNORE_ANNOTATION_FORMAT, false);
+  uikit::ClickUpDown(d, kelvaro::IDC_DICOM_COPIES_ARROWS, -1);
+  EXPECT_TRUE(TakeMessages().empty());
+  EXPECT_EQ(Text(d, kelvaro::IDC_DICOM_COPIES), "2");
+  EXPECT_EQ(Text(d, kelvaro::IDC_DICOM_MEDIUM), "FILM");
+  EXPECT_EQ(d.IsChecked(kelvaro::IDC_DICOM_IGNORE_ANNOTATION_FORMAT), 0);
+  EXPECT_EQ(Text(d, kelvaro::IDC_DICOM_PORT), "port");
   // A radio click with a bad field elsewhere keeps the click.
-  uikit::TypeText(d, D::IDC_PORT, "104");
+  uikit::TypeText(d, kelvaro::IDC_DICOM_PORT, "104");
   ASSERT_TRUE(sheet->SetActivePage(kPageExtra));
-  uikit::TypeText(p, X::IDC_TRIM_WIDTH, "?");
-  uikit::ClickRadio(p, X::IDC_EMPTY_CUSTOM);
-  EXPECT_EQ(p.IsChecked(X::IDC_EMPTY_CUSTOM), 1);
-  EXPECT_TRUE(p.IsControlEnabled(X::IDC_CUSTOM_EMPTY));
-  EXPECT_EQ(Text(p, X::IDC_TRIM_WIDTH), "?");
+  uikit::TypeText(p, kelvaro::IDC_EXTRA_TRIM_WIDTH, "?");
+  uikit::ClickRadio(p, kelvaro::IDC_EXTRA_EMPTY_CUSTOM);
+  EXPECT_EQ(p.IsChecked(kelvaro::IDC_EXTRA_EMPTY_CUSTOM), 1);
+  EXPECT_TRUE(p.IsControlEnabled(kelvaro::IDC_EXTRA_CUSTOM_EMPTY));
+  EXPECT_EQ(Text(p, kelvaro::IDC_EXTRA_TRIM_WIDTH), "?");
 }
 
 // ------------------------------------------------------------------------------ both pages
@@ -677,10 +689,10 @@ TEST_F(ValuePagesTest, ABadFieldBlocksPageChangesAndSaveAndExitButNotExit) {
     int page;
     int field;
     const char* bad;
-    const char* message;
+    std::string message;
   };
-  for (Case c : {Case{kPageDicom, D::IDC_PORT, "65536", "Please enter an integer between 0 and 65535."},
-                 Case{kPageExtra, X::IDC_TRIM_WIDTH, "5mm", kNumber}}) {
+  for (Case c : {Case{kPageDicom, kelvaro::IDC_DICOM_PORT, "65536", kPortRange},
+                 Case{kPageExtra, kelvaro::IDC_EXTRA_TRIM_WIDTH, "5mm", InField(kNumber, "Trim Width (in pt)")}}) {
     SCOPED_TRACE(c.page);
     uikit::ScriptedPrompts casePrompts;
     uikit::ScriptedModals caseModals;
@@ -725,27 +737,27 @@ TEST_F(ValuePagesTest, ValuesTypedOnBothPagesReachTheSavedFile) {
 
   ASSERT_TRUE(sheet->SetActivePage(kPageDicom));
   CPage3Dicom& d = Dicom();
-  uikit::TypeText(d, D::IDC_PRINTER_NAME, uikit::FromCp1252("Ward 3 \xE9"));  // é
-  uikit::ClickCheck(d, D::IDC_PRINT_ALL_GRAYSCALE, true);
-  uikit::ClickCheck(d, D::IDC_PRINT_JOB, true);
-  uikit::TypeText(d, D::IDC_COPIES, "3");
-  uikit::ChooseItem(d, D::IDC_PRIORITY, 2);
-  uikit::ChooseItem(d, D::IDC_DESTINATION, 1);
-  uikit::TypeText(d, D::IDC_PORT, "2104");
-  uikit::ClickCheck(d, D::IDC_IGNORE_ANNOTATION_FORMAT, false);
+  uikit::TypeText(d, kelvaro::IDC_DICOM_PRINTER_NAME, uikit::FromCp1252("Ward 3 \xE9"));  // é
+  uikit::ClickCheck(d, kelvaro::IDC_DICOM_PRINT_ALL_GRAYSCALE, true);
+  uikit::ClickCheck(d, kelvaro::IDC_DICOM_PRINT_JOB, true);
+  uikit::TypeText(d, kelvaro::IDC_DICOM_COPIES, "3");
+  uikit::ChooseItem(d, kelvaro::IDC_DICOM_PRIORITY, 2);
+  uikit::ChooseItem(d, kelvaro::IDC_DICOM_DESTINATION, 1);
+  uikit::TypeText(d, kelvaro::IDC_DICOM_PORT, "2104");
+  uikit::ClickCheck(d, kelvaro::IDC_DICOM_IGNORE_ANNOTATION_FORMAT, false);
 
   ASSERT_TRUE(sheet->SetActivePage(kPageExtra));
   CPage4Extra& x = Extra();
-  uikit::ChooseItem(x, X::IDC_PAGE_SIZE, 1);
-  uikit::ChooseItem(x, X::IDC_ORIENTATION, 1);
-  uikit::ClickRadio(x, X::IDC_BORDER_CUSTOM);
-  uikit::TypeText(x, X::IDC_CUSTOM_BORDER, "150");
-  uikit::ClickRadio(x, X::IDC_EMPTY_BLACK);
-  uikit::ClickCheck(x, X::IDC_TRIM, true);
-  uikit::ClickCheck(x, X::IDC_INCLUDE_LABEL, true);
-  uikit::TypeText(x, X::IDC_LABEL_TEXT, "St. Elsewhere");
-  uikit::ClickUpDown(x, X::IDC_TRIM_WIDTH_ARROWS, -1);
-  uikit::ClickUpDown(x, X::IDC_POSITION_Y_ARROWS, +1);
+  uikit::ChooseItem(x, kelvaro::IDC_EXTRA_PAGE_SIZE, 1);
+  uikit::ChooseItem(x, kelvaro::IDC_EXTRA_ORIENTATION, 1);
+  uikit::ClickRadio(x, kelvaro::IDC_EXTRA_BORDER_CUSTOM);
+  uikit::TypeText(x, kelvaro::IDC_EXTRA_CUSTOM_BORDER, "150");
+  uikit::ClickRadio(x, kelvaro::IDC_EXTRA_EMPTY_BLACK);
+  uikit::ClickCheck(x, kelvaro::IDC_EXTRA_TRIM, true);
+  uikit::ClickCheck(x, kelvaro::IDC_EXTRA_INCLUDE_LABEL, true);
+  uikit::TypeText(x, kelvaro::IDC_EXTRA_LABEL_TEXT, "St. Elsewhere");
+  uikit::ClickUpDown(x, kelvaro::IDC_EXTRA_TRIM_WIDTH_ARROWS, -1);
+  uikit::ClickUpDown(x, kelvaro::IDC_EXTRA_POSITION_Y_ARROWS, +1);
   // "Save and Exit" from this page: it is left first, so its values count.
   SaveAndExit();
   EXPECT_TRUE(prompts.messages.empty());
@@ -848,7 +860,7 @@ TEST_F(ValuePagesTest, AFileWalkedThroughEveryPageIsSavedByteForByte) {
   const std::string original = kvtest::ReadFile(Path("config.cfg"));
 
   // Load.
-  modals.actions.push_back([](QDialog& d) { uikit::Press(d, uikit::kIdCancel); });
+  modals.actions.push_back([](QDialog& d) { uikit::Press(d, kelvaro::IDC_MANUAL_LOAD); });
   prompts.files.push_back(Path("config.cfg"));
   ASSERT_TRUE(uikit::Press(*sheet, 1002));
   ASSERT_EQ(sheet->PageCount(), 5);
@@ -858,9 +870,9 @@ TEST_F(ValuePagesTest, AFileWalkedThroughEveryPageIsSavedByteForByte) {
                    kPagePaper, kPagePrinter, kPageExtra}) {
     ASSERT_TRUE(sheet->SetActivePage(page)) << page;
   }
-  EXPECT_EQ(Text(Extra(), X::IDC_PAGE_SIZE), "14INX17IN");
-  EXPECT_EQ(Text(Extra(), X::IDC_CUSTOM_EMPTY), "120");
-  EXPECT_EQ(Dicom().IsChecked(D::IDC_PRINT_ALL_GRAYSCALE), 1);
+  EXPECT_EQ(Text(Extra(), kelvaro::IDC_EXTRA_PAGE_SIZE), "14INX17IN");
+  EXPECT_EQ(Text(Extra(), kelvaro::IDC_EXTRA_CUSTOM_EMPTY), "120");
+  EXPECT_EQ(Dicom().IsChecked(kelvaro::IDC_DICOM_PRINT_ALL_GRAYSCALE), 1);
   EXPECT_TRUE(prompts.messages.empty());
 
   // Without a print class the check asks; the file is saved anyway.
@@ -936,8 +948,8 @@ TEST_F(ValuePagesTest, ExtraFieldsAreNamedByTheirLabelsForScreenReaders) {
   } fields[] = {
       {{1007}, "Description:"},           {{1008, 1034}, "Image Distance (in pt):"},
       {{1009, 1032}, "Trim Width (in pt):"}, {{1042}, "Default Page Size:"},
-      {{1029}, "Orientation:"},           {{1011, 1031}, "Border Density:"},
-      {{1012, 1038}, "Empty Image Density:"}, {{1017}, "Label Text:"},
+      {{1029}, "Orientation:"},           {{1011, 1031}, "Custom border density"},
+      {{1012, 1038}, "Custom empty image density"}, {{1017}, "Label Text:"},
       {{1010, 1033}, "Font Size  (pt):"}, {{1013, 1043}, "Position X (pt):"},
       {{1014, 1044}, "Position Y (pt):"},
   };
@@ -948,11 +960,11 @@ TEST_F(ValuePagesTest, ExtraFieldsAreNamedByTheirLabelsForScreenReaders) {
     }
   }
   // A drop-down list keeps its name when an item is selected; the item is its value.
-  QAccessibleInterface* orientation = QAccessible::queryAccessibleInterface(Extra().Control(X::IDC_ORIENTATION));
+  QAccessibleInterface* orientation = QAccessible::queryAccessibleInterface(Extra().Control(kelvaro::IDC_EXTRA_ORIENTATION));
   ASSERT_NE(orientation, nullptr);
   EXPECT_EQ(orientation->role(), QAccessible::ComboBox);
   EXPECT_EQ(orientation->text(QAccessible::Value).toStdString(), "PORTRAIT");
-  uikit::ChooseItem(Extra(), X::IDC_ORIENTATION, 1);
+  uikit::ChooseItem(Extra(), kelvaro::IDC_EXTRA_ORIENTATION, 1);
   EXPECT_EQ(orientation->text(QAccessible::Name).toStdString(), "Orientation:");
   EXPECT_EQ(orientation->text(QAccessible::Value).toStdString(), "LANDSCAPE");
 }
@@ -995,8 +1007,10 @@ TEST_F(ValuePagesTest, EveryFieldFollowsItsLabelAndTheTabOrderIsKept) {
   }
   // The tab order (template order of the controls that take the focus).
   const std::pair<int, std::vector<int>> orders[] = {
+      // Where they are seen: "Ignore Annotation Format" between the checks above and below it; under
+      // the port "Test server", the server AE title and its check.
       {131, {1007, 1012, 1013, 1022, 1023, 1009, 1031, 1029, 1042, 1045, 1014, 1019, 1018, 1024, 1025, 1026,
-             1027, 1017, 1028, 1302, 1303, 1300}},  // added: the server AE title, its check, "Test server"
+             1028, 1027, 1017, 1300, 1302, 1303}},
       {132, {1007, 1008, 1034, 1009, 1032, 1042, 1029, 1035, 1036, 1037, 1011, 1031, 1039, 1040, 1041, 1012,
              1038, 1018, 1019, 1010, 1033, 1017, 1013, 1043, 1014, 1044}},
   };

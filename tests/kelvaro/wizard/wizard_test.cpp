@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include <QPlainTextEdit>
+#include <QTest>
 
 #include <filesystem>
 #include <functional>
@@ -202,12 +203,13 @@ TEST_F(WizardTest, PageTwoAcceptsAnEmptyDescriptionButNoOtherEmptyField) {
     const char* address;
     bool local;  // a local printer with an empty share name
     bool accepted;
+    const char* field;  // the empty field the message names
   };
   const Case cases[] = {
-      {"", "10.1.2.30", false, false},
-      {"LASER1", "", false, false},
-      {"LASER1", "10.1.2.30", true, false},
-      {"LASER1", "10.1.2.30", false, true},
+      {"", "10.1.2.30", false, false, "Printer AE-Title"},
+      {"LASER1", "", false, false, "Printer Address"},
+      {"LASER1", "10.1.2.30", true, false, "Printer Queue Name"},
+      {"LASER1", "10.1.2.30", false, true, ""},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.aeTitle) + "/" + c.address + (c.local ? "/local" : ""));
@@ -229,7 +231,7 @@ TEST_F(WizardTest, PageTwoAcceptsAnEmptyDescriptionButNoOtherEmptyField) {
       } else {
         EXPECT_EQ(w.ActiveIndex(), 1);
         ASSERT_EQ(prompts.messages.size(), 1u);
-        EXPECT_EQ(prompts.messages[0].text, kMissingPrinterValues);
+        EXPECT_EQ(prompts.messages[0].text, std::string(kMissingPrinterValues) + "\nField: " + c.field);
         EXPECT_EQ(prompts.messages[0].icon, Icon::Error);
         EXPECT_EQ(w.Answers.PrinterAETitle, "");  // nothing stored
       }
@@ -283,17 +285,18 @@ TEST_F(WizardTest, PageThreeRefusesNextUntilEverySelectionIsMade) {
       uikit::ChooseItem(d, 1046, 3);
     };
     auto clearList = [&](int id) { Page(d).Combo(id)->SetCurSel(-1); };
+    // Each with the field the message names: the first one missing.
     const std::pair<const char*, std::function<void()>> missing[] = {
-        {"nothing filled",
+        {"Paper Layout Title",
          [&] {
            uikit::TypeText(d, 1008, "");
            for (int id : {1029, 1030, 1045, 1046}) clearList(id);
          }},
-        {"no title", [&] { uikit::TypeText(d, 1008, ""); }},
-        {"no paper size", [&] { clearList(1029); }},
-        {"no orientation", [&] { clearList(1030); }},
-        {"no border density", [&] { clearList(1045); }},
-        {"no empty image density", [&] { clearList(1046); }},
+        {"Paper Layout Title", [&] { uikit::TypeText(d, 1008, ""); }},
+        {"Paper Size", [&] { clearList(1029); }},
+        {"Default Orientation", [&] { clearList(1030); }},
+        {"Default Border Density", [&] { clearList(1045); }},
+        {"Default Empty Image Density", [&] { clearList(1046); }},
     };
     for (const auto& [what, leaveOut] : missing) {
       SCOPED_TRACE(what);
@@ -306,7 +309,7 @@ TEST_F(WizardTest, PageThreeRefusesNextUntilEverySelectionIsMade) {
         shown.push_back(m.text);
         EXPECT_EQ(m.icon, Icon::Error);
       }
-      EXPECT_EQ(shown, std::vector<std::string>{kMissingLayoutValues});
+      EXPECT_EQ(shown, std::vector<std::string>{std::string(kMissingLayoutValues) + "\nField: " + what});
       EXPECT_EQ(w.ActiveIndex(), 2);
       if (w.ActiveIndex() != 2) uikit::Press(d, kIdBack);  // so that the other cases still run here
     }
@@ -389,7 +392,7 @@ TEST_F(WizardTest, PageFourPortLimitsAndArrows) {
       } else {
         EXPECT_EQ(w.ActiveIndex(), 3);
         ASSERT_EQ(prompts.messages.size(), 1u);
-        EXPECT_EQ(prompts.messages[0].text, c.message);
+        EXPECT_EQ(prompts.messages[0].text, std::string(c.message) + "\nField: DICOM Network Port");
         EXPECT_EQ(w.Answers.Port, 0);  // nothing stored
       }
       uikit::Press(d, kIdCancel);
@@ -414,7 +417,7 @@ TEST_F(WizardTest, PageFourPortLimitsAndArrows) {
     uikit::TypeText(d, 1008, "104");
     uikit::Press(d, kIdNext);
     ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0].text, "Please, fill in a name.");
+    EXPECT_EQ(prompts.messages[0].text, "Please, fill in a name.\nField: DICOM Server Name");
     EXPECT_EQ(prompts.messages[0].icon, Icon::Error);
     EXPECT_EQ(w.ActiveIndex(), 3);
     uikit::Press(d, kIdCancel);
@@ -462,11 +465,21 @@ TEST_F(WizardTest, CancelOnEveryPageChangesNothingAndTheWizardCanRunAgain) {
   const std::string before = kelvaro::config::ConfigFileText(sheet->Configuration);
   for (int page = 0; page < 5; ++page) {
     SCOPED_TRACE(page);
+    prompts.messages.clear();
+    // Past the first page there are answers: Cancel asks first (Yes here).
+    if (page > 0) prompts.answers.push_back(Answer::Yes);
     RunWizard([page](QDialog& d) {
       FillPages(d, page);
       ASSERT_EQ(Wiz(d).ActiveIndex(), page);
       EXPECT_TRUE(uikit::Press(d, kIdCancel));
     });
+    if (page > 0) {
+      ASSERT_EQ(prompts.messages.size(), 1u);
+      EXPECT_EQ(prompts.messages[0].text, kWizardCancelQuestion);
+      EXPECT_EQ(prompts.messages[0].defaultButton, uikit::DefaultButton::No);
+    } else {
+      EXPECT_TRUE(prompts.messages.empty()) << "nothing answered: nothing to ask";
+    }
     EXPECT_EQ(kelvaro::config::ConfigFileText(sheet->Configuration), before);
     EXPECT_EQ(sheet->ConfigFileName, "");
     EXPECT_EQ(sheet->PageCount(), 1);
@@ -474,16 +487,46 @@ TEST_F(WizardTest, CancelOnEveryPageChangesNothingAndTheWizardCanRunAgain) {
     EXPECT_TRUE(StartButtonsEnabled());
   }
   EXPECT_EQ(modals.opened, std::vector<std::string>(5, "CConfigurationWizard"));  // no question after Cancel
-  EXPECT_TRUE(prompts.messages.empty());
 
-  // Esc is Cancel too.
-  RunWizard([](QDialog& d) { uikit::PressEscape(d); });
+  // Esc is Cancel too; a field typed into counts as an answer, and No keeps the wizard with it.
+  prompts.messages.clear();
+  prompts.answers.push_back(Answer::No);
+  prompts.answers.push_back(Answer::Yes);
+  RunWizard([](QDialog& d) {
+    uikit::TypeText(d, 1007, "clinic");
+    uikit::PressEscape(d);
+    EXPECT_FALSE(Wiz(d).IsEnded());
+    EXPECT_EQ(static_cast<uikit::Dialog*>(Wiz(d).ActivePage())->ControlText(1007), "clinic");
+    uikit::PressEscape(d);
+    EXPECT_TRUE(Wiz(d).IsEnded());
+  });
+  EXPECT_EQ(prompts.messages.size(), 2u);
   EXPECT_EQ(kelvaro::config::ConfigFileText(sheet->Configuration), before);
 
   // Still startable: the whole way to Proceed.
   RunWorkedExample(false);
   EXPECT_EQ(sheet->PageCount(), 5);
   EXPECT_EQ(sheet->Configuration.Printers.GetCount(), 1);
+}
+
+TEST_F(WizardTest, EnterAfterClickingNextOnTheLastPageFinishes) {
+  RunWizard([](QDialog& d) {
+    FillPages(d, 3);
+    uikit::TypeText(d, 1009, "MORVIDA");
+    QApplication::setActiveWindow(&d);
+    // Next clicked with the mouse: on the summary page the focus is on Finish, the default.
+    QPushButton* next = Wiz(d).Button(kIdNext);
+    QTest::mouseClick(next, Qt::LeftButton);
+    ASSERT_EQ(Wiz(d).ActiveIndex(), 4);
+    QPushButton* finish = Wiz(d).Button(kIdFinish);
+    EXPECT_TRUE(finish->isDefault());
+    EXPECT_EQ(QApplication::focusWidget(), finish);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+  });
+  // Enter finished the wizard: the question after Finish opened (unscripted, it is Proceed).
+  EXPECT_EQ(modals.opened, (std::vector<std::string>{"CConfigurationWizard", "150"}));
+  EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_EQ(sheet->PageCount(), 5);
 }
 
 TEST_F(WizardTest, ProceedAddsThePagesAndShowsExactlyOneMorePrinter) {
@@ -503,8 +546,8 @@ TEST_F(WizardTest, ProceedAddsThePagesAndShowsExactlyOneMorePrinter) {
   EXPECT_FALSE(sheet->IsEnded());
   EXPECT_EQ(sheet->PageCount(), 5);
   EXPECT_EQ(sheet->ActiveIndex(), kPagePrinter);
-  EXPECT_FALSE(uikit::FindControl(sheet->m_Start, 1001)->isEnabled());
-  EXPECT_FALSE(uikit::FindControl(sheet->m_Start, 1002)->isEnabled());
+  EXPECT_TRUE(uikit::FindControl(sheet->m_Start, 1001)->isEnabled());
+  EXPECT_TRUE(uikit::FindControl(sheet->m_Start, 1002)->isEnabled());
 
   const sConfiguration& c = sheet->Configuration;
   EXPECT_EQ(sheet->ConfigFileName, "config");
@@ -661,7 +704,7 @@ TEST_F(WizardTest, SaveAndExitThatDoesNotCompleteKeepsTheAnswersForEditing) {
     EXPECT_FALSE(sheet->IsEnded());
     EXPECT_EQ(sheet->PageCount(), 5);
     EXPECT_EQ(sheet->ActiveIndex(), c.expected);
-    EXPECT_FALSE(StartButtonsEnabled());
+    EXPECT_TRUE(StartButtonsEnabled());
     EXPECT_EQ(sheet->Configuration.Printers.GetCount(), 1);
     EXPECT_EQ(sheet->ConfigFileName, "config");
 
@@ -749,6 +792,30 @@ TEST_F(WizardTest, EveryFieldIsNamedByItsLabel) {
       w.SetActivePage(f.page);
       EXPECT_EQ(uikit::AccessibleName(*w.Page(f.page), f.id), f.name);
     }
+    uikit::Press(d, kIdCancel);
+  });
+}
+
+}  // namespace
+
+namespace {
+
+// An AE title DICOM does not allow never reaches the summary: Next refuses it, naming the field,
+// with the focus on it.
+TEST_F(WizardTest, PageTwoRefusesAnAETitleDicomDoesNotAllow) {
+  RunWizard([this](QDialog& d) {
+    auto& w = Wiz(d);
+    FillPages(d, 1);
+    uikit::TypeText(d, 1009, "RADIOLOGY_LASER_FLOOR");
+    uikit::TypeText(d, 1010, "10.1.2.30");
+    uikit::Press(d, kIdNext);
+    EXPECT_EQ(w.ActiveIndex(), 1);
+    ASSERT_EQ(prompts.messages.size(), 1u);
+    EXPECT_EQ(prompts.messages[0].text,
+              "The AE title 'RADIOLOGY_LASER_FLOOR' has 21 characters; DICOM allows at most 16.\nField: Printer AE-Title");
+    EXPECT_EQ(prompts.messages[0].icon, Icon::Error);
+    EXPECT_EQ(w.Answers.PrinterAETitle, "");
+    EXPECT_EQ(d.focusWidget(), Page(d).Control(1009));
     uikit::Press(d, kIdCancel);
   });
 }

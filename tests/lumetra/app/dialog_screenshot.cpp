@@ -1,10 +1,12 @@
 // Renders Lumetra's main dialog as a user leaves it after shaping the red curve with the mouse
-// over the colour pattern, offscreen, for looking at:
+// over the colour pattern, and with a gray curve shaped by keys that falls at its end, offscreen,
+// for looking at:
 //   lumetra_dialog_screenshot <output folder>
 // (QT_SCALE_FACTOR=2 gives the same at twice the scale.)
 #include <QApplication>
 #include <QDir>
 #include <QMouseEvent>
+#include <QTest>
 #include <cstdio>
 
 #include "lumetra/app/lumetra_dlg.h"
@@ -55,9 +57,25 @@ int main(int argc, char** argv) {
   Drag(editor, QPoint(0, 510), QPoint(0, 470));  // the first key point only moves up
 
   bool ok = true;
-  for (int pass = 0; pass < 2; ++pass) QApplication::processEvents();  // the preview follows the editor
-  const QString path = dir.filePath(QStringLiteral("lumetra-main-red-curve.png"));
-  ok &= dlg.grab().save(path, "PNG");
-  std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
+  auto save = [&](QWidget& window, const char* name) {
+    for (int pass = 0; pass < 2; ++pass) QApplication::processEvents();  // the preview follows the editor
+    const QString path = dir.filePath(QString::fromLatin1(name));
+    const bool saved = window.grab().save(path, "PNG");
+    std::printf("%s %s\n", saved ? "wrote" : "FAILED", qPrintable(path));
+    ok &= saved;
+  };
+  save(dlg, "lumetra-main-red-curve.png");
+
+  // The gray curve from the keyboard: a key point in the middle, the last key point pulled down
+  // below it (the curve falls: the note under the preview), the editor with the focus.
+  CLumetraDlg gray;
+  gray.Create();
+  gray.activateWindow();
+  QApplication::setActiveWindow(&gray);
+  gray.CurveCtrl->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(gray.CurveCtrl.get(), Qt::Key_Insert);
+  QTest::keyClick(gray.CurveCtrl.get(), Qt::Key_End);
+  for (int i = 0; i < 21; ++i) QTest::keyClick(gray.CurveCtrl.get(), Qt::Key_PageDown);
+  save(gray, "lumetra-main-falling-gray-curve.png");
   return ok ? 0 : 1;
 }

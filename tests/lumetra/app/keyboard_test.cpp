@@ -1,12 +1,14 @@
 // Lumetra without a mouse: curves shaped with keys as with the mouse, the selected key point as
 // numbers, undo and redo per curve slot, the question before changed curves are closed, and one
 // run from the first Tab to a saved graduation file with real key events only.
+#include <QAccessible>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QTest>
 
 #include "lumetra/app/curve_files_dlg.h"
+#include "lumetra/curve/curve_edit.h"
 #include "lumetra/curve/graduation_file.h"
 #include "lumetra/res/calibrate_resources.h"
 #include "lumetra/res/templates.h"
@@ -193,6 +195,98 @@ TEST_F(KeyboardTest, ThePointFieldsFollowTheSelectedKeyPointAndMoveIt) {
   EXPECT_TRUE(dlg->ControlAs<QLineEdit>(IDC_POINT_INPUT)->isReadOnly());
   Type({{"Ctrl+Z", 1}});
   EXPECT_EQ(Keys()[1], (CurvePoint{60, 0}));
+}
+
+// The case: with the last key point selected, "64" typed into Input and "40" into Output,
+// then Enter. The input of the last key point is fixed and shown so (nothing can be typed into it,
+// not even by an assistive tool); the output is taken although the curve now falls, and a note
+// under the preview and the editor's description say where it falls.
+TEST_F(KeyboardTest, TheLastKeyPointKeepsItsInputAndAFallingCurveIsShown) {
+  auto* input = dlg->ControlAs<QLineEdit>(IDC_POINT_INPUT);
+  auto* output = dlg->ControlAs<QLineEdit>(IDC_POINT_OUTPUT);
+  const std::string fixedWhy = kKeepsInputLevelNote;
+  Type({{"Ins", 1}});  // a key point at input 127, output 127: the curve rises to the last one
+  EXPECT_FALSE(input->isReadOnly());
+  EXPECT_EQ(input->palette().color(QPalette::Base), dlg->palette().color(QPalette::Base));
+  EXPECT_TRUE(input->accessibleDescription().isEmpty());
+  Type({{"End", 1}});
+  EXPECT_EQ(dlg->ControlText(IDC_POINT_INPUT), QStringLiteral("255"));
+  EXPECT_TRUE(input->isReadOnly());
+  EXPECT_TRUE(QAccessible::queryAccessibleInterface(input)->state().readOnly);
+  EXPECT_EQ(input->palette().color(QPalette::Base), dlg->palette().color(QPalette::Window)) << "drawn read-only";
+  EXPECT_EQ(input->toolTip().toStdString(), fixedWhy);
+  EXPECT_EQ(input->accessibleDescription().toStdString(), fixedWhy);
+
+  Type({{"Tab", 2}});  // past " Grayscale" to the input field
+  ASSERT_EQ(QApplication::focusWidget(), input);
+  QTest::keyClick(input, Qt::Key_End);
+  QTest::keyClicks(input, QStringLiteral("64"));
+  EXPECT_EQ(input->text(), QStringLiteral("255")) << "typed";
+  QAccessible::queryAccessibleInterface(input)->editableTextInterface()->replaceText(0, 3, QStringLiteral("64"));
+  EXPECT_EQ(input->text(), QStringLiteral("255")) << "put in by an assistive tool";
+  QTest::keyClick(input, Qt::Key_Tab);
+  ASSERT_EQ(QApplication::focusWidget(), output);
+  output->selectAll();
+  QTest::keyClicks(output, QStringLiteral("40"));
+  QTest::keyClick(output, Qt::Key_Return);
+
+  EXPECT_EQ(Keys(), (std::vector<CurvePoint>{{0, 255}, {127, 128}, {255, 215}}));
+  EXPECT_EQ(dlg->ControlText(IDC_POINT_INPUT), QStringLiteral("255"));
+  EXPECT_EQ(dlg->ControlText(IDC_POINT_OUTPUT), QStringLiteral("40"));
+  const std::string note = "The curve falls between input 127 and 255: these levels come out in reverse order.";
+  EXPECT_EQ(dlg->ControlText(lumetra::IDC_CURVE_NOTE).toStdString(), note);
+  EXPECT_TRUE(dlg->IsControlVisible(lumetra::IDC_CURVE_NOTE));
+  EXPECT_EQ(Editor().accessibleDescription().toStdString(), "key point 3 of 3: input 255, output 40. " + note);
+  EXPECT_TRUE(prompts.messages.empty()) << "allowed, without a message box";
+  EXPECT_TRUE(dlg->isVisible());
+
+  // Rising again: the note goes.
+  output->selectAll();
+  QTest::keyClicks(output, QStringLiteral("255"));
+  QTest::keyClick(output, Qt::Key_Return);
+  EXPECT_EQ(dlg->ControlText(lumetra::IDC_CURVE_NOTE), QString());
+  EXPECT_EQ(Editor().accessibleDescription(), QStringLiteral("key point 3 of 3: input 255, output 255"));
+}
+
+// A drag that makes the curve fall shows the note while the key point is still held; the slot
+// shown decides (each curve its own note).
+TEST_F(KeyboardTest, ADragThatMakesTheCurveFallShowsTheNoteAtOnce) {
+  Editor().OnLButtonDown(Px(255, 0));  // the last key point
+  Editor().OnMouseMove(Px(255, 100));
+  EXPECT_EQ(dlg->ControlText(lumetra::IDC_CURVE_NOTE), QString()) << "still rising";
+  Editor().OnLButtonDown(Px(255, 0));
+  Editor().OnLButtonUp(Px(255, 100));
+  Editor().OnLButtonDown(Px(0, 255));  // the first key point, above the last
+  Editor().OnMouseMove(Px(0, 20));
+  EXPECT_EQ(dlg->ControlText(lumetra::IDC_CURVE_NOTE).toStdString(),
+            "The curve falls between input 0 and 255: these levels come out in reverse order.");
+  Editor().OnLButtonUp(Px(0, 20));
+  SeparateChannel(0);
+  EXPECT_EQ(dlg->ControlText(lumetra::IDC_CURVE_NOTE), QString()) << "the red curve rises";
+  uikit::ClickRadio(*dlg, 1000);
+  EXPECT_NE(dlg->ControlText(lumetra::IDC_CURVE_NOTE), QString());
+}
+
+// Tab goes where the controls are seen: the editor (top left) first, then the colour model, the
+// point fields and "Calibrate..." on the row above the buttons, then the buttons; the editor has
+// the focus when the window opens.
+TEST_F(KeyboardTest, TabGoesWhereTheControlsAreSeenFromTheEditorOn) {
+  dlg = std::make_unique<CLumetraDlg>();
+  dlg->Create();
+  Activate(*dlg);
+  EXPECT_EQ(QApplication::focusWidget(), &Editor()) << "the focus on opening";
+  std::vector<std::string> order;
+  for (int i = 0; i < 14; ++i) {
+    order.push_back(QApplication::focusWidget()->objectName().toStdString());
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+  }
+  // Grayscale: the channel list and the check box are disabled.
+  EXPECT_EQ(order, (std::vector<std::string>{"9999", "1000", "1041", "1042", "1040", "1005", "1006", "1010", "1",
+                                             "1007", "9999", "1000", "1041", "1042"}));
+  // Back from "Calibrate...": the point fields, " Grayscale", the editor.
+  ASSERT_EQ(QApplication::focusWidget(), dlg->Control(lumetra::IDC_CALIBRATE));
+  for (int i = 0; i < 4; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);
+  EXPECT_EQ(QApplication::focusWidget(), &Editor());
 }
 
 // Exit, Enter, Escape and the close box, with and without changed curves.

@@ -74,12 +74,6 @@ class LumetraDlgTest : public ::testing::Test, private WithApp {
     QMouseEvent event(type, local, Editor().mapToGlobal(local), button, buttons, Qt::NoModifier);
     QApplication::sendEvent(&Editor(), &event);
   }
-  // A real mouse event to the dialog's own background at a dialog position.
-  void SendToDialog(QEvent::Type type, QPoint pos, Qt::MouseButton button, Qt::MouseButtons buttons) {
-    const QPointF local(pos);
-    QMouseEvent event(type, local, dlg->mapToGlobal(local), button, buttons, Qt::NoModifier);
-    QApplication::sendEvent(dlg.get(), &event);
-  }
 
   uikit::ScriptedPrompts prompts;
   uikit::ScriptedModals modals;

@@ -1,7 +1,9 @@
 // The main calibration dialog: colour model and active curve, preview and bars, Reset,
-// Load and Save through their dialogs, the drag forwarding and the about menu. Closing with
+// Load and Save through their dialogs, a drag over the background and the about menu. Closing with
 // changed curves is in keyboard_test.cpp.
 #include <QContextMenuEvent>
+#include <QTest>
+#include <QWindow>
 
 #include "uikit/controls.h"
 
@@ -271,43 +273,45 @@ TEST_F(LumetraDlgTest, DragBeyondTheEdgesClampsAndThePreviewFollows) {
   EXPECT_EQ(Editor().DragIndex, -1);
 }
 
-// A move that reaches the dialog's background during a drag lands on the same curve units as
-// the same move over the editor itself.
-TEST_F(LumetraDlgTest, ForwardedMovesLandWhereDirectOnesDo) {
-  const QPoint editorOrigin = dlg->CurveRect.topLeft() + QPoint(CCurveCtrl::kBorder, CCurveCtrl::kBorder);
-  const QPoint targets[] = {{301, 101}, {300, 100}, {299, 99}, {-20, -31}, {600, 520}, {1, 1}};
-  for (QPoint target : targets) {
-    CurvePoint direct, forwarded;
-    for (bool forward : {false, true}) {
-      Curve(0).Reset();
-      Curve(0).AddKeyPoint({100, 155});
-      Curve(0).Recompute();
-      SendToEditor(QEvent::MouseButtonPress, QPoint(200, 310), Qt::LeftButton, Qt::LeftButton);
-      ASSERT_EQ(Editor().MouseMode, CCurveCtrl::Dragging);
-      if (forward) {
-        SendToDialog(QEvent::MouseMove, editorOrigin + target, Qt::NoButton, Qt::LeftButton);
-        SendToDialog(QEvent::MouseButtonRelease, editorOrigin + target, Qt::LeftButton, Qt::NoButton);
-      } else {
-        SendToEditor(QEvent::MouseMove, target, Qt::NoButton, Qt::LeftButton);
-        SendToEditor(QEvent::MouseButtonRelease, target, Qt::LeftButton, Qt::NoButton);
-      }
-      EXPECT_EQ(Editor().MouseMode, CCurveCtrl::Idle);
-      (forward ? forwarded : direct) = Curve(0).KeyPoints[1];
-    }
-    EXPECT_EQ(forwarded, direct) << target.x() << "," << target.y();
-  }
-  // The first target: client pixel (301, 101) is curve point (150, 50).
-  Curve(0).Reset();
+// A drag goes on over the dialog's background and beyond it: the editor holds the mouse from the
+// press to the release (events through the window, as the window system delivers them), and each
+// move lands on the curve units of where it is, clamped to the curve area.
+TEST_F(LumetraDlgTest, ADragGoesOnOverTheDialogsBackground) {
   Curve(0).AddKeyPoint({100, 155});
   Curve(0).Recompute();
-  SendToEditor(QEvent::MouseButtonPress, QPoint(200, 310), Qt::LeftButton, Qt::LeftButton);
-  SendToDialog(QEvent::MouseMove, editorOrigin + QPoint(301, 101), Qt::NoButton, Qt::LeftButton);
-  EXPECT_EQ(Curve(0).KeyPoints[1], (CurvePoint{150, 50}));
-  SendToDialog(QEvent::MouseButtonRelease, QPoint(5, 5), Qt::LeftButton, Qt::NoButton);
+  dlg->activateWindow();
+  QApplication::setActiveWindow(dlg.get());
+  QWindow* window = dlg->windowHandle();
+  ASSERT_NE(window, nullptr);
+  // Client pixel (0, 0) of the editor, in window coordinates.
+  const QPoint origin = Editor().mapTo(dlg.get(), QPoint(CCurveCtrl::kBorder, CCurveCtrl::kBorder));
+  QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, origin + QPoint(200, 310));
+  ASSERT_EQ(Editor().MouseMode, CCurveCtrl::Dragging);
+  struct Move {
+    QPoint at;  // window coordinates
+    CurvePoint expected;
+  };
+  const Move moves[] = {
+      {origin + QPoint(301, 101), {150, 50}},  // over the editor
+      {origin + QPoint(620, 200), {255, 100}},  // over the preview
+      {QPoint(3, 3), {0, 0}},                    // the dialog's top-left corner
+      {origin + QPoint(299, 99), {149, 49}},    // back over the editor
+  };
+  for (const Move& m : moves) {
+    QTest::mouseMove(window, m.at);
+    EXPECT_EQ(Curve(0).KeyPoints[1], m.expected) << m.at.x() << "," << m.at.y();
+  }
+  // Released over the background (a release elsewhere first moves there).
+  QTest::mouseMove(window, QPoint(5, 5));
+  QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, QPoint(5, 5));
+  EXPECT_EQ(Curve(0).KeyPoints[1], (CurvePoint{0, 0}));
   EXPECT_EQ(Editor().MouseMode, CCurveCtrl::Idle);
-  // Without a drag the dialog forwards nothing.
-  SendToDialog(QEvent::MouseMove, editorOrigin + QPoint(10, 10), Qt::NoButton, Qt::NoButton);
-  SendToDialog(QEvent::MouseButtonRelease, editorOrigin + QPoint(10, 10), Qt::LeftButton, Qt::NoButton);
+  EXPECT_EQ(Editor().DragIndex, -1);
+  EXPECT_EQ(Curve(0).KeyPoints.size(), 3u);
+  // Without a drag, moves and releases over the background change nothing.
+  QTest::mouseMove(window, QPoint(800, 600));
+  QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, QPoint(800, 600));
+  EXPECT_EQ(Curve(0).KeyPoints[1], (CurvePoint{0, 0}));
   EXPECT_EQ(Curve(0).KeyPoints.size(), 3u);
 }
 

@@ -66,7 +66,7 @@ TEST_F(LumetraDlgTest, BadGridTextKeepsTheOptionsOpen) {
     EXPECT_TRUE(d.isVisible());
     EXPECT_EQ(d.result(), 0);
     ASSERT_EQ(prompts.messages.size(), 1u);
-    EXPECT_EQ(prompts.messages[0].text, "Please enter an integer.");
+    EXPECT_EQ(prompts.messages[0].text, "Please enter an integer.\nField: Grid line distance");
     EXPECT_EQ(prompts.messages[0].icon, uikit::Icon::Exclamation);
     EXPECT_EQ(d.focusWidget(), uikit::FindControl(d, 1013));
     // An arrow steps from the last valid distance and replaces the bad text; the typed path stays.

@@ -173,10 +173,13 @@ TEST_F(GraduationFileTest, SaveToAFullDiskFails) {
 }
 
 // The disk fills up after the table but before the key points: the file could not be
-// loaded back into the same curve, so the save must not report success.
+// loaded back into the same curve, so the save must not report success, and the file there
+// keeps what it held (nothing half written takes its name).
 TEST_F(GraduationFileTest, SaveFailsWhenTheKeyPointsCannotBeWritten) {
   CCurve c;
   const std::string path = Path("limited.grd");
+  const std::string before = "the curve saved before\r\n";
+  kvtest::WriteFile(path, before);
   const size_t tableBytes = TableLines(Ramp(256)).size();
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
@@ -191,7 +194,9 @@ TEST_F(GraduationFileTest, SaveFailsWhenTheKeyPointsCannotBeWritten) {
   ASSERT_EQ(waitpid(pid, &status, 0), pid);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0) << "a save whose key points were cut off reported success";
-  EXPECT_EQ(fs::file_size(path), tableBytes + 4);
+  EXPECT_EQ(ReadFile(path), before);
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.path()), fs::directory_iterator()), 1)
+      << "no temporary file is left";
 }
 
 // ---------------------------------------------------------------------------------------

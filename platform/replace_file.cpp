@@ -1,0 +1,357 @@
+#include "platform/replace_file.h"
+
+#include <fcntl.h>
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <new>
+#include <vector>
+
+#include "platform/file_error.h"
+#include "platform/file_io.h"
+#include "platform/path.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int kMaxLinks = 40;
+
+std::string FolderPart(const std::string& path) {
+  std::string folder, name;
+  SplitPath(path, folder, name);
+  return folder;
+}
+
+std::string NamePart(const std::string& path) {
+  std::string folder, name;
+  SplitPath(path, folder, name);
+  return name;
+}
+
+// The folder as a path of its own ("." for the current one), for messages and flushes.
+std::string FolderShown(const std::string& path) {
+  std::string folder = FolderPart(path);
+  if (folder.empty()) return ".";
+  if (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+// This process's umask, read without changing it (the kernel tells it since 4.7).
+mode_t CurrentUmask() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.compare(0, 6, "Umask:") == 0) return static_cast<mode_t>(std::strtoul(line.c_str() + 6, nullptr, 8));
+  }
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return mask;
+}
+
+int FsyncOrFine(int fd) {
+  while (::fsync(fd) != 0) {
+    if (errno == EINTR) continue;
+    return errno == EINVAL || errno == EROFS || errno == ENOTSUP ? 0 : errno;
+  }
+  return 0;
+}
+
+// A new, empty file ".<name>.XXXXXX" in folder (which ends with '/' or is empty); -1 with errno.
+int MakeTemporary(const std::string& folder, const std::string& name, std::string& temporary) {
+  temporary = folder + "." + name + ".XXXXXX";
+  return ::mkostemp(temporary.data(), O_CLOEXEC);
+}
+
+// Gives fd the owner, group and mode of the older file. 0, or the errno of the refusal (EPERM:
+// this user may not give that owner or group).
+int TakeOwnerAndMode(int fd, const struct stat& older) {
+  struct stat mine {};
+  if (::fstat(fd, &mine) != 0) return errno;
+  if ((mine.st_uid != older.st_uid || mine.st_gid != older.st_gid) && ::fchown(fd, older.st_uid, older.st_gid) != 0) {
+    return errno;
+  }
+  return ::fchmod(fd, older.st_mode & 07777) == 0 ? 0 : errno;
+}
+
+// link() answers that say this file system (or its protection of other users' files) allows no
+// second name here, as opposed to a refusal of the folder.
+bool NoHardLinkHere(int error) {
+  return error == EXDEV || error == EPERM || error == EMLINK || error == ENOTSUP || error == EOPNOTSUPP ||
+         error == ENOSYS;
+}
+
+// A name this save made that goes again unless the save keeps it: a temporary file, a backup.
+class MadeName {
+ public:
+  ~MadeName() { Drop(); }
+  void Set(const std::string& path) { path_ = path; }
+  void Keep() { path_.clear(); }
+  void Drop() {
+    if (!path_.empty()) ::unlink(path_.c_str());
+    path_.clear();
+  }
+  const std::string& Path() const { return path_; }
+
+ private:
+  std::string path_;
+};
+
+struct sBackupStep {
+  int Error = 0;
+  std::string FailedPath;
+};
+
+// A copy of older's bytes under the first free backup name.
+sBackupStep CopyBackup(const sReplaceRequest& request, const std::string& olderBytes, const struct stat& older,
+                       std::string& backup) {
+  sBackupStep step;
+  const std::string first = request.BackupName(1);
+  std::string name;
+  const int fd = MakeTemporary(FolderPart(first), NamePart(first), name);
+  if (fd < 0) {
+    step.Error = errno;
+    step.FailedPath = first;
+    return step;
+  }
+  MadeName temporary;
+  temporary.Set(name);
+  // Never readable by more than the older file: when its owner cannot be given, only its owner's
+  // rights stay (the copy is then this user's).
+  if (TakeOwnerAndMode(fd, older) != 0) ::fchmod(fd, older.st_mode & 0700);
+  if (const int error = WriteSyncClose(fd, olderBytes)) {
+    step.Error = error;
+    step.FailedPath = first;
+    return step;
+  }
+  for (long long number = 1;; ++number) {
+    const std::string candidate = request.BackupName(number);
+    const int error = MoveWithoutReplacing(temporary.Path(), candidate);
+    if (error == 0) {
+      temporary.Keep();
+      backup = candidate;
+      return step;
+    }
+    if (error != EEXIST) {
+      step.Error = error;
+      step.FailedPath = candidate;
+      return step;
+    }
+  }
+}
+
+// The older file under the first free backup name: a second name of the file itself where the
+// file system allows it and the file keeps its one name (it is replaced by a rename, so the
+// backup keeps the older bytes), otherwise a copy.
+sBackupStep MakeBackup(const sReplaceRequest& request, const std::string& target, const struct stat& older,
+                       bool copy, const std::string& olderBytes, std::string& backup) {
+  if (!copy) {
+    for (long long number = 1;; ++number) {
+      const std::string candidate = request.BackupName(number);
+      if (::linkat(AT_FDCWD, target.c_str(), AT_FDCWD, candidate.c_str(), 0) == 0) {
+        backup = candidate;
+        return sBackupStep();
+      }
+      const int error = errno;
+      if (error == EEXIST) continue;
+      if (NoHardLinkHere(error)) break;
+      sBackupStep step;
+      step.Error = error;
+      step.FailedPath = candidate;
+      return step;
+    }
+  }
+  return CopyBackup(request, olderBytes, older, backup);
+}
+
+// Writes bytes over the content of the file at target, keeping its inode (and so every hard link,
+// its owner and mode). Room for the new content is asked for first; a write that fails later puts
+// the older bytes back. changed tells whether the file differs from olderBytes afterwards.
+int WriteInPlace(const std::string& target, const std::string& bytes, const std::string& olderBytes, bool& changed) {
+  changed = false;
+  const int fd = ::open(target.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd < 0) return errno;
+  if (bytes.size() > olderBytes.size() &&
+      ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, static_cast<off_t>(bytes.size())) != 0 &&
+      (errno == ENOSPC || errno == EDQUOT)) {
+    const int error = errno;
+    ::close(fd);
+    return error;
+  }
+  int error = 0;
+  if (!WriteAllAt(fd, bytes, 0) || ::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) error = errno;
+  if (error == 0) error = FsyncOrFine(fd);
+  if (error != 0) {
+    const bool restored = WriteAllAt(fd, olderBytes, 0) && ::ftruncate(fd, static_cast<off_t>(olderBytes.size())) == 0 &&
+                          FsyncOrFine(fd) == 0;
+    changed = !restored;
+  } else {
+    changed = true;
+  }
+  if (::close(fd) != 0 && error == 0 && errno != EINTR) error = errno;
+  return error;
+}
+
+}  // namespace
+
+bool FollowLinks(const std::string& path, std::string& target) {
+  std::string current = path;
+  for (int links = 0; links <= kMaxLinks; ++links) {
+    struct stat info {};
+    if (::lstat(current.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) {
+      target = current;  // no link (or nothing) here: the file is this name
+      return true;
+    }
+    std::vector<char> buffer(static_cast<std::size_t>(info.st_size > 0 ? info.st_size : 255) + 1);
+    const ssize_t size = ::readlink(current.c_str(), buffer.data(), buffer.size());
+    if (size < 0) return false;
+    if (static_cast<std::size_t>(size) >= buffer.size()) continue;  // grew meanwhile: read it again
+    const std::string link(buffer.data(), static_cast<std::size_t>(size));
+    if (link.empty()) {
+      errno = ENOENT;
+      return false;
+    }
+    current = link[0] == '/' ? link : FolderPart(current) + link;
+  }
+  errno = ELOOP;
+  return false;
+}
+
+namespace {
+
+sReplaceResult Replace(const sReplaceRequest& request) {
+  sReplaceResult result;
+  const std::string& path = request.Path;
+  auto fail = [&result](int error, eReplaceStep step, const std::string& where) {
+    result.Error = error;
+    result.FailedStep = step;
+    result.FailedPath = where;
+    return result;
+  };
+  if (path.empty()) return fail(ENOENT, eReplaceStep::File, path);
+  if (path.back() == '/') return fail(EISDIR, eReplaceStep::File, path);
+  if (!FollowLinks(path, result.Target)) return fail(errno, eReplaceStep::File, path);
+  const std::string& target = result.Target;
+
+  struct stat older {};
+  if (::lstat(target.c_str(), &older) != 0) {
+    // Not there, or its folder is none: the file is to be made (and making it tells what is wrong).
+    if (errno != ENOENT && errno != ENOTDIR) return fail(errno, eReplaceStep::File, path);
+    result.Created = true;
+  } else if (!S_ISREG(older.st_mode)) {
+    // A folder, a device, a pipe or a socket is no file to replace.
+    result.NotAFile = true;
+    return fail(S_ISDIR(older.st_mode) ? EISDIR : EINVAL, eReplaceStep::File, path);
+  }
+
+  // Several hard links are kept only by writing into the file itself.
+  bool inPlace = !result.Created && older.st_nlink > 1;
+  MadeName temporary;
+  if (!inPlace) {
+    std::string name;
+    const int fd = MakeTemporary(FolderPart(target), NamePart(target), name);
+    if (fd < 0) return fail(errno, eReplaceStep::Folder, target);
+    temporary.Set(name);
+    int rights = 0;
+    struct stat model {};
+    if (!result.Created) {
+      rights = TakeOwnerAndMode(fd, older);
+    } else if (!request.ModelForNewFile.empty() && ::stat(request.ModelForNewFile.c_str(), &model) == 0 &&
+               S_ISREG(model.st_mode)) {
+      // Only rights this user may give: a group that is not ours leaves the group's rights out.
+      if (TakeOwnerAndMode(fd, model) != 0 && ::fchmod(fd, model.st_mode & 0700) != 0) rights = errno;
+    } else if (::fchmod(fd, 0666 & ~CurrentUmask()) != 0) {
+      rights = errno;
+    }
+    if (rights != 0) {
+      ::close(fd);
+      temporary.Drop();
+      // A file of another owner that this user may write: written in place, so that it stays theirs.
+      if (rights != EPERM || result.Created) return fail(rights, eReplaceStep::File, path);
+      inPlace = true;
+    } else if (const int error = WriteSyncClose(fd, request.Bytes)) {
+      return fail(error, eReplaceStep::File, path);
+    }
+  }
+
+  // The older bytes: for a copy as the backup, or to put back when a write in place fails.
+  std::string olderBytes;
+  if (!result.Created && (inPlace || request.BackupName)) {
+    int error = 0;
+    if (!ReadWholeFile(target, olderBytes, error)) return fail(error, eReplaceStep::File, path);
+  }
+
+  // The backup, complete on disk (data and name) before the file changes. A file written in place
+  // changes under every one of its names: its backup must be a copy.
+  MadeName backup;
+  if (!result.Created && request.BackupName) {
+    std::string made;
+    const sBackupStep step = MakeBackup(request, target, older, inPlace, olderBytes, made);
+    if (step.Error != 0) return fail(step.Error, eReplaceStep::Backup, step.FailedPath);
+    backup.Set(made);
+    if (const int error = SyncFolderOf(made)) return fail(error, eReplaceStep::Backup, FolderShown(made));
+  }
+
+  if (inPlace) {
+    result.InPlace = true;
+    bool changed = false;
+    const int error = WriteInPlace(target, request.Bytes, olderBytes, changed);
+    result.Changed = changed;
+    // Damaged after all: the backup is the older file now.
+    if (changed) {
+      result.Backup = backup.Path();
+      backup.Keep();
+    }
+    if (error != 0) return fail(error, eReplaceStep::File, path);
+    result.Ok = true;
+    return result;
+  }
+
+  if (::rename(temporary.Path().c_str(), target.c_str()) != 0) return fail(errno, eReplaceStep::File, path);
+  temporary.Keep();
+  result.Changed = true;
+  result.Backup = backup.Path();
+  backup.Keep();
+  if (const int error = SyncFolderOf(target)) return fail(error, eReplaceStep::Folder, FolderShown(target));
+  result.Ok = true;
+  return result;
+}
+
+}  // namespace
+
+sReplaceResult ReplaceFile(const sReplaceRequest& request) {
+  try {
+    return Replace(request);
+  } catch (const std::bad_alloc&) {
+    // What this save made is gone again (MadeName); the file is as it was.
+    sReplaceResult result;
+    result.Error = ENOMEM;
+    result.FailedStep = eReplaceStep::File;
+    result.FailedPath = request.Path;
+    return result;
+  }
+}
+
+std::string ReplaceFailureDescription(const sReplaceResult& result, const std::string& path) {
+  const int error = result.Error;
+  const std::string full = FullPath(path);
+  if (error == EISDIR && result.FailedStep == eReplaceStep::File) return full + " is a folder, not a file.";
+  if (result.NotAFile) return full + " is no file (a device, a pipe or a socket).";
+  if (error == EROFS) return full + " is on a read-only file system.";
+  if (error == ENOMEM) return "Not enough memory to write " + full + ".";
+  if ((error == EACCES && (result.FailedStep == eReplaceStep::Folder || result.FailedStep == eReplaceStep::Backup)) ||
+      (error == EPERM && result.FailedStep == eReplaceStep::Folder)) {
+    return "The folder " + FullPath(FolderShown(result.FailedPath)) +
+           " may not be written to (a save makes the new file and the backup of " + full + " there).";
+  }
+  if (result.FailedStep == eReplaceStep::Backup) {
+    return "The backup of " + full + " could not be made: " + FileErrorDescriptionFromErrno(error, result.FailedPath);
+  }
+  return FileErrorDescriptionFromErrno(error, path);
+}
+
+}  // namespace platform
