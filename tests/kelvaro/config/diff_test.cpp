@@ -217,8 +217,9 @@ TEST(ConfigDiff, ManyPrintersOneChange) {
 // the ends, also of line ends alone.
 TEST(ConfigDiff, TheWindowAroundAChangeGivesWhatTheWholeTextsGive) {
   std::mt19937 random(20270102);
-  const char* pool[] = {"[[[A]]]", "[[B]]", "[C]", "[C]", "x = 1", "x = 1", "y = 2", "", "", "; note"};
-  const auto line = [&] { return std::string(pool[random() % 10]); };
+  const char* pool[] = {"[[[A]]]", "[[B]]", "[C]", "[C]", "x = 1", "x = 1", "y = 2", "", "", "; note",
+                        "x = 1 ", "[C]\t"};  // blanks at the end, which the reader drops
+  const auto line = [&] { return std::string(pool[random() % 12]); };
   for (int round = 0; round < 600; ++round) {
     std::vector<std::string> lines;
     const int n = 20 + static_cast<int>(random() % 120);
