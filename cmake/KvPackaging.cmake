@@ -6,7 +6,7 @@
 #                                                 kelvaro_<version>-<release>_<arch>.deb
 #
 # The package's run-time dependencies: the shared libraries the programs link (Qt 6 Widgets, the
-# DICOM toolkit, the C++ runtime) as dpkg-shlibdeps finds them, plus what they run or load by
+# DICOM toolkit, SQLite, the C++ runtime) as dpkg-shlibdeps finds them, plus what they run or load by
 # name: Qt's platform plugins, the Liberation fonts the dialogs are measured in, rlpr, the
 # LPR client that sends the test page, and Qt's image format plugins, through which scans in
 # TIFF are read.
@@ -49,6 +49,8 @@ request, pings printers and sends them a PostScript test page over LPR.
 Lumetra shapes the server's tone curves by key points with a live preview and
 saves them as graduation files; lumetra-calibrate computes a printer's gray
 curve from measured optical densities, also read from a flatbed scan of a
-printed target beside a reflection step tablet.")
+printed target beside a reflection step tablet, and judges its conformance to
+the DICOM grayscale standard; lumetra-qa keeps a printer's acceptance and
+constancy tests in an SQLite database and writes their PDF report.")
 
 include(CPack)

@@ -1,6 +1,6 @@
 // libFuzzer target: the measurement file parser on memory, then the calibration of what it
-// accepts, once as the file has it and once with a requested Dmin and Dmax taken from its own
-// densities. Any violated invariant aborts; the one that matters most: whatever the reader
+// accepts, once as the file has it (its "ord" smoothing included) and once with a requested Dmin
+// and Dmax taken from its own densities, and the conformance of its levels. Any violated invariant aborts; the one that matters most: whatever the reader
 // accepts, the calibrated table never falls and stays within the measured levels, and so does
 // the graduation curve written from it.
 #include <algorithm>
@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lumetra/calibration/calibration.h"
+#include "lumetra/calibration/conformance.h"
 #include "lumetra/calibration/key_points.h"
 #include "lumetra/calibration/measurement_file.h"
 #include "lumetra/curve/graduation_file.h"
@@ -36,6 +37,8 @@ void CheckCalibration(const lumetra::CalibrationInput& input) {
   const lumetra::LevelTable curve = lumetra::CurveOutputLevels(r.keyPoints);
   for (int i = 0; i < 256; ++i) Check(std::abs(curve[i] - r.table[i]) <= 1);
   Check(std::isfinite(r.maxBefore) && std::isfinite(r.maxAfter));
+  for (int o = 1; o < 256; ++o) Check(r.responseDensity[o] <= r.responseDensity[o - 1]);
+  Check(std::isfinite(r.maxResidual) && std::isfinite(r.rmsResidual));
 
   // The graduation file keeps the tone: y = 255 - output never rises, and it reads back.
   const CCurve written = lumetra::MakeCalibratedCurve(r);
@@ -86,6 +89,22 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     input.dmin = densities[1];
     input.dmax = densities[densities.size() - 2];
     CheckCalibration(input);
+  }
+
+  // Every measured level judged: one interval fewer than levels, the worst one the largest.
+  lumetra::ConformanceInput judged;
+  judged.steps = file.steps;
+  judged.illumination = input.illumination;
+  judged.ambient = input.ambient;
+  const lumetra::ConformanceResult c = lumetra::JudgeConformance(judged);
+  if (c.ok) {
+    Check(c.intervals.size() + 1 == c.levels.size() && c.worst < c.intervals.size());
+    for (const lumetra::ConformanceInterval& i : c.intervals) {
+      Check(std::isfinite(i.relative) && std::fabs(i.relative) <= std::fabs(c.intervals[c.worst].relative));
+    }
+    Check(c.conforms == (c.outside == 0));
+  } else {
+    Check(!c.error.empty());
   }
   return 0;
 }

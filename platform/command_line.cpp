@@ -18,6 +18,14 @@ std::string PackageVersion() { return KV_VERSION_TEXT; }
 
 std::string VersionText(const std::string& program) { return program + " " + PackageVersion() + "\n"; }
 
+bool SplitLongOption(std::string& arg, std::string& value) {
+  const size_t eq = arg.find('=');
+  if (arg.rfind("--", 0) != 0 || eq == std::string::npos) return false;
+  value = arg.substr(eq + 1);
+  arg.erase(eq);
+  return true;
+}
+
 bool AnswerInfoRequest(int argc, char** argv, const std::string& program, const char* usage) {
   switch (InfoRequested(argc, argv)) {
     case eInfoRequest::Help:

@@ -18,6 +18,10 @@ std::string PackageVersion();
 // "<program> <version>\n": what --version prints.
 std::string VersionText(const std::string& program);
 
+// A long option given with its value in one word, "--name=value": arg becomes "--name", value
+// "value", and the result is true. Any other word is left as it is (false).
+bool SplitLongOption(std::string& arg, std::string& value);
+
 // Answers --help (usage) or --version of program on standard output; true when it did, and the
 // program then ends with status 0.
 bool AnswerInfoRequest(int argc, char** argv, const std::string& program, const char* usage);

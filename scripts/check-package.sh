@@ -20,7 +20,7 @@ rm -rf "$out"
 mkdir -p "$stage"
 
 echo "-- installing into $stage"
-cmake --build "$build" --target kelvaro kelvaroctl lumetra lumetra-calibrate kv_install_files >/dev/null \
+cmake --build "$build" --target kelvaro kelvaroctl lumetra lumetra-calibrate lumetra-qa kv_install_files >/dev/null \
   || fail "the programs or the install files do not build"
 cmake --install "$build" --prefix "$stage/usr" --strip >/dev/null || fail "cmake --install failed"
 
@@ -58,20 +58,20 @@ echo "   $deb"
 
 echo "-- package contents"
 listing=$(dpkg-deb -c "$deb") || fail "dpkg-deb -c $deb"
-wanted=(./usr/bin/kelvaro ./usr/bin/kelvaroctl ./usr/bin/lumetra ./usr/bin/lumetra-calibrate
+wanted=(./usr/bin/kelvaro ./usr/bin/kelvaroctl ./usr/bin/lumetra ./usr/bin/lumetra-calibrate ./usr/bin/lumetra-qa
         ./usr/share/kelvaro/testpage.ps ./usr/share/bash-completion/completions/kelvaroctl
         ./usr/share/applications/org.kelvaro.Kelvaro.desktop ./usr/share/applications/org.kelvaro.Lumetra.desktop
         ./usr/share/metainfo/org.kelvaro.Kelvaro.metainfo.xml ./usr/share/metainfo/org.kelvaro.Lumetra.metainfo.xml
         ./usr/share/doc/kelvaro/copyright ./usr/share/doc/kelvaro/changelog.Debian.gz
         ./usr/share/man/man1/kelvaro.1.gz ./usr/share/man/man1/kelvaroctl.1.gz ./usr/share/man/man1/lumetra.1.gz
-        ./usr/share/man/man1/lumetra-calibrate.1.gz)
+        ./usr/share/man/man1/lumetra-calibrate.1.gz ./usr/share/man/man1/lumetra-qa.1.gz)
 for id in org.kelvaro.Kelvaro org.kelvaro.Lumetra; do
   for size in 16 32 48 64 128 256; do wanted+=(./usr/share/icons/hicolor/${size}x${size}/apps/$id.png); done
 done
 for path in "${wanted[@]}"; do
   awk '{print $6}' <<<"$listing" | grep -qxF "$path" || fail "the package lacks $path"
 done
-for exe in kelvaro kelvaroctl lumetra lumetra-calibrate; do
+for exe in kelvaro kelvaroctl lumetra lumetra-calibrate lumetra-qa; do
   grep -E "^-rwxr-xr-x root/root .* \./usr/bin/$exe\$" <<<"$listing" >/dev/null \
     || fail "usr/bin/$exe is not an executable owned by root"
 done
@@ -79,7 +79,7 @@ done
 echo "-- declared dependencies"
 depends=$(dpkg-deb -f "$deb" Depends) || fail "the package has no Depends field"
 echo "   Depends: $depends"
-for dep in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins qt6-image-formats-plugins libdcmtk17 fonts-liberation2 rlpr libc6 libstdc++6; do
+for dep in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins qt6-image-formats-plugins libdcmtk17 libsqlite3-0 fonts-liberation2 rlpr libc6 libstdc++6; do
   tr ',|' '\n\n' <<<"$depends" | awk '{print $1}' | grep -qxF "$dep" || fail "Depends does not name $dep"
 done
 

@@ -11,6 +11,7 @@
 #include <set>
 
 #include "lumetra/app/calibration_plot.h"
+#include "lumetra/app/conformance_view.h"
 #include "lumetra/app/scan_dialogs.h"
 #include "lumetra/calibration/measurement_file.h"
 #include "lumetra/res/calibrate_resources.h"
@@ -100,6 +101,7 @@ sCalibrateParse ParseCalibrateEntries(const sCalibrateEntries& entries, bool wit
 
   CalibrationInput input;
   input.steps = std::move(steps);
+  input.order = entries.Order.value_or(0);
   if (!ReadNumber(entries.Illumination, input.illumination) || !(input.illumination > 0.0)) {
     return fail(lumetra::IDC_CAL_ILLUMINATION, "Please enter the illumination L0 as a positive number of cd/m\xC2\xB2.");
   }
@@ -138,6 +140,7 @@ CCalibrateDlg::CCalibrateDlg(CCurve& target, QWidget* parent)
     : uikit::Dialog(*lumetra::Resources().Dialog(lumetra::IDD_CALIBRATE), parent), target_(target) {
   OnClicked(lumetra::IDC_CAL_LOAD, &CCalibrateDlg::OnLoad);
   OnClicked(lumetra::IDC_CAL_SAVE, &CCalibrateDlg::OnSave);
+  OnClicked(lumetra::IDC_CAL_CONFORMANCE, &CCalibrateDlg::OnConformance);
   OnClicked(lumetra::IDC_CAL_FROM_SCAN, &CCalibrateDlg::OnFromScan);
   for (int id = lumetra::IDC_CAL_DENSITY_FIRST; id <= lumetra::IDC_CAL_DENSITY_LAST; ++id)
     OnEditChanged(id, &CCalibrateDlg::Recompute);
@@ -277,6 +280,13 @@ void CCalibrateDlg::OnSave() {
   }
 }
 
+void CCalibrateDlg::OnConformance() {
+  CalibrationInput input;
+  if (!ReadInput(false, input)) return;
+  CConformanceDlg view(ConformanceOfMeasurements(input.steps, input.illumination, input.ambient), this);
+  view.DoModal();
+}
+
 void CCalibrateDlg::ShowSummary(const std::string& text) {
   SetControlText(lumetra::IDC_CAL_SUMMARY, uikit::FromUtf8(text));
 }
@@ -349,7 +359,7 @@ void CCalibrateDlg::Recompute() {
       std::string text = "Deviation from the standard before calibration: max " + Fixed(result_.maxBefore, 2) +
                          " JND, mean " + Fixed(result_.meanBefore, 2) + " JND\n";
       text += "After calibration (predicted): max " + Fixed(result_.maxAfter, 2) + " JND, mean " +
-              Fixed(result_.meanAfter, 2) + " JND\n";
+              Fixed(result_.meanAfter, 2) + " JND over all 256 levels\n";
       const std::string curveName = target_.Name.empty() ? "the curve" : "the curve \"" + target_.Name + "\"";
       text += "Apply puts " + std::to_string(result_.keyPoints.size()) + " key points into " + curveName + ".";
       ShowSummary(text);
@@ -358,6 +368,11 @@ void CCalibrateDlg::Recompute() {
         for (const MeasuredStep& s : Entries.OtherSteps) others.insert(s.level);
         notes.push_back("the file's " + std::to_string(others.size()) +
                         (others.size() == 1 ? " further level is used too" : " further levels are used too"));
+      }
+      if (result_.smoothingOrder > 0) {
+        notes.push_back("the response is the least-squares polynomial of order " + std::to_string(result_.smoothingOrder) +
+                        " (the file's \"ord\"): residuals max " + Fixed(result_.maxResidual, 4) + ", RMS " +
+                        Fixed(result_.rmsResidual, 4));
       }
       notes.insert(notes.end(), result_.warnings.begin(), result_.warnings.end());
     }

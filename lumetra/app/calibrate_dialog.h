@@ -73,6 +73,7 @@ class CCalibrateDlg : public uikit::Dialog {
   // Shows the densities of a file in the rows (levels without a row kept aside); L0 and La
   // from the file when it has them, otherwise (withViewing) the defaults or (not) as typed.
   void ShowMeasurements(const lumetra::MeasurementFile& file, bool withViewing);
+  void OnConformance();  // the "Conformance" view of the densities as they stand
   // Reads the fields and recomputes the calibration, the plot and the summary line, without
   // messages: what is missing or wrong is said in the summary line.
   void Recompute();

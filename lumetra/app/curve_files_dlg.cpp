@@ -70,4 +70,19 @@ void CCurveFilesDlg::ChooseFile(int slot) {
 
 CLoadCurvesDlg::CLoadCurvesDlg(QWidget* parent) : CCurveFilesDlg(IDD_LOAD_CURVES, true, parent) {}
 
-CSaveCurvesDlg::CSaveCurvesDlg(QWidget* parent) : CCurveFilesDlg(IDD_SAVE_CURVES, false, parent) {}
+CSaveCurvesDlg::CSaveCurvesDlg(QWidget* parent) : CCurveFilesDlg(IDD_SAVE_CURVES, false, parent) {
+  OnClicked(IDC_FILES_USE_FOR_PRINTER, &CSaveCurvesDlg::OnUseForPrinter);
+}
+
+void CSaveCurvesDlg::OnUseForPrinter() {
+  if (!UpdateData(true)) return;
+  std::vector<int> ticked;
+  for (int slot = 0; slot < 5; ++slot) {
+    if (Use(slot)) ticked.push_back(slot);
+  }
+  if (ticked.empty()) {
+    uikit::MessageBox("Please tick the curves to use for the printer.", uikit::Icon::Exclamation);
+    return;
+  }
+  if (UseForPrinter && UseForPrinter(ticked)) EndDialog(kUsedForPrinter);
+}

@@ -4,7 +4,9 @@
 // dialog object starts with nothing ticked and no paths.
 #pragma once
 
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "uikit/dialog.h"
 
@@ -40,4 +42,14 @@ class CSaveCurvesDlg : public CCurveFilesDlg {
   Q_OBJECT
  public:
   explicit CSaveCurvesDlg(QWidget* parent = nullptr);
+
+  // The dialog's result when "Use for printer..." put the ticked curves to use.
+  static constexpr int kUsedForPrinter = 1020;
+  // Called by "Use for printer..." with the ticked slots (their files go beside the server's
+  // configuration, whatever paths the rows hold); true when they were put to use, and the dialog
+  // then ends.
+  std::function<bool(const std::vector<int>& ticked)> UseForPrinter;
+
+ private:
+  void OnUseForPrinter();
 };

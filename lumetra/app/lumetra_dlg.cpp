@@ -13,6 +13,7 @@
 #include "lumetra/app/curve_files_dlg.h"
 #include "lumetra/app/options_dlg.h"
 #include "lumetra/app/point_fields.h"
+#include "lumetra/app/use_for_printer_dlg.h"
 #include "lumetra/curve/curve_edit.h"
 #include "lumetra/curve/graduation_file.h"
 #include "lumetra/res/resources.h"
@@ -271,7 +272,14 @@ void CLumetraDlg::OnSave() {
 bool CLumetraDlg::SaveCurves(const std::vector<int>& ticked) {
   CSaveCurvesDlg dlg(this);
   for (int slot : ticked) dlg.Use(slot) = true;
-  if (dlg.DoModal() != uikit::kIdOk) return false;
+  dlg.UseForPrinter = [this](const std::vector<int>& used) {
+    if (!UseCurvesForPrinter(CurveCtrl->Curves, used, this)) return false;
+    for (int slot : used) Undo->MarkSaved(slot);
+    return true;
+  };
+  const int result = dlg.DoModal();
+  if (result == CSaveCurvesDlg::kUsedForPrinter) return true;
+  if (result != uikit::kIdOk) return false;
   bool saved = true;
   for (int slot = 0; slot < kCurveSlotCount; ++slot) {
     if (!dlg.Use(slot)) continue;

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "lumetra/calibration/calibration.h"
+#include "lumetra/calibration/conformance_command.h"
+#include "lumetra/calibration/install_command.h"
 #include "lumetra/calibration/measurement_file.h"
 #include "lumetra/calibration/replace_file.h"
 #include "lumetra/calibration/scan_command.h"
@@ -27,7 +29,8 @@ void Usage(std::FILE* to) {
                "Computes the gray curve that spaces the printer's gray levels evenly in JND of the\n"
                "grayscale standard from measured optical densities, writes it to FILE as a\n"
                "graduation file (table and key points) and prints a report.\n"
-               "  MEASUREMENTS        file with \"max 255\", optional \"lum\", \"amb\", \"ord\", and\n"
+               "  MEASUREMENTS        file with \"max 255\", optional \"lum\", \"amb\", \"ord\" (order of a\n"
+               "                      polynomial smoothing; 0: interpolated), and\n"
                "                      pairs of level and optical density (0 to 5)\n"
                "  -o FILE             graduation file to write (replaced only on success)\n"
                "  --illumination L0   light-box luminance in cd/m2 (file's \"lum\", else %g)\n"
@@ -37,6 +40,8 @@ void Usage(std::FILE* to) {
                "  --version           print the version and exit\n",
                kProgram, lumetra::kDefaultIllumination, lumetra::kDefaultAmbient);
   lumetra::PrintScanUsage(to);
+  std::fputs(lumetra::kInstallUsage, to);
+  std::fprintf(to, "\n%s", lumetra::kConformanceUsage);
 }
 
 int UsageError(const std::string& message) {
@@ -59,6 +64,12 @@ bool ParseNumber(const std::string& text, double& value) {
 std::string g_workingOn;
 
 int Run(int argc, char** argv) {
+  // --conformance judges a measurement instead of calibrating.
+  if (const std::optional<int> status = lumetra::RunConformanceOption(argc, argv)) return *status;
+  lumetra::InstallArguments install(argc, argv);  // --install, --printer, --note, --measured, --dry-run
+  if (!install.error.empty()) return UsageError(install.error);
+  argc = install.argc;
+  argv = install.argv;
   lumetra::ScanArguments scan(argc, argv);  // --make-target, --scan
   if (scan.done) return scan.status;
   argc = scan.argc;
@@ -120,7 +131,7 @@ int Run(int argc, char** argv) {
     measurements = arg;
   }
   if (measurements.empty()) return UsageError("no measurement file given");
-  if (output.empty()) return UsageError("no output file given (-o FILE)");
+  if (output.empty() && !install.install) return UsageError("no output file given (-o FILE)");
   g_workingOn = measurements;
 
   lumetra::MeasurementFile file;
@@ -141,25 +152,16 @@ int Run(int argc, char** argv) {
     return kExitBadInput;
   }
 
-  if (file.order && *file.order > 0) {
-    std::fprintf(stderr, "%s: warning: \"ord %d\" is ignored: the response is interpolated monotonically\n",
-                 kProgram, *file.order);
-  }
   for (const std::string& w : result.warnings) std::fprintf(stderr, "%s: warning: %s\n", kProgram, w.c_str());
 
-  const CCurve curve = lumetra::MakeCalibratedCurve(result);
-  g_workingOn = output;
-  if (!lumetra::ReplaceFileContent(output, FormatGraduationText(curve), error)) {
-    std::fprintf(stderr, "%s: %s\n", kProgram, error.c_str());
-    return kExitBadInput;
-  }
-
-  std::printf("Measurements: %s (%zu levels from %d to %d)\n", measurements.c_str(), result.steps.size(),
-              result.lowLevel, result.highLevel);
-  std::printf("Light box L0 %g cd/m2, ambient La %g cd/m2\n", input.illumination, input.ambient);
-  std::fputs(lumetra::FormatCalibrationReport(result).c_str(), stdout);
-  std::printf("Wrote %s\n", output.c_str());
-  return std::fflush(stdout) == 0 ? 0 : kExitBadInput;
+  g_workingOn = output.empty() ? measurements : output;
+  const int status = install.Write(result, input, measurements, output, [&] {
+    std::printf("Measurements: %s (%zu levels from %d to %d)\n", measurements.c_str(), result.steps.size(),
+                result.lowLevel, result.highLevel);
+    std::printf("Light box L0 %g cd/m2, ambient La %g cd/m2\n", input.illumination, input.ambient);
+    std::fputs(lumetra::FormatCalibrationReport(result).c_str(), stdout);
+  });
+  return std::fflush(stdout) == 0 ? status : kExitBadInput;
 }
 
 }  // namespace

@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <utility>
 
 #include "lumetra/calibration/monotone_cubic.h"
+#include "lumetra/calibration/monotone_fit.h"
 
 namespace lumetra {
 
@@ -73,23 +75,20 @@ CalibrationResult Fail(CalibrationResult result, std::string error) {
 
 }  // namespace
 
-CalibrationResult Calibrate(const CalibrationInput& input) {
-  CalibrationResult result;
-  const double l0 = input.illumination;
-  const double la = input.ambient;
-  if (!std::isfinite(l0) || !(l0 > 0.0)) {
-    return Fail(result, "the illumination L0 must be a positive number of cd/m2");
+bool CheckViewingConditions(double illumination, double ambient, std::string& error) {
+  if (!std::isfinite(illumination) || !(illumination > 0.0)) {
+    error = "the illumination L0 must be a positive number of cd/m2";
+    return false;
   }
-  if (!std::isfinite(la) || la < 0.0) {
-    return Fail(result, "the ambient light La must be a number of cd/m2, 0 or more");
+  if (!std::isfinite(ambient) || ambient < 0.0) {
+    error = "the ambient light La must be a number of cd/m2, 0 or more";
+    return false;
   }
-  for (const std::optional<double>& d : {input.dmin, input.dmax}) {
-    if (d && (!std::isfinite(*d) || *d < 0.0)) {
-      return Fail(result, "a requested density must be a number, 0 or more");
-    }
-  }
+  return true;
+}
 
-  // Average repeated levels.
+bool MeanDensities(const std::vector<MeasuredStep>& steps, std::vector<MeanDensity>& means,
+                   std::vector<std::string>& warnings, std::string& error) {
   struct Repeats {
     double sum = 0.0;
     int count = 0;
@@ -97,16 +96,19 @@ CalibrationResult Calibrate(const CalibrationInput& input) {
     double highest = 0.0;
   };
   std::array<Repeats, kCurveTableSize> byLevel{};
-  for (const MeasuredStep& s : input.steps) {
+  for (const MeasuredStep& s : steps) {
     if (s.level < 0 || s.level > kLast) {
-      return Fail(result, "level " + std::to_string(s.level) + " lies outside 0..255");
+      error = "level " + std::to_string(s.level) + " lies outside 0..255";
+      return false;
     }
     if (!std::isfinite(s.density) || s.density < 0.0) {
-      return Fail(result, "the density of level " + std::to_string(s.level) + " must be a number, 0 or more");
+      error = "the density of level " + std::to_string(s.level) + " must be a number, 0 or more";
+      return false;
     }
     if (s.density > kMaxDensity) {
-      return Fail(result, "the density " + Number(s.density) + " of level " + std::to_string(s.level) +
-                              " is more than film or paper reaches (at most " + Number(kMaxDensity, 0) + ")");
+      error = "the density " + Number(s.density) + " of level " + std::to_string(s.level) +
+              " is more than film or paper reaches (at most " + Number(kMaxDensity, 0) + ")";
+      return false;
     }
     Repeats& r = byLevel[static_cast<size_t>(s.level)];
     r.lowest = r.count == 0 ? s.density : std::min(r.lowest, s.density);
@@ -114,18 +116,52 @@ CalibrationResult Calibrate(const CalibrationInput& input) {
     r.sum += s.density;
     r.count += 1;
   }
-  std::vector<Knot> knots;
-  knots.reserve(kCurveTableSize);
+  std::vector<MeanDensity> out;
   for (int level = 0; level <= kLast; ++level) {
     const Repeats& r = byLevel[static_cast<size_t>(level)];
     if (r.count == 0) continue;
-    knots.push_back(Knot{static_cast<double>(level), r.sum / r.count, static_cast<double>(r.count)});
+    out.push_back(MeanDensity{level, r.sum / r.count, r.count});
     if (r.count > 1) {
       std::string warning = "level " + std::to_string(level) + " was measured " + std::to_string(r.count) +
-                            " times: the mean density " + Number(knots.back().density) + " is used";
+                            " times: the mean density " + Number(out.back().density) + " is used";
       if (r.lowest != r.highest) warning += " (measured " + Number(r.lowest) + " to " + Number(r.highest) + ")";
-      result.warnings.push_back(std::move(warning));
+      warnings.push_back(std::move(warning));
     }
+  }
+  means = std::move(out);
+  return true;
+}
+
+bool LuminancesInRange(double lowest, double highest, std::string& error) {
+  if (lowest < GsdfLuminance(kGsdfMinJnd) || highest > GsdfLuminance(kGsdfMaxJnd)) {
+    error = "the luminances " + Number(lowest, 4) + " to " + Number(highest, 2) +
+            " cd/m2 leave the standard's range of 0.05 to 3993.4 cd/m2";
+    return false;
+  }
+  return true;
+}
+
+CalibrationResult Calibrate(const CalibrationInput& input) {
+  CalibrationResult result;
+  const double l0 = input.illumination;
+  const double la = input.ambient;
+  {
+    std::string error;
+    if (!CheckViewingConditions(l0, la, error)) return Fail(result, error);
+  }
+  for (const std::optional<double>& d : {input.dmin, input.dmax}) {
+    if (d && (!std::isfinite(*d) || *d < 0.0)) {
+      return Fail(result, "a requested density must be a number, 0 or more");
+    }
+  }
+
+  std::vector<MeanDensity> means;
+  std::string error;
+  if (!MeanDensities(input.steps, means, result.warnings, error)) return Fail(result, error);
+  std::vector<Knot> knots;
+  knots.reserve(means.size());
+  for (const MeanDensity& m : means) {
+    knots.push_back(Knot{static_cast<double>(m.level), m.density, static_cast<double>(m.count)});
   }
   if (knots.size() < 2) {
     return Fail(result, "at least two different levels must be measured");
@@ -149,14 +185,54 @@ CalibrationResult Calibrate(const CalibrationInput& input) {
                                 ": taken as measurement noise and smoothed");
     }
   }
-  const std::vector<Knot> smoothed = PoolNonIncreasing(knots);
-  if (smoothed.size() < 2) {
+  // The response: the pooled densities interpolated monotonically, or the falling polynomial of
+  // the order asked for.
+  std::function<double(double)> response;
+  if (input.order < 0) return Fail(result, "the order of the smoothing must be 0 or more");
+  if (input.order > 0) {
+    const int order = std::min({input.order, kMaxSmoothingOrder, static_cast<int>(knots.size()) - 1});
+    if (order < input.order) {
+      result.warnings.push_back("\"ord " + std::to_string(input.order) + "\" is more than " +
+                                std::to_string(knots.size()) + " measured levels allow" +
+                                (order == kMaxSmoothingOrder ? " or smoothing needs" : std::string()) +
+                                ": order " + std::to_string(order) + " is used");
+    }
+    std::vector<double> x;
+    std::vector<double> y;
+    std::vector<double> w;
+    for (const Knot& k : knots) {
+      x.push_back(k.level);
+      y.push_back(k.density);
+      w.push_back(k.weight);
+    }
+    const FallingPolynomial fit = FitFallingPolynomial(x, y, w, order);
+    if (!fit.ok) return Fail(result, "no polynomial of order " + std::to_string(order) + " fits the densities");
+    result.smoothingOrder = order;
+    result.smoothingConstrained = fit.constrained;
+    if (fit.constrained) {
+      result.warnings.push_back("the least-squares polynomial of order " + std::to_string(order) +
+                                " rises between the measured levels: the closest one that keeps falling is used");
+    }
+    for (const Knot& k : knots) result.responseKnots.push_back({k.level, fit(k.level)});
+    response = fit;
+  } else {
+    const std::vector<Knot> smoothed = PoolNonIncreasing(knots);
+    std::vector<double> x;
+    std::vector<double> y;
+    for (const Knot& k : smoothed) {
+      x.push_back(k.level);
+      y.push_back(k.density);
+      result.responseKnots.push_back({k.level, k.density});
+    }
+    if (smoothed.size() >= 2) response = MonotoneCubic(x, y);
+  }
+  if (result.responseKnots.size() < 2 ||
+      !(result.responseKnots.front().second > result.responseKnots.back().second)) {
     return Fail(result, "the smoothed densities do not fall from level " + std::to_string(result.lowLevel) +
                             " to level " + std::to_string(result.highLevel) + ": level 0 must print darkest");
   }
-  result.measuredDmax = smoothed.front().density;
-  result.measuredDmin = smoothed.back().density;
-  for (const Knot& k : smoothed) result.responseKnots.push_back({k.level, k.density});
+  result.measuredDmax = result.responseKnots.front().second;
+  result.measuredDmin = result.responseKnots.back().second;
   if (result.lowLevel > 0 || result.highLevel < kLast) {
     result.warnings.push_back("the measured levels run from " + std::to_string(result.lowLevel) + " to " +
                               std::to_string(result.highLevel) + " only: outputs are held to that range");
@@ -197,10 +273,7 @@ CalibrationResult Calibrate(const CalibrationInput& input) {
   }
   const double lowest = std::min(result.minLuminance, HardcopyLuminance(rawMax, l0, la));
   const double highest = std::max(result.maxLuminance, HardcopyLuminance(rawMin, l0, la));
-  if (lowest < GsdfLuminance(kGsdfMinJnd) || highest > GsdfLuminance(kGsdfMaxJnd)) {
-    return Fail(result, "the luminances " + Number(lowest, 4) + " to " + Number(highest, 2) +
-                            " cd/m2 leave the standard's range of 0.05 to 3993.4 cd/m2");
-  }
+  if (!LuminancesInRange(lowest, highest, error)) return Fail(result, error);
   result.minJnd = GsdfJndIndex(result.minLuminance);
   result.maxJnd = GsdfJndIndex(result.maxLuminance);
 
@@ -215,13 +288,6 @@ CalibrationResult Calibrate(const CalibrationInput& input) {
   }
 
   // Response per output level.
-  std::vector<double> x;
-  std::vector<double> y;
-  for (const Knot& k : smoothed) {
-    x.push_back(k.level);
-    y.push_back(k.density);
-  }
-  const MonotoneCubic response(x, y);
   for (int o = 0; o <= kLast; ++o) {
     result.responseDensity[o] = response(static_cast<double>(o));
     // Rounding must not make the response fold back by an ulp.
@@ -243,9 +309,21 @@ CalibrationResult Calibrate(const CalibrationInput& input) {
   }
   result.keyPoints = FitKeyPoints(result.table, 1);
 
-  // Deviations per measured level.
-  double sumBefore = 0.0;
+  // The predicted deviation at every input level.
   double sumAfter = 0.0;
+  for (int i = 0; i <= kLast; ++i) {
+    result.afterJnd[i] = GsdfJndIndex(result.responseLuminance[result.table[i]]) - result.targetJnd[i];
+    sumAfter += std::fabs(result.afterJnd[i]);
+    if (std::fabs(result.afterJnd[i]) > result.maxAfter) {
+      result.maxAfter = std::fabs(result.afterJnd[i]);
+      result.maxAfterLevel = i;
+    }
+  }
+  result.meanAfter = sumAfter / kCurveTableSize;
+
+  // Deviations and residuals per measured level.
+  double sumBefore = 0.0;
+  double sumSquares = 0.0;
   for (const Knot& k : knots) {
     StepDeviation d;
     d.level = static_cast<int>(k.level);
@@ -256,15 +334,17 @@ CalibrationResult Calibrate(const CalibrationInput& input) {
     d.before = d.jnd - d.targetJnd;
     d.output = result.table[d.level];
     d.predictedLuminance = result.responseLuminance[d.output];
-    d.after = GsdfJndIndex(d.predictedLuminance) - d.targetJnd;
+    d.after = result.afterJnd[d.level];
+    d.fitted = result.responseDensity[d.level];
+    d.residual = d.density - d.fitted;
     result.maxBefore = std::max(result.maxBefore, std::fabs(d.before));
-    result.maxAfter = std::max(result.maxAfter, std::fabs(d.after));
+    result.maxResidual = std::max(result.maxResidual, std::fabs(d.residual));
     sumBefore += std::fabs(d.before);
-    sumAfter += std::fabs(d.after);
+    sumSquares += d.residual * d.residual;
     result.steps.push_back(d);
   }
   result.meanBefore = sumBefore / result.steps.size();
-  result.meanAfter = sumAfter / result.steps.size();
+  result.rmsResidual = std::sqrt(sumSquares / result.steps.size());
   result.ok = true;
   return result;
 }
@@ -294,17 +374,31 @@ std::string FormatCalibrationReport(const CalibrationResult& r) {
   std::snprintf(line, sizeof line, "JND index: %.2f to %.2f (%.2f JND over 255 input steps)\n", r.minJnd, r.maxJnd,
                 r.maxJnd - r.minJnd);
   out += line;
+  const bool smoothed = r.smoothingOrder > 0;
+  if (smoothed) {
+    std::snprintf(line, sizeof line,
+                  "Response:  least-squares polynomial of order %d%s; residuals max %.4f, RMS %.4f (density)\n",
+                  r.smoothingOrder, r.smoothingConstrained ? ", held falling" : "", r.maxResidual, r.rmsResidual);
+    out += line;
+  }
   out += "Deviation from the standard in JND, per measured level:\n";
-  out += "  level  density  luminance  target JND   before  output    after\n";
+  out += "  level  density  luminance  target JND   before  output    after";
+  out += smoothed ? "   fitted  residual\n" : "\n";
   for (const StepDeviation& d : r.steps) {
-    std::snprintf(line, sizeof line, "  %5d  %7.3f  %9.3f  %10.2f  %+7.2f  %6d  %+7.2f\n", d.level, d.density,
+    std::snprintf(line, sizeof line, "  %5d  %7.3f  %9.3f  %10.2f  %+7.2f  %6d  %+7.2f", d.level, d.density,
                   d.luminance, d.targetJnd, d.before, d.output, d.after);
     out += line;
+    if (smoothed) {
+      std::snprintf(line, sizeof line, "  %7.3f  %+8.4f", d.fitted, d.residual);
+      out += line;
+    }
+    out += "\n";
   }
   std::snprintf(line, sizeof line, "Before calibration: max %.2f JND, mean %.2f JND\n", r.maxBefore, r.meanBefore);
   out += line;
-  std::snprintf(line, sizeof line, "After calibration (predicted): max %.2f JND, mean %.2f JND\n", r.maxAfter,
-                r.meanAfter);
+  std::snprintf(line, sizeof line,
+                "After calibration (predicted): max %.2f JND, mean %.2f JND over all 256 levels (largest at level %d)\n",
+                r.maxAfter, r.meanAfter, r.maxAfterLevel);
   out += line;
   out += "Key points: " + std::to_string(r.keyPoints.size()) + "\n";
   return out;

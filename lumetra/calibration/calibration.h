@@ -36,7 +36,14 @@ struct CalibrationInput {
   double ambient = kDefaultAmbient;            // La, cd/m2
   std::optional<double> dmin;  // lightest density wanted (input 255); held to what the printer reaches
   std::optional<double> dmax;  // darkest density wanted (input 0); held to what the printer reaches
+  // "ord" of the measurement file: 0 interpolates the measured densities monotonically; n > 0
+  // smooths them by a least-squares polynomial of order n that keeps falling with the level.
+  int order = 0;
 };
+
+// The highest polynomial order used for smoothing; a higher "ord" is lowered to it (and to one
+// less than the number of measured levels), with a warning.
+constexpr int kMaxSmoothingOrder = 15;
 
 // A measured level before and after calibration. JND values are indices of the standard's
 // function; deviations are signed (positive: lighter than the standard asks).
@@ -50,6 +57,8 @@ struct StepDeviation {
   int output = 0;                    // calibrated output level for this input
   double predictedLuminance = 0.0;   // luminance the printer gives at that output (response)
   double after = 0.0;                // predicted deviation with calibration
+  double fitted = 0.0;               // density of the printer's response at this level
+  double residual = 0.0;             // density - fitted
 };
 
 struct CalibrationResult {
@@ -68,8 +77,18 @@ struct CalibrationResult {
   double minJnd = 0.0;        // JND index of minLuminance
   double maxJnd = 0.0;        // JND index of maxLuminance
 
+  // How the response was made from the measurements: smoothingOrder 0 is the monotone
+  // interpolation, n > 0 the falling least-squares polynomial of order n (smoothingConstrained:
+  // the plain least-squares one rose and was held falling). The residuals are those of the
+  // measured levels (mean densities) against the response.
+  int smoothingOrder = 0;
+  bool smoothingConstrained = false;
+  double maxResidual = 0.0;
+  double rmsResidual = 0.0;
+
   // The knots of the smoothed response, (level, density), ascending in level: the measured
-  // levels, where noise was pooled one knot per pooled run.
+  // levels, where noise was pooled one knot per pooled run (for a polynomial: every measured
+  // level with its fitted density).
   std::vector<std::pair<double, double>> responseKnots;
   // The printer's response per output level: smoothed, monotonically interpolated density
   // (held at the end values outside the measured levels) and its luminance.
@@ -86,14 +105,39 @@ struct CalibrationResult {
   // level of table.
   std::vector<CurvePoint> keyPoints;
 
+  // The predicted deviation with calibration at every input level: the JND index of the
+  // response at the table's output minus the target.
+  std::array<double, kCurveTableSize> afterJnd{};
+
   // One entry per distinct measured level, ascending, with the largest and mean absolute
-  // deviation before and after calibration.
+  // deviation before calibration (at the measured levels) and after it (predicted, over all
+  // 256 input levels; maxAfterLevel is where the largest lies).
   std::vector<StepDeviation> steps;
   double maxBefore = 0.0;
   double meanBefore = 0.0;
   double maxAfter = 0.0;
   double meanAfter = 0.0;
+  int maxAfterLevel = 0;
 };
+
+// A measured level with the mean of its densities and how often it was measured.
+struct MeanDensity {
+  int level = 0;
+  double density = 0.0;
+  int count = 0;
+};
+
+// Checks the steps (levels 0..255; densities numbers from 0 to kMaxDensity) and gives one mean
+// per measured level, ascending, with a warning for each level measured more than once. False,
+// with error saying why, on bad input.
+bool MeanDensities(const std::vector<MeasuredStep>& steps, std::vector<MeanDensity>& means,
+                   std::vector<std::string>& warnings, std::string& error);
+
+// False, with error saying why, when L0 is not a positive number or La not a number, 0 or more.
+bool CheckViewingConditions(double illumination, double ambient, std::string& error);
+
+// False, with error naming them, when the luminances leave the standard's range.
+bool LuminancesInRange(double lowest, double highest, std::string& error);
 
 // Computes the calibration. On bad input ok is false and error says why (levels outside
 // 0..255, a density that is negative, above kMaxDensity or no number, fewer than two distinct
@@ -112,9 +156,10 @@ void ApplyCalibrationKeyPoints(const CalibrationResult& result, CCurve& curve);
 // graduation file. The identity curve when !result.ok.
 CCurve MakeCalibratedCurve(const CalibrationResult& result);
 
-// The report lumetra-calibrate prints: density, luminance and JND ranges, one line per
-// measured level with its deviation before and after calibration, the maximum and mean, and
-// the number of key points. Warnings are not included.
+// The report lumetra-calibrate prints: density, luminance and JND ranges, how the response was
+// made (with the residuals of a polynomial smoothing), one line per measured level with its
+// deviation before and after calibration, the maximum and mean, and the number of key points.
+// Warnings are not included.
 std::string FormatCalibrationReport(const CalibrationResult& result);
 
 }  // namespace lumetra

@@ -262,6 +262,7 @@ CalibrationInput MeasurementInput(const MeasurementFile& file) {
   input.steps = file.steps;
   if (file.illumination) input.illumination = *file.illumination;
   if (file.ambient) input.ambient = *file.ambient;
+  if (file.order) input.order = *file.order;
   return input;
 }
 
@@ -270,6 +271,7 @@ MeasurementFile MeasurementFromInput(const CalibrationInput& input) {
   file.illumination = input.illumination;
   file.ambient = input.ambient;
   file.steps = input.steps;
+  if (input.order > 0) file.order = input.order;
   return file;
 }
 

@@ -5,7 +5,8 @@
 //   max 255          required before the first pair; only 255 is accepted
 //   lum 2000         optional: light-box illumination L0, cd/m2 (positive)
 //   amb 10           optional: reflected ambient light La, cd/m2 (0 or more)
-//   ord 0            optional: order of a polynomial fit (whole number, 0 or more)
+//   ord 0            optional: order of the polynomial that smooths the densities (whole
+//                    number, 0 or more; 0: they are interpolated monotonically)
 //   0 3.05           pairs: level (whole number 0..max) and optical density (number, 0 to 5:
 //   13 2.87          kMaxDensity, more than any film or paper reaches)
 //   ...
@@ -51,12 +52,13 @@ std::string FormatMeasurementText(const MeasurementFile& file);
 // error says why ("PATH: line N: ..." for content that would not read back).
 bool SaveMeasurementFile(const std::string& path, const MeasurementFile& file, std::string& error);
 
-// The calibration input of the file's steps, with L0 and La from the file or, where the
-// file has none, the defaults.
+// The calibration input of the file's steps, with L0, La and the smoothing order from the file
+// or, where the file has none, the defaults.
 CalibrationInput MeasurementInput(const MeasurementFile& file);
 
 // The file for a calibration input (what a dialog saves): its steps, with "lum" and "amb"
-// set to its L0 and La. The requested Dmin and Dmax are not part of the file.
+// set to its L0 and La and "ord" to its order when above 0. The requested Dmin and Dmax are not
+// part of the file.
 MeasurementFile MeasurementFromInput(const CalibrationInput& input);
 
 }  // namespace lumetra

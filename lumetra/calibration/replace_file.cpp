@@ -11,7 +11,8 @@
 
 namespace lumetra {
 
-bool ReplaceFileContent(const std::string& path, const std::string& bytes, std::string& error) {
+bool ReplaceFileContent(const std::string& path, const std::string& bytes, std::string& error,
+                        const std::string& modelForNewFile) {
   if (path.empty()) {
     error = "no file name given";
     return false;
@@ -28,6 +29,7 @@ bool ReplaceFileContent(const std::string& path, const std::string& bytes, std::
   platform::sReplaceRequest request;
   request.Path = path;
   request.Bytes = bytes;
+  request.ModelForNewFile = modelForNewFile;
   const platform::sReplaceResult result = platform::ReplaceFile(request);
   if (result.Ok) return true;
   const std::string cause = std::strerror(result.Error);

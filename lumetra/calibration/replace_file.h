@@ -11,8 +11,11 @@ namespace lumetra {
 // 0666 less the umask), renamed over path, then the folder flushed; a symbolic link at path stays
 // and its file is replaced. On failure path is as it was, no temporary file is left and error names
 // the file and the cause; only when the folder cannot be flushed after the rename is path the new
-// file already, and error says so.
-bool ReplaceFileContent(const std::string& path, const std::string& bytes, std::string& error);
+// file already, and error says so. A new file takes the owner, group and mode of modelForNewFile
+// when one is given (a graduation file beside the server's configuration: those of the
+// configuration, so that the server may read it).
+bool ReplaceFileContent(const std::string& path, const std::string& bytes, std::string& error,
+                        const std::string& modelForNewFile = std::string());
 
 // Reads the whole file at path into bytes. On failure error is "PATH: cannot be opened: cause"
 // or "PATH: cannot be read".

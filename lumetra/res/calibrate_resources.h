@@ -18,6 +18,7 @@ enum {
   IDC_CAL_DMAX = 1123,          // empty: the measured one
   IDC_CAL_LOAD = 1130,
   IDC_CAL_SAVE = 1131,
+  IDC_CAL_CONFORMANCE = 1137,   // opens the "Conformance" view of the densities
   IDC_CAL_PLOT = 1140,          // the plot (a custom control)
   IDC_CAL_SUMMARY = 1141,       // deviations before and after, or what is missing
   IDC_CAL_NOTES = 1142,         // every note of the calibration (a custom control: a list)

@@ -53,6 +53,7 @@ DialogTemplate CalibrateTemplate() {
   c.push_back(PushButton(IDC_CAL_LOAD, "Load...", 7, 296, 50, 14));
   c.push_back(PushButton(IDC_CAL_SAVE, "Save...", 60, 296, 50, 14));
   c.push_back(PushButton(IDC_CAL_FROM_SCAN, "From scan...", 113, 296, 60, 14));
+  c.push_back(PushButton(IDC_CAL_CONFORMANCE, "Conformance...", 276, 296, 64, 14));
   c.push_back(DefPushButton(kIdOk, "Apply", 346, 296, 50, 14));
   c.push_back(PushButton(kIdCancel, "Cancel", 403, 296, 50, 14));
 

@@ -2,6 +2,8 @@
 
 #include "lumetra/res/bitmaps.h"
 #include "lumetra/res/calibrate_resources.h"
+#include "lumetra/res/conformance_resources.h"
+#include "lumetra/res/printer_resources.h"
 #include "lumetra/res/scan_resources.h"
 #include "lumetra/res/templates.h"
 
@@ -10,6 +12,8 @@ namespace lumetra {
 void RegisterResources() {
   uikit::Module& m = uikit::GetModule("lumetra");
   RegisterCalibrateResources(m);
+  RegisterConformanceResources(m);
+  RegisterPrinterResources(m);
   RegisterScanResources(m);
   m.AddBitmap(IDB_GRAY_PATTERN, [] { return LoadBitmapResource(IDB_GRAY_PATTERN); });
   m.AddBitmap(IDB_COLOR_PATTERN, [] { return LoadBitmapResource(IDB_COLOR_PATTERN); });

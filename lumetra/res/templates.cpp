@@ -25,9 +25,10 @@ DialogTemplate Make(int id, std::string caption, int w, int h, std::vector<Contr
 
 ControlTemplate Swatch(int id, int x, int y) { return Custom(id, kColorBoxClass, x, y, 13, 12); }
 
-// Dialogs 133 and 134 differ only in caption and in the text of their OK button.
+// Dialogs 133 and 134 differ in caption, in the text of their OK button and in the save
+// dialog's "Use for printer...".
 DialogTemplate CurveFilesTemplate(int id, std::string caption, std::string okText) {
-  return Make(id, std::move(caption), 318, 196,
+  DialogTemplate t = Make(id, std::move(caption), 318, 196,
               {
                   DefPushButton(kIdOk, std::move(okText), 108, 175, 50, 14),
                   PushButton(kIdCancel, "Cancel", 160, 175, 50, 14),
@@ -48,6 +49,13 @@ DialogTemplate CurveFilesTemplate(int id, std::string caption, std::string okTex
                   Edit(IDC_FILES_BLUE_PATH, 32, 147, 249, 12, kAutoHScroll),
                   PushButton(IDC_FILES_BLUE_BUTTON, "...", 284, 146, 17, 14),
               });
+  // The save dialog can also put the ticked curves to use for a printer of the print server,
+  // beside Save and Cancel.
+  if (id == IDD_SAVE_CURVES) {
+    t.controls.insert(t.controls.begin() + 2,
+                      PushButton(IDC_FILES_USE_FOR_PRINTER, "Use for printer...", 219, 175, 85, 14));
+  }
+  return t;
 }
 
 }  // namespace

@@ -88,6 +88,7 @@ enum {
   IDC_FILES_GREEN_BUTTON = 1017,
   IDC_FILES_BLUE_PATH = 1018,
   IDC_FILES_BLUE_BUTTON = 1019,
+  IDC_FILES_USE_FOR_PRINTER = 1020,  // save dialog (134) only: "Use for printer..."
 };
 
 // The five rows of the load and save dialogs, in curve-slot order.

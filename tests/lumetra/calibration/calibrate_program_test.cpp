@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "lumetra/calibration/calibration.h"
+#include "lumetra/calibration/calibration_record.h"
 #include "lumetra/calibration/measurement_file.h"
 #include "lumetra/curve/graduation_file.h"
 #include "platform/run_program.h"
@@ -44,7 +45,14 @@ TEST(LumetraCalibrate, WritesTheGraduationFileAndTheReport) {
   ASSERT_TRUE(lumetra::LoadMeasurementFile(kvtest::DataPath("linear.meas"), file, error));
   const lumetra::CalibrationResult r = lumetra::Calibrate(lumetra::MeasurementInput(file));
   ASSERT_TRUE(r.ok);
-  EXPECT_EQ(kvtest::ReadFile(out), FormatGraduationText(lumetra::MakeCalibratedCurve(r)));
+  // The calibrated curve, then where it came from in comment lines (see provenance_test.cpp).
+  const std::string written = kvtest::ReadFile(out);
+  const std::string curveText = FormatGraduationText(lumetra::MakeCalibratedCurve(r));
+  EXPECT_EQ(written.substr(0, curveText.size()), curveText);
+  const std::vector<std::string> comments = lumetra::GraduationComments(written);
+  ASSERT_EQ(comments.size(), 4u) << written;
+  EXPECT_EQ(comments[0].rfind("calibrated ", 0), 0u);
+  EXPECT_NE(comments[0].find(" from " + kvtest::DataPath("linear.meas")), std::string::npos);
   CCurve curve;
   ASSERT_TRUE(LoadGraduationFile(curve, out));
   for (int i = 0; i < 256; ++i) EXPECT_EQ(255 - curve.Table[static_cast<size_t>(i)].y, r.table[i]);
@@ -76,15 +84,18 @@ TEST(LumetraCalibrate, OptionsOverrideTheFile) {
   EXPECT_TRUE(std::filesystem::exists(out));
 }
 
-TEST(LumetraCalibrate, PolynomialOrderIsReadButNotUsed) {
+TEST(LumetraCalibrate, PolynomialOrderSmoothsTheResponse) {
   kvtest::TempDir dir("kv-calibrate-");
   const std::string in = dir / "ord.meas";
   const std::string out = dir / "out.grd";
   kvtest::WriteFile(in, "max 255\nord 3\n0 3\n128 1.2\n255 0.1\n");
   const ProgramRun run = RunCalibrate(dir, {in, "-o", out});
   EXPECT_EQ(run.status, 0) << run.output;
-  EXPECT_NE(run.output.find("lumetra-calibrate: warning: \"ord 3\" is ignored: the response is interpolated "
-                            "monotonically\n"),
+  EXPECT_NE(run.output.find("lumetra-calibrate: warning: \"ord 3\" is more than 3 measured levels allow: order 2 is "
+                            "used\n"),
+            std::string::npos)
+      << run.output;
+  EXPECT_NE(run.output.find("Response:  least-squares polynomial of order 2; residuals max 0.0000, RMS 0.0000"),
             std::string::npos)
       << run.output;
   EXPECT_TRUE(std::filesystem::exists(out));

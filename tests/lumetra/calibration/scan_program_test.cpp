@@ -129,7 +129,9 @@ TEST(ScanProgram, ReadsScansOfEveryKindAndCalibrates) {
       lumetra::CalibrationInput input = lumetra::MeasurementInput(m);
       const lumetra::CalibrationResult r = lumetra::Calibrate(input);
       ASSERT_TRUE(r.ok);
-      EXPECT_EQ(kvtest::ReadFile(dir / "gray.grd"), FormatGraduationText(lumetra::MakeCalibratedCurve(r)));
+      // The calibrated curve, then where it came from in comment lines.
+      const std::string curve = FormatGraduationText(lumetra::MakeCalibratedCurve(r));
+      EXPECT_EQ(kvtest::ReadFile(dir / "gray.grd").substr(0, curve.size()), curve);
       EXPECT_NE(run.output.find("Wrote " + (dir / "gray.grd")), std::string::npos) << run.output;
     }
   }

@@ -30,11 +30,13 @@ struct ToolkitCurve {
 
 // Runs dcmdspfn on the measurement file; the rows of its table, or a failure with its log.
 ::testing::AssertionResult RunToolkit(const std::string& program, const std::string& measurements,
-                                      ToolkitCurve& curve) {
+                                      ToolkitCurve& curve, const std::vector<std::string>& options = {}) {
   kvtest::TempDir dir("kv-dspfn-");
   const std::string out = dir / "gsdf.txt";
   const std::string log = dir / "log.txt";
-  const int status = platform::RunProgram({program, "+Ip", measurements, "+Og", out}, log);
+  std::vector<std::string> args = {program, "+Ip", measurements, "+Og", out};
+  args.insert(args.end(), options.begin(), options.end());
+  const int status = platform::RunProgram(args, log);
   if (status != 0) {
     std::ifstream in(log);
     std::stringstream text;
@@ -101,6 +103,40 @@ TEST(ToolkitComparison, TheTableAgreesWithTheToolkitsDisplayFunction) {
       if (ours.table[level] == theirs) ++exact;
     }
     EXPECT_GE(exact, 250) << "levels where both tables agree exactly";
+  }
+}
+
+// "ord n" against the toolkit's polynomial curve fitting (+Cf n) on clean measurements of a
+// film-like printer, where the least-squares polynomial falls by itself: both fit the same
+// densities, so the printer's fitted luminance agrees at every driving level.
+TEST(ToolkitComparison, ThePolynomialSmoothingIsTheToolkitsCurveFitting) {
+  const std::string program = kvtest::FindProgram("dcmdspfn");
+  if (program.empty()) GTEST_SKIP() << "dcmdspfn is not installed (package dcmtk)";
+  kvtest::TempDir dir("kv-dspfn-ord-");
+  MeasurementFile file;
+  file.illumination = 2000;
+  file.ambient = 10;
+  for (int i = 0; i < 32; ++i) {
+    const int level = static_cast<int>(std::lround(i * 255.0 / 31.0));
+    const double density = 0.2 + 2.8 * std::pow(1.0 - level / 255.0, 1.3);
+    file.steps.push_back(MeasuredStep{level, std::round(density * 1e4) / 1e4});
+  }
+  for (int order : {2, 3, 4, 6}) {
+    SCOPED_TRACE("order " + std::to_string(order));
+    file.order = order;
+    const std::string path = dir / ("film" + std::to_string(order) + ".txt");
+    std::string error;
+    ASSERT_TRUE(SaveMeasurementFile(path, file, error)) << error;
+    ToolkitCurve toolkit;
+    ASSERT_TRUE(RunToolkit(program, path, toolkit, {"+Cf", std::to_string(order)}));
+    const CalibrationResult ours = Calibrate(MeasurementInput(file));
+    ASSERT_TRUE(ours.ok) << ours.error;
+    ASSERT_EQ(ours.smoothingOrder, order);
+    ASSERT_FALSE(ours.smoothingConstrained);
+    for (int level = 0; level < kCurveTableSize; ++level) {
+      EXPECT_NEAR(ours.responseLuminance[level], toolkit.printer[level], 1e-5 * toolkit.printer[level])
+          << "level " << level;
+    }
   }
 }
 
