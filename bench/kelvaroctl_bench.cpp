@@ -85,11 +85,12 @@ void BM_Set(benchmark::State& state) {
   const int n = static_cast<int>(state.range(0));
   const std::string& path = WrittenFile(n);
   std::string out, err;
-  int port = 105;
+  static std::map<int, int> written;  // the port each file has now, over repeated runs too
+  int& port = written.emplace(n, 104).first->second;
   for (auto _ : state) {
+    port = port == 105 ? 106 : 105;  // a change every time
     const int status = Run({"-c", path, "set", "Port=" + std::to_string(port)}, out, err);
     if (status != 0) state.SkipWithError(("set failed: " + err).c_str());
-    port = port == 105 ? 106 : 105;  // a change every time
     state.PauseTiming();
     // The older file's backup, so that no backups pile up between the runs.
     const std::string backup = path.substr(0, path.rfind('.')) + ".bak";
