@@ -11,6 +11,8 @@ namespace platform {
 
 // The exit status RunProgram gives when the program cannot be started.
 constexpr int kCannotStart = 127;
+// What RunProgram gives when the program did not end within its time (it was ended).
+constexpr int kTimedOut = -1;
 
 // Runs argv[0] (looked up in PATH when it contains no '/') with argv[1..] as its
 // arguments, standard input from /dev/null, standard output and standard error
@@ -21,9 +23,13 @@ constexpr int kCannotStart = 127;
 //
 // Returns the program's exit status (0-255); 128 + the signal number when a signal
 // ended it; kCannotStart (127) when it cannot be started (empty argv, program not
-// found or not executable, log file not writable).
+// found or not executable, log file not writable). With timeoutMs >= 0, a program
+// still running after that long is asked to end (SIGTERM), killed a second later
+// if it has not, and kTimedOut is returned. workingDirectory, when not empty, is the
+// program's current directory (otherwise it inherits the caller's).
 int RunProgram(const std::vector<std::string>& argv, const std::string& logPath,
-               const std::vector<std::string>* environment = nullptr);
+               const std::vector<std::string>* environment = nullptr, int timeoutMs = -1,
+               const std::string& workingDirectory = std::string());
 
 // The caller's environment without the variables named.
 std::vector<std::string> EnvironmentWithout(const std::vector<std::string>& names);

@@ -63,6 +63,7 @@ wanted=(./usr/bin/kelvaro ./usr/bin/kelvaroctl ./usr/bin/lumetra ./usr/bin/lumet
         ./usr/share/applications/org.kelvaro.Kelvaro.desktop ./usr/share/applications/org.kelvaro.Lumetra.desktop
         ./usr/share/metainfo/org.kelvaro.Kelvaro.metainfo.xml ./usr/share/metainfo/org.kelvaro.Lumetra.metainfo.xml
         ./usr/share/doc/kelvaro/copyright ./usr/share/doc/kelvaro/changelog.Debian.gz
+        ./usr/share/doc/kelvaro/dicom-conformance.md
         ./usr/share/man/man1/kelvaro.1.gz ./usr/share/man/man1/kelvaroctl.1.gz ./usr/share/man/man1/lumetra.1.gz
         ./usr/share/man/man1/lumetra-calibrate.1.gz ./usr/share/man/man1/lumetra-qa.1.gz)
 for id in org.kelvaro.Kelvaro org.kelvaro.Lumetra; do
@@ -79,7 +80,8 @@ done
 echo "-- declared dependencies"
 depends=$(dpkg-deb -f "$deb" Depends) || fail "the package has no Depends field"
 echo "   Depends: $depends"
-for dep in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins qt6-image-formats-plugins libdcmtk17 libsqlite3-0 fonts-liberation2 rlpr libc6 libstdc++6; do
+for dep in libqt6widgets6 libqt6gui6 libqt6core6 qt6-qpa-plugins qt6-image-formats-plugins libdcmtk17 libpng16-16 \
+           libsqlite3-0 fonts-liberation2 rlpr libc6 libstdc++6; do
   tr ',|' '\n\n' <<<"$depends" | awk '{print $1}' | grep -qxF "$dep" || fail "Depends does not name $dep"
 done
 

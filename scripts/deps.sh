@@ -4,12 +4,13 @@
 set -euo pipefail
 
 build_pkgs=(cmake ninja-build g++ pkg-config qt6-base-dev libgl-dev libdcmtk-dev dpkg-dev nlohmann-json3-dev
-            libsqlite3-dev)
+            libsqlite3-dev libpng-dev)
 test_pkgs=(libgtest-dev libgmock-dev libbenchmark-dev clang libclang-rt-14-dev
            rlpr iproute2 util-linux mount procps xvfb xauth fonts-liberation2 dcmtk strace nftables
            desktop-file-utils appstream lintian file locales ghostscript
-           qt6-image-formats-plugins at-spi2-core python3-pyatspi dbus poppler-utils)
-run_pkgs=(fonts-liberation2 rlpr libdcmtk17 qt6-image-formats-plugins libsqlite3-0)
+           qt6-image-formats-plugins at-spi2-core python3-pyatspi dbus poppler-utils
+           ansible-core openssh-server python3-voluptuous pycodestyle pylint yamllint)
+run_pkgs=(fonts-liberation2 rlpr libdcmtk17 libpng16-16 qt6-image-formats-plugins libsqlite3-0)
 # scripts/install-check.sh: a fresh Debian root to install the package into.
 install_check_pkgs=(debootstrap)
 # scripts/screen-reader.sh: a real screen reader (its debug log records what it speaks) on a

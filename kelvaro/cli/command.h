@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "kelvaro/config/config_diff.h"
 #include "kelvaro/config/config_review.h"
 #include "kelvaro/config/config_text.h"
 #include "kelvaro/config/configuration.h"
@@ -22,6 +23,8 @@ namespace kelvaro::cli {
 constexpr int kExitOk = 0;
 constexpr int kExitFailed = 1;  // the check found errors, the server did not answer, a write failed, ...
 constexpr int kExitUsage = 2;   // a usage error, a refused key or value, a file that cannot be read
+constexpr int kExitWouldChange = 3;  // --dry-run (apply --check): the file would change; nothing was written
+constexpr int kExitExists = 4;       // add: the entry exists already; nothing was written
 
 // Ends a command: Message (one line, without "kelvaroctl: ") goes to standard error and the
 // program ends with Status.
@@ -53,8 +56,10 @@ struct sContext {
 
   bool Has(const std::string& option) const { return Options.count(option) != 0; }
   std::string Option(const std::string& option) const;
-  // "kelvaroctl: warning: <text>" on standard error; the command goes on.
+  // "kelvaroctl: warning: <text>" on standard error; the command goes on. The texts are kept in
+  // Warnings, for the --json answers that list them.
   void Warn(const std::string& text) const;
+  mutable std::vector<std::string> Warnings;
 };
 
 struct sCommand {
@@ -91,19 +96,41 @@ sLoaded LoadConfiguration(const sContext& ctx);
 // For a command that changes the file: takes the lock of the file's saves (waiting as --wait says;
 // another save that does not end in time ends the command with status 1, "... is being saved by
 // process N"), then reads the file as LoadConfiguration does. A dry run takes no lock.
-sLoaded LoadForChange(sContext& ctx);
+sLoaded LoadForChange(sContext& ctx, bool dryRun);
+inline sLoaded LoadForChange(sContext& ctx) { return LoadForChange(ctx, ctx.Has("--dry-run")); }
 
 // Takes the lock of the file's saves for a command that writes (as LoadForChange does), or ends the
 // command with status 1.
 void LockForWriting(sContext& ctx);
 
-// Saves changed as Save does, under the lock LoadForChange took: the decision of the save guard
-// (kelvaro/server/save_guard.h); then prints the review of the changes (the line difference against
-// the file as it was read) and the warnings the new values bring, then writes through the one save
-// routine, which keeps the older file as a backup, and prints its report. With dryRun, or when
-// nothing changes, nothing is written. A file changed by someone else since it was read is not
-// overwritten (status 1); a file that is not a configuration (empty, or nothing in it understood)
-// is not built on (status 2: the window asks first, a command cannot).
+// What a save of a changed model makes of the file.
+struct sSaveOutcome {
+  kelvaro::config::sTextDiff Diff;       // against the file as it was read
+  std::string NewText;                   // the file as the writer writes the changed model
+  bool Changed = false;                  // NewText differs from the file
+  std::vector<std::string> NewWarnings;  // the warnings of the check that the change brings
+  kelvaro::config::sFileStamp Disk;      // the file as the save guard found it, which the write replaces
+  bool Written = false;
+  std::string Backup;                    // the backup the older file became, when written over one
+  std::string Report;                    // the writer's report, when written
+};
+
+// The first half of a save, under the lock LoadForChange took: the decision of the save guard
+// (kelvaro/server/save_guard.h) and the change against the file as it was read. A file changed by
+// someone else since it was read is not overwritten (status 1); a file that is not a
+// configuration (empty, or nothing in it understood) is not built on (status 2: the window asks
+// first, a command cannot). Writes and prints nothing.
+sSaveOutcome PrepareSave(const sContext& ctx, const sLoaded& before, const sConfiguration& changed);
+
+// The second half: writes outcome.NewText through the one save routine (which keeps the older file
+// as a backup) and fills in Written, Backup and Report; a write that fails ends the command
+// (status 1). Prints nothing.
+void WriteSave(sContext& ctx, sSaveOutcome& outcome);
+
+// Saves changed as Save does: PrepareSave; then prints the review of the changes (the line
+// difference against the file as it was read) and the warnings the new values bring; then, unless
+// dryRun or nothing changes, WriteSave and its report. Status 0, or kExitWouldChange for a dry run
+// that would change the file.
 int SaveConfiguration(sContext& ctx, const sLoaded& before, const sConfiguration& changed, bool dryRun);
 
 // Windows-1252 bytes as UTF-8 for the terminal.
@@ -129,7 +156,9 @@ int RunSet(sContext& ctx);
 int RunKeys(sContext& ctx);
 int RunDiff(sContext& ctx);
 int RunBackups(sContext& ctx);
+int RunBackupsPrune(sContext& ctx);
 int RunRestore(sContext& ctx);
+int RunApply(sContext& ctx);
 
 int RunPrinterList(sContext& ctx);
 int RunPrinterAdd(sContext& ctx);

@@ -3,10 +3,13 @@
 #include <cerrno>
 #include <map>
 
+#include "kelvaro/cli/change_report.h"
 #include "kelvaro/cli/command.h"
 #include "kelvaro/cli/json.h"
 #include "kelvaro/cli/key_reference.h"
+#include "kelvaro/cli/record_checks.h"
 #include "kelvaro/cli/setting_keys.h"
+#include "kelvaro/cli/unified_diff.h"
 #include "kelvaro/config/config_backup.h"
 #include "kelvaro/config/config_diff.h"
 #include "kelvaro/config/config_text.h"
@@ -66,50 +69,8 @@ std::string ReadOrFail(const std::string& path) {
   return text;
 }
 
-// The record checks of the dialogs' Save, for the entries a set has changed.
-void CheckPrinter(const sPrinter& p, const std::string& shown, std::vector<std::string>& errors) {
-  if (p.Description.empty() || p.PrinterAETitle.empty() || p.PrinterAddress.empty() || p.PrinterQueue.empty()) {
-    errors.push_back(shown + ": Fill out all fields. (Description, PrinterAETitle, PrinterAddress and "
-                             "PrinterQueue must not be empty)");
-  }
-  const struct {
-    bool use;
-    const std::string& file;
-    const char* message;
-  } files[] = {
-      {p.UseGrayGraduation, p.GrayGraduationFile, "Gray graduation file is empty."},
-      {p.UseColorGraduation, p.ColorGraduationFile, "Color graduation file is empty."},
-      {p.UseRedGraduation, p.RedGraduationFile, "Red graduation file is empty."},
-      {p.UseGreenGraduation, p.GreenGraduationFile, "Green graduation file is empty."},
-      {p.UseBlueGraduation, p.BlueGraduationFile, "Blue graduation file is empty."},
-  };
-  for (const auto& f : files) {
-    if (f.use && f.file.empty()) errors.push_back(shown + ": " + f.message);
-  }
-}
-
-void CheckPaper(const sPaper& p, const std::string& shown, std::vector<std::string>& errors, const sContext& ctx) {
-  if (p.Name.empty()) {
-    errors.push_back(shown + ": No title for paper size defined. Fill in a proper title that is available at your "
-                             "printing client, i.e. '14INX17IN'.");
-  }
-  if (p.SizeX == 0 || p.SizeY == 0) {
-    errors.push_back(shown + ": No proper page size defined. A Page can not have the width or height defined "
-                             "with 0.");
-  }
-  if (p.PaperLabel.empty() && errors.empty()) {
-    ctx.Warn(shown + ": No proper paper label defined. The selection of the correct paper tray of the printer "
-                     "might fail.");
-  }
-}
-
 // "paper.A4" of "paper.A4.SizeX".
 std::string RecordShown(const sKeyReference& ref) { return ref.Shown.substr(0, ref.Shown.rfind('.')); }
-
-bool IsChannelSwitch(const char* name) {
-  const std::string n = name;
-  return n == "UseRedGraduation" || n == "UseGreenGraduation" || n == "UseBlueGraduation";
-}
 
 // The keys of one kind, each with what it takes and, for settings, the page that edits it.
 template <class Record>
@@ -166,16 +127,9 @@ int RunCheck(sContext& ctx) {
   const std::size_t warnings = findings.size() - errors;
 
   if (ctx.Json) {
-    JsonWriter json;
-    json.BeginObject().Key("file").String(ctx.ConfigPath).Key("errors").Number(static_cast<long long>(errors));
-    json.Key("warnings").Number(static_cast<long long>(warnings));
-    json.Key("findings").BeginArray();
-    for (const sFinding& f : findings) {
-      json.BeginObject().Key("severity").String(f.Severity).Key("page").String(f.Page).Key("text").String(f.Text);
-      json.EndObject();
-    }
-    json.EndArray().EndObject();
-    ctx.Out << json.Line();
+    Json list = Json::array();
+    for (const sFinding& f : findings) list.push_back({{"severity", f.Severity}, {"page", f.Page}, {"text", f.Text}});
+    ctx.Out << JsonLine({{"file", ctx.ConfigPath}, {"errors", errors}, {"warnings", warnings}, {"findings", list}});
   } else {
     for (const sFinding& f : findings) {
       ctx.Out << ctx.ConfigPath << ": " << f.Severity << ": " << f.Text << " (page \"" << f.Page << "\")\n";
@@ -195,15 +149,13 @@ int RunShow(sContext& ctx) {
     ctx.Out << kelvaro::config::ConfigFileText(c);
     return kExitOk;
   }
-  JsonWriter json;
-  json.BeginObject().Key("file").String(ctx.ConfigPath).Key("settings").BeginObject();
-  for (const sSettingKey& key : SettingKeys()) json.Key(key.Name).Raw(JsonValue(key, c));
-  json.EndObject();
-  WriteRecords(json.Key("printers"), c.Printers, PrinterKeys());
-  WriteRecords(json.Key("paperSizes"), c.PaperSizes, PaperKeys());
-  WriteRecords(json.Key("headers"), c.Headers, HeaderKeys());
-  json.EndObject();
-  ctx.Out << json.Line();
+  Json settings = Json::object();
+  for (const sSettingKey& key : SettingKeys()) settings[key.Name] = JsonValue(key, c);
+  ctx.Out << JsonLine({{"file", ctx.ConfigPath},
+                       {"settings", settings},
+                       {"printers", RecordsJson(c.Printers, PrinterKeys())},
+                       {"paperSizes", RecordsJson(c.PaperSizes, PaperKeys())},
+                       {"headers", RecordsJson(c.Headers, HeaderKeys())}});
   return kExitOk;
 }
 
@@ -211,21 +163,21 @@ int RunGet(sContext& ctx) {
   const sLoaded loaded = LoadConfiguration(ctx);
   const sKeyReference ref = ResolveKey(loaded.Model, ctx.Args[0]);
   if (ctx.Json) {
-    JsonWriter json;
-    json.BeginObject().Key("key").String(ref.Shown).Key("value").Raw(JsonValueOf(ref, loaded.Model)).EndObject();
-    ctx.Out << json.Line();
+    ctx.Out << JsonLine({{"key", ref.Shown}, {"value", JsonValueOf(ref, loaded.Model)}});
   } else {
     ctx.Out << Utf8(WrittenValueOf(ref, loaded.Model)) << "\n";
   }
   return kExitOk;
 }
 
-int RunSet(sContext& ctx) {
+namespace {
+
+int SetValues(sContext& ctx) {
   const sLoaded loaded = LoadForChange(ctx);
   sConfiguration model = loaded.Model;
   std::vector<std::string> errors;
   // The entries changed, with the name they were given by ("paper.A4").
-  std::map<int, std::string> printers, papers;
+  std::map<int, std::string> printers, papers, headers;
 
   for (const std::string& assignment : ctx.Args) {
     const std::size_t eq = assignment.find('=');
@@ -249,8 +201,7 @@ int RunSet(sContext& ctx) {
       sPrinter probe = model.Printers.GetAt(ref.Index);
       std::string ignored;
       if (StoreValue(*ref.Printer, probe, value, model, ignored) && *ref.Printer->Field(probe).Switch) {
-        errors.push_back(shown + ": cannot be YES while UseColorGraduation is YES (the color graduation applies "
-                                 "to red, green and blue)");
+        errors.push_back(shown + ": " + kChannelWithColorMessage);
         continue;
       }
     }
@@ -268,14 +219,28 @@ int RunSet(sContext& ctx) {
       printers.emplace(ref.Index, RecordShown(ref));
     }
     if (ref.Kind == eRecordKind::Paper) papers.emplace(ref.Index, RecordShown(ref));
+    if (ref.Kind == eRecordKind::Header) headers.emplace(ref.Index, RecordShown(ref));
   }
   for (const auto& [index, shown] : printers) CheckPrinter(model.Printers.GetAt(index), shown, errors);
   for (const auto& [index, shown] : papers) CheckPaper(model.PaperSizes.GetAt(index), shown, errors, ctx);
+  for (const auto& [index, shown] : headers) CheckHeader(model.Headers.GetAt(index), shown, errors);
   if (!errors.empty()) {
     for (const std::string& error : errors) ctx.Err << "kelvaroctl: " << error << "\n";
+    if (ctx.Json) ctx.Out << JsonLine(ChangeJson(ctx, nullptr, errors));
     return kExitUsage;
   }
-  return SaveConfiguration(ctx, loaded, model, ctx.Has("--dry-run"));
+  if (!ctx.Json) return SaveConfiguration(ctx, loaded, model, ctx.Has("--dry-run"));
+  sSaveOutcome outcome = PrepareSave(ctx, loaded, model);
+  for (const std::string& warning : outcome.NewWarnings) ctx.Warn(warning);
+  if (outcome.Changed && !ctx.Has("--dry-run")) WriteSave(ctx, outcome);
+  ctx.Out << JsonLine(ChangeJson(ctx, &outcome, {}));
+  return SaveStatus(outcome);
+}
+
+}  // namespace
+
+int RunSet(sContext& ctx) {
+  return AnsweringInJson(ctx, [&] { return SetValues(ctx); });
 }
 
 int RunKeys(sContext& ctx) {
@@ -297,22 +262,25 @@ int RunDiff(sContext& ctx) {
     newText = ReadOrFail(ctx.Args[0]);
   }
   const kelvaro::config::sTextDiff diff = DiffConfigTexts(oldText, newText);
-  ctx.Out << EndLine(Utf8(FormatDiff(diff)));
+  if (ctx.Has("--unified")) {
+    ctx.Out << UnifiedDiff(oldText, newText, diff, ctx.ConfigPath, ctx.Args.empty() ? ctx.ConfigPath : ctx.Args[0]);
+  } else {
+    ctx.Out << EndLine(Utf8(FormatDiff(diff)));
+  }
   return diff.Identical ? kExitOk : kExitFailed;
 }
 
 int RunBackups(sContext& ctx) {
   const std::vector<kelvaro::config::sBackupFile> backups = kelvaro::config::ListBackups(ctx.ConfigPath);
   if (ctx.Json) {
-    JsonWriter json;
-    json.BeginObject().Key("file").String(ctx.ConfigPath).Key("backups").BeginArray();
+    Json list = Json::array();
     for (const auto& b : backups) {
-      json.BeginObject().Key("path").String(b.Path).Key("number").Number(b.Number);
-      json.Key("modified").String(kelvaro::config::FormatFileTime(b.ModifiedNs));
-      json.Key("size").Number(static_cast<long long>(b.Size)).EndObject();
+      list.push_back({{"path", b.Path},
+                      {"number", b.Number},
+                      {"modified", kelvaro::config::FormatFileTime(b.ModifiedNs)},
+                      {"size", b.Size}});
     }
-    json.EndArray().EndObject();
-    ctx.Out << json.Line();
+    ctx.Out << JsonLine({{"file", ctx.ConfigPath}, {"backups", list}});
     return kExitOk;
   }
   if (backups.empty()) {
@@ -351,8 +319,9 @@ int RunRestore(sContext& ctx) {
   const bool hasCurrent = kelvaro::config::TakeFileStamp(ctx.ConfigPath, &current).Exists;
   const std::string backup = ReadOrFail(backupPath);
   if (!hasCurrent) ctx.Out << "There is no file '" << ctx.ConfigPath << "' now.\n\n";
-  ctx.Out << EndLine(Utf8(FormatDiff(DiffConfigTexts(current, backup))));
-  if (ctx.Has("--dry-run")) return kExitOk;
+  const kelvaro::config::sTextDiff diff = DiffConfigTexts(current, backup);
+  ctx.Out << EndLine(Utf8(FormatDiff(diff)));
+  if (ctx.Has("--dry-run")) return hasCurrent && diff.Identical ? kExitOk : kExitWouldChange;
 
   std::string report;
   if (!kelvaro::RestoreConfigurationBackup(ctx.ConfigPath, backupPath, report, &ctx.Lock)) {

@@ -1,82 +1,24 @@
 #include "kelvaro/cli/json.h"
 
-#include <cstdio>
-
 namespace kelvaro::cli {
 
-std::string JsonString(const std::string& utf8) {
-  std::string out = "\"";
-  for (const char ch : utf8) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20 || c == 0x7F) {
-          char escaped[8];
-          std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
-          out += escaped;
-        } else {
-          out += ch;
-        }
-    }
+std::string JsonLine(const Json& value) {
+  return value.dump(-1, ' ', false, Json::error_handler_t::replace) + "\n";
+}
+
+std::string JsonTypeName(const Json& value) {
+  switch (value.type()) {
+    case Json::value_t::null: return "null";
+    case Json::value_t::object: return "an object";
+    case Json::value_t::array: return "an array";
+    case Json::value_t::string: return "a string";
+    case Json::value_t::boolean: return "a boolean";
+    case Json::value_t::number_integer:
+    case Json::value_t::number_unsigned:
+    case Json::value_t::number_float: return "a number";
+    default: break;
   }
-  out += '"';
-  return out;
-}
-
-void JsonWriter::BeforeValue() {
-  if (needComma_) text_ += ',';
-  needComma_ = true;
-}
-
-JsonWriter& JsonWriter::BeginObject() {
-  BeforeValue();
-  text_ += '{';
-  needComma_ = false;
-  return *this;
-}
-
-JsonWriter& JsonWriter::EndObject() {
-  text_ += '}';
-  needComma_ = true;
-  return *this;
-}
-
-JsonWriter& JsonWriter::BeginArray() {
-  BeforeValue();
-  text_ += '[';
-  needComma_ = false;
-  return *this;
-}
-
-JsonWriter& JsonWriter::EndArray() {
-  text_ += ']';
-  needComma_ = true;
-  return *this;
-}
-
-JsonWriter& JsonWriter::Key(const std::string& name) {
-  BeforeValue();
-  text_ += JsonString(name);
-  text_ += ':';
-  needComma_ = false;
-  return *this;
-}
-
-JsonWriter& JsonWriter::String(const std::string& utf8) { return Raw(JsonString(utf8)); }
-
-JsonWriter& JsonWriter::Number(long long value) { return Raw(std::to_string(value)); }
-
-JsonWriter& JsonWriter::Bool(bool value) { return Raw(value ? "true" : "false"); }
-
-JsonWriter& JsonWriter::Raw(const std::string& json) {
-  BeforeValue();
-  text_ += json;
-  return *this;
+  return "a value of another kind";
 }
 
 }  // namespace kelvaro::cli

@@ -1,34 +1,20 @@
-// A small writer of JSON text for kelvaroctl's --json output: one compact line per answer.
+// JSON for kelvaroctl: the documents it reads (apply's desired state) and the answers it prints
+// with --json, one compact line each. Objects keep their members in the order they were added.
 #pragma once
 
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 namespace kelvaro::cli {
 
-// A JSON string literal of UTF-8 text: quotes, backslashes and control characters escaped.
-std::string JsonString(const std::string& utf8);
+using Json = nlohmann::ordered_json;
 
-// Builds one JSON value; commas and nesting are looked after. Keys and strings are UTF-8.
-class JsonWriter {
- public:
-  JsonWriter& BeginObject();
-  JsonWriter& EndObject();
-  JsonWriter& BeginArray();
-  JsonWriter& EndArray();
-  JsonWriter& Key(const std::string& name);
-  JsonWriter& String(const std::string& utf8);
-  JsonWriter& Number(long long value);
-  JsonWriter& Bool(bool value);
-  // A value already in JSON form (a number's text, a literal).
-  JsonWriter& Raw(const std::string& json);
+// value as one line of compact JSON, followed by a line feed. Bytes of a text that are not UTF-8
+// (a path given on the command line) are shown as U+FFFD: JSON text is UTF-8.
+std::string JsonLine(const Json& value);
 
-  // The text so far, followed by a line feed.
-  std::string Line() const { return text_ + "\n"; }
-
- private:
-  void BeforeValue();
-  std::string text_;
-  bool needComma_ = false;
-};
+// JSON's name for the type of value, for messages ("a string", "an array", ...).
+std::string JsonTypeName(const Json& value);
 
 }  // namespace kelvaro::cli

@@ -47,7 +47,8 @@ void PrintHelp(std::ostream& out) {
          "\n"
          "Options:\n"
          "  -c, --config FILE  the configuration file (default: config.cfg in the current folder)\n"
-         "      --json         machine-readable output (check, get, show, list, backups, echo, ping)\n"
+         "      --json         machine-readable output (check, get, show, set, apply, list, backups, echo,\n"
+         "                     ping, restart)\n"
          "  -h, --help         print this help, or a command's (kelvaroctl COMMAND --help), and exit\n"
          "      --version      print the version and exit\n"
          "\n"
@@ -69,10 +70,12 @@ void PrintHelp(std::ostream& out) {
          "the fields of entries are printer.AETITLE.KEY, paper.TITLE.KEY and header.NAME.KEY.\n"
          "kelvaroctl keys lists them all.\n"
          "\n"
-         "Exit status: 0 done; 1 the check found errors, a test failed, a write failed, another save\n"
-         "of the file did not end in time, or the files differ (diff); 2 a usage error, a refused key\n"
-         "or value, a file that cannot be read (or is too large for the memory), or one that is not a\n"
-         "configuration file (never built on).\n";
+         "Exit status: 0 done (with --dry-run or apply --check: nothing would change); 1 the check\n"
+         "found errors, a test failed, a write failed, another save of the file did not end in time,\n"
+         "or the files differ (diff); 2 a usage error, a refused key or value, a file that cannot be\n"
+         "read (or is too large for the memory), or one that is not a configuration file (never built\n"
+         "on); 3 with --dry-run or apply --check: the file would change (nothing was written); 4 add:\n"
+         "the entry exists already (nothing was written).\n";
 }
 
 // text broken into lines of at most width characters, at blanks.
@@ -180,7 +183,10 @@ std::string sContext::Option(const std::string& option) const {
   return found == Options.end() ? std::string() : found->second;
 }
 
-void sContext::Warn(const std::string& text) const { Err << kProgram << ": warning: " << text << "\n"; }
+void sContext::Warn(const std::string& text) const {
+  Err << kProgram << ": warning: " << text << "\n";
+  Warnings.push_back(text);
+}
 
 std::string Utf8(const std::string& cp1252) { return platform::Windows1252ToUtf8(cp1252); }
 
@@ -249,6 +255,11 @@ int SaveWaitMs(const sContext& ctx) {
   return static_cast<int>(std::ceil(seconds * 1000.0));
 }
 
+[[noreturn]] void FailChangedMeanwhile(const sContext& ctx) {
+  Fail(kExitFailed,
+       "'" + ctx.ConfigPath + "' was changed by another program while kelvaroctl worked on it; nothing was written");
+}
+
 }  // namespace
 
 void LockForWriting(sContext& ctx) {
@@ -256,13 +267,14 @@ void LockForWriting(sContext& ctx) {
   if (!ctx.Lock.Acquire(ctx.ConfigPath, waitMs)) Fail(kExitFailed, OneLine(ctx.Lock.Problem()));
 }
 
-sLoaded LoadForChange(sContext& ctx) {
+sLoaded LoadForChange(sContext& ctx, bool dryRun) {
   // A file that is not there is told as the reader tells it, and leaves no lock file behind.
-  if (!ctx.Has("--dry-run") && platform::IsFileOrLink(ctx.ConfigPath)) LockForWriting(ctx);
+  if (!dryRun && platform::IsFileOrLink(ctx.ConfigPath)) LockForWriting(ctx);
   return LoadConfiguration(ctx);
 }
 
-int SaveConfiguration(sContext& ctx, const sLoaded& before, const sConfiguration& changed, bool dryRun) {
+sSaveOutcome PrepareSave(const sContext& ctx, const sLoaded& before, const sConfiguration& changed) {
+  sSaveOutcome outcome;
   kelvaro::sSaveCheck check;
   check.Path = ctx.ConfigPath;
   check.NewText = kelvaro::config::ConfigFileText(changed);
@@ -270,30 +282,37 @@ int SaveConfiguration(sContext& ctx, const sLoaded& before, const sConfiguration
   check.BuiltOn = &before.Counts;
   const kelvaro::sSaveDecision decision = kelvaro::DecideSave(check);
   if (decision.Step == kelvaro::eSaveStep::Refuse) Fail(kExitUsage, decision.Refusal + "; nothing was written");
-  if (decision.Step == kelvaro::eSaveStep::ChangedOnDisk) {
-    Fail(kExitFailed, "'" + ctx.ConfigPath +
-                          "' was changed by another program while kelvaroctl worked on it; nothing was written");
-  }
-  const kelvaro::config::sTextDiff diff = kelvaro::config::DiffConfigTexts(before.Text, check.NewText);
-  if (diff.Identical) {
+  if (decision.Step == kelvaro::eSaveStep::ChangedOnDisk) FailChangedMeanwhile(ctx);
+  outcome.Diff = kelvaro::config::DiffConfigTexts(before.Text, check.NewText);
+  outcome.Changed = !outcome.Diff.Identical;
+  outcome.NewText = std::move(check.NewText);
+  outcome.Disk = decision.Disk;
+  if (outcome.Changed) outcome.NewWarnings = kelvaro::NewWarnings(before.Model, changed, ConfigFolderOf(ctx.ConfigPath));
+  return outcome;
+}
+
+void WriteSave(sContext& ctx, sSaveOutcome& outcome) {
+  const kelvaro::sSaveResult saved =
+      kelvaro::SaveConfigurationFile(ctx.ConfigPath, outcome.NewText, outcome.Disk, &ctx.Lock, SaveWaitMs(ctx));
+  if (saved.Outcome == kelvaro::eSaveOutcome::Changed) FailChangedMeanwhile(ctx);
+  if (!saved.Written()) Fail(kExitFailed, OneLine(saved.Report));
+  outcome.Written = true;
+  outcome.Backup = saved.Backup;
+  outcome.Report = saved.Report;
+}
+
+int SaveConfiguration(sContext& ctx, const sLoaded& before, const sConfiguration& changed, bool dryRun) {
+  sSaveOutcome outcome = PrepareSave(ctx, before, changed);
+  if (!outcome.Changed) {
     ctx.Out << "No changes: '" << ctx.ConfigPath << "' was not written.\n";
     return kExitOk;
   }
   // The review: what changes, and what the check would now warn about that it did not before.
-  ctx.Out << EndLine(Utf8(kelvaro::config::FormatDiff(diff)));
-  for (const std::string& warning : kelvaro::NewWarnings(before.Model, changed, ConfigFolderOf(ctx.ConfigPath))) {
-    ctx.Warn(warning);
-  }
-  if (dryRun) return kExitOk;
-
-  const kelvaro::sSaveResult saved =
-      kelvaro::SaveConfigurationFile(ctx.ConfigPath, check.NewText, decision.Disk, &ctx.Lock);
-  if (saved.Outcome == kelvaro::eSaveOutcome::Changed) {
-    Fail(kExitFailed, "'" + ctx.ConfigPath +
-                          "' was changed by another program while kelvaroctl worked on it; nothing was written");
-  }
-  if (!saved.Written()) Fail(kExitFailed, OneLine(saved.Report));
-  ctx.Out << "\n" << EndLine(saved.Report);
+  ctx.Out << EndLine(Utf8(kelvaro::config::FormatDiff(outcome.Diff)));
+  for (const std::string& warning : outcome.NewWarnings) ctx.Warn(warning);
+  if (dryRun) return kExitWouldChange;
+  WriteSave(ctx, outcome);
+  ctx.Out << "\n" << EndLine(outcome.Report);
   return kExitOk;
 }
 

@@ -95,7 +95,7 @@ std::string WrittenValueOf(const sKeyReference& ref, const sConfiguration& model
                  [](const auto& key, auto& record) { return WrittenValue(key, record); });
 }
 
-std::string JsonValueOf(const sKeyReference& ref, const sConfiguration& model) {
+Json JsonValueOf(const sKeyReference& ref, const sConfiguration& model) {
   return OnField(ref, const_cast<sConfiguration&>(model),
                  [](const auto& key, auto& record) { return JsonValue(key, record); });
 }

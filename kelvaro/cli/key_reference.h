@@ -28,7 +28,7 @@ sKeyReference ResolveKey(const sConfiguration& model, const std::string& key);
 
 // The value as the writer writes it (Windows-1252), and as JSON.
 std::string WrittenValueOf(const sKeyReference& ref, const sConfiguration& model);
-std::string JsonValueOf(const sKeyReference& ref, const sConfiguration& model);
+Json JsonValueOf(const sKeyReference& ref, const sConfiguration& model);
 
 // StoreValue on the field the reference names.
 bool StoreValueOf(const sKeyReference& ref, sConfiguration& model, const std::string& value, std::string& why);

@@ -5,6 +5,7 @@
 #include "kelvaro/cli/command.h"
 #include "kelvaro/cli/json.h"
 #include "kelvaro/cli/key_reference.h"
+#include "kelvaro/cli/record_checks.h"
 #include "kelvaro/cli/setting_keys.h"
 #include "kelvaro/config/paper_sizes.h"
 #include "platform/encoding.h"
@@ -54,9 +55,7 @@ std::string EntryArgument(const std::string& utf8, const std::string& what) {
 template <class List, class Keys, class Row>
 int PrintList(sContext& ctx, const List& list, const Keys& keys, std::vector<std::string> heading, Row row) {
   if (ctx.Json) {
-    JsonWriter json;
-    WriteRecords(json, list, keys);
-    ctx.Out << json.Line();
+    ctx.Out << JsonLine(RecordsJson(list, keys));
     return kExitOk;
   }
   std::vector<std::vector<std::string>> rows = {std::move(heading)};
@@ -105,7 +104,7 @@ int RunPrinterAdd(sContext& ctx) {
 
   sConfiguration model = loaded.Model;
   if (model.Printers.ContainsAETitle(printer.PrinterAETitle)) {
-    Fail(kExitUsage, "'" + ctx.Args[0] + "': Printer already exists");
+    Fail(kExitExists, "'" + ctx.Args[0] + "': Printer already exists");
   }
   model.Printers.AddTail(printer);
   return SaveList(ctx, loaded, model);
@@ -144,6 +143,9 @@ int RunPaperAdd(sContext& ctx) {
     Fail(kExitUsage, "No title for paper size defined. Fill in a proper title that is available at your printing "
                      "client, i.e. '14INX17IN'.");
   }
+  if (const std::string problem = SectionNameProblem(paper.Name); !problem.empty()) {
+    Fail(kExitUsage, "TITLE: the name " + problem);
+  }
   if (!ctx.Has("--size")) {
     Fail(kExitUsage, "No proper page size defined. A Page can not have the width or height defined with 0. "
                      "(--size names a standard paper size)");
@@ -151,19 +153,22 @@ int RunPaperAdd(sContext& ctx) {
   const std::string size = ctx.Option("--size");
   int position = -1;
   std::string names;
-  for (int i = 0; i < StandardPaperSizeCount; ++i) {
-    if (EqualIgnoringCaseAscii(StandardPaperSizes[i].Name, size)) position = i;
-    names += (i == 0 ? "" : ", ") + std::string(StandardPaperSizes[i].Name);
+  // The standard paper sizes, then DICOM's film sizes (A4 and A3 are both: the first one counts).
+  for (int i = 0; i < StandardSheetCount; ++i) {
+    const std::string name = StandardSheetName(i);
+    const bool seen = (", " + names + ", ").find(", " + name + ", ") != std::string::npos;
+    if (position < 0 && EqualIgnoringCaseAscii(name, size)) position = i;
+    if (!seen) names += (i == 0 ? "" : ", ") + name;
   }
   if (position < 0) Fail(kExitUsage, "--size '" + size + "' is not a standard paper size (" + names + ")");
-  StandardPaperSizeValues(position, paper.SizeX, paper.SizeY, paper.PaperLabel);
+  StandardSheetValues(position, paper.SizeX, paper.SizeY, paper.PaperLabel);
   if (ctx.Has("--label")) paper.PaperLabel = EntryArgument(ctx.Option("--label"), "--label");
   if (paper.PaperLabel.empty()) {
     ctx.Warn("No proper paper label defined. The selection of the correct paper tray of the printer might fail.");
   }
 
   sConfiguration model = loaded.Model;
-  if (model.PaperSizes.ContainsName(paper.Name)) Fail(kExitUsage, "'" + ctx.Args[0] + "': Paper already exists");
+  if (model.PaperSizes.ContainsName(paper.Name)) Fail(kExitExists, "'" + ctx.Args[0] + "': Paper already exists");
   model.PaperSizes.AddTail(paper);
   return SaveList(ctx, loaded, model);
 }
@@ -196,9 +201,12 @@ int RunHeaderAdd(sContext& ctx) {
   sHeader header;
   header.Name = platform::UpperCaseWindows1252(TextArgument(ctx.Args[0], "NAME"));
   header.IncludeFile = EntryArgument(ctx.Args[1], "FILE");
+  if (const std::string problem = SectionNameProblem(header.Name); !problem.empty()) {
+    Fail(kExitUsage, "NAME: the name " + problem);
+  }
   sConfiguration model = loaded.Model;
   if (model.Headers.ContainsName(header.Name)) {
-    Fail(kExitUsage, "'" + Utf8(header.Name) + "': Header bitmap already exists");
+    Fail(kExitExists, "'" + Utf8(header.Name) + "': Header bitmap already exists");
   }
   model.Headers.AddTail(header);
   return SaveList(ctx, loaded, model);

@@ -9,12 +9,16 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <memory>
 
 #include "kelvaro/cli/command.h"
 #include "kelvaro/cli/json.h"
 #include "kelvaro/cli/key_reference.h"
+#include "kelvaro/cli/restart_answer.h"
 #include "kelvaro/dicomcheck/server_check.h"
+#include "kelvaro/dicomprint/png_picture.h"
 #include "kelvaro/dicomprint/test_print.h"
+#include "kelvaro/server/config_warnings.h"
 #include "kelvaro/server/ping.h"
 #include "kelvaro/server/restart.h"
 #include "kelvaro/server/save_report.h"
@@ -31,7 +35,10 @@ namespace {
 const char* OutcomeName(eServerCheckOutcome outcome) {
   switch (outcome) {
     case eServerCheckOutcome::Answered: return "answered";
+    case eServerCheckOutcome::AnsweredWithStatus: return "answered with status";
     case eServerCheckOutcome::Rejected: return "rejected";
+    case eServerCheckOutcome::Closed: return "closed";
+    case eServerCheckOutcome::Aborted: return "aborted";
     case eServerCheckOutcome::NoAnswer: return "no answer";
     case eServerCheckOutcome::NothingListening: return "nothing listening";
     case eServerCheckOutcome::Cancelled: return "cancelled";
@@ -58,6 +65,39 @@ int TimeoutMs(const sContext& ctx) {
     Fail(kExitUsage, "--timeout '" + ctx.Option("--timeout") + "': a number of seconds from more than 0 to 3600");
   }
   return static_cast<int>(std::ceil(seconds * 1000.0));
+}
+
+// --calling-aet AETITLE: the AE title Kelvaro calls under, KELVARO when not given.
+std::string CallingAETitle(const sContext& ctx) {
+  if (!ctx.Has("--calling-aet")) return "KELVARO";
+  const std::string title = Cp1252Argument(ctx.Option("--calling-aet"), "--calling-aet");
+  const std::string problem = AETitleProblem(title);
+  if (!problem.empty()) Fail(kExitUsage, "--calling-aet '" + ctx.Option("--calling-aet") + "' " + problem);
+  return title;
+}
+
+// The value of option in capitals, when it is one of terms; otherwise the end of the command.
+std::string TermOption(const sContext& ctx, const std::string& option, const char* const* terms, int count) {
+  std::string value = ctx.Option(option);
+  for (char& c : value) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  std::string list;
+  for (int i = 0; i < count; ++i) {
+    if (value == terms[i]) return value;
+    list += std::string(i == 0 ? "" : i + 1 == count ? " or " : ", ") + terms[i];
+  }
+  Fail(kExitUsage, option + " '" + ctx.Option(option) + "': one of " + list);
+}
+
+// A whole number from min to max given with option.
+int NumberOption(const sContext& ctx, const std::string& option, int min, int max) {
+  int value = 0;
+  if (!platform::ParseIntText(ctx.Option(option), value) || value < min || value > max) {
+    Fail(kExitUsage, option + " '" + ctx.Option(option) + "': a whole number from " + std::to_string(min) + " to " +
+                         std::to_string(max));
+  }
+  return value;
 }
 
 // The folder of the configuration file: where the server lives, with its start script and the
@@ -94,11 +134,13 @@ class FolderScope {
 
 // The verification of the server that the configuration names, reported. After a restart,
 // mayStillBeStarting says whether a refused connection is worth another try.
+// With --json the answer is printed, or put in answer when that is given.
 int CheckServer(sContext& ctx, const sConfiguration& model, int timeoutMs,
-                std::function<bool()> mayStillBeStarting = std::function<bool()>()) {
+                std::function<bool()> mayStillBeStarting = std::function<bool()>(), Json* answer = nullptr) {
   sServerCheckRequest request;
   request.Port = model.Port;
   request.CalledAETitle = model.ServerAETitle;
+  request.CallingAETitle = CallingAETitle(ctx);
   request.TotalTimeoutMs = timeoutMs;
   request.MayStillBeStarting = std::move(mayStillBeStarting);
   request.AttemptTimeoutSeconds = std::max(1, std::min(request.AttemptTimeoutSeconds, (timeoutMs + 999) / 1000));
@@ -106,12 +148,20 @@ int CheckServer(sContext& ctx, const sConfiguration& model, int timeoutMs,
   const std::string message = ServerCheckMessage(request, result);
   const bool answered = result.Outcome == eServerCheckOutcome::Answered;
   if (ctx.Json) {
-    JsonWriter json;
-    json.BeginObject().Key("host").String(request.Host).Key("port").Number(request.Port);
-    json.Key("aeTitle").String(Utf8(request.CalledAETitle)).Key("outcome").String(OutcomeName(result.Outcome));
-    json.Key("elapsedMs").Number(result.ElapsedMs).Key("attempts").Number(result.Attempts);
-    json.Key("reason").String(result.Reason).Key("message").String(message).EndObject();
-    ctx.Out << json.Line();
+    const Json echo = {{"host", request.Host},
+                       {"port", request.Port},
+                       {"aeTitle", Utf8(request.CalledAETitle)},
+                       {"outcome", OutcomeName(result.Outcome)},
+                       {"elapsedMs", result.ElapsedMs},
+                       {"attempts", result.Attempts},
+                       {"status", result.Status >= 0 ? Json(result.Status) : Json(nullptr)},
+                       {"reason", result.Reason},
+                       {"message", message}};
+    if (answer) {
+      *answer = echo;
+    } else {
+      ctx.Out << JsonLine(echo);
+    }
     return answered ? kExitOk : kExitFailed;
   }
   return Report(ctx, answered, message);
@@ -146,22 +196,11 @@ int RunPing(sContext& ctx) {
   const bool answered = PingPrinter(host, message, kPingTimeoutMs, &result);
   if (index >= 0) message = Utf8(message);
   if (ctx.Json) {
-    JsonWriter json;
-    json.BeginObject().Key("host").String(index >= 0 ? Utf8(host) : host);
-    json.Key("printer");
-    if (index >= 0) {
-      json.String(target);
-    } else {
-      json.Raw("null");
-    }
-    json.Key("answered").Bool(answered).Key("roundTripMs");
-    if (answered) {
-      json.Number(result.RoundTripMs);
-    } else {
-      json.Raw("null");
-    }
-    json.Key("message").String(message).EndObject();
-    ctx.Out << json.Line();
+    ctx.Out << JsonLine({{"host", index >= 0 ? Utf8(host) : host},
+                         {"printer", index >= 0 ? Json(target) : Json()},
+                         {"answered", answered},
+                         {"roundTripMs", answered ? Json(result.RoundTripMs) : Json()},
+                         {"message", message}});
     return answered ? kExitOk : kExitFailed;
   }
   return Report(ctx, answered, message);
@@ -170,10 +209,11 @@ int RunPing(sContext& ctx) {
 int RunTestPage(sContext& ctx) {
   const sLoaded loaded = LoadConfiguration(ctx);
   const sPrinter& printer = PrinterOf(loaded.Model, ctx.Args[0]);
+  const int timeoutMs = ctx.Has("--timeout") ? TimeoutMs(ctx) : kLprClientTimeoutMs;
   sTestPageResult result;
   {
     FolderScope folder(ServerFolder(ctx));
-    result = SendTestPage(printer.PrinterAddress, printer.PrinterQueue);
+    result = SendTestPage(printer.PrinterAddress, printer.PrinterQueue, timeoutMs);
   }
   return Report(ctx, result.Succeeded(), TestPageMessage(result));
 }
@@ -184,8 +224,35 @@ int RunPrintTest(sContext& ctx) {
   const sPrinter& printer = PrinterOf(loaded.Model, ctx.Args[0]);
   dicomprint::sTestPrintRequest request = dicomprint::TestPrintRequestFor(loaded.Model, printer);
   if (timeoutMs > 0) request.AnswerTimeoutMs = timeoutMs;
+  request.CallingAETitle = CallingAETitle(ctx);
+  if (ctx.Has("--medium")) {
+    request.MediumType = TermOption(ctx, "--medium", dicomprint::kMediumTerms, dicomprint::kMediumTermCount);
+  }
+  if (ctx.Has("--magnification")) {
+    request.Magnification =
+        TermOption(ctx, "--magnification", dicomprint::kMagnificationTerms, dicomprint::kMagnificationTermCount);
+  }
+  if (ctx.Has("--illumination")) request.Illumination = NumberOption(ctx, "--illumination", 0, 65535);
+  if (ctx.Has("--ambient")) request.ReflectedAmbientLight = NumberOption(ctx, "--ambient", 0, 65535);
+  if (ctx.Has("--presentation-lut")) {
+    const char* const shapes[] = {dicomprint::kIdentityLut};
+    TermOption(ctx, "--presentation-lut", shapes, 1);
+    request.PresentationLut = true;
+  }
+  if (ctx.Has("--bits")) {
+    request.Bits = NumberOption(ctx, "--bits", 8, 12);
+    if (request.Bits != 8 && request.Bits != 12) Fail(kExitUsage, "--bits '" + ctx.Option("--bits") + "': 8 or 12");
+  }
+  if (ctx.Has("--picture")) {
+    const std::string path = ctx.Option("--picture");
+    auto picture = std::make_shared<dicomprint::sGrayPicture>();
+    std::string why;
+    if (!dicomprint::ReadPngPicture(path, *picture, why)) Fail(kExitUsage, "--picture '" + path + "' " + why);
+    request.Picture = std::move(picture);
+    request.PictureName = path;
+  }
   const dicomprint::sTestPrintResult result = dicomprint::RunTestPrint(request);
-  for (const std::string& line : dicomprint::FormatTestPrintSteps(result)) ctx.Out << line << "\n";
+  for (const std::string& line : dicomprint::FormatTestPrintSteps(request, result)) ctx.Out << line << "\n";
   return Report(ctx, result.Outcome == dicomprint::eTestPrintOutcome::Printed,
                 dicomprint::TestPrintSummary(request, result));
 }
@@ -202,11 +269,23 @@ int RunRestart(sContext& ctx) {
   sRestartOptions options;
   options.All = ctx.Has("--all");
   const sRestartResult restart = RestartServer(folder, options);
-  if (!restart.Started) Fail(kExitFailed, OneLine(restart.Problem));
+  if (!restart.Started) {
+    if (ctx.Json) ctx.Out << JsonLine(RestartAnswer(ctx, restart, Json(), {OneLine(restart.Problem)}));
+    Fail(kExitFailed, OneLine(restart.Problem));
+  }
+  const auto mayStillBeStarting = [&restart, &folder] { return ServerMayStillBeStarting(restart.Script, folder); };
+  if (ctx.Json) {
+    Json echo;
+    const int status = CheckServer(ctx, loaded.Model, timeoutMs, mayStillBeStarting, &echo);
+    std::vector<std::string> errors;
+    if (status != kExitOk) errors.push_back(OneLine(echo["message"].get<std::string>()));
+    ctx.Out << JsonLine(RestartAnswer(ctx, restart, echo, errors));
+    for (const std::string& error : errors) ctx.Err << "kelvaroctl: " << error << "\n";
+    return status;
+  }
   for (const std::string& line : RestartReportLines(restart, options.StopWaitMs)) ctx.Out << line << "\n";
   ctx.Out << "Started '" << restart.ScriptPath << "'.\n";
-  return CheckServer(ctx, loaded.Model, timeoutMs,
-                     [&restart, &folder] { return ServerMayStillBeStarting(restart.Script, folder); });
+  return CheckServer(ctx, loaded.Model, timeoutMs, mayStillBeStarting);
 }
 
 }  // namespace kelvaro::cli

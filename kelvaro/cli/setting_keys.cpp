@@ -42,24 +42,30 @@ std::string NamesOf(const List& list) {
 }  // namespace
 
 template <class Record>
-std::string JsonValue(const sKey<Record>& key, const Record& record) {
+Json JsonValue(const sKey<Record>& key, const Record& record) {
   const std::string written = WrittenValue(key, record);
   int number = 0;
   switch (key.Kind) {
     case E::Switch:
-      return written == "YES" ? "true" : "false";
+      return written == "YES";
     case E::Integer:
     case E::Digits:
+      return *key.Field(const_cast<Record&>(record)).Number;
+    case E::Real: {
+      // The number as the file holds it, with its two decimals.
+      double real = 0.0;
+      if (std::isfinite(*key.Field(const_cast<Record&>(record)).Real) && platform::ParseRealText(written, real)) {
+        return real;
+      }
       return written;
-    case E::Real:
-      return std::isfinite(*key.Field(const_cast<Record&>(record)).Real) ? written : JsonString(written);
+    }
     case E::Fixed:
-      if (platform::ParseIntText(written, number)) return written;
+      if (platform::ParseIntText(written, number)) return number;
       break;
     default:
       break;
   }
-  return JsonString(platform::Windows1252ToUtf8(written));
+  return platform::Windows1252ToUtf8(written);
 }
 
 template <class Record>
@@ -237,7 +243,7 @@ bool StoreValue(const sKey<Record>& key, Record& record, const std::string& valu
 }
 
 #define KV_KEY_FUNCTIONS(Record)                                                                              \
-  template std::string JsonValue(const sKey<Record>&, const Record&);                                          \
+  template Json JsonValue(const sKey<Record>&, const Record&);                                                 \
   template std::string ValueDescription(const sKey<Record>&);                                                  \
   template bool StoreValue(const sKey<Record>&, Record&, const std::string&, const sConfiguration&, std::string&);
 KV_KEY_FUNCTIONS(sConfiguration)

@@ -20,6 +20,7 @@ using kelvaro::config::eValueKind;
 using kelvaro::config::EqualIgnoringCaseAscii;
 using kelvaro::config::FindKey;
 using kelvaro::config::HeaderKeys;
+using kelvaro::config::IdentifyingKey;
 using kelvaro::config::PaperKeys;
 using kelvaro::config::PrinterKeys;
 using kelvaro::config::SettingKeys;
@@ -31,9 +32,9 @@ using kelvaro::config::sPrinterKey;
 using kelvaro::config::sSettingKey;
 using kelvaro::config::WrittenValue;
 
-// The value for JSON output: a number, true/false, or a quoted UTF-8 string.
+// The value for JSON output: a number, true/false, or a UTF-8 string.
 template <class Record>
-std::string JsonValue(const sKey<Record>& key, const Record& record);
+Json JsonValue(const sKey<Record>& key, const Record& record);
 
 // "text", "YES or NO", "an integer from 1 to 1000", ...: what a key takes (for the key list).
 template <class Record>
@@ -55,14 +56,13 @@ bool TextValue(const std::string& utf8, std::string& cp1252, std::string& why);
 
 // The entries of a list as a JSON array of objects, one member per key.
 template <class List, class Keys>
-void WriteRecords(JsonWriter& json, const List& list, const Keys& keys) {
-  json.BeginArray();
+Json RecordsJson(const List& list, const Keys& keys) {
+  Json records = Json::array();
   for (const auto& record : list) {
-    json.BeginObject();
-    for (const auto& key : keys) json.Key(key.Name).Raw(JsonValue(key, record));
-    json.EndObject();
+    Json& object = records.emplace_back(Json::object());
+    for (const auto& key : keys) object[key.Name] = JsonValue(key, record);
   }
-  json.EndArray();
+  return records;
 }
 
 }  // namespace kelvaro::cli

@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cfloat>
 #include <cstring>
+#include <stdexcept>
 #include <type_traits>
 #include <utility>
 
@@ -106,6 +107,12 @@ sKey<Record> Fixed(const char* name, sFieldRef (*field)(Record&), std::string (*
 template <class Record>
 sKey<Record> Heading(sKey<Record> key) {
   key.InHeading = true;
+  return key;
+}
+
+template <class Record>
+sKey<Record> Identifying(sKey<Record> key) {
+  key.Identifies = true;
   return key;
 }
 
@@ -275,7 +282,7 @@ const std::vector<sPrinterKey>& PrinterKeys() {
   static const std::vector<sPrinterKey> keys = [] {
     std::vector<sPrinterKey> all = {
         Key<P>("Description", E::Text, Of<P, &P::Description>, kPrinterDialog),
-        Key<P>("PrinterAETitle", E::Text, Of<P, &P::PrinterAETitle>, kPrinterDialog),
+        Identifying(Key<P>("PrinterAETitle", E::Text, Of<P, &P::PrinterAETitle>, kPrinterDialog)),
         Key<P>("PrinterAddress", E::Text, Of<P, &P::PrinterAddress>, kPrinterDialog),
         Key<P>("PrinterQueue", E::Text, Of<P, &P::PrinterQueue>, kPrinterDialog),
     };
@@ -294,7 +301,7 @@ const std::vector<sPrinterKey>& PrinterKeys() {
 const std::vector<sPaperKey>& PaperKeys() {
   using P = sPaper;
   static const std::vector<sPaperKey> keys = {
-      Heading(Alias(Key<P>("Name", E::Text, Of<P, &P::Name>, kPaperDialog), "Title")),
+      Identifying(Heading(Alias(Key<P>("Name", E::Text, Of<P, &P::Name>, kPaperDialog), "Title"))),
       Key<P>("Description", E::Text, Of<P, &P::Description>, kPaperDialog),
       Key<P>("PaperLabel", E::Text, Of<P, &P::PaperLabel>, kPaperDialog),
       Key<P>("HeaderName", E::HeaderRef, Of<P, &P::HeaderName>, kPaperDialog),
@@ -311,7 +318,7 @@ const std::vector<sPaperKey>& PaperKeys() {
 const std::vector<sHeaderKey>& HeaderKeys() {
   using H = sHeader;
   static const std::vector<sHeaderKey> keys = {
-      Heading(Key<H>("Name", E::UpperText, Of<H, &H::Name>, kHeaderDialog)),
+      Identifying(Heading(Key<H>("Name", E::UpperText, Of<H, &H::Name>, kHeaderDialog))),
       Alias(Key<H>("IncludeFile", E::Text, Of<H, &H::IncludeFile>, kHeaderDialog), "FileName"),
   };
   return keys;
@@ -330,6 +337,14 @@ bool EqualIgnoringCaseAscii(const std::string& a, const std::string& b) {
     if (Upper(a[i]) != Upper(b[i])) return false;
   }
   return true;
+}
+
+template <class Record>
+const sKey<Record>& IdentifyingKey(const std::vector<sKey<Record>>& keys) {
+  for (const sKey<Record>& key : keys) {
+    if (key.Identifies) return key;
+  }
+  throw std::logic_error("a list's entries are told apart by one of their keys");
 }
 
 template <class Record>
@@ -493,6 +508,10 @@ int ParseWord(const std::vector<const char*>& words, int readOther, std::string_
 }
 
 int ParseCount(std::string_view value, std::string& scratch) { return ParseNumber(Squeeze(value, scratch)); }
+
+template const sKey<sPrinter>& IdentifyingKey(const std::vector<sKey<sPrinter>>&);
+template const sKey<sPaper>& IdentifyingKey(const std::vector<sKey<sPaper>>&);
+template const sKey<sHeader>& IdentifyingKey(const std::vector<sKey<sHeader>>&);
 
 #define KV_KEY_FUNCTIONS(Record)                                                                        \
   template const sKey<Record>* FindKey(const std::vector<sKey<Record>>&, const std::string&);           \

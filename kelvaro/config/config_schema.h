@@ -102,6 +102,7 @@ struct sKey {
   const char* Alias = nullptr;     // a second name kelvaroctl takes and lists, or nullptr
   bool AliasInFile = false;        // the reader takes Alias as a key of the file too
   bool InHeading = false;          // the record's name: its section heading "[<Name>]", no entry
+  bool Identifies = false;         // the key its list tells its entries apart by (AE title, name)
   const char* Page = "";           // where the window edits it
   // A key of the STANDARD layout (a setting): the same field in an sLayout of its own.
   sFieldRef (*LayoutField)(sLayout&) = nullptr;
@@ -139,6 +140,11 @@ struct sSection {
   std::size_t Count = 0;
 };
 const std::vector<sSection>& Sections();
+
+// The key the entries of a list are told apart by: a printer entry's PrinterAETitle, a paper size's
+// or header bitmap's Name.
+template <class Record>
+const sKey<Record>& IdentifyingKey(const std::vector<sKey<Record>>& keys);
 
 // The key of that name or alias (letter case ignored), or nullptr.
 template <class Record>

@@ -37,18 +37,19 @@ struct sGraduationFile {
   const char* What;     // "gray graduation file"
   bool sPrinter::*Use;
   std::string sPrinter::*File;
+  bool Channel;  // red, green or blue: off while the color graduation file (for all three) is used
 };
 constexpr sGraduationFile kGraduationFiles[] = {
     {"UseGrayGraduation", "GrayGraduationFile", "gray graduation file", &sPrinter::UseGrayGraduation,
-     &sPrinter::GrayGraduationFile},
+     &sPrinter::GrayGraduationFile, false},
     {"UseColorGraduation", "ColorGraduationFile", "color graduation file", &sPrinter::UseColorGraduation,
-     &sPrinter::ColorGraduationFile},
+     &sPrinter::ColorGraduationFile, false},
     {"UseRedGraduation", "RedGraduationFile", "red graduation file", &sPrinter::UseRedGraduation,
-     &sPrinter::RedGraduationFile},
+     &sPrinter::RedGraduationFile, true},
     {"UseGreenGraduation", "GreenGraduationFile", "green graduation file", &sPrinter::UseGreenGraduation,
-     &sPrinter::GreenGraduationFile},
+     &sPrinter::GreenGraduationFile, true},
     {"UseBlueGraduation", "BlueGraduationFile", "blue graduation file", &sPrinter::UseBlueGraduation,
-     &sPrinter::BlueGraduationFile},
+     &sPrinter::BlueGraduationFile, true},
 };
 
 // One paper size (lengths in pt, 1/72 inch): a [<Name>] section under [[PAGE SIZE]].

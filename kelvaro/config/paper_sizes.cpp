@@ -1,5 +1,8 @@
 #include "kelvaro/config/paper_sizes.h"
 
+#include <algorithm>
+#include <cstdlib>
+
 const sStandardPaperSize StandardPaperSizes[StandardPaperSizeCount] = {
     {"Comm 10 # Envelope", 297, 684},
     {"C5 Envelope", 461, 648},
@@ -33,6 +36,12 @@ const sStandardPaperSize StandardPaperSizes[StandardPaperSizeCount] = {
     {"B10", 91, 127},
 };
 
+const sStandardPaperSize DicomFilmSizes[DicomFilmSizeCount] = {
+    {"8INX10IN", 576, 720},    {"8_5INX11IN", 612, 792}, {"10INX12IN", 720, 864},  {"10INX14IN", 729, 1032},
+    {"11INX14IN", 792, 1008},  {"11INX17IN", 792, 1224}, {"14INX14IN", 1008, 1008}, {"14INX17IN", 1008, 1224},
+    {"24CMX24CM", 680, 680},   {"24CMX30CM", 680, 850},  {"A4", 595, 842},          {"A3", 842, 1191},
+};
+
 namespace {
 constexpr int kFirstNamedLabel = 3;  // the three envelopes have no label in StandardPaperSizeValues
 bool InTable(int position) { return position >= 0 && position < StandardPaperSizeCount; }
@@ -62,4 +71,45 @@ void WizardPaperSizeValues(int position, int& width, int& height, std::string& l
   width = size.Width;
   height = size.Height;
   label = size.Name;
+}
+
+const sStandardPaperSize* FindDicomFilmSize(const std::string& name) {
+  for (const sStandardPaperSize& size : DicomFilmSizes) {
+    if (name == size.Name) return &size;
+  }
+  return nullptr;
+}
+
+const sStandardPaperSize& NearestDicomFilmSize(int width, int height) {
+  const int shortSide = std::min(width, height), longSide = std::max(width, height);
+  const sStandardPaperSize* nearest = &DicomFilmSizes[0];
+  long long best = -1;
+  for (const sStandardPaperSize& size : DicomFilmSizes) {
+    const long long distance = std::llabs(static_cast<long long>(size.Width) - shortSide) +
+                               std::llabs(static_cast<long long>(size.Height) - longSide);
+    if (best < 0 || distance < best) {
+      best = distance;
+      nearest = &size;
+    }
+  }
+  return *nearest;
+}
+
+const char* StandardSheetName(int position) {
+  if (InTable(position)) return StandardPaperSizes[position].Name;
+  if (position >= StandardPaperSizeCount && position < StandardSheetCount) {
+    return DicomFilmSizes[position - StandardPaperSizeCount].Name;
+  }
+  return "";
+}
+
+void StandardSheetValues(int position, int& width, int& height, std::string& label) {
+  if (position >= StandardPaperSizeCount && position < StandardSheetCount) {
+    const sStandardPaperSize& size = DicomFilmSizes[position - StandardPaperSizeCount];
+    width = size.Width;
+    height = size.Height;
+    label = size.Name;
+    return;
+  }
+  StandardPaperSizeValues(position, width, height, label);
 }

@@ -8,19 +8,12 @@
 #include <dcmtk/dcmnet/dimse.h>
 #include <dcmtk/dcmnet/dul.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
-#include <poll.h>
-#include <sys/socket.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <thread>
 
+#include "kelvaro/dicomcheck/dicom_wire.h"
 #include "platform/encoding.h"
 
 namespace kelvaro {
@@ -31,26 +24,65 @@ using Clock = std::chrono::steady_clock;
 
 struct sAttempt {
   eServerCheckOutcome Outcome = eServerCheckOutcome::NoAnswer;
+  bool Refused = false;  // the connection was refused: nothing listens
+  int Status = -1;
+  int Step = 0;
   std::string Reason;
 };
 
-// One association with the verification service and one echo on it.
-sAttempt EchoOnce(const sServerCheckRequest& request) {
+int MsSince(Clock::time_point start) {
+  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
+}
+
+int MsUntil(Clock::time_point end) {
+  return static_cast<int>(std::max<long long>(
+      1, std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count()));
+}
+
+// Whole seconds for the toolkit's own limits, with a margin: the toolkit counts in whole seconds
+// from its own start, so the wire's deadline must come first.
+int ToolkitSeconds(Clock::time_point end) { return std::max(1, (MsUntil(end) + 999) / 1000) + 2; }
+
+// What a failed exchange of step met, from what the wire saw.
+void ExchangeFailed(const DicomWire& wire, const OFCondition& cond, int step, sAttempt& attempt) {
+  attempt.Step = step;
+  switch (wire.Ending(cond)) {
+    case eWireEnd::Cancelled: attempt.Outcome = eServerCheckOutcome::Cancelled; break;
+    case eWireEnd::TimedOut:
+      attempt.Outcome = eServerCheckOutcome::NoAnswer;
+      attempt.Reason = wire.TimeoutText();
+      break;
+    case eWireEnd::Aborted:
+      attempt.Outcome = eServerCheckOutcome::Aborted;
+      attempt.Reason = wire.AbortText();
+      break;
+    case eWireEnd::Closed: attempt.Outcome = eServerCheckOutcome::Closed; break;
+    case eWireEnd::Broken:
+      attempt.Outcome = eServerCheckOutcome::NoAnswer;
+      attempt.Reason = cond.text();
+      break;
+  }
+}
+
+// limitMs is the attempt's limit as the user knows it, end when it is up.
+sAttempt EchoOnce(const sServerCheckRequest& request, int limitMs, Clock::time_point end,
+                  const std::function<bool()>& keepWaiting) {
   sAttempt attempt;
-  const int timeout = std::max(1, request.AttemptTimeoutSeconds);
-  // The connection itself may not hang either (a firewall that drops packets, for example).
-  dcmConnectionTimeout.set(timeout);
+  DicomWire wire(keepWaiting);
+  // A connection that does not come about is given up after a second and tried again by the caller.
+  dcmConnectionTimeout.set(kConnectSliceSeconds);
 
   T_ASC_Network* network = nullptr;
-  OFCondition cond = ASC_initializeNetwork(NET_REQUESTOR, 0, timeout, &network);
+  OFCondition cond = ASC_initializeNetwork(NET_REQUESTOR, 0, ToolkitSeconds(end), &network);
   if (cond.bad()) {
     attempt.Reason = cond.text();
     return attempt;
   }
   T_ASC_Parameters* params = nullptr;
   cond = ASC_createAssociationParameters(&params, ASC_DEFAULTMAXPDU);
-  if (cond.bad()) {
-    attempt.Reason = cond.text();
+  if (cond.bad() || !wire.UseFor(network, params, MsUntil(end))) {
+    attempt.Reason = cond.bad() ? cond.text() : "the connection cannot be set up";
+    if (params) ASC_destroyAssociationParameters(&params);
     ASC_dropNetwork(&network);
     return attempt;
   }
@@ -62,17 +94,24 @@ sAttempt EchoOnce(const sServerCheckRequest& request) {
   ASC_addPresentationContext(params, 1, UID_VerificationSOPClass, transferSyntaxes, 3);
 
   T_ASC_Association* association = nullptr;
-  cond = ASC_requestAssociation(network, params, &association, nullptr, nullptr, DUL_BLOCK, timeout);
+  wire.StartAnswer(limitMs, end);
+  cond = ASC_requestAssociation(network, params, &association, nullptr, nullptr, DUL_NOBLOCK, ToolkitSeconds(end));
   if (cond.bad()) {
     if (cond == DUL_ASSOCIATIONREJECTED) {
       T_ASC_RejectParameters reject;
       ASC_getRejectParameters(params, &reject);
       attempt.Outcome = eServerCheckOutcome::Rejected;
       attempt.Reason = RejectReasonText(reject.result, reject.source, reject.reason);
+    } else if (IsConnectionRefused(cond)) {
+      attempt.Refused = true;
+      attempt.Reason = "the connection was refused";
+    } else if (IsConnectionTimeout(cond)) {
+      attempt.Reason = "no connection came about within " + SecondsText(1000 * kConnectSliceSeconds);
     } else {
-      attempt.Reason = cond.text();
+      ExchangeFailed(wire, cond, kCheckStepAssociation, attempt);
     }
     if (association) {
+      ASC_abortAssociation(association);
       ASC_destroyAssociation(&association);
     } else {
       ASC_destroyAssociationParameters(&params);
@@ -81,88 +120,46 @@ sAttempt EchoOnce(const sServerCheckRequest& request) {
     return attempt;
   }
 
+  bool release = true;
   if (ASC_countAcceptedPresentationContexts(params) == 0) {
     attempt.Outcome = eServerCheckOutcome::Rejected;
     attempt.Reason = "the server does not offer the verification service";
-    ASC_abortAssociation(association);
   } else {
     DIC_US status = 0;
     DcmDataset* detail = nullptr;
-    cond = DIMSE_echoUser(association, association->nextMsgID++, DIMSE_BLOCKING, timeout, &status, &detail);
+    wire.StartAnswer(limitMs, end);
+    cond = DIMSE_echoUser(association, association->nextMsgID++, DIMSE_NONBLOCKING, ToolkitSeconds(end), &status,
+                          &detail);
     delete detail;
-    if (cond.good() && status == STATUS_Success) {
-      attempt.Outcome = eServerCheckOutcome::Answered;
-      ASC_releaseAssociation(association);
-    } else if (cond.good()) {
-      char text[80];
-      std::snprintf(text, sizeof text, "the verification request was answered with the status 0x%04x", status);
-      attempt.Outcome = eServerCheckOutcome::Rejected;
-      attempt.Reason = text;
-      ASC_releaseAssociation(association);
+    if (cond.good()) {
+      attempt.Outcome = status == STATUS_Success ? eServerCheckOutcome::Answered : eServerCheckOutcome::AnsweredWithStatus;
+      attempt.Status = status;
     } else {
-      attempt.Reason = cond.text();
-      ASC_abortAssociation(association);
+      ExchangeFailed(wire, cond, kCheckStepEcho, attempt);
+      release = false;
     }
+  }
+  if (release) {
+    // The answer is in: a release that does not come about changes nothing of it.
+    wire.StartAnswer(limitMs, end);
+    if (ASC_releaseAssociation(association).bad()) ASC_abortAssociation(association);
+  } else if (!wire.Aborted() && !wire.PeerClosed()) {
+    ASC_abortAssociation(association);
   }
   ASC_destroyAssociation(&association);
   ASC_dropNetwork(&network);
   return attempt;
 }
 
-enum class eConnect { Connected, Refused, Failed, Cancelled };
-
-// Whether anything listens on the port: a TCP connection, closed again at once. A refusal comes at
-// once; anything else (no answer, no route) is told in reason. While the connection waits for an
-// answer, keepWaiting is asked about every 100 ms (false: Cancelled).
-eConnect TryConnect(const std::string& host, int port, int timeoutMs, const std::function<bool()>& keepWaiting,
-                    std::string& reason) {
-  sockaddr_in address{};
-  address.sin_family = AF_INET;
-  address.sin_port = htons(static_cast<uint16_t>(port));
-  if (inet_pton(AF_INET, host.c_str(), &address.sin_addr) != 1) return eConnect::Connected;  // the toolkit resolves it
-  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
-  if (fd < 0) {
-    reason = std::strerror(errno);
-    return eConnect::Failed;
-  }
-  int error = 0;
-  if (::connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
-    error = errno;
-    if (error == EINPROGRESS) {
-      const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
-      int ready = 0;
-      while (ready == 0 && Clock::now() < deadline) {
-        if (!keepWaiting()) {
-          ::close(fd);
-          return eConnect::Cancelled;
-        }
-        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
-        pollfd entry{fd, POLLOUT, 0};
-        ready = ::poll(&entry, 1, static_cast<int>(std::max<long long>(0, std::min<long long>(100, left.count()))));
-        if (ready < 0 && errno == EINTR) ready = 0;
-      }
-      socklen_t size = sizeof error;
-      if (ready <= 0) {
-        error = ready == 0 ? ETIMEDOUT : errno;
-      } else if (::getsockopt(fd, SOL_SOCKET, SO_ERROR, &error, &size) != 0) {
-        error = errno;
-      }
-    }
-  }
-  ::close(fd);
-  if (error == 0) return eConnect::Connected;
-  if (error == ECONNREFUSED) return eConnect::Refused;
-  reason = std::strerror(error);
-  return eConnect::Failed;
-}
-
-int MsSince(Clock::time_point start) {
-  return static_cast<int>(std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
-
 std::string Seconds(int ms) {
   char text[32];
   std::snprintf(text, sizeof text, "%.1f", ms / 1000.0);
+  return text;
+}
+
+std::string Hex4(int status) {
+  char text[8];
+  std::snprintf(text, sizeof text, "0x%04X", static_cast<unsigned>(status) & 0xFFFFu);
   return text;
 }
 
@@ -193,11 +190,13 @@ std::string RejectReasonText(int result, int source, int reason) {
 sServerCheckResult CheckDicomServer(const sServerCheckRequest& request, const ServerCheckProgress& progress) {
   sServerCheckResult result;
   const Clock::time_point start = Clock::now();
-  if (request.Port < 1 || request.Port > 65535) {
+  result.Reason = PortProblem(request.Port);
+  if (!result.Reason.empty()) {
     result.Outcome = eServerCheckOutcome::NotChecked;
-    result.Reason = "the port " + std::to_string(request.Port) + " is not a TCP port number (1 to 65535)";
     return result;
   }
+  const Clock::time_point end = start + std::chrono::milliseconds(std::max(1, request.TotalTimeoutMs));
+  const auto keepWaiting = [&] { return !progress || progress(MsSince(start), result.Attempts); };
 
   for (;;) {
     if (progress && !progress(MsSince(start), result.Attempts + 1)) {
@@ -205,25 +204,17 @@ sServerCheckResult CheckDicomServer(const sServerCheckRequest& request, const Se
       break;
     }
     ++result.Attempts;
-    sAttempt attempt;
-    const eConnect connect = TryConnect(
-        request.Host, request.Port, std::max(1, request.AttemptTimeoutSeconds) * 1000,
-        [&] { return !progress || progress(MsSince(start), result.Attempts); }, attempt.Reason);
-    if (connect == eConnect::Cancelled) {
-      result.Outcome = eServerCheckOutcome::Cancelled;
-      break;
-    }
-    if (connect == eConnect::Refused) {
-      attempt.Reason = "the connection was refused";
-      // Nothing listens: waiting helps only while the server may still be coming up.
-      if (!request.MayStillBeStarting || !request.MayStillBeStarting()) {
-        attempt.Outcome = eServerCheckOutcome::NothingListening;
-      }
-    } else if (connect == eConnect::Connected) {
-      attempt = EchoOnce(request);
+    const int attemptMs = std::min(1000 * std::max(1, request.AttemptTimeoutSeconds), std::max(1, request.TotalTimeoutMs));
+    const Clock::time_point attemptEnd = std::min(end, Clock::now() + std::chrono::milliseconds(attemptMs));
+    sAttempt attempt = EchoOnce(request, attemptMs, attemptEnd, keepWaiting);
+    // Nothing listens: waiting helps only while the server may still be coming up.
+    if (attempt.Refused && (!request.MayStillBeStarting || !request.MayStillBeStarting())) {
+      attempt.Outcome = eServerCheckOutcome::NothingListening;
     }
     result.Outcome = attempt.Outcome;
     result.Reason = attempt.Reason;
+    result.Status = attempt.Status;
+    result.Step = attempt.Step;
     if (attempt.Outcome != eServerCheckOutcome::NoAnswer) break;
 
     // Wait for the next attempt, unless the time would be up by then.
@@ -248,20 +239,52 @@ sServerCheckResult CheckDicomServer(const sServerCheckRequest& request, const Se
   return result;
 }
 
+const char* StatusKind(int status) {
+  const Uint16 code = static_cast<Uint16>(status);
+  if (DICOM_WARNING_STATUS(code)) return "warning";
+  if (DICOM_PENDING_STATUS(code)) return "pending";
+  if (DICOM_CANCEL_STATUS(code)) return "cancel";
+  return "failure";
+}
+
+const char* CheckStepName(int step) {
+  switch (step) {
+    case kCheckStepAssociation: return "the association request";
+    case kCheckStepEcho: return "the verification request (C-ECHO)";
+    case kCheckStepRelease: return "the release";
+  }
+  return "";
+}
+
 std::string ServerCheckMessage(const sServerCheckRequest& request, const sServerCheckResult& result) {
   const std::string where = "'" + platform::Windows1252ToUtf8(request.CalledAETitle) + "' on " + request.Host +
                             ", port " + std::to_string(request.Port);
+  const std::string step = "step " + std::to_string(result.Step) + " of 3, " + CheckStepName(result.Step);
   switch (result.Outcome) {
     case eServerCheckOutcome::Answered:
       return "The DICOM MORVIDA server answered.\n\nThe verification request (C-ECHO) to " + where +
              " was answered after " + Seconds(result.ElapsedMs) + " seconds.";
+    case eServerCheckOutcome::AnsweredWithStatus: {
+      const std::string status = std::string(StatusKind(result.Status)) + " status " + Hex4(result.Status);
+      return "The DICOM MORVIDA server answered with the " + status +
+             ".\n\nThe association was accepted, and the verification request (C-ECHO) to " + where +
+             " was answered after " + Seconds(result.ElapsedMs) + " seconds with the " + status +
+             " instead of success (0x0000).";
+    }
     case eServerCheckOutcome::Rejected:
       return "The DICOM MORVIDA server refused the connection.\n\nThe association with " + where +
              " was rejected: " + result.Reason + ".";
+    case eServerCheckOutcome::Closed:
+      return "The DICOM MORVIDA server closed the connection at " + step + ".\n\nThe connection to " + where +
+             " was closed by the server without an answer.";
+    case eServerCheckOutcome::Aborted:
+      return "The DICOM MORVIDA server aborted the association at " + step + ".\n\nThe association with " + where +
+             " was aborted: " + result.Reason + ".";
     case eServerCheckOutcome::NoAnswer:
       return "The DICOM MORVIDA server did not answer.\n\nNo answer to a verification request (C-ECHO) to " +
              where + " within " + Seconds(result.ElapsedMs) + " seconds (" + std::to_string(result.Attempts) +
-             (result.Attempts == 1 ? " attempt" : " attempts") + ").";
+             (result.Attempts == 1 ? " attempt" : " attempts") + ")" +
+             (result.Reason.empty() ? std::string(".") : "; the last one: " + result.Reason + ".");
     case eServerCheckOutcome::NothingListening:
       return "Nothing is listening on " + request.Host + ", port " + std::to_string(request.Port) +
              ".\n\nThe connection for a verification request (C-ECHO) to '" +

@@ -162,4 +162,22 @@ sTestImage MakeTestImage(const std::string& printer, const std::string& time) {
   return image;
 }
 
+sGrayPicture PictureOf(const sTestImage& image) {
+  sGrayPicture picture;
+  picture.Columns = image.Columns;
+  picture.Rows = image.Rows;
+  picture.Depth = 8;
+  picture.Pixels.assign(image.Pixels.begin(), image.Pixels.end());
+  return picture;
+}
+
+std::vector<std::uint16_t> ScaledPixels(const sGrayPicture& picture, int bits) {
+  const std::uint32_t from = (1u << picture.Depth) - 1, to = (1u << bits) - 1;
+  std::vector<std::uint16_t> scaled(picture.Pixels.size());
+  for (std::size_t i = 0; i < scaled.size(); ++i) {
+    scaled[i] = static_cast<std::uint16_t>((picture.Pixels[i] * to + from / 2) / from);
+  }
+  return scaled;
+}
+
 }  // namespace kelvaro::dicomprint

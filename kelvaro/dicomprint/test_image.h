@@ -1,5 +1,6 @@
-// The picture of a DICOM test print: 8-bit gray, as a modality sends it to the print server.
-// No Qt.
+// The picture of a DICOM test print: 8-bit gray, as a modality sends it to the print server; and
+// a gray picture of any size and depth (the engineer's own, read from a PNG file) with the pixel
+// data a print sends of it. No Qt.
 #pragma once
 
 #include <cstdint>
@@ -45,5 +46,20 @@ struct sTestImage {
 // and the time. Texts wider than the
 // picture are cut at its edge.
 sTestImage MakeTestImage(const std::string& printer, const std::string& time);
+
+// A gray picture: 8 or 16 bits a pixel as it was stored, every pixel kept in 16 bits.
+struct sGrayPicture {
+  int Columns = 0;
+  int Rows = 0;
+  int Depth = 8;                       // 8 or 16: the largest value is 2^Depth - 1
+  std::vector<std::uint16_t> Pixels;   // row by row from the top
+};
+
+// The built-in picture as a gray picture of depth 8.
+sGrayPicture PictureOf(const sTestImage& image);
+
+// The pixel values a print sends with bits (8 or 12) a pixel: each value scaled from the
+// picture's depth to bits, rounded to the nearest (0 stays 0, the largest value the largest).
+std::vector<std::uint16_t> ScaledPixels(const sGrayPicture& picture, int bits);
 
 }  // namespace kelvaro::dicomprint

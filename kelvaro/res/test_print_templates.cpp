@@ -31,9 +31,34 @@ DialogTemplate TestPrintResultTemplate() {
   return t;
 }
 
+// Before the print: what is sent where, and what the engineer may choose for this print alone.
+DialogTemplate TestPrintSettingsTemplate() {
+  DialogTemplate t(IDD_TEST_PRINT_SETTINGS, "DICOM Test Print", 260, 143);
+  t.kind = TemplateKind::Dialog;
+  t.controls = {
+      Static(IDC_TEST_PRINT_INTRO, "", 7, 7, 246, 26),
+      Static(kNoId, "Medium:", 7, 40, 66, 8),
+      DropDown(IDC_TEST_PRINT_MEDIUM, 76, 38, 110, 80, 0,
+               {"PAPER", "CLEAR FILM", "BLUE FILM", "MAMMO CLEAR FILM", "MAMMO BLUE FILM"}),
+      Static(kNoId, "Magnification:", 7, 57, 66, 8),
+      DropDown(IDC_TEST_PRINT_MAGNIFICATION, 76, 55, 110, 80, 0,
+               {"(the server's default)", "REPLICATE", "BILINEAR", "CUBIC", "NONE"}),
+      Static(kNoId, "Calling AE title:", 7, 74, 66, 8),
+      Edit(IDC_TEST_PRINT_CALLING, 76, 72, 110, 12, kAutoHScroll),
+      Static(kNoId, "Picture:", 7, 91, 66, 8),
+      Edit(IDC_TEST_PRINT_PICTURE, 76, 89, 177, 12, kReadOnly | kAutoHScroll),
+      PushButton(IDC_TEST_PRINT_CHOOSE, "Picture...", 76, 104, 56, 14),
+      PushButton(IDC_TEST_PRINT_BUILT_IN, "Built-in Picture", 136, 104, 68, 14),
+      DefPushButton(kIdOk, "Print", 149, 122, 50, 14, kGroup),
+      PushButton(kIdCancel, "Cancel", 203, 122, 50, 14),
+  };
+  return t;
+}
+
 void RegisterTestPrintResources(Module& module) {
   module.AddDialog(TestPrintTemplate(), TemplateKind::Dialog);
   module.AddDialog(TestPrintResultTemplate(), TemplateKind::Dialog);
+  module.AddDialog(TestPrintSettingsTemplate(), TemplateKind::Dialog);
 }
 
 }  // namespace kelvaro

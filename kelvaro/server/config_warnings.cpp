@@ -11,6 +11,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "kelvaro/server/dicom_warnings.h"
 #include "platform/encoding.h"
 #include "platform/path.h"
 
@@ -293,6 +294,7 @@ std::vector<sConfigWarning> ConfigurationWarnings(const sConfiguration& c, const
                            "shows as a number of its own");
     }
   }
+  AddDicomWarnings(c, warnings);
   return warnings;
 }
 

@@ -1,6 +1,7 @@
 #include "kelvaro/server/test_page.h"
 
 #include <errno.h>
+#include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -26,6 +27,35 @@ bool FileExists(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
+// A link named kTestPageJobName to an absolute page path, in a new private folder under the
+// temporary folder; both go with the object. Folder() is "" when it could not be made.
+class PageLink {
+ public:
+  explicit PageLink(const std::string& page) {
+    if (page.empty() || page[0] != '/') return;
+    const char* tmp = getenv("TMPDIR");
+    std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/kelvaro-lpr-XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) return;
+    const std::string link = pattern + "/" + kTestPageJobName;
+    if (symlink(page.c_str(), link.c_str()) != 0) {
+      rmdir(pattern.c_str());
+      return;
+    }
+    folder_ = pattern;
+  }
+  ~PageLink() {
+    if (folder_.empty()) return;
+    unlink((folder_ + "/" + kTestPageJobName).c_str());
+    rmdir(folder_.c_str());
+  }
+  PageLink(const PageLink&) = delete;
+  PageLink& operator=(const PageLink&) = delete;
+  const std::string& Folder() const { return folder_; }
+
+ private:
+  std::string folder_;
+};
+
 }  // namespace
 
 std::string InstalledTestPagePath() {
@@ -40,22 +70,34 @@ std::string InstalledTestPagePath() {
 
 std::vector<std::string> LprClientArguments(const std::string& address, const std::string& queue,
                                             const std::string& pagePath) {
-  return {"rlpr", "-H", address, "-P", queue, "-l", pagePath};
+  return {"rlpr", "-H", address, "-P", queue, "-l", "-h", "-J", kTestPageJobName, pagePath};
 }
 
-int RunLprClient(const std::vector<std::string>& argv, const std::string& logPath) {
+int RunLprClient(const std::vector<std::string>& argv, const std::string& logPath, int timeoutMs) {
   const std::vector<std::string> environment = platform::EnvironmentWithout(
       {"RLPR_PROXYHOST", "RLPR_PRINTHOST", "RLPR_EXTENSION", "RLPR_EXTARGS", "PRINTER", "LPDEST"});
-  return platform::RunProgram(argv, logPath, &environment);
+  // Without a banner page the control file names the job only by the file name the client was
+  // given: the page is given as a link named kTestPageJobName in a folder of its own, the client
+  // started there, so that the spooler shows that name and no path of this machine.
+  const PageLink link(argv.empty() ? std::string() : argv.back());
+  if (!link.Folder().empty()) {
+    std::vector<std::string> named = argv;
+    named.back() = kTestPageJobName;
+    return platform::RunProgram(named, logPath, &environment, timeoutMs, link.Folder());
+  }
+  return platform::RunProgram(argv, logPath, &environment, timeoutMs);
 }
 
-TestPageServices RealTestPageServices(int pingTimeoutMs) {
+TestPageServices RealTestPageServices(int pingTimeoutMs, int clientTimeoutMs) {
   TestPageServices services;
   services.ping = [pingTimeoutMs](const std::string& address) {
     std::string message;  // not shown
     return PingPrinter(address, message, pingTimeoutMs);
   };
-  services.run = RunLprClient;
+  services.run = [clientTimeoutMs](const std::vector<std::string>& argv, const std::string& logPath) {
+    return RunLprClient(argv, logPath, clientTimeoutMs);
+  };
+  services.clientTimeoutMs = clientTimeoutMs;
   services.installedPage = InstalledTestPagePath();
   return services;
 }
@@ -88,7 +130,10 @@ sTestPageResult SendTestPageWith(const std::string& address, const std::string& 
 
   // 4. The client, and its exit code as the only measure of success.
   result.ExitCode = services.run(LprClientArguments(address, queue, result.PagePath), logPath);
-  result.Outcome = result.ExitCode == 0 ? eTestPageOutcome::Printed : eTestPageOutcome::ClientFailed;
+  result.Outcome = result.ExitCode == 0                    ? eTestPageOutcome::Printed
+                   : result.ExitCode == platform::kTimedOut ? eTestPageOutcome::ClientTimedOut
+                                                            : eTestPageOutcome::ClientFailed;
+  result.ClientTimeoutMs = services.clientTimeoutMs;
   return result;
 }
 
@@ -106,6 +151,14 @@ std::string TestPageMessage(const sTestPageResult& result) {
       return "Printing failed.\n\nPrinter '" + address + "' not reachable.";
     case eTestPageOutcome::Printed:
       return "Printing succeed.\n\nCheck output at the printer.\nTest page file: '" + result.PagePath + "'";
+    case eTestPageOutcome::ClientTimedOut: {
+      const int seconds = (result.ClientTimeoutMs + 999) / 1000;
+      return "Printing failed.\n\nSending the test page to '" + address + ":" +
+             platform::Windows1252ToUtf8(result.Queue) + "' using 'LPR' did not end within " +
+             std::to_string(seconds) + (seconds == 1 ? " second" : " seconds") +
+             "; the LPR client was stopped.\nCheck log file 'testprint.log'.\nTest page file: '" + result.PagePath +
+             "'";
+    }
     case eTestPageOutcome::ClientFailed:
       break;
   }
@@ -115,6 +168,6 @@ std::string TestPageMessage(const sTestPageResult& result) {
          result.PagePath + "'";
 }
 
-sTestPageResult SendTestPage(const std::string& address, const std::string& queue) {
-  return SendTestPageWith(address, queue, RealTestPageServices());
+sTestPageResult SendTestPage(const std::string& address, const std::string& queue, int clientTimeoutMs) {
+  return SendTestPageWith(address, queue, RealTestPageServices(kPingTimeoutMs, clientTimeoutMs));
 }

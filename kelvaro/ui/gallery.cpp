@@ -17,6 +17,7 @@
 #include "kelvaro/config/config_text.h"
 #include "kelvaro/ui/dialogs.h"
 #include "kelvaro/ui/review_dialogs.h"
+#include "kelvaro/ui/server_check_dialog.h"
 #include "uikit/controls.h"
 #include "platform/encoding.h"
 #include "uikit/text.h"
@@ -59,6 +60,11 @@ void RegisterGalleryMessages(uikit::Module& m) {
   refusedConnection.Attempts = 1;
   m.AddGalleryMessage("nothing-listening",
                       {ServerCheckMessage(request, refusedConnection), Icon::Exclamation});
+  sServerCheckResult warningStatus;
+  warningStatus.Outcome = eServerCheckOutcome::AnsweredWithStatus;
+  warningStatus.Status = 0xB600;
+  warningStatus.ElapsedMs = 120;
+  m.AddGalleryMessage("server-warning-status", {ServerCheckMessage(request, warningStatus), Icon::Exclamation});
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include "kelvaro/server/validation.h"
 #include "kelvaro/ui/dialogs.h"
 #include "kelvaro/ui/review_dialogs.h"
+#include "kelvaro/ui/server_check_dialog.h"
 #include "platform/path.h"
 #include "uikit/prompts.h"
 

@@ -7,7 +7,7 @@
 #include "kelvaro/ui/field_warnings.h"
 #include "kelvaro/ui/field_step.h"
 #include "kelvaro/ui/kelvaro.h"
-#include "kelvaro/ui/review_dialogs.h"
+#include "kelvaro/ui/server_check_dialog.h"
 
 using namespace kelvaro;
 

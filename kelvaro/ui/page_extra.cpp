@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "kelvaro/res/resources.h"
+#include "kelvaro/server/dicom_warnings.h"
 #include "kelvaro/ui/field_step.h"
 #include "kelvaro/ui/field_warnings.h"
 #include "kelvaro/ui/kelvaro.h"
@@ -60,6 +61,7 @@ CPage4Extra::CPage4Extra() : CKelvaroPage(kelvaro::IDD_PAGE4_EXTRA) {
   OnUpDown(IDC_EXTRA_POSITION_Y_ARROWS, &CPage4Extra::OnPositionYArrows);
   WarnOutsideWhenLeft(*this, IDC_EXTRA_IMAGE_DISTANCE, "the image distance", kImageDistanceMin, kImageDistanceMax);
   WarnOutsideWhenLeft(*this, IDC_EXTRA_LABEL_SIZE, "the font size", kLabelSizeMin, kLabelSizeMax);
+  for (int id : {IDC_EXTRA_CUSTOM_BORDER, IDC_EXTRA_CUSTOM_EMPTY}) kelvaro::WarnWhenLeft(*this, id, DensityWarning);
 }
 
 void CPage4Extra::DoDataExchange(uikit::DataExchange& dx) {

@@ -3,8 +3,10 @@
 #include "kelvaro/config/paper_sizes.h"
 #include "kelvaro/res/paper_resources.h"
 #include "kelvaro/res/resources.h"
+#include "kelvaro/server/dicom_warnings.h"
 #include "kelvaro/ui/field_warnings.h"
 #include "platform/encoding.h"
+#include "platform/number_text.h"
 #include "uikit/controls.h"
 #include "uikit/prompts.h"
 #include "uikit/text.h"
@@ -16,6 +18,13 @@ using namespace kelvaro;
 
 CPaperSizeDialog::CPaperSizeDialog(QWidget* parent) : Dialog(kelvaro::Template(IDD_PAPER_SIZE), parent) {
   OnClicked(IDC_PSZ_STANDARD, &CPaperSizeDialog::OnGetStandardValues);
+  // Modalities ask for a film size by its name: a name no modality can send is told at once.
+  WarnWhenLeft(*this, IDC_PSZ_TITLE, [this](const std::string& title) {
+    int width = 0, height = 0;
+    platform::ParseIntText(uikit::ToCp1252(ControlText(IDC_PSZ_WIDTH)), width);
+    platform::ParseIntText(uikit::ToCp1252(ControlText(IDC_PSZ_HEIGHT)), height);
+    return FilmSizeWarning(title, width, height);
+  });
 }
 
 void CPaperSizeDialog::SetFrom(const sPaper& p) {
@@ -162,7 +171,7 @@ void CStandardPaperSizeDialog::DoDataExchange(uikit::DataExchange& dx) {
 bool CStandardPaperSizeDialog::OnInitDialog() {
   Dialog::OnInitDialog();
   uikit::DropDownList* sizes = Combo(IDC_STD_SIZES);
-  for (const sStandardPaperSize& size : StandardPaperSizes) sizes->AddString(std::string(size.Name));
+  for (int i = 0; i < StandardSheetCount; ++i) sizes->AddString(std::string(StandardSheetName(i)));
   SetControlText(uikit::kIdOk, QStringLiteral("Copy"));
   SetControlText(uikit::kIdCancel, QStringLiteral("Cancel"));
   return true;
@@ -170,7 +179,7 @@ bool CStandardPaperSizeDialog::OnInitDialog() {
 
 void CStandardPaperSizeDialog::OnSizeChosen() {
   UpdateData(true);
-  StandardPaperSizeValues(Combo(IDC_STD_SIZES)->GetCurSel(), m_Width, m_Height, m_PaperLabel);
+  StandardSheetValues(Combo(IDC_STD_SIZES)->GetCurSel(), m_Width, m_Height, m_PaperLabel);
   UpdateData(false);
 }
 

@@ -1,11 +1,7 @@
 #include "kelvaro/ui/review_dialogs.h"
 
-#include <QCoreApplication>
-#include <QProgressBar>
-
 #include "kelvaro/config/config_diff.h"
 #include "kelvaro/config/config_text.h"
-#include "kelvaro/dicomcheck/server_check.h"
 #include "kelvaro/res/resources.h"
 #include "kelvaro/server/config_warnings.h"
 #include "kelvaro/server/save_guard.h"
@@ -258,66 +254,4 @@ void CBackupsDialog::OnRestore() {
 void ShowBackups(QWidget* parent, const std::string& path) {
   CBackupsDialog dialog(path, parent);
   dialog.DoModal();
-}
-
-// ---------------------------------------------------------------------------
-// Server check
-
-CServerCheckDialog::CServerCheckDialog(QWidget* parent)
-    : Dialog(kelvaro::Template(kelvaro::IDD_SERVER_CHECK), parent) {}
-
-bool CServerCheckDialog::OnInitDialog() {
-  bool result = Dialog::OnInitDialog();
-  SetControlText(kelvaro::IDC_CHECK_TEXT, uikit::FromUtf8(m_Text));
-  NameControl(*this, kelvaro::IDC_CHECK_PROGRESS, "Time waited");
-  return result;
-}
-
-void CServerCheckDialog::OnCancel() { m_Cancelled = true; }
-
-QWidget* CServerCheckDialog::CreateCustomControl(const uikit::ControlTemplate& c) {
-  if (c.id != kelvaro::IDC_CHECK_PROGRESS) return nullptr;
-  auto* bar = new QProgressBar(this);
-  bar->setRange(0, 100);
-  bar->setValue(0);
-  bar->setTextVisible(false);
-  return bar;
-}
-
-void CServerCheckDialog::SetProgress(int elapsedMs, int totalMs) {
-  if (auto* bar = ControlAs<QProgressBar>(kelvaro::IDC_CHECK_PROGRESS)) {
-    bar->setValue(totalMs > 0 ? std::min(100, static_cast<int>(100LL * elapsedMs / totalMs)) : 100);
-  }
-}
-
-void RunServerCheck(QWidget* parent, const sConfiguration& configuration, int timeoutMs,
-                    std::function<bool()> mayStillBeStarting, const std::string& before) {
-  kelvaro::sServerCheckRequest request;
-  request.Port = configuration.Port;
-  request.CalledAETitle = configuration.ServerAETitle;
-  request.TotalTimeoutMs = timeoutMs;
-  request.MayStillBeStarting = std::move(mayStillBeStarting);
-
-  CServerCheckDialog progress(parent);
-  progress.m_Text = "Waiting for the DICOM MORVIDA server to answer a verification request (C-ECHO) on " +
-                    request.Host + ", port " + std::to_string(request.Port) + ", AE title '" +
-                    platform::Windows1252ToUtf8(request.CalledAETitle) + "'...";
-  // Modal while it waits: no second check, page change or save meanwhile; its Cancel still works.
-  progress.setWindowModality(Qt::ApplicationModal);
-  progress.Create();
-  QCoreApplication::processEvents();
-  const kelvaro::sServerCheckResult result =
-      kelvaro::CheckDicomServer(request, [&](int elapsedMs, int) {
-        progress.SetProgress(elapsedMs, timeoutMs);
-        QCoreApplication::processEvents();
-        return !progress.m_Cancelled;
-      });
-  progress.hide();
-
-  const Icon icon = result.Outcome == kelvaro::eServerCheckOutcome::Answered ||
-                            result.Outcome == kelvaro::eServerCheckOutcome::Cancelled
-                        ? Icon::Information
-                        : Icon::Exclamation;
-  uikit::MessageBox((before.empty() ? std::string() : before + "\n\n") + kelvaro::ServerCheckMessage(request, result),
-                    icon, Buttons::Ok);
 }

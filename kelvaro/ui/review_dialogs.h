@@ -1,8 +1,7 @@
 // Looking before a file changes: the review of a save, the warning that the file changed on disk,
-// the backups window, and the check that the print server answers.
+// and the backups window.
 #pragma once
 
-#include <functional>
 #include <string>
 
 #include "kelvaro/config/config_backup.h"
@@ -10,8 +9,6 @@
 #include "kelvaro/config/configuration.h"
 #include "kelvaro/server/save_guard.h"
 #include "uikit/dialog.h"
-
-class QProgressBar;
 
 // "Review changes" (template 170): what a save changes in the file it replaces. Save ends it with
 // OK (1), Cancel, Esc and the close box with Cancel (2). The check box is read back either way.
@@ -75,21 +72,6 @@ class CBackupsDialog : public uikit::Dialog {
   kelvaro::config::sFileStamp m_ShownCurrent; // the configuration file as it was then
 };
 
-// "Checking the server" (template 173): shown while RunServerCheck waits for an answer.
-class CServerCheckDialog : public uikit::Dialog {
-  Q_OBJECT
- public:
-  explicit CServerCheckDialog(QWidget* parent = nullptr);
-
-  std::string m_Text;  // text 1230 (UTF-8)
-  bool m_Cancelled = false;
-
-  bool OnInitDialog() override;
-  void OnCancel() override;
-  QWidget* CreateCustomControl(const uikit::ControlTemplate& c) override;
-  void SetProgress(int elapsedMs, int totalMs);
-};
-
 // The window's save of configuration to path, through the save guard (kelvaro/server/save_guard.h)
 // as kelvaroctl's: when the file there is the one that was loaded (stampedPath, stamped then as
 // loadedStamp) and has changed on disk since, the warning with the offer to show the difference;
@@ -105,12 +87,3 @@ bool ReviewAndSave(QWidget* parent, const std::string& path, const sConfiguratio
 
 // Opens the backups window for the configuration file at path (native, UTF-8).
 void ShowBackups(QWidget* parent, const std::string& path);
-
-// Asks the print server on 127.0.0.1 at the configured Port, called AE title ServerAETitle,
-// whether it answers a verification request (C-ECHO), trying again for up to timeoutMs while a
-// progress window shows the time, then shows the result in a message box. A refused connection
-// (nothing listening) ends the check at once, unless mayStillBeStarting (after a restart) says the
-// server may still be on its way up. before (when given) opens the message: what a restart did.
-void RunServerCheck(QWidget* parent, const sConfiguration& configuration, int timeoutMs = 30000,
-                    std::function<bool()> mayStillBeStarting = std::function<bool()>(),
-                    const std::string& before = std::string());

@@ -3,19 +3,21 @@
 #include <QCoreApplication>
 #include <QProgressBar>
 
+#include <algorithm>
 #include <memory>
 
 #include "kelvaro/config/config_text.h"
+#include "kelvaro/dicomprint/png_picture.h"
 #include "kelvaro/res/resources.h"
 #include "kelvaro/res/test_print_resources.h"
 #include "kelvaro/server/save_report.h"
 #include "kelvaro/ui/kelvaro.h"
 #include "platform/encoding.h"
 #include "platform/path.h"
+#include "uikit/prompts.h"
 #include "uikit/text.h"
 
 using kelvaro::dicomprint::eTestPrintStep;
-using kelvaro::dicomprint::kTestPrintStepCount;
 using kelvaro::dicomprint::sTestPrintRequest;
 using kelvaro::dicomprint::sTestPrintResult;
 
@@ -37,6 +39,107 @@ std::string Join(const std::vector<std::string>& lines) {
 }  // namespace
 
 // ---------------------------------------------------------------------------
+// Settings
+
+CTestPrintSettingsDialog::CTestPrintSettingsDialog(QWidget* parent)
+    : Dialog(kelvaro::Template(kelvaro::IDD_TEST_PRINT_SETTINGS), parent) {
+  OnClicked(kelvaro::IDC_TEST_PRINT_CHOOSE, &CTestPrintSettingsDialog::OnChoosePicture);
+  OnClicked(kelvaro::IDC_TEST_PRINT_BUILT_IN, &CTestPrintSettingsDialog::OnBuiltInPicture);
+}
+
+bool CTestPrintSettingsDialog::OnInitDialog() {
+  using namespace kelvaro::dicomprint;
+  const sTestPrintRequest& r = m_Request;
+  m_Medium = static_cast<int>(std::find(kMediumTerms, kMediumTerms + kMediumTermCount, r.MediumType) - kMediumTerms);
+  if (m_Medium >= kMediumTermCount) m_Medium = 0;
+  m_Magnification = static_cast<int>(
+      std::find(kMagnificationTerms, kMagnificationTerms + kMagnificationTermCount, r.Magnification) -
+      kMagnificationTerms);
+  m_Magnification = m_Magnification < kMagnificationTermCount ? m_Magnification + 1 : 0;
+  m_CallingAETitle = r.CallingAETitle;
+  m_Picture = r.Picture;
+  m_PicturePath = r.Picture ? r.PictureName : std::string();
+  const bool result = Dialog::OnInitDialog();
+  SetControlText(kelvaro::IDC_TEST_PRINT_INTRO,
+                 uikit::FromUtf8("A test film to '" + platform::Windows1252ToUtf8(r.CalledAETitle) +
+                                 "' through the server on " + r.Host + ", port " + std::to_string(r.Port) +
+                                 ", with the configuration's session and layout (film size '" +
+                                 platform::Windows1252ToUtf8(r.FilmSizeID) + "') and these settings:"));
+  AddTooltip(kelvaro::IDC_TEST_PRINT_MEDIUM,
+             "DICOM's Medium Type sent with the film session. The configuration's FILM is sent as BLUE FILM.");
+  AddTooltip(kelvaro::IDC_TEST_PRINT_MAGNIFICATION,
+             "The Magnification Type sent with the film box; by default none is sent and the server uses its own.");
+  AddTooltip(kelvaro::IDC_TEST_PRINT_CALLING,
+             "The AE title Kelvaro calls the server under, as a modality calls it under its own.");
+  AddTooltip(kelvaro::IDC_TEST_PRINT_CHOOSE,
+             "Send a grayscale PNG file (8 or 16 bits) instead of the built-in test picture.");
+  ShowPicture();
+  return result;
+}
+
+void CTestPrintSettingsDialog::DoDataExchange(uikit::DataExchange& dx) {
+  dx.ComboIndex(kelvaro::IDC_TEST_PRINT_MEDIUM, m_Medium);
+  dx.ComboIndex(kelvaro::IDC_TEST_PRINT_MAGNIFICATION, m_Magnification);
+  dx.TextCp1252(kelvaro::IDC_TEST_PRINT_CALLING, m_CallingAETitle);
+}
+
+void CTestPrintSettingsDialog::ShowPicture() {
+  SetControlText(kelvaro::IDC_TEST_PRINT_PICTURE,
+                 uikit::FromUtf8(m_PicturePath.empty() ? std::string("the built-in test picture") : m_PicturePath));
+  EnableControl(kelvaro::IDC_TEST_PRINT_BUILT_IN, !m_PicturePath.empty());
+}
+
+void CTestPrintSettingsDialog::OnChoosePicture() {
+  if (!UpdateData(true)) return;
+  uikit::FileRequest request;
+  request.open = true;
+  request.filter = "PNG Pictures (*.png)|*.png|All Files (*.*)|*.*||";
+  request.defaultExtension = "png";
+  std::string chosen;
+  if (!uikit::CurrentPrompts().ChooseFile(request, chosen)) return;
+  auto picture = std::make_shared<kelvaro::dicomprint::sGrayPicture>();
+  std::string why;
+  if (!kelvaro::dicomprint::ReadPngPicture(chosen, *picture, why)) {
+    uikit::MessageBox("The picture '" + chosen + "' cannot be sent: it " + why + ".", uikit::Icon::Exclamation,
+                      uikit::Buttons::Ok);
+    return;
+  }
+  m_Picture = std::move(picture);
+  m_PicturePath = chosen;
+  ShowPicture();
+}
+
+void CTestPrintSettingsDialog::OnBuiltInPicture() {
+  m_Picture.reset();
+  m_PicturePath.clear();
+  ShowPicture();
+  FocusControl(kelvaro::IDC_TEST_PRINT_CHOOSE);
+}
+
+kelvaro::dicomprint::sTestPrintRequest CTestPrintSettingsDialog::Request() const {
+  using namespace kelvaro::dicomprint;
+  sTestPrintRequest request = m_Request;
+  if (m_Medium >= 0 && m_Medium < kMediumTermCount) request.MediumType = kMediumTerms[m_Medium];
+  request.Magnification =
+      m_Magnification >= 1 && m_Magnification <= kMagnificationTermCount ? kMagnificationTerms[m_Magnification - 1] : "";
+  request.CallingAETitle = m_CallingAETitle;
+  request.Picture = m_Picture;
+  request.PictureName = m_PicturePath;
+  return request;
+}
+
+void CTestPrintSettingsDialog::OnOK() {
+  if (!UpdateData(true)) return;
+  const std::string problem = kelvaro::dicomprint::TestPrintProblem(Request());
+  if (!problem.empty()) {
+    uikit::MessageBox("The test print cannot be sent: " + problem + ".", uikit::Icon::Exclamation, uikit::Buttons::Ok);
+    if (problem.find("calling AE title") != std::string::npos) FocusControl(kelvaro::IDC_TEST_PRINT_CALLING);
+    return;
+  }
+  EndDialog(uikit::kIdOk);
+}
+
+// ---------------------------------------------------------------------------
 // Progress
 
 CTestPrintDialog::CTestPrintDialog(QWidget* parent)
@@ -54,18 +157,22 @@ void CTestPrintDialog::OnCancel() { m_Cancelled = true; }
 QWidget* CTestPrintDialog::CreateCustomControl(const uikit::ControlTemplate& c) {
   if (c.id != kelvaro::IDC_TEST_PRINT_PROGRESS) return nullptr;
   auto* bar = new QProgressBar(this);
-  bar->setRange(0, kTestPrintStepCount);
+  bar->setRange(0, 1);
   bar->setValue(0);
   bar->setTextVisible(false);
   return bar;
 }
 
-void CTestPrintDialog::ShowStep(eTestPrintStep step) {
-  const int number = static_cast<int>(step) + 1;
+void CTestPrintDialog::ShowStep(const sTestPrintRequest& request, eTestPrintStep step) {
+  const int number = kelvaro::dicomprint::StepNumber(request, step);
+  const int count = static_cast<int>(kelvaro::dicomprint::PlannedSteps(request).size());
   SetControlText(kelvaro::IDC_TEST_PRINT_STEP,
-                 uikit::FromUtf8("Step " + std::to_string(number) + " of " + std::to_string(kTestPrintStepCount) +
-                                 ": " + kelvaro::dicomprint::StepName(step)));
-  if (auto* bar = ControlAs<QProgressBar>(kelvaro::IDC_TEST_PRINT_PROGRESS)) bar->setValue(number - 1);
+                 uikit::FromUtf8("Step " + std::to_string(number) + " of " + std::to_string(count) + ": " +
+                                 kelvaro::dicomprint::StepName(step)));
+  if (auto* bar = ControlAs<QProgressBar>(kelvaro::IDC_TEST_PRINT_PROGRESS)) {
+    bar->setRange(0, count);
+    bar->setValue(number - 1);
+  }
 }
 
 // ---------------------------------------------------------------------------
@@ -113,8 +220,15 @@ std::string SavedFileNote(const sConfiguration& shown, const std::string& path) 
 
 sTestPrintResult RunDicomTestPrint(QWidget* parent, const sConfiguration& configuration, const sPrinter& printer,
                                    const std::string& serverConfig, int answerTimeoutMs) {
-  sTestPrintRequest request = kelvaro::dicomprint::TestPrintRequestFor(configuration, printer);
-  request.AnswerTimeoutMs = answerTimeoutMs;
+  CTestPrintSettingsDialog settings(parent);
+  settings.m_Request = kelvaro::dicomprint::TestPrintRequestFor(configuration, printer);
+  settings.m_Request.AnswerTimeoutMs = answerTimeoutMs;
+  if (settings.DoModal() != uikit::kIdOk) {
+    sTestPrintResult cancelled;
+    cancelled.Outcome = kelvaro::dicomprint::eTestPrintOutcome::Cancelled;
+    return cancelled;
+  }
+  const sTestPrintRequest request = settings.Request();
 
   CTestPrintDialog progress(parent);
   progress.m_Text = "Sending a DICOM test print to '" + platform::Windows1252ToUtf8(request.CalledAETitle) +
@@ -123,7 +237,7 @@ sTestPrintResult RunDicomTestPrint(QWidget* parent, const sConfiguration& config
   progress.Create();
   QCoreApplication::processEvents();
   const sTestPrintResult result = kelvaro::dicomprint::RunTestPrint(request, [&](eTestPrintStep step) {
-    progress.ShowStep(step);
+    progress.ShowStep(request, step);
     QCoreApplication::processEvents();
     return !progress.m_Cancelled;
   });
@@ -131,7 +245,7 @@ sTestPrintResult RunDicomTestPrint(QWidget* parent, const sConfiguration& config
 
   CTestPrintResultDialog shown(parent);
   shown.m_Summary = kelvaro::dicomprint::TestPrintSummary(request, result);
-  shown.m_Steps = Join(kelvaro::dicomprint::FormatTestPrintSteps(result));
+  shown.m_Steps = Join(kelvaro::dicomprint::FormatTestPrintSteps(request, result));
   if (shown.m_Steps.empty()) shown.m_Steps = "No step was made.";
   shown.m_Note = SavedFileNote(configuration, serverConfig);
   shown.DoModal();
@@ -146,11 +260,22 @@ namespace kelvaro {
 void RegisterTestPrintGalleryFactories() {
   RegisterResources();
   uikit::Module& m = uikit::GetModule("kelvaro");
+  m.AddFactory(IDD_TEST_PRINT_SETTINGS, [] {
+    auto dialog = std::make_unique<CTestPrintSettingsDialog>();
+    dialog->m_Request.CalledAETitle = "LASER1";
+    dialog->m_Request.FilmSizeID = "14INX17IN";
+    dialog->m_Request.MediumType = "BLUE FILM";
+    auto picture = std::make_shared<kelvaro::dicomprint::sGrayPicture>();
+    dialog->m_Request.Picture = picture;
+    dialog->m_Request.PictureName = "/home/morvida/calibration/target-14x17-300dpi.png";
+    dialog->Create();
+    return std::unique_ptr<QWidget>(std::move(dialog));
+  });
   m.AddFactory(IDD_TEST_PRINT, [] {
     auto dialog = std::make_unique<CTestPrintDialog>();
     dialog->m_Text = "Sending a DICOM test print to 'LASER1' on 127.0.0.1, port 104...";
     dialog->Create();
-    dialog->ShowStep(eTestPrintStep::FilmBoxCreate);
+    dialog->ShowStep(sTestPrintRequest(), eTestPrintStep::FilmBoxCreate);
     return std::unique_ptr<QWidget>(std::move(dialog));
   });
   // A print refused at the film box, by a server whose file differs from the configuration shown.
@@ -176,14 +301,16 @@ void RegisterTestPrintGalleryFactories() {
         step(eTestPrintStep::Association, eStepState::Done, -1, "KELVARO to 'LASER1' on 127.0.0.1, port 104 accepted"),
         step(eTestPrintStep::PrinterGet, eStepState::Done, 0, "printer status NORMAL, status info NORMAL"),
         step(eTestPrintStep::SessionCreate, eStepState::Done, 0,
-             "1 copy, priority MED, medium PAPER, destination MAGAZINE, label 'Kelvaro test print'"),
+             "1 copy, priority MED, medium BLUE FILM, destination MAGAZINE, label 'Kelvaro test print'"),
         step(eTestPrintStep::FilmBoxCreate, eStepState::Failed, 0x0106,
-             "format STANDARD\\1,1, film size ID '11INX14IN', PORTRAIT, magnification BILINEAR, border density "
+             "format STANDARD\\1,1, film size ID '11INX14IN', PORTRAIT, magnification not sent, border density "
              "WHITE, empty image density WHITE, trim NO"),
+        step(eTestPrintStep::SessionDelete, eStepState::Done, 0, "the film session"),
+        step(eTestPrintStep::Release, eStepState::Done, -1, "the association was released"),
     };
     auto dialog = std::make_unique<CTestPrintResultDialog>();
     dialog->m_Summary = kelvaro::dicomprint::TestPrintSummary(request, result);
-    dialog->m_Steps = Join(kelvaro::dicomprint::FormatTestPrintSteps(result));
+    dialog->m_Steps = Join(kelvaro::dicomprint::FormatTestPrintSteps(request, result));
     dialog->m_Note = "Note: the configuration shown here differs from the saved file '/srv/morvida/config.cfg'. "
                      "The server runs with the saved file; save the configuration and restart the server to print "
                      "with these settings.";

@@ -1,7 +1,9 @@
-// The DICOM test print as the windows offer it: a progress window while the print session runs
+// The DICOM test print as the windows offer it: its settings for this print (medium,
+// magnification, calling AE title, picture), a progress window while the print session runs
 // (modal, with Cancel), then the result with the answer to every step.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "kelvaro/config/configuration.h"
@@ -9,6 +11,36 @@
 #include "uikit/dialog.h"
 
 class CKelvaro;
+
+// "DICOM Test Print" (template 182): what this print sends beside the configuration's session
+// and layout. Print ends it with OK once the request can make a print (otherwise it says why and
+// stays open), Cancel, Esc and the close box with Cancel.
+class CTestPrintSettingsDialog : public uikit::Dialog {
+  Q_OBJECT
+ public:
+  explicit CTestPrintSettingsDialog(QWidget* parent = nullptr);
+
+  // The request the settings start from and go into.
+  kelvaro::dicomprint::sTestPrintRequest m_Request;
+
+  int m_Medium = 0;          // drop-down 1251: the index in kMediumTerms
+  int m_Magnification = 0;   // drop-down 1252: 0 none sent, otherwise kMagnificationTerms[index - 1]
+  std::string m_CallingAETitle;  // edit 1253 (Windows-1252)
+  std::string m_PicturePath;     // edit 1254 (native, UTF-8); "" for the built-in picture
+  std::shared_ptr<const kelvaro::dicomprint::sGrayPicture> m_Picture;  // read when it was chosen
+
+  bool OnInitDialog() override;
+  void DoDataExchange(uikit::DataExchange& dx) override;
+  void OnOK() override;
+  void OnChoosePicture();
+  void OnBuiltInPicture();
+
+  // m_Request with the settings.
+  kelvaro::dicomprint::sTestPrintRequest Request() const;
+
+ private:
+  void ShowPicture();
+};
 
 // "DICOM Test Print" (template 180): shown while RunDicomTestPrint waits for the server.
 class CTestPrintDialog : public uikit::Dialog {
@@ -22,8 +54,8 @@ class CTestPrintDialog : public uikit::Dialog {
   bool OnInitDialog() override;
   void OnCancel() override;
   QWidget* CreateCustomControl(const uikit::ControlTemplate& c) override;
-  // "Step 3 of 8: N-CREATE Basic Film Session" and the bar.
-  void ShowStep(kelvaro::dicomprint::eTestPrintStep step);
+  // "Step 3 of 8: N-CREATE Basic Film Session" (numbered in the request's plan) and the bar.
+  void ShowStep(const kelvaro::dicomprint::sTestPrintRequest& request, kelvaro::dicomprint::eTestPrintStep step);
 };
 
 // "DICOM Test Print Result" (template 181).
@@ -48,9 +80,10 @@ std::string ServerConfigPath(const CKelvaro& sheet);
 std::string SavedFileNote(const sConfiguration& shown, const std::string& path);
 
 // Prints the test print for printer through the server on this machine with the settings of
-// configuration (the configuration shown, which is also compared with the file at serverConfig),
-// waiting up to answerTimeoutMs for each answer, while the progress window is shown; then shows
-// the result. Returns the result.
+// configuration (the configuration shown, which is also compared with the file at serverConfig)
+// and those chosen in the settings window, waiting up to answerTimeoutMs for each answer, while
+// the progress window is shown; then shows the result. Returns the result (Cancelled without
+// steps when the settings window was cancelled).
 kelvaro::dicomprint::sTestPrintResult RunDicomTestPrint(QWidget* parent, const sConfiguration& configuration,
                                                         const sPrinter& printer, const std::string& serverConfig,
                                                         int answerTimeoutMs);

@@ -1,6 +1,7 @@
 // The program runner of platform/: an argument vector reaches the program as single,
 // unchanged arguments; standard output and standard error are appended to the log;
-// the exit status is the result; 127 when the program cannot be started.
+// the exit status is the result; 127 when the program cannot be started; a program that
+// outlives its time is ended.
 #include "platform/run_program.h"
 
 #include <stdlib.h>
@@ -8,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -112,6 +114,31 @@ TEST(RunProgram, ProgramThatCannotStartGives127) {
   EXPECT_EQ(platform::RunProgram({dir.path() + "/not-executable"}, log), 127);
   EXPECT_EQ(platform::RunProgram({}, log), 127);
   EXPECT_EQ(platform::RunProgram({KV_PRINT_ARGS}, dir.path() + "/no/such/dir/run.log"), 127);
+}
+
+// A time limit: a program that ends in time gives its status; one that does not is asked to end,
+// killed a second later if it will not, and kTimedOut is given.
+TEST(RunProgram, AProgramThatOutlivesItsTimeIsEnded) {
+  TempCurrentDir dir;
+  const std::string log = dir.path() + "/run.log";
+  EXPECT_EQ(platform::RunProgram({"sh", "-c", "exit 3"}, log, nullptr, 5000), 3);
+
+  const struct {
+    const char* what;
+    std::vector<std::string> argv;
+    int atMostMs;
+  } cases[] = {
+      {"ends on SIGTERM", {"sleep", "30"}, 200 + 800},
+      {"ignores SIGTERM", {"sh", "-c", "trap '' TERM; exec sleep 30"}, 200 + 1000 + 800},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(platform::RunProgram(c.argv, log, nullptr, 200), platform::kTimedOut);
+    const auto took = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
+    EXPECT_GE(took.count(), 200);
+    EXPECT_LT(took.count(), c.atMostMs);
+  }
 }
 
 }  // namespace

@@ -143,6 +143,19 @@ void LpdPeer::HandleConnection(int fd) {
     job.queue = line.substr(1);
     job.accepted = acceptedQueues_.count(job.queue) != 0;
   }
+  if (gotRequest && stalledQueues_.count(job.queue) != 0) {
+    // Held without an answer while the client waits.
+    {
+      std::lock_guard<std::mutex> lock(mutex_);
+      jobs_.push_back(job);
+    }
+    char c;
+    while (!stop_) {
+      pollfd entry{fd, POLLIN, 0};
+      if (poll(&entry, 1, 50) > 0 && recv(fd, &c, 1, 0) <= 0) break;
+    }
+    return;
+  }
   if (!gotRequest || !job.accepted) {
     SendByte(fd, '\x01');  // refused
     char c;

@@ -1,7 +1,7 @@
 // A small LPD receiver after RFC 1179 for the test page tests: it listens on
 // 127.0.0.1:515 in a thread of the test, takes "receive a printer job" requests
-// (command 02) for the queues it accepts, refuses every other queue, and records
-// what arrived.
+// (command 02) for the queues it accepts, refuses every other queue, never answers a
+// request for a queue it stalls, and records what arrived.
 #pragma once
 
 #include <atomic>
@@ -31,6 +31,10 @@ class LpdPeer {
   explicit LpdPeer(std::set<std::string> acceptedQueues);
   ~LpdPeer();  // stops
 
+  // Requests for queue get no answer: the connection is held until the client
+  // closes it or the receiver stops. Call before Start.
+  void StallQueue(const std::string& queue) { stalledQueues_.insert(queue); }
+
   // Binds 127.0.0.1:515 and starts serving. False with a reason when the port is
   // taken or may not be bound.
   bool Start(std::string& why);
@@ -47,6 +51,7 @@ class LpdPeer {
   void HandleConnection(int fd);
 
   std::set<std::string> acceptedQueues_;
+  std::set<std::string> stalledQueues_;
   int listenFd_ = -1;
   std::atomic<bool> stop_{false};
   std::thread thread_;

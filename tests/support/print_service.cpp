@@ -15,6 +15,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -99,9 +100,9 @@ bool AwaitListening(int port, std::chrono::milliseconds timeout) {
   return false;
 }
 
-PrintService::PrintService(const sPrinterSetup& setup) : setup_(setup), dir_("kv-prscp-") {}
+ToolkitService::ToolkitService(const std::string& prefix) : dir_(prefix), port_(FreeLoopbackPort()) {}
 
-PrintService::~PrintService() {
+ToolkitService::~ToolkitService() {
   if (pid_ > 0) {
     ::kill(pid_, SIGKILL);
     int status = 0;
@@ -109,8 +110,50 @@ PrintService::~PrintService() {
   }
 }
 
+bool ToolkitService::Run(const std::string& name, const std::vector<std::string>& args, std::string& why) {
+  const std::string log = dir_ / "service.log";
+  // Found and prepared before the fork: the child only makes calls that are safe after a fork.
+  const std::string program = FindProgram(name);
+  if (program.empty()) {
+    why = name + " is not installed (package dcmtk)";
+    return false;
+  }
+  std::vector<std::string> words{name};
+  words.insert(words.end(), args.begin(), args.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  // The service ends with the test even when the test dies.
+  pid_ = ::fork();
+  if (pid_ == 0) {
+    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (out >= 0) {
+      ::dup2(out, STDOUT_FILENO);
+      ::dup2(out, STDERR_FILENO);
+    }
+    ::execv(program.c_str(), argv.data());
+    ::_exit(127);
+  }
+  if (pid_ < 0) {
+    why = "cannot fork for " + name;
+    return false;
+  }
+  if (!AwaitListening(port_)) {
+    why = name + " does not listen on port " + std::to_string(port_) + ":\n" + Log();
+    return false;
+  }
+  return true;
+}
+
+std::string ToolkitService::Log() const {
+  std::error_code ignored;
+  return fs::exists(dir_ / "service.log", ignored) ? ReadFile(dir_ / "service.log") : std::string();
+}
+
+PrintService::PrintService(const sPrinterSetup& setup) : ToolkitService("kv-prscp-"), setup_(setup) {}
+
 bool PrintService::Start(std::string& why) {
-  port_ = FreeLoopbackPort();
   fs::create_directories(dir_ / "db");
   WriteFile(dir_ / "dcmprscp.cfg",
             "[[GENERAL]]\n"
@@ -127,43 +170,15 @@ bool PrintService::Start(std::string& why) {
             "FilmSizeID = " + setup_.FilmSizes + "\n"
             "MediumType = " + setup_.MediumTypes + "\n"
             "FilmDestination = " + setup_.Destinations + "\n"
-            "MagnificationType = REPLICATE\\BILINEAR\\CUBIC\\NONE\n"
+            "MagnificationType = " + setup_.Magnifications + "\n"
             "BorderDensity = " + setup_.BorderDensities + "\n"
             "EmptyImageDensity = " + setup_.EmptyImageDensities + "\n"
             "MaxDensity = 320\n"
             "MinDensity = 20\n"
-            "SupportsTrim = true\n");
-  const std::string config = dir_ / "dcmprscp.cfg";
-  const std::string log = dir_ / "dcmprscp.log";
-  // Found before the fork: the child only makes calls that are safe after a fork.
-  const std::string program = FindProgram("dcmprscp");
-  if (program.empty()) {
-    why = "dcmprscp is not installed (package dcmtk)";
-    return false;
-  }
-  // The service ends with the test even when the test dies.
-  pid_ = ::fork();
-  if (pid_ == 0) {
-    ::prctl(PR_SET_PDEATHSIG, SIGKILL);
-    const int out = ::open(log.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (out >= 0) {
-      ::dup2(out, STDOUT_FILENO);
-      ::dup2(out, STDERR_FILENO);
-    }
-    ::execl(program.c_str(), "dcmprscp", "--config", config.c_str(), static_cast<char*>(nullptr));
-    ::_exit(127);
-  }
-  if (pid_ < 0) {
-    why = "cannot fork for dcmprscp";
-    return false;
-  }
-  if (!AwaitListening(port_)) {
-    std::error_code ignored;
-    why = "dcmprscp does not listen on port " + std::to_string(port_) + ":\n" +
-          (fs::exists(log, ignored) ? ReadFile(log) : std::string());
-    return false;
-  }
-  return true;
+            "SupportsTrim = true\n"
+            "Supports12Bit = true\n"
+            "SupportsPresentationLUT = true\n");
+  return Run("dcmprscp", {"--verbose", "--dump", "--config", dir_ / "dcmprscp.cfg"}, why);
 }
 
 std::vector<sStoredFilmBox> PrintService::FilmBoxes() const {
@@ -176,6 +191,10 @@ std::vector<sStoredFilmBox> PrintService::FilmBoxes() const {
     box.EmptyImageDensity = Text(data, DCM_EmptyImageDensity);
     box.Trim = Text(data, DCM_Trim);
     box.ImageDisplayFormat = Text(data, DCM_ImageDisplayFormat);
+    box.MagnificationType = Text(data, DCM_MagnificationType);
+    box.Illumination = Text(data, DCM_Illumination);
+    box.ReflectedAmbientLight = Text(data, DCM_ReflectedAmbientLight);
+    box.PresentationLutShape = Text(data, DCM_PresentationLUTShape);
     boxes.push_back(box);
   });
   return boxes;
@@ -189,14 +208,91 @@ std::vector<sStoredImage> PrintService::Images() const {
     if (data.findAndGetUint16(DCM_Rows, value).good()) image.Rows = value;
     if (data.findAndGetUint16(DCM_Columns, value).good()) image.Columns = value;
     if (data.findAndGetUint16(DCM_BitsAllocated, value).good()) image.BitsAllocated = value;
-    const Uint8* pixels = nullptr;
+    if (data.findAndGetUint16(DCM_BitsStored, value).good()) image.BitsStored = value;
     unsigned long count = 0;
-    if (data.findAndGetUint8Array(DCM_PixelData, pixels, &count).good() && pixels) {
-      image.Pixels.assign(pixels, pixels + count);
+    if (image.BitsAllocated == 16) {
+      const Uint16* words = nullptr;
+      if (data.findAndGetUint16Array(DCM_PixelData, words, &count).good() && words) {
+        image.Words.assign(words, words + count);
+      }
+    } else {
+      const Uint8* pixels = nullptr;
+      if (data.findAndGetUint8Array(DCM_PixelData, pixels, &count).good() && pixels) {
+        image.Pixels.assign(pixels, pixels + count);
+      }
     }
     images.push_back(image);
   });
   return images;
+}
+
+namespace {
+
+std::vector<std::string> Lines(const std::string& text) {
+  std::vector<std::string> lines;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) lines.push_back(line);
+  return lines;
+}
+
+}  // namespace
+
+std::vector<std::string> PrintService::Received(const std::string& tag) const {
+  // A dumped element: "D: (2000,0030) CS [BLUE FILM]   #  10, 1 MediumType", nested ones indented.
+  std::string lower = tag;
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  std::vector<std::string> values;
+  bool incoming = false;  // within a dumped request ("INCOMING DIMSE MESSAGE" to "END DIMSE MESSAGE")
+  for (const std::string& line : Lines(Log())) {
+    if (line.find("INCOMING DIMSE MESSAGE") != std::string::npos) incoming = true;
+    if (line.find("OUTGOING DIMSE MESSAGE") != std::string::npos || line.find("END DIMSE MESSAGE") != std::string::npos) {
+      incoming = false;
+    }
+    const std::size_t at = line.find(lower);
+    if (!incoming || line.rfind("D: ", 0) != 0 || at == std::string::npos) continue;
+    const std::size_t open = line.find(" [", at), hash = line.find(" #", at);
+    if (open != std::string::npos && open < hash) {
+      values.push_back(line.substr(open + 2, line.find("] ", open) - open - 2));
+    } else if (hash != std::string::npos) {
+      // A number: "(2010,015e) US 2000   # ..."; the VR and the value follow the tag.
+      std::istringstream fields(line.substr(at + lower.size()));
+      std::string vr, value;
+      fields >> vr >> value;
+      values.push_back(value);
+    }
+  }
+  return values;
+}
+
+std::vector<std::string> ToolkitService::AssociationEnds() const {
+  std::vector<std::string> ends;
+  for (const std::string& line : Lines(Log())) {
+    if (line.rfind("I: Association Release", 0) == 0) ends.push_back("Release");
+    if (line.find("Association Aborted") != std::string::npos) ends.push_back("Aborted");
+  }
+  return ends;
+}
+
+std::vector<std::string> ToolkitService::Complaints() const {
+  std::vector<std::string> complaints;
+  bool started = false;
+  for (const std::string& line : Lines(Log())) {
+    if (!started) {
+      started = line.rfind("I: Association Received", 0) == 0;
+      if (!started) continue;
+    }
+    if (line.rfind("W: ", 0) == 0 || line.rfind("E: ", 0) == 0 || line.rfind("F: ", 0) == 0) complaints.push_back(line);
+  }
+  return complaints;
+}
+
+sPrinterSetup FilmOnlySetup() {
+  sPrinterSetup setup;
+  setup.FilmSizes = "8INX10IN\\14INX17IN";
+  setup.MediumTypes = "CLEAR FILM\\BLUE FILM";
+  setup.Magnifications = "REPLICATE\\NONE";
+  return setup;
 }
 
 }  // namespace kvtest

@@ -50,7 +50,7 @@ TEST_F(Backups, RestoreShowsTheChangeAndKeepsTheCurrentFileAsABackup) {
   const std::string changed = WithLine(Original(), "Copies = 1", "Copies = 2");
 
   CtlRun run = Ctl({"restore", "config.bak", "--dry-run"});
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 3) << "would change";
   EXPECT_EQ(run.out,
             "1 line removed, 1 line added.\n\n[[[DICOM]]] [[SESSION]] [General]\n  - 89: Copies = 2\n  + 89: Copies = 1\n");
   EXPECT_EQ(Bytes("config.cfg"), changed);

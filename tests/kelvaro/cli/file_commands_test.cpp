@@ -210,7 +210,7 @@ TEST_F(FileCommands, ShowAsJsonHasEverySettingAndEntryTyped) {
   for (const std::string& part : std::vector<std::string>{
            "{\"file\":\"config.cfg\",\"settings\":{\"DeleteJobFile\":true,", "\"Printer\":2,", "\"Manufacturer\":\"Quorvane\",",
         std::string("\"Text\":\"") + kTextUtf8 + "\",", "\"Copies\":1,\"Priority\":\"MED\",", "\"Port\":104,",
-        "\"ImageDistance\":14.17,\"TrimWidth\":5.00,", "\"PageSize\":\"A4\"},\"printers\":[{\"Description\":\"Ward 3 laser\",",
+        "\"ImageDistance\":14.17,\"TrimWidth\":5.0,", "\"PageSize\":\"A4\"},\"printers\":[{\"Description\":\"Ward 3 laser\",",
         "\"paperSizes\":[{\"Name\":\"A4\",\"Description\":\"A4 with logo\",\"PaperLabel\":\"A4\",\"HeaderName\":\"LOGO\","
         "\"SizeX\":595,\"SizeY\":842,\"SkipX\":20,",
         "\"headers\":[{\"Name\":\"LOGO\",\"IncludeFile\":\"/srv/logo.bmp\"}]}\n"}) {
@@ -339,14 +339,20 @@ TEST_F(FileCommands, SetPrintsTheReviewAndSavesWithTheBackupChain) {
   EXPECT_EQ(Bytes("config.bk2"), first);
 }
 
+// A dry run tells by its status whether the file would change: 3 when it would, 0 when not.
 TEST_F(FileCommands, DryRunAndNoChangeWriteNothing) {
   CtlRun run = Ctl({"set", "--dry-run", "Copies=3"});
-  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.status, 3);
   EXPECT_EQ(run.out,
             "1 line removed, 1 line added.\n\n[[[DICOM]]] [[SESSION]] [General]\n  - 89: Copies = 1\n  + 89: Copies = 3\n");
   ExpectNothingWritten();
 
   run = Ctl({"set", "Port=104", "priority=med"});
+  EXPECT_EQ(run.status, 0);
+  EXPECT_EQ(run.out, "No changes: 'config.cfg' was not written.\n");
+  ExpectNothingWritten();
+
+  run = Ctl({"set", "--dry-run", "Copies=1"});
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.out, "No changes: 'config.cfg' was not written.\n");
   ExpectNothingWritten();

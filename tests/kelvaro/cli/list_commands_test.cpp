@@ -101,13 +101,16 @@ TEST_F(ListCommands, PrinterAddAppendsAnEntryAndRemoveRenumbers) {
   EXPECT_EQ(Bytes("config.bk2"), added);
 }
 
+// An entry that exists already is not added (status 4, which scripts tell from a usage error);
+// every other refusal is status 2.
 TEST_F(ListCommands, RefusedAddsAndRemovesWriteNothing) {
   const struct {
     std::vector<std::string> args;
     std::string err;
+    int status = 2;
   } cases[] = {
       {{"printer", "add", "LASER1", "--address", "h", "--queue", "q", "--description", "d"},
-       "'LASER1': Printer already exists"},
+       "'LASER1': Printer already exists", 4},
       {{"printer", "add", "LASER3", "--address", "h"}, "Fill out all fields. (missing: --queue, --description)"},
       {{"printer", "add", "", "--address", "h", "--queue", "q", "--description", "d"},
        "Fill out all fields. (missing: AETITLE)"},
@@ -122,7 +125,7 @@ TEST_F(ListCommands, RefusedAddsAndRemovesWriteNothing) {
        "--queue QUEUE --description TEXT [--dry-run] [--wait SECONDS])"},
       {{"printer", "remove", "laser1"}, "there is no printer with the AE title 'laser1'"},
       {{"printer", "frob"}, "printer needs list, add or remove (kelvaroctl --help lists the commands)"},
-      {{"paper", "add", "A4", "--size", "A4"}, "'A4': Paper already exists"},
+      {{"paper", "add", "A4", "--size", "A4"}, "'A4': Paper already exists", 4},
       {{"paper", "add", "A5"},
        "No proper page size defined. A Page can not have the width or height defined with 0. (--size names a "
        "standard paper size)"},
@@ -132,9 +135,10 @@ TEST_F(ListCommands, RefusedAddsAndRemovesWriteNothing) {
       {{"paper", "add", "X", "--size", "A11"},
        "--size 'A11' is not a standard paper size (Comm 10 # Envelope, C5 Envelope, DL Envelope, Folio, Executive, "
        "Letter, Legal, Ledger, Tabloid, A0, A1, A2, A3, A4, A5, A6, A7, A8, A9, B0, B1, B2, B3, B4, B5, B6, B7, B8, "
-       "B9, B10)"},
+       "B9, B10, 8INX10IN, 8_5INX11IN, 10INX12IN, 10INX14IN, 11INX14IN, 11INX17IN, 14INX14IN, 14INX17IN, 24CMX24CM, "
+       "24CMX30CM)"},
       {{"paper", "remove", "a4"}, "there is no paper size 'a4'"},
-      {{"header", "add", "Logo", "/srv/other.bmp"}, "'LOGO': Header bitmap already exists"},
+      {{"header", "add", "Logo", "/srv/other.bmp"}, "'LOGO': Header bitmap already exists", 4},
       {{"header", "add", "X"}, "too few arguments (usage: kelvaroctl [--config FILE] header add NAME FILE [--dry-run] [--wait SECONDS])"},
       {{"header", "remove", "logo"}, "there is no header bitmap 'logo'"},
       {{"printer", "list", "--dry-run"},
@@ -143,7 +147,7 @@ TEST_F(ListCommands, RefusedAddsAndRemovesWriteNothing) {
   };
   for (const auto& c : cases) {
     const CtlRun run = Ctl(c.args);
-    EXPECT_EQ(run.status, 2) << c.args[0] << " " << c.args[1];
+    EXPECT_EQ(run.status, c.status) << c.args[0] << " " << c.args[1];
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, "kelvaroctl: " + c.err + "\n");
     ExpectNothingWritten();
@@ -152,12 +156,16 @@ TEST_F(ListCommands, RefusedAddsAndRemovesWriteNothing) {
 
 TEST_F(ListCommands, PaperAddTakesAStandardSize) {
   CtlRun run = Ctl({"paper", "add", "A5-FILM", "--size", "a5", "--label", "Tray 2", "--dry-run"});
-  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.status, 3) << "would change " << run.err;
   ExpectNothingWritten();
 
   run = Ctl({"paper", "add", "A5-FILM", "--size", "a5", "--label", "Tray 2"});
   EXPECT_EQ(run.status, 0) << run.err;
-  EXPECT_EQ(run.err, "");
+  // A name no modality can ask for: the warning it brings, and it is added.
+  const std::string noFilmSize =
+      "' is no DICOM Film Size ID: modalities can only ask for DICOM's film sizes (8INX10IN, 8_5INX11IN, 10INX12IN, "
+      "10INX14IN, 11INX14IN, 11INX17IN, 14INX14IN, 14INX17IN, 24CMX24CM, 24CMX30CM, A4, A3); the nearest by size is ";
+  EXPECT_EQ(run.err, "kelvaroctl: warning: Paper size 'A5-FILM': the name 'A5-FILM" + noFilmSize + "8INX10IN.\n");
   std::string expected = Original();
   expected.insert(expected.find("[[[HEADER]]]"),
                   "[A5-FILM]\r\nDescription = \r\nPaperLabel = Tray 2\r\nHeaderName = \r\nSizeX = 420\r\nSizeY = 595\r\n"
@@ -169,9 +177,17 @@ TEST_F(ListCommands, PaperAddTakesAStandardSize) {
   EXPECT_EQ(run.status, 0);
   EXPECT_EQ(run.err,
             "kelvaroctl: warning: No proper paper label defined. The selection of the correct paper tray of the "
-            "printer might fail.\n");
+            "printer might fail.\nkelvaroctl: warning: Paper size 'ENV': the name 'ENV" + noFilmSize + "8INX10IN.\n");
   EXPECT_NE(Bytes("config.cfg").find("[ENV]\r\nDescription = \r\nPaperLabel = \r\nHeaderName = \r\nSizeX = 312\r\n"
                                      "SizeY = 624\r\n"),
+            std::string::npos);
+
+  // DICOM's film sizes too, their Film Size ID as label.
+  run = Ctl({"paper", "add", "8INX10IN", "--size", "8inx10in"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "") << "a Film Size ID warns of nothing";
+  EXPECT_NE(Bytes("config.cfg").find("[8INX10IN]\r\nDescription = \r\nPaperLabel = 8INX10IN\r\nHeaderName = \r\n"
+                                     "SizeX = 576\r\nSizeY = 720\r\n"),
             std::string::npos);
 }
 

@@ -68,7 +68,7 @@ TEST_F(Program, StatusesAndStreams) {
     std::string err;
   } cases[] = {
       {{"--help"}, 0, "Usage: kelvaroctl [--config FILE] [--json] COMMAND [ARGUMENTS]\n", ""},
-      {{"set", "--help"}, 0, "Usage: kelvaroctl [--config FILE] set KEY=VALUE... [--dry-run] [--wait SECONDS]\n", ""},
+      {{"set", "--help"}, 0, "Usage: kelvaroctl [--config FILE] set KEY=VALUE... [--dry-run] [--wait SECONDS] [--json]\n", ""},
       {{"--version"}, 0, "kelvaroctl ", ""},
       {{}, 2, "", "kelvaroctl: no command given (kelvaroctl --help lists the commands)\n"},
       {{"--verbose", "check"}, 2, "", "kelvaroctl: unknown option '--verbose' (kelvaroctl --help lists the options)\n"},

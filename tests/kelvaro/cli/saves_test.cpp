@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "kelvaro/cli/json.h"
 #include "kelvaro/config/config_backup.h"
 #include "platform/file_lock.h"
 #include "tests/kelvaro/cli/cli_fixture.h"
@@ -104,48 +105,72 @@ bool CommandWorks(const std::vector<std::string>& argv) {
 
 class Saves : public kvtest::CtlTest {};
 
-// Eight administrators at once, each setting another key, twenty times: every run that says it
-// saved has its value in the file, none fails for another reason than a busy lock, and every save
-// left its own complete backup (none was overwritten).
+// Eight administrators at once, each setting another key, twenty times, with set and with apply:
+// every run that says it saved has its value in the file, none fails for another reason than a
+// busy lock, and every save left its own complete backup (none was overwritten). The backup apply
+// names in its answer is the one its own save made: the file as it was before its value.
 TEST_F(Saves, EightWritersAtOnceLoseNothing) {
   const char* const keys[] = {"Copies", "Port", "LabelSize", "PositionX", "PositionY", "Label", "Text", "PrinterName"};
   constexpr int kRounds = 20;
-  int saved = 0, busy = 0;
-  for (int round = 0; round < kRounds; ++round) {
-    std::vector<std::pair<pid_t, std::string>> runs;
-    std::map<std::string, std::string> wanted;
-    for (int i = 0; i < 8; ++i) {
-      const std::string value = std::to_string(10 + round * 8 + i);
-      wanted[keys[i]] = value;
-      const std::string capture = Path("run" + std::to_string(i));
-      runs.emplace_back(Start({KV_KELVAROCTL, "--config", Path("config.cfg"), "set", std::string(keys[i]) + "=" + value},
-                              capture),
-                        capture);
-    }
-    std::vector<std::string> savedKeys;
-    for (int i = 0; i < 8; ++i) {
-      const sProgramRun run = Finish(runs[static_cast<size_t>(i)].first, runs[static_cast<size_t>(i)].second);
-      if (run.status == 0) {
-        // A value the file held already is no change: nothing is written, no backup made.
-        if (run.out.rfind("No changes: ", 0) != 0) ++saved;
-        savedKeys.push_back(keys[i]);
-      } else {
-        ++busy;
-        EXPECT_EQ(run.status, 1) << run.err;
-        EXPECT_NE(run.err.find("is being saved by process"), std::string::npos) << run.err;
+  for (const std::string command : {"set", "apply"}) {
+    SCOPED_TRACE(command);
+    kvtest::WriteFile(Path("config.cfg"), Original());
+    for (const auto& backup : kelvaro::config::ListBackups(Path("config.cfg"))) fs::remove(backup.Path);
+    int saved = 0, busy = 0;
+    std::set<std::string> namedBackups;
+    for (int round = 0; round < kRounds; ++round) {
+      std::vector<std::pair<pid_t, std::string>> runs;
+      std::map<std::string, std::string> wanted;
+      for (int i = 0; i < 8; ++i) {
+        const std::string value = std::to_string(10 + round * 8 + i);
+        wanted[keys[i]] = value;
+        const std::string capture = Path("run" + std::to_string(i));
+        std::vector<std::string> argv = {KV_KELVAROCTL, "--config", Path("config.cfg")};
+        if (command == "set") {
+          argv.insert(argv.end(), {"set", std::string(keys[i]) + "=" + value});
+        } else {
+          const std::string state = Path("state" + std::to_string(i) + ".json");
+          kvtest::WriteFile(state, "{\"settings\": {\"" + std::string(keys[i]) + "\": \"" + value + "\"}}");
+          argv.insert(argv.end(), {"apply", state, "--json"});
+        }
+        runs.emplace_back(Start(argv, capture), capture);
+      }
+      std::vector<std::string> savedKeys;
+      for (int i = 0; i < 8; ++i) {
+        const sProgramRun run = Finish(runs[static_cast<size_t>(i)].first, runs[static_cast<size_t>(i)].second);
+        if (run.status == 0) {
+          savedKeys.push_back(keys[i]);
+          // A value the file held already is no change: nothing is written, no backup made.
+          if (command == "set") {
+            if (run.out.rfind("No changes: ", 0) != 0) ++saved;
+            continue;
+          }
+          const kelvaro::cli::Json answer = kelvaro::cli::Json::parse(run.out);
+          if (!answer["changed"].get<bool>()) continue;
+          ++saved;
+          ASSERT_TRUE(answer["backup"].is_string()) << run.out;
+          const std::string backup = answer["backup"];
+          EXPECT_TRUE(namedBackups.insert(backup).second) << backup << " named by two saves";
+          EXPECT_NE(ValueIn(kvtest::ReadFile(backup), keys[i]), wanted[keys[i]]) << backup << " is not the older file";
+        } else {
+          ++busy;
+          EXPECT_EQ(run.status, 1) << run.err;
+          EXPECT_NE(run.err.find("is being saved by process"), std::string::npos) << run.err;
+        }
+      }
+      const std::string text = Bytes("config.cfg");
+      for (const std::string& key : savedKeys) {
+        EXPECT_EQ(ValueIn(text, key), wanted[key]) << "round " << round << ": the save of " << key << " was lost";
       }
     }
-    const std::string text = Bytes("config.cfg");
-    for (const std::string& key : savedKeys) {
-      EXPECT_EQ(ValueIn(text, key), wanted[key]) << "round " << round << ": the save of " << key << " was lost";
-    }
+    const std::vector<kelvaro::config::sBackupFile> backups = kelvaro::config::ListBackups(Path("config.cfg"));
+    EXPECT_EQ(static_cast<int>(backups.size()), saved) << "one backup for every save";
+    std::set<std::string> contents;
+    for (const auto& backup : backups) contents.insert(kvtest::ReadFile(backup.Path));
+    EXPECT_EQ(static_cast<int>(contents.size()), saved) << "every backup holds another version";
+    std::printf("%s: 8 writers x %d rounds: %d saved, %d found the file busy\n", command.c_str(), kRounds, saved,
+                busy);
   }
-  const std::vector<kelvaro::config::sBackupFile> backups = kelvaro::config::ListBackups(Path("config.cfg"));
-  EXPECT_EQ(static_cast<int>(backups.size()), saved) << "one backup for every save";
-  std::set<std::string> contents;
-  for (const auto& backup : backups) contents.insert(kvtest::ReadFile(backup.Path));
-  EXPECT_EQ(static_cast<int>(contents.size()), saved) << "every backup holds another version";
-  std::printf("8 writers x %d rounds: %d saved, %d found the file busy\n", kRounds, saved, busy);
 }
 
 // A second writer waits for the lock as long as --wait says, then fails with status 1 naming the
@@ -158,15 +183,21 @@ TEST_F(Saves, AWriterWaitsForTheLockThenNamesItsHolder) {
   for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
            {"set", "Copies=3", "--wait", "0.2"},
            {"printer", "remove", "LASER1", "--wait=0"},
-           {"restore", "config.bak", "--wait", "0"}}) {
+           {"restore", "config.bak", "--wait", "0"},
+           {"apply", "state.json", "--wait", "0"},
+           {"backups", "prune", "--keep", "0", "--wait", "0"}}) {
     SCOPED_TRACE(args[0]);
-    if (args[0] == "restore") kvtest::WriteFile(Path("config.bak"), "a backup\r\n");
+    if (args[0] == "restore" || args[0] == "backups") kvtest::WriteFile(Path("config.bak"), "a backup\r\n");
+    if (args[0] == "apply") kvtest::WriteFile(Path("state.json"), R"({"settings": {"Copies": 3}})");
     const sProgramRun run = RunCtlProgram(args);
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.err, message);
   }
   EXPECT_EQ(Bytes("config.cfg"), Original());
-  EXPECT_EQ(RunCtlProgram({"set", "Copies=3", "--dry-run"}).status, 0);
+  EXPECT_TRUE(Exists("config.bak")) << "the backup prune did not remove";
+  // Dry runs need no lock (status 3: the file would change).
+  EXPECT_EQ(RunCtlProgram({"set", "Copies=3", "--dry-run"}).status, 3);
+  EXPECT_EQ(RunCtlProgram({"apply", "state.json", "--check"}).status, 3);
   EXPECT_EQ(Bytes("config.cfg"), Original());
 
   const CtlRun bad = Ctl({"set", "Copies=3", "--wait", "soon"});

@@ -1,6 +1,7 @@
-// kelvaroctl echo, ping, test-page and restart against real services: the DICOM toolkit's storage
-// service (storescp, which answers verification requests) on a free port on 127.0.0.1, the ICMP
-// echo on loopback, the LPR client against the LPD receiver of tests/support in a private network
+// kelvaroctl echo, ping, test-page, print-test and restart against real services: the DICOM
+// toolkit's storage service (storescp, which answers verification requests) and print service
+// (dcmprscp) on free ports on 127.0.0.1, a relay of the tests' own that stalls, the ICMP echo on
+// loopback, the LPR client against the LPD receiver of tests/support in a private network
 // namespace, and a restart that really ends a process and runs a start script.
 #include <signal.h>
 #include <spawn.h>
@@ -9,12 +10,16 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <memory>
 #include <regex>
 
+#include "kelvaro/cli/json.h"
 #include "tests/kelvaro/cli/cli_fixture.h"
+#include "tests/support/hostile_peer.h"
 #include "tests/support/lpd_peer.h"
 #include "tests/support/net_namespace.h"
+#include "tests/support/png_file.h"
 #include "tests/support/ports.h"
 #include "tests/support/print_service.h"
 #include "tests/support/processes.h"
@@ -103,7 +108,8 @@ TEST_F(ServerCommands, EchoWithoutAServiceFailsWithOneLine) {
   EXPECT_TRUE(std::regex_match(run.err, std::regex("kelvaroctl: The DICOM MORVIDA server did not answer\\. No answer to "
                                                    "a verification request \\(C-ECHO\\) to 'DCMPRINTSRV' on "
                                                    "127\\.0\\.0\\.1, port " + std::to_string(silent.port()) +
-                                                   " within \\d+\\.\\d seconds \\(\\d+ attempts?\\)\\.\n")))
+                                                   " within \\d+\\.\\d seconds \\(\\d+ attempts?\\); the last one: no "
+                                                   "connection came about within 1 second\\.\n")))
       << run.err;
 
   run = Ctl({"echo", "--timeout", "0"});
@@ -177,6 +183,84 @@ TEST_F(ServerCommands, PrintTestListsTheStepsAndSucceedsOnlyWhenPrinted) {
             std::string::npos)
       << run.err;
   EXPECT_EQ(service.Images().size(), 1u) << "nothing more was printed";
+}
+
+// What print-test is told arrives as told: the medium, the magnification, the calling AE title and
+// a picture of the engineer's own; what cannot be sent is refused before anything is.
+TEST_F(ServerCommands, PrintTestSendsTheChosenMediumMagnificationCallingTitleAndPicture) {
+  kvtest::PrintService service;
+  std::string why;
+  ASSERT_TRUE(service.Start(why)) << why;
+  Configure(service.port());
+  kvtest::WriteFile(Path("gray16.png"), kvtest::GrayPng(60, 40, 16, [](int x, int y) { return x * 1000 + y; }));
+
+  CtlRun run = Ctl({"print-test", "LASER1", "--medium", "clear film", "--magnification", "none", "--calling-aet",
+                    "WARD5", "--picture", Path("gray16.png")});
+  EXPECT_EQ(run.status, 0) << run.out << run.err;
+  EXPECT_NE(run.out.find("1. Association: done - WARD5 to 'LASER1'"), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("60 x 40 pixels, 12 bits, MONOCHROME2, picture '" + Path("gray16.png") + "'"),
+            std::string::npos)
+      << run.out;
+  EXPECT_EQ(service.Received("(2000,0030)"), std::vector<std::string>{"CLEAR FILM"});
+  EXPECT_EQ(service.Received("(2010,0060)"), std::vector<std::string>{"NONE"});
+  ASSERT_EQ(service.Images().size(), 1u);
+  EXPECT_EQ(service.Images()[0].BitsStored, 12);
+  EXPECT_EQ(service.Images()[0].Words[1], (1000 * 4095 + 32767) / 65535) << "16 bits scaled to 12";
+
+  kvtest::sPngSpec colour;
+  colour.Width = 2;
+  colour.ColourType = PNG_COLOR_TYPE_RGB;
+  kvtest::WriteFile(Path("colour.png"), kvtest::PngBytes(colour, {1, 1, 1, 9, 0, 0}));
+  kvtest::WriteFile(Path("wide.png"), kvtest::GrayPng(5000, 2, 8, [](int, int) { return 0; }));
+  const struct {
+    std::vector<std::string> args;
+    std::string err;
+  } refused[] = {
+      {{"--medium", "FILM"},
+       "--medium 'FILM': one of PAPER, CLEAR FILM, BLUE FILM, MAMMO CLEAR FILM or MAMMO BLUE FILM"},
+      {{"--magnification", "SMOOTH"}, "--magnification 'SMOOTH': one of REPLICATE, BILINEAR, CUBIC or NONE"},
+      {{"--presentation-lut", "LIN OD"}, "--presentation-lut 'LIN OD': one of IDENTITY"},
+      {{"--bits", "10"}, "--bits '10': 8 or 12"},
+      {{"--illumination", "-1"}, "--illumination '-1': a whole number from 0 to 65535"},
+      {{"--calling-aet", "A\\B"},
+       "--calling-aet 'A\\B' contains a backslash, which DICOM does not allow in AE titles"},
+      {{"--picture", Path("none.png")}, "--picture '" + Path("none.png") + "' cannot be read (No such file or directory)"},
+      {{"--picture", Path("colour.png")},
+       "--picture '" + Path("colour.png") + "' is a colour picture (pixel 1, 0 is not gray); the test print sends "
+       "grayscale"},
+  };
+  for (const auto& c : refused) {
+    SCOPED_TRACE(c.args[0]);
+    std::vector<std::string> args = {"print-test", "LASER1"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    run = Ctl(args);
+    EXPECT_EQ(run.status, 2);
+    EXPECT_EQ(run.out, "");
+    EXPECT_EQ(run.err, "kelvaroctl: " + c.err + "\n");
+  }
+  // Too large for the film (A4 at 600 dpi: 4958 x 7016 pixels): not sent.
+  run = Ctl({"print-test", "LASER1", "--picture", Path("wide.png")});
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.err, "kelvaroctl: The DICOM test print to 'LASER1' on 127.0.0.1, port " +
+                         std::to_string(service.port()) + " was not sent: the picture '" + Path("wide.png") +
+                         "' (5000 x 2 pixels) is too large for the film 'A4', which holds at most 4958 x 7016 pixels "
+                         "at 600 dpi.\n");
+  EXPECT_EQ(service.Images().size(), 1u) << "nothing more was sent";
+}
+
+// kelvaroctl echo --timeout 2 against a server that has begun its answer and stalls: over within
+// the time given (the rest of the answer is not awaited under the toolkit's own socket timeout).
+TEST_F(ServerCommands, EchoAgainstAStalledAnswerEndsWithinItsTimeout) {
+  kvtest::PrintService service;
+  std::string why;
+  ASSERT_TRUE(service.Start(why)) << why;
+  kvtest::HostilePeer stalling(kvtest::eHostile::StallAfterHeader, service.port());
+  Configure(stalling.port());
+  const auto start = std::chrono::steady_clock::now();
+  const CtlRun run = Ctl({"echo", "--timeout", "2"});
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_NE(run.err.find("the answer stopped after its header (6 of its"), std::string::npos) << run.err;
 }
 
 TEST_F(ServerCommands, PrintTestOfAnUnknownPrinterOrToNoServer) {
@@ -279,6 +363,46 @@ TEST_F(RestartCommand, StopsTheServerStartsTheScriptAndWaitsForTheAnswer) {
                                                    Path("MORVIDA.bat") +
                                                    "'\\.\nThe DICOM MORVIDA server answered\\. .*\n")))
       << run.out;
+}
+
+// restart --json: one object naming the servers stopped and how, the script and the answer; a
+// start script others may write is refused before anything is stopped, and the object says why.
+TEST_F(RestartCommand, TheJsonAnswerNamesWhatWasStoppedAndHow) {
+  const int port = kvtest::FreeLoopbackPort();
+  Configure(port);
+  kvtest::Child server(kvtest::CopySleep(dir_.path(), "tcpsrv.exe"));
+  server.WaitUntilExecuted("tcpsrv.exe");
+
+  WriteScript("echo started > marker\n");
+  std::filesystem::permissions(Path("MORVIDA.bat"), std::filesystem::perms::others_write,
+                               std::filesystem::perm_options::add);
+  CtlRun run = Ctl({"restart", "--json"});
+  EXPECT_EQ(run.status, 1);
+  kelvaro::cli::Json answer = kelvaro::cli::Json::parse(run.out);
+  EXPECT_EQ(answer["started"], false);
+  EXPECT_EQ(answer["stopped"], kelvaro::cli::Json::array());
+  EXPECT_EQ(answer["echo"], nullptr);
+  ASSERT_EQ(answer["errors"].size(), 1u);
+  const std::string refusal = answer["errors"][0];
+  EXPECT_NE(refusal.find("may be written by every user"), std::string::npos) << refusal;
+  EXPECT_EQ(run.err, "kelvaroctl: " + refusal + "\n");
+  EXPECT_TRUE(server.StillRunning());
+  EXPECT_FALSE(Exists("marker"));
+
+  WriteScript("echo $$ > server.pid\nexec storescp --aetitle DCMPRINTSRV --ignore " + std::to_string(port) +
+              " >/dev/null 2>&1\n");
+  run = Ctl({"restart", "--json", "--timeout", "20"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.err, "");
+  answer = kelvaro::cli::Json::parse(run.out);
+  EXPECT_EQ(answer["started"], true);
+  EXPECT_EQ(answer["script"], Path("MORVIDA.bat"));
+  EXPECT_EQ(answer["stopped"], kelvaro::cli::Json::parse(R"([{"pid": )" + std::to_string(server.pid()) +
+                                                         R"(, "folder": ")" + dir_.path() + R"(", "how": "ended"}])"));
+  EXPECT_TRUE(answer["leftRunning"].is_array()) << "the servers of other folders, which other programs may run";
+  EXPECT_EQ(answer["echo"]["outcome"], "answered");
+  EXPECT_EQ(answer["errors"], kelvaro::cli::Json::array());
+  EXPECT_TRUE(server.EndedBy(SIGTERM));
 }
 
 TEST_F(RestartCommand, OnlyForConfigCfgAndOnlyWithAStartScript) {

@@ -1,5 +1,6 @@
 // The check that the print server answers, against a real verification service (the DICOM
-// toolkit's service class, in this process) on a free port on 127.0.0.1.
+// toolkit's service class, in this process) on a free port on 127.0.0.1, and against the
+// toolkit's own services (dcmprscp, storescp, dcmqrscp), whose logs it leaves without a complaint.
 #include <gtest/gtest.h>
 
 #include <dcmtk/config/osconfig.h>
@@ -14,10 +15,13 @@
 
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "kelvaro/dicomcheck/server_check.h"
+#include "tests/support/files.h"
 #include "tests/support/ports.h"
 #include "tests/support/print_service.h"
 
@@ -230,6 +234,44 @@ TEST_F(ServerCheck, CancelAndInvalidPort) {
     const sServerCheckResult result = CheckDicomServer(Request(bad, "DCMPRINTSRV", 30000));
     EXPECT_EQ(result.Outcome, eServerCheckOutcome::NotChecked);
     EXPECT_EQ(result.Attempts, 0);
+  }
+}
+
+// The check against the toolkit's own services: answered, and nothing in their logs but the
+// association and its release (a bare TCP probe before the association would leave "Bad
+// AppContextName" and "Association Reject Failed" there).
+TEST_F(ServerCheck, TheToolkitsServicesAnswerAndLogNoComplaint) {
+  kvtest::PrintService print;
+  kvtest::ToolkitService storage("kv-storescp-");
+  kvtest::ToolkitService archive("kv-qrscp-");
+  std::string why;
+  ASSERT_TRUE(print.Start(why)) << why;
+  ASSERT_TRUE(storage.Run("storescp", {"--verbose", "--aetitle", "STORESCP", "--output-directory", storage.dir(),
+                                       std::to_string(storage.port())},
+                          why))
+      << why;
+  std::filesystem::create_directories(archive.dir() + "/db");
+  kvtest::WriteFile(archive.dir() + "/dcmqrscp.cfg",
+                    "NetworkTCPPort = " + std::to_string(archive.port()) +
+                        "\nMaxPDUSize = 16384\nMaxAssociations = 16\nHostTable BEGIN\nHostTable END\n"
+                        "VendorTable BEGIN\nVendorTable END\nAETable BEGIN\nQRSCP " + archive.dir() +
+                        "/db RW (10, 1024mb) ANY\nAETable END\n");
+  ASSERT_TRUE(archive.Run("dcmqrscp", {"--verbose", "--single-process", "--config", archive.dir() + "/dcmqrscp.cfg"},
+                          why))
+      << why;
+
+  const struct {
+    const char* what;
+    const kvtest::ToolkitService& service;
+    const char* aeTitle;
+  } services[] = {{"dcmprscp", print, "LASER1"}, {"storescp", storage, "STORESCP"}, {"dcmqrscp", archive, "QRSCP"}};
+  for (const auto& s : services) {
+    SCOPED_TRACE(s.what);
+    const sServerCheckResult result = CheckDicomServer(Request(s.service.port(), s.aeTitle, 10000));
+    EXPECT_EQ(result.Outcome, eServerCheckOutcome::Answered) << result.Reason;
+    EXPECT_EQ(result.Attempts, 1);
+    EXPECT_EQ(s.service.Complaints(), std::vector<std::string>{}) << s.service.Log();
+    EXPECT_EQ(s.service.AssociationEnds(), std::vector<std::string>{"Release"}) << s.service.Log();
   }
 }
 

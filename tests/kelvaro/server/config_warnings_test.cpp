@@ -175,6 +175,8 @@ TEST_F(FileWarnings, EveryWarningOfAConfigurationInPageOrder) {
                        "Port: 70000 is outside 0 to 65535, which the DICOM page accepts.",
                        "BorderDensity: 'GRAY' is neither BLACK, WHITE nor a whole number, which the Additional "
                        "Settings page shows as a number of its own.",
+                       "EmptyImageDensity: the density '-12' is negative: DICOM's numeric density is whole "
+                       "hundredths of an optical density (150 = 1.50), from 0.",
                    }));
   EXPECT_EQ(pages.front(), eWarningPage::Printer);
   EXPECT_EQ(pages[7], eWarningPage::Paper);

@@ -79,6 +79,17 @@ std::string NotReachableText(const std::string& address) {
 // Our shipped page, kelvaro/res/testpage.ps.
 std::string ShippedTestPage() { return ReadFile(KV_TESTPAGE_PS); }
 
+// The lines of a control file.
+std::vector<std::string> ControlLines(const std::string& bytes) {
+  std::vector<std::string> lines;
+  std::istringstream in(bytes);
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty()) lines.push_back(line);
+  }
+  return lines;
+}
+
 const LpdFile* FindFile(const LpdJob& job, bool control) {
   for (const LpdFile& f : job.files) {
     if (f.control == control) return &f;
@@ -100,6 +111,8 @@ class LprTest : public ::testing::Test {
     peer_ = std::make_unique<LpdPeer>(std::move(queues));
     return peer_->Start(why);
   }
+  // The temporary folder of this test (TMPDIR while it runs).
+  std::string TempFolder() const { return dir_->path() + "/tmp"; }
   std::string PagePath() const { return dir_->path() + "/testpage.ps"; }
   std::string LogPath() const { return dir_->path() + "/testprint.log"; }
 
@@ -118,6 +131,22 @@ class LprTest : public ::testing::Test {
 
 TEST_F(LprTest, JobArrivesInTheNamedQueueWithTheFileUnchanged) {
   PREPARE({"lp"});
+  // The link the client is given is made in the temporary folder: this test's own while it runs.
+  std::filesystem::create_directory(TempFolder());
+  struct TempDirVariable {
+    explicit TempDirVariable(const std::string& folder) {
+      if (const char* old = getenv("TMPDIR")) previous = old;
+      setenv("TMPDIR", folder.c_str(), 1);
+    }
+    ~TempDirVariable() {
+      if (previous.empty()) {
+        unsetenv("TMPDIR");
+      } else {
+        setenv("TMPDIR", previous.c_str(), 1);
+      }
+    }
+    std::string previous;
+  } tmpdir(TempFolder());
   const std::string page = ShippedTestPage();
   ASSERT_FALSE(page.empty()) << KV_TESTPAGE_PS;
   kvtest::WriteFile(PagePath(), page);
@@ -141,14 +170,43 @@ TEST_F(LprTest, JobArrivesInTheNamedQueueWithTheFileUnchanged) {
   ASSERT_NE(control, nullptr);
   EXPECT_EQ(data->bytes, page) << "the page arrives byte for byte";
   // The control file prints the data file with the "l" command: as it is, control
-  // characters included (the binary job).
+  // characters included (the binary job). No banner page (no "L" line: one sheet a test),
+  // and the job is named for what it is, not by a path of this machine: rlpr writes a job
+  // name (J) only for a banner page, so the spooler takes the file's name (N).
   EXPECT_NE(control->bytes.find("\nl" + data->name + "\n"), std::string::npos) << control->bytes;
-  EXPECT_NE(control->bytes.find("\nN" + PagePath() + "\n"), std::string::npos) << control->bytes;
+  EXPECT_NE(control->bytes.find("\nNKelvaro test page\n"), std::string::npos) << control->bytes;
+  EXPECT_EQ(control->bytes.find(dir_->path()), std::string::npos) << "no path of this machine: " << control->bytes;
+  for (const std::string& line : ControlLines(control->bytes)) {
+    EXPECT_NE(line.front(), 'L') << "a banner page is asked for: " << line;
+    if (line.front() == 'J') {
+      EXPECT_EQ(line, "JKelvaro test page");
+    }
+  }
+  // The link the client was given is gone, and its folder with it.
+  EXPECT_TRUE(std::filesystem::is_empty(TempFolder())) << "left behind in " << TempFolder();
 
   // The client's output went to the log.
   const std::string log = ReadFile(LogPath());
   EXPECT_NE(log.find("rlpr"), std::string::npos) << log;
   EXPECT_NE(log.find("lp@127.0.0.1"), std::string::npos) << log;
+}
+
+// An LPD that takes the connection and never answers: the LPR client is ended after its time, and
+// the message says so.
+TEST_F(LprTest, AClientThatDoesNotEndIsStoppedAfterItsTime) {
+  PREPARE({"lp"});
+  peer_->StallQueue("stall");
+  kvtest::WriteFile(PagePath(), "%!PS\n");
+  const auto start = std::chrono::steady_clock::now();
+  const sTestPageResult result = SendTestPageWith("127.0.0.1", "stall", RealTestPageServices(kPingTimeoutMs, 1000));
+  const auto took = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(result.Outcome, eTestPageOutcome::ClientTimedOut);
+  EXPECT_LT(took, std::chrono::milliseconds(1000 + 1500)) << "the ping, a second, and the stop";
+  EXPECT_EQ(TestPageMessage(result),
+            "Printing failed.\n\nSending the test page to '127.0.0.1:stall' using 'LPR' did not end within 1 second; "
+            "the LPR client was stopped.\nCheck log file 'testprint.log'.\nTest page file: '" + PagePath() + "'");
+  ASSERT_TRUE(peer_->WaitForConnections(1, 5000));
+  EXPECT_EQ(peer_->Jobs()[0].queue, "stall");
 }
 
 TEST_F(LprTest, EveryByteValueArrivesUnchanged) {
@@ -225,8 +283,8 @@ TEST_F(LprTest, QueueAndDirectoryWithShellPunctuationArriveUnchanged) {
   ASSERT_NE(data, nullptr);
   ASSERT_NE(control, nullptr);
   EXPECT_EQ(data->bytes, page);
-  // The full path reached the client as one argument (it names the file with it).
-  EXPECT_NE(control->bytes.find("\nN" + PagePath() + "\n"), std::string::npos) << control->bytes;
+  // The full path reached the client as one argument (the link it was given points to it).
+  EXPECT_NE(control->bytes.find("\nNKelvaro test page\n"), std::string::npos) << control->bytes;
   for (const char* name : {"pwned-q", "pwned-t", "pwned-d", "pwned-b"}) {
     EXPECT_FALSE(std::filesystem::exists(dir_->path() + "/" + name)) << name;
     EXPECT_FALSE(std::filesystem::exists(dir_->previous() + "/" + name)) << name;
@@ -359,7 +417,8 @@ TEST(SendTestPageSeam, InstalledPageServesWhenTheDirectoryHasNone) {
   kvtest::WriteFile(installed, "%!PS installed\n");
   prompts.Add(SendTestPageWith("10.0.0.5", "lp", services));
   ASSERT_EQ(recorder.runs, 1);
-  EXPECT_EQ(recorder.argv, (std::vector<std::string>{"rlpr", "-H", "10.0.0.5", "-P", "lp", "-l", installed}));
+  EXPECT_EQ(recorder.argv, (std::vector<std::string>{"rlpr", "-H", "10.0.0.5", "-P", "lp", "-l", "-h", "-J",
+                                                      "Kelvaro test page", installed}));
   EXPECT_EQ(recorder.log, dir.path() + "/testprint.log");
   EXPECT_EQ(prompts.messages.back().text, SucceedText(installed));
 
@@ -395,7 +454,8 @@ TEST(SendTestPageSeam, ClientGetsOneArgumentPerValueAndTheLogInTheCurrentDirecto
   prompts.Add(SendTestPageWith(address, queue, recorder.Services()));
   EXPECT_EQ(recorder.pinged, address);
   ASSERT_EQ(recorder.runs, 1);
-  const std::vector<std::string> expected = {"rlpr", "-H", address, "-P", queue, "-l", dir.path() + "/testpage.ps"};
+  const std::vector<std::string> expected = {"rlpr", "-H", address, "-P", queue, "-l", "-h", "-J",
+                                             "Kelvaro test page", dir.path() + "/testpage.ps"};
   EXPECT_EQ(recorder.argv, expected);
   EXPECT_EQ(recorder.log, dir.path() + "/testprint.log");
   ASSERT_EQ(prompts.messages.size(), 1u);
@@ -422,7 +482,8 @@ TEST(SendTestPageSeam, ClientThatCannotStartGivesANonzeroCode) {
   kvtest::WriteFile(dir.path() + "/testpage.ps", "%!PS\n");
   Recorder recorder;
   TestPageServices services = recorder.Services();
-  services.run = RunLprClient;  // the real runner, with no rlpr to be found
+  // The real runner, with no rlpr to be found.
+  services.run = [](const std::vector<std::string>& argv, const std::string& log) { return RunLprClient(argv, log); };
   const std::string savedPath = getenv("PATH") != nullptr ? getenv("PATH") : "";
   setenv("PATH", dir.path().c_str(), 1);
   Outcomes prompts;
@@ -440,7 +501,7 @@ TEST(SendTestPageSeam, Windows1252TextsAreShownAsUtf8AndHandedOnAsStored) {
   Outcomes prompts;
   const std::string queue = "caf\xe9 \x80";  // "café €" in Windows-1252
   prompts.Add(SendTestPageWith("host", queue, recorder.Services()));
-  ASSERT_EQ(recorder.argv.size(), 7u);
+  ASSERT_EQ(recorder.argv.size(), 10u);
   EXPECT_EQ(recorder.argv[4], queue);
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0].text, FailedText("host", "caf\xc3\xa9 \xe2\x82\xac", 1));

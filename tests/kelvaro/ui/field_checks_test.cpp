@@ -106,7 +106,7 @@ TEST_F(FieldChecks, EveryTextFieldOfThePagesAndDialogsRefusesWhatWindows1252Cann
 
   ASSERT_TRUE(sheet->SetActivePage(kPagePaper));
   InModal(*sheet, IDC_PAPER_ADD, [&](QDialog& d) {
-    ExpectRefusedAndFits(d, {{IDC_PSZ_DESCRIPTION, kSouth}, {IDC_PSZ_TITLE, kSouth}, {IDC_PSZ_LABEL, kSouth}},
+    ExpectRefusedAndFits(d, {{IDC_PSZ_DESCRIPTION, kSouth}, {IDC_PSZ_TITLE, "14INX17IN"}, {IDC_PSZ_LABEL, kSouth}},
                          "Add/Edit Paper Size");
   });
   const std::string logo = SouthFile("logo.bmp");
@@ -294,11 +294,32 @@ TEST_F(FieldChecks, FieldsWarnOfWhatTheServerCannotUse) {
   });
 
   ASSERT_TRUE(sheet->SetActivePage(kPagePaper));
+  InModal(*sheet, IDC_PAPER_ADD, [&](QDialog& d) {
+    uikit::TypeText(d, IDC_PSZ_WIDTH, "595");
+    uikit::TypeText(d, IDC_PSZ_HEIGHT, "842");
+    expectWarnings(d, {
+        {IDC_PSZ_TITLE, "A4-FILM",
+         "The name 'A4-FILM' is no DICOM Film Size ID: modalities can only ask for DICOM's film sizes (8INX10IN, "
+         "8_5INX11IN, 10INX12IN, 10INX14IN, 11INX14IN, 11INX17IN, 14INX14IN, 14INX17IN, 24CMX24CM, 24CMX30CM, A4, "
+         "A3); the nearest by size is A4."},
+        {IDC_PSZ_TITLE, "A4", ""},
+    });
+  });
   InModal(*sheet, IDC_HEADER_ADD, [&](QDialog& d) {
     expectWarnings(d, {
         {IDC_HDR_FILE, "/srv/none.bmp", "The bitmap file '/srv/none.bmp' does not exist."},
         {IDC_HDR_FILE, "gray.grd", ""},
     });
+  });
+
+  ASSERT_TRUE(sheet->SetActivePage(kPageExtra));
+  uikit::ClickRadio(*sheet, IDC_EXTRA_BORDER_CUSTOM);
+  uikit::ClickRadio(*sheet, IDC_EXTRA_EMPTY_CUSTOM);
+  expectWarnings(*sheet, {
+      {IDC_EXTRA_CUSTOM_BORDER, "5000",
+       "The density '5000' is 50.00 optical density, more than film reaches (about 4.00): DICOM's numeric density "
+       "is whole hundredths of an optical density (150 = 1.50)."},
+      {IDC_EXTRA_CUSTOM_EMPTY, "150", ""},
   });
 
   EXPECT_EQ(modals.unscripted, 0);

@@ -70,7 +70,8 @@ uikit::ScriptedModals::Action ChooseStandard(int position, std::vector<std::stri
     auto& dialog = AsDialog(d);
     EXPECT_EQ(d.objectName(), "141");
     EXPECT_EQ(dialog.ControlText(uikit::kIdOk), "Copy");
-    EXPECT_EQ(dialog.Combo(IDC_STD_SIZES)->count(), 30);
+    // The 30 standard sizes, then DICOM's 12 film sizes.
+    EXPECT_EQ(dialog.Combo(IDC_STD_SIZES)->count(), 42);
     EXPECT_EQ(dialog.Combo(IDC_STD_SIZES)->GetCurSel(), -1);
     EXPECT_EQ(dialog.ControlText(IDC_STD_WIDTH), "0");
     EXPECT_EQ(dialog.ControlText(IDC_STD_HEIGHT), "0");
@@ -617,6 +618,32 @@ TEST_F(PaperDialogTest, GetStandardValuesCopiesWidthHeightAndLabelOnly) {
   EXPECT_EQ(saved.SkipX, 7);
   EXPECT_EQ(saved.OffsetX, 3);
   EXPECT_TRUE(prompts.messages.empty());
+}
+
+// After the 30 standard sizes, DICOM's film sizes, named by their Film Size ID, with their exact
+// sheets; the label is the Film Size ID.
+TEST_F(PaperDialogTest, TheFilmSizesFollowTheStandardSizes) {
+  const struct {
+    int position;
+    std::vector<std::string> values;
+  } cases[] = {
+      {30, {"576", "720", "8INX10IN"}},
+      {33, {"729", "1032", "10INX14IN"}},
+      {37, {"1008", "1224", "14INX17IN"}},
+      {39, {"680", "850", "24CMX30CM"}},
+      {41, {"842", "1191", "A3"}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.position);
+    CStandardPaperSizeDialog standard;
+    std::vector<std::string> shown;
+    modals.actions.push_back([&](QDialog& d) {
+      EXPECT_EQ(AsDialog(d).Combo(IDC_STD_SIZES)->ItemText(c.position).toStdString(), c.values[2]);
+      ChooseStandard(c.position, &shown)(d);
+    });
+    ASSERT_EQ(standard.DoModal(), uikit::kIdOk);
+    EXPECT_EQ(shown, c.values);
+  }
 }
 
 TEST_F(PaperDialogTest, CopyWithNothingChosenGivesZeroAndSaveReportsTheSize) {

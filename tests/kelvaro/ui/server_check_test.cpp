@@ -11,8 +11,9 @@
 #include <QTimer>
 
 #include "kelvaro/res/resources.h"
-#include "kelvaro/ui/review_dialogs.h"
+#include "kelvaro/ui/server_check_dialog.h"
 #include "tests/kelvaro/ui/sheet_fixture.h"
+#include "tests/support/hostile_peer.h"
 #include "tests/support/ports.h"
 #include "tests/support/print_service.h"
 
@@ -171,9 +172,35 @@ TEST_F(TestServerButton, TheProgressWindowIsModalAndItsCancelEndsTheCheck) {
   });
   const auto start = std::chrono::steady_clock::now();
   ASSERT_TRUE(uikit::Press(*sheet, 1300));
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10)) << "the check was cancelled";
+  // Cancelled at 200 ms; a connection that does not come about is given up each second.
+  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200 + 1000 + 500))
+      << "the check was cancelled within a second";
   EXPECT_TRUE(modal);
   ASSERT_EQ(prompts.messages.size(), 1u) << "one check only";
+  EXPECT_EQ(prompts.messages[0].text.rfind("The check of the DICOM MORVIDA server was cancelled after ", 0), 0u)
+      << prompts.messages[0].text;
+}
+
+// A server that has begun its answer and stalls: the window's Cancel ends the wait within a second
+// all the same, long before the check's time.
+TEST_F(TestServerButton, CancelEndsTheWaitForAStalledAnswer) {
+  kvtest::PrintService print;
+  std::string why;
+  ASSERT_TRUE(print.Start(why)) << why;
+  kvtest::HostilePeer stalling(kvtest::eHostile::StallMidPdu, print.port());
+  uikit::TypeText(*sheet, 1017, QString::number(stalling.port()));
+  sheet->ServerCheckTimeoutMs = 30000;
+  std::chrono::steady_clock::time_point cancelled;
+  QTimer::singleShot(400, [&] {
+    auto* progress = qobject_cast<CServerCheckDialog*>(QApplication::activeModalWidget());
+    ASSERT_NE(progress, nullptr) << "no modal progress window";
+    ASSERT_GE(stalling.Connections(), 1) << "the answer is awaited";
+    cancelled = std::chrono::steady_clock::now();
+    QTest::mouseClick(uikit::FindControl(*progress, uikit::kIdCancel), Qt::LeftButton);
+  });
+  ASSERT_TRUE(uikit::Press(*sheet, 1300));
+  EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(1));
+  ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0].text.rfind("The check of the DICOM MORVIDA server was cancelled after ", 0), 0u)
       << prompts.messages[0].text;
 }

@@ -5,6 +5,7 @@
 #include <QAccessible>
 #include <QTest>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -375,8 +376,11 @@ TEST_F(ValuePagesTest, AVisitKeepsTheExactPageSizeInTheSavedFile) {
   sheet->Configuration.PaperSizes.AddTail(lower);
   ASSERT_TRUE(sheet->SetActivePage(kPageExtra));
   ASSERT_TRUE(sheet->SetActivePage(kPageDicom));
+  // "a4" is no DICOM Film Size ID: the review with that warning comes first.
+  modals.actions.push_back([](QDialog& d) { uikit::Press(d, uikit::kIdOk); });
   SaveAndExit();
   EXPECT_TRUE(prompts.messages.empty());
+  EXPECT_NE(std::find(modals.opened.begin(), modals.opened.end(), "170"), modals.opened.end()) << "the review";
   const std::string file = kvtest::ReadFile(Path("config.cfg"));
   EXPECT_NE(file.find("\r\n[a4]\r\n"), std::string::npos) << "both paper sizes are written";
   EXPECT_NE(file.find("\r\nPageSize = A4\r\n"), std::string::npos) << file.substr(file.rfind("PageSize"));
@@ -732,7 +736,7 @@ TEST_F(ValuePagesTest, ValuesTypedOnBothPagesReachTheSavedFile) {
   New();
   kvtest::MakeValid(sheet->Configuration);
   sPaper letter;
-  letter.Name = "LETTER";
+  letter.Name = "8_5INX11IN";
   sheet->Configuration.PaperSizes.AddTail(letter);
 
   ASSERT_TRUE(sheet->SetActivePage(kPageDicom));
@@ -766,7 +770,7 @@ TEST_F(ValuePagesTest, ValuesTypedOnBothPagesReachTheSavedFile) {
   for (const char* line :
        {"PrinterName = Ward 3 \xE9\r\n", "SupportsColorImage = NO\r\n", "PrintJob = YES\r\n", "Copies = 3\r\n",
         "Priority = HIGH\r\n", "Destination = PROCESSOR\r\n", "Port = 2104\r\n", "IgnoreAnnotationFormat = NO\r\n",
-        "PageSize = LETTER\r\n", "Orientation = LANDSCAPE\r\n", "BorderDensity = 150\r\n",
+        "PageSize = 8_5INX11IN\r\n", "Orientation = LANDSCAPE\r\n", "BorderDensity = 150\r\n",
         "EmptyImageDensity = BLACK\r\n", "Trim = YES\r\n", "IncludeLabel = YES\r\n", "Text = St. Elsewhere\r\n",
         "TrimWidth = 5.01\r\n", "PositionY = 9\r\n"}) {
     EXPECT_NE(file.find(line), std::string::npos) << line;
