@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "kelvaro/config/configuration.h"
 
@@ -44,6 +45,12 @@ inline sHeader BenchHeader(int i) {
   return header;
 }
 
+// The files WrittenModelFile has written, for the benchmark to remove at its end.
+inline std::vector<std::string>& WrittenModelFiles() {
+  static std::vector<std::string> files;
+  return files;
+}
+
 // The file of the model for n, written at the path for n the first time it is asked for (the
 // benchmark ends when it cannot be written).
 template <class Path, class Model>
@@ -58,6 +65,7 @@ const std::string& WrittenModelFile(int n, Path path, Model model) {
       std::fprintf(stderr, "%s\n", report.c_str());
       std::exit(1);
     }
+    WrittenModelFiles().push_back(file);
     found = files.emplace(n, file).first;
   }
   return found->second;

@@ -140,6 +140,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
   benchmark::Shutdown();
-  for (int n = 1250; n <= 10000; n *= 2) std::remove(TempPath("read", n).c_str());
+  for (const std::string& file : WrittenModelFiles()) std::remove(file.c_str());
   return 0;
 }
