@@ -162,6 +162,17 @@ std::vector<std::string> AccessibilityProblems(QWidget& window) {
     const QString name = iface->text(QAccessible::Name);
     if (qobject_cast<QRadioButton*>(w) && iface->role() != QAccessible::RadioButton)
       problems.push_back(Who(*w) + ": a radio button with role " + std::to_string(iface->role()));
+    // A screen reader counts a radio button's position ("2 of 3") among what its container holds.
+    if (auto* radio = qobject_cast<QRadioButton*>(w); radio && radio->group()) {
+      QAccessibleInterface* container = iface->parent();
+      bool alone = container != nullptr;
+      for (int i = 0; alone && i < container->childCount(); ++i) {
+        QAccessibleInterface* sibling = container->child(i);
+        auto* b = sibling ? qobject_cast<QAbstractButton*>(sibling->object()) : nullptr;
+        alone = b && b->group() == radio->group();
+      }
+      if (!alone) problems.push_back(Who(*w) + ": its container holds more than the buttons of its group");
+    }
     if ((w->focusPolicy() & Qt::TabFocus) && name.trimmed().isEmpty())
       problems.push_back(Who(*w) + ": takes the focus but has no name");
     if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->text().isEmpty()) {

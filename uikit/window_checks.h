@@ -10,7 +10,9 @@ class QWidget;
 namespace uikit {
 
 // What a screen reader gets, through Qt's accessibility interfaces: every radio button has the
-// radio-button role, every control that takes the focus has a name, and every button, check box
+// radio-button role and lies in a container that holds the buttons of its group alone (a screen
+// reader counts its position among them), every control that takes the focus has a name, and
+// every button, check box
 // and radio button with a text is read with the text it shows now (after any relabelling; the
 // lines of a multi-line button joined). One line per
 // problem: "<object name>: <what>".

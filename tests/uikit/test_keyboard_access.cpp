@@ -330,6 +330,26 @@ TEST(WindowChecks, FindAButtonReadOtherwiseThanShownAFieldWithoutNameAndFocusNot
   EXPECT_EQ(walk[0], "1003: the focus is not visible");
 }
 
+// A radio button out of its group's container is found: a screen reader would count the other
+// controls there in its position.
+TEST(WindowChecks, FindARadioButtonAmongOtherControls) {
+  uikit_test::App();
+  ScriptedPrompts prompts;
+  DialogTemplate t(992, "Kinds", 200, 40);
+  t.controls = {Radio(1001, "Network", 5, 5, 50, 10, kGroup), Radio(1002, "Local", 60, 5, 50, 10),
+                PushButton(1003, "Ping", 120, 5, 40, 14)};
+  Dialog d(t);
+  d.Create();
+  EXPECT_TRUE(AccessibilityProblems(d).empty());
+  QWidget* local = d.Control(1002);
+  const QPoint at = local->mapTo(&d, QPoint(0, 0));
+  local->setParent(&d);
+  local->move(at);
+  local->show();
+  EXPECT_EQ(AccessibilityProblems(d),
+            (std::vector<std::string>{"1002: its container holds more than the buttons of its group"}));
+}
+
 // The Tab walk against the reading order: rows top to bottom, left to right in a row, group boxes
 // whole, two columns of group boxes read down each column or row by row; the step round from the
 // last control to the first is no fault; a skipped template is not checked.
