@@ -96,9 +96,9 @@ class StaticTextAccessible : public QAccessibleWidget {
 };
 
 // Drop-down lists: Qt's own combo box interface on Linux gives the selected item as the name and
-// leaves naming to label relations, which our static texts do not provide. Here the name is the
-// one the template gives (the label), the value is the selected item, the popup list is the child
-// and the press / show-menu actions open it.
+// leaves naming to label relations. Here the name is the one the template gives (the label, also
+// related as such), the value and the text are the selected item, the popup list is the child and
+// the press / show-menu actions open it.
 class DropDownListAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
  public:
   explicit DropDownListAccessible(DropDownList* w) : QAccessibleWidget(w, QAccessible::ComboBox) {}
