@@ -147,9 +147,16 @@ settle() {
   done
 }
 # Prints what Orca said since line $1 of its speech.
+# An utterance of several lines goes on in the log's next lines up to its end mark; they are
+# joined with " / ".
 said_since() {
-  grep "SPEECH OUTPUT:" "$debug" | tail -n +"$(($1 + 1))" |
-    sed -e "s/^.*SPEECH OUTPUT: '//" -e "s/'{'established'.*$//" -e "s/' {'established'.*$//" -e "s/'\[{'established'.*$//" -e 's/^/  said: /'
+  awk -v skip="$1" '
+    function done(t) { sub(/ ?\[?\{.established.*$/, "", t); sub(/.$/, "", t); n++; if (n > skip) print "  said: " t }
+    open { line = $0; sub(/^[ \t]+/, "", line); text = text " / " line
+           if ($0 ~ /\{.established/) { done(text); open = 0 }; next }
+    /SPEECH OUTPUT: / { text = $0; sub(/^.*SPEECH OUTPUT: ./, "", text)
+                        if ($0 ~ /\{.established/) done(text); else open = 1 }
+  ' "$debug"
 }
 
 # A window manager, as on a desktop: it gives the focus back to the window a dialog came from when

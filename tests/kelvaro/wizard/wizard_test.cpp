@@ -523,6 +523,11 @@ TEST_F(WizardTest, EnterAfterClickingNextOnTheLastPageFinishes) {
     QPushButton* finish = Wiz(d).Button(kIdFinish);
     EXPECT_TRUE(finish->isDefault());
     EXPECT_EQ(QApplication::focusWidget(), finish);
+    // A screen reader hears the page's text and the summary with Finish, where the focus is.
+    const QString summary = static_cast<uikit::Dialog*>(Wiz(d).Page(4))->ControlText(1007);
+    EXPECT_FALSE(summary.isEmpty());
+    EXPECT_TRUE(finish->accessibleDescription().startsWith(QStringLiteral("Click 'Finish' to end the wizard.")));
+    EXPECT_TRUE(finish->accessibleDescription().endsWith(summary));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   });
   // Enter finished the wizard: the question after Finish opened (unscripted, it is Proceed).
