@@ -2,9 +2,11 @@
 #include "lumetra/calibration/scan_target.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
+#include <ctime>
 #include <fstream>
 #include <set>
 #include <sstream>
@@ -527,6 +529,26 @@ bool ParseLayoutJson(std::string_view text, TargetLayout& layout, std::string& e
 bool LoadLayoutFile(const std::string& path, TargetLayout& layout, std::string& error) {
   return LoadTextFile(path, error,
                       [&](const std::string& text, std::string& message) { return ParseLayoutJson(text, layout, message); });
+}
+
+std::string TargetDateToday() {
+  const std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  char text[16];
+  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
+  return text;
+}
+
+std::string TargetLayoutPathFor(const std::string& picture) {
+  const size_t slash = picture.rfind('/');
+  const size_t dot = picture.rfind('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) {
+    std::string ext = picture.substr(dot);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".png") return picture.substr(0, dot) + ".json";
+  }
+  return picture + ".json";
 }
 
 }  // namespace lumetra
