@@ -1,7 +1,6 @@
 #include "lumetra/app/print_target_dlg.h"
 
 #include <QCoreApplication>
-#include <QTemporaryDir>
 
 #include <cctype>
 #include <memory>
@@ -11,7 +10,6 @@
 #include "lumetra/res/print_target_resources.h"
 #include "lumetra/res/resources.h"
 #include "lumetra/scanio/scan_image_io.h"
-#include "platform/path.h"
 #include "uikit/controls.h"
 #include "uikit/prompts.h"
 #include "uikit/text.h"
@@ -207,23 +205,8 @@ namespace lumetra {
 // unused port), and the result of a print the film box refused.
 void RegisterPrintTargetGalleryFactories() {
   Resources().AddFactory(IDD_PRINT_TARGET, [] {
-    static QTemporaryDir folder;  // removed when the program ends
-    const std::string config = folder.filePath(QStringLiteral("config.cfg")).toStdString();
-    sConfiguration c;
-    c.Layout.PageSize = "14INX17IN";
-    for (const char* title : {"FILMPRINT1", "LASER2"}) {
-      sPrinter p;
-      p.PrinterAETitle = title;
-      p.PrinterAddress = "10.0.0.5";
-      p.PrinterQueue = "lp";
-      p.UseGrayGraduation = true;
-      p.GrayGraduationFile = folder.filePath(QStringLiteral("FILMPRINT1-gray.grd")).toStdString();
-      c.Printers.AddTail(p);
-    }
-    std::string report;
-    if (!platform::PathExists(config)) c.WriteConfigFile(config, report);
     auto dialog = std::make_unique<CPrintTargetDlg>();
-    dialog->ConfigPath = config;
+    dialog->ConfigPath = GalleryServerConfig(true);
     return std::unique_ptr<QWidget>(std::move(dialog));
   });
   Resources().AddFactory(IDD_TARGET_PRINT_RESULT, [] {

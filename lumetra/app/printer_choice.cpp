@@ -1,5 +1,9 @@
 #include "lumetra/app/printer_choice.h"
 
+#include <QDir>
+#include <QTemporaryDir>
+
+#include "kelvaro/config/configuration.h"
 #include "lumetra/install/printer_install.h"
 #include "platform/path.h"
 #include "uikit/controls.h"
@@ -40,4 +44,28 @@ std::string NoPrinterEntryReason(const uikit::DropDownList& list, const std::str
   std::string error;
   if (!lumetra::ConfigurationPrinters(path, printers, error)) return error;
   return "'" + path + "' has no printer entry: add the printer in Kelvaro first.";
+}
+
+std::string GalleryServerConfig(bool grayCurve) {
+  static QTemporaryDir folder;
+  const std::string path =
+      folder.filePath(grayCurve ? QStringLiteral("curve/config.cfg") : QStringLiteral("config.cfg")).toStdString();
+  if (platform::PathExists(path)) return path;
+  sConfiguration c;
+  c.Layout.PageSize = "14INX17IN";
+  for (const char* title : {"FILMPRINT1", "LASER2"}) {
+    sPrinter p;
+    p.PrinterAETitle = title;
+    p.PrinterAddress = "10.0.0.5";
+    p.PrinterQueue = "lp";
+    if (grayCurve && p.PrinterAETitle == "FILMPRINT1") {
+      p.UseGrayGraduation = true;
+      p.GrayGraduationFile = folder.filePath(QStringLiteral("curve/FILMPRINT1-gray.grd")).toStdString();
+    }
+    c.Printers.AddTail(p);
+  }
+  QDir().mkpath(folder.filePath(QStringLiteral("curve")));
+  std::string report;
+  c.WriteConfigFile(path, report);
+  return path;
 }

@@ -24,3 +24,8 @@ void FillPrinterEntries(uikit::DropDownList& list, const std::string& path, std:
 // Why no printer entry is chosen ("Choose the configuration file...", the reader's error, "...
 // has no printer entry"); "" when one is.
 std::string NoPrinterEntryReason(const uikit::DropDownList& list, const std::string& path);
+
+// For the gallery: a small configuration with the printer entries FILMPRINT1 and LASER2 (with
+// grayCurve, FILMPRINT1 applies a gray curve), written once into a folder that is removed when
+// the program ends; its path.
+std::string GalleryServerConfig(bool grayCurve);

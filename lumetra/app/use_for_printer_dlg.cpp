@@ -1,7 +1,5 @@
 #include "lumetra/app/use_for_printer_dlg.h"
 
-#include <QTemporaryDir>
-
 #include <memory>
 
 #include "lumetra/app/printer_choice.h"
@@ -136,21 +134,9 @@ namespace lumetra {
 // For the gallery: the gray curve to be put to use for a printer of a small configuration.
 void RegisterPrinterGalleryFactories() {
   Resources().AddFactory(IDD_USE_FOR_PRINTER, [] {
-    static QTemporaryDir folder;  // removed when the program ends
-    const std::string config = folder.filePath(QStringLiteral("config.cfg")).toStdString();
-    sConfiguration c;
-    for (const char* title : {"FILMPRINT1", "LASER2"}) {
-      sPrinter p;
-      p.PrinterAETitle = title;
-      p.PrinterAddress = "10.0.0.5";
-      p.PrinterQueue = "lp";
-      c.Printers.AddTail(p);
-    }
-    std::string report;
-    if (!platform::PathExists(config)) c.WriteConfigFile(config, report);
     static CCurve gray;
     auto dialog = std::make_unique<CUseForPrinterDlg>(std::vector<const CCurve*>{&gray}, std::vector<int>{0});
-    dialog->ConfigPath = config;
+    dialog->ConfigPath = GalleryServerConfig(false);
     dialog->Note = "film batch 4711";
     return std::unique_ptr<QWidget>(std::move(dialog));
   });

@@ -6,13 +6,13 @@
 #include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <ctime>
 #include <fstream>
 #include <set>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "lumetra/calibration/calibration_record.h"
 #include "lumetra/calibration/replace_file.h"
 
 #include "platform/font_5x7.h"
@@ -531,14 +531,7 @@ bool LoadLayoutFile(const std::string& path, TargetLayout& layout, std::string& 
                       [&](const std::string& text, std::string& message) { return ParseLayoutJson(text, layout, message); });
 }
 
-std::string TargetDateToday() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-  return text;
-}
+std::string TargetDateToday() { return LocalMinuteNow().substr(0, 10); }
 
 std::string TargetLayoutPathFor(const std::string& picture) {
   const size_t slash = picture.rfind('/');
