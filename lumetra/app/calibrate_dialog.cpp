@@ -188,8 +188,7 @@ bool CCalibrateDlg::OnInitDialog() {
       w->setAccessibleName(uikit::FromUtf8("Density of " + RowName(kDensityRowLevels[i])));
   }
   AddTooltip(lumetra::IDC_CAL_PRINT_TARGET,
-             "Print the target whose patches these rows follow through the print server, or save it to print "
-             "elsewhere.");
+             "Print the target these rows follow through the print server, or save it to print elsewhere.");
   Recompute();
   return true;
 }
