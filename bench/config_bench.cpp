@@ -16,6 +16,7 @@
 #include <map>
 #include <string>
 
+#include "bench/bench_models.h"
 #include "kelvaro/config/config_text.h"
 #include "kelvaro/config/configuration.h"
 
@@ -24,33 +25,9 @@ namespace {
 sConfiguration MakeModel(int n) {
   sConfiguration c;
   for (int i = 1; i <= n; ++i) {
-    const std::string id = std::to_string(i);
-    sPrinter p;
-    p.Description = "Laser printer on floor " + id;
-    p.PrinterAETitle = "PRINTER" + id;
-    p.PrinterAddress = "10.1." + std::to_string(i / 250) + "." + std::to_string(i % 250);
-    p.PrinterQueue = "queue" + id;
-    p.UseGrayGraduation = i % 2 == 0;
-    p.GrayGraduationFile = "C:\\Curves\\gray" + id + ".grd";
-    p.UseColorGraduation = i % 3 == 0;
-    p.ColorGraduationFile = "C:\\Curves\\color" + id + ".grd";
-    c.Printers.AddTail(p);
-
-    sPaper paper;
-    paper.Name = "FORMAT" + id;
-    paper.Description = "Paper size " + id;
-    paper.PaperLabel = "A4";
-    paper.HeaderName = "LOGO" + id;
-    paper.SizeX = 595;
-    paper.SizeY = 842;
-    paper.SkipX = 10;
-    paper.SkipY = 10;
-    c.PaperSizes.AddTail(paper);
-
-    sHeader header;
-    header.Name = "LOGO" + id;
-    header.IncludeFile = "C:\\Logos\\logo" + id + ".bmp";
-    c.Headers.AddTail(header);
+    c.Printers.AddTail(BenchPrinter(i));
+    c.PaperSizes.AddTail(BenchPaper(i));
+    c.Headers.AddTail(BenchHeader(i));
   }
   return c;
 }
@@ -63,19 +40,7 @@ std::string TempPath(const char* tag, int n) {
 
 // One written file per N, shared by the reading benchmarks.
 const std::string& WrittenFile(int n) {
-  static std::map<int, std::string> files;
-  auto found = files.find(n);
-  if (found == files.end()) {
-    const std::string path = TempPath("read", n);
-    std::remove(path.c_str());
-    std::string report;
-    if (!MakeModel(n).WriteConfigFile(path, report)) {
-      std::fprintf(stderr, "%s\n", report.c_str());
-      std::exit(1);
-    }
-    found = files.emplace(n, path).first;
-  }
-  return found->second;
+  return WrittenModelFile(n, [](int size) { return TempPath("read", size); }, MakeModel);
 }
 
 void BM_WriteConfigFile(benchmark::State& state) {
@@ -175,6 +140,6 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   reporter.PrintRatios();
   benchmark::Shutdown();
-  for (int n = 1250; n <= 10000; n *= 2) std::remove(TempPath("read", n).c_str());
+  for (const std::string& file : WrittenModelFiles()) std::remove(file.c_str());
   return 0;
 }

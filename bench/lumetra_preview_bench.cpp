@@ -7,7 +7,9 @@
 //     memcpy, measured in the same loop, and its name as path=NAME;
 //   - DragStep: one mouse move of a drag, offscreen: the move (recompute), the paint of the
 //     editor into its off-screen image and onto the window, the hand-off, the mapping of
-//     the 262,144 preview pixels and the drawing of the preview; and its parts.
+//     the 262,144 preview pixels and the drawing of the preview; and its parts;
+//   - DragStepFilePattern: the same with the pattern's pixels loaded from a 24-bit bitmap file;
+//   - LoadLargePattern/8192: the peak memory of loading an 8192 x 8192 pattern file at 24 bits.
 // "allocs" counts operator new calls per iteration (the mapping must allocate nothing). For
 // DragStep, after the first move of the drag: "allocs" all of them, "qt_allocs" those of Qt's
 // own repaint machinery (the same repaints of two plain widgets) and "own_allocs" the rest,
@@ -15,14 +17,17 @@
 //
 //   build-dir/bench/lumetra_preview_bench [--benchmark_filter=...]
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <QApplication>
 #include <QPainter>
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <new>
 #include <string>
@@ -154,12 +159,33 @@ void MapVsMemcpy(benchmark::State& state) {
 }
 BENCHMARK(MapVsMemcpy)->UseManualTime();
 
-// The main dialog's arrangement: editor at (38, 11), 513 x 513; the preview to its right.
+// The colour pattern as a 24-bit bitmap file of its own (the built-in pattern's pixels), written
+// once per run when a benchmark asks for it.
+bool g_patternFileWritten = false;
+const std::string& PatternFile() {
+  static const std::string path = [] {
+    const char* base = std::getenv("TMPDIR");
+    std::string name = std::string(base && *base ? base : "/tmp") + "/kv-preview-bench-" +
+                       std::to_string(::getpid()) + ".bmp";
+    g_patternFileWritten = true;
+    const std::vector<uint8_t> bytes = lumetra::MakeColorTestPattern()->ToBmpFile();
+    std::FILE* file = std::fopen(name.c_str(), "wb");
+    if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose(file) != 0) {
+      std::perror(name.c_str());
+      std::exit(1);
+    }
+    return name;
+  }();
+  return path;
+}
+
+// The main dialog's arrangement: editor at (38, 11), 513 x 513; the preview to its right, with
+// the built-in colour pattern or the same pixels from a file.
 struct Window {
   QWidget dialog;
   CCurveCtrl* editor = nullptr;
   CSampleBox* preview = nullptr;
-  Window() {
+  explicit Window(bool fromFile = false) {
     dialog.resize(1090, 540);
     editor = new CCurveCtrl();
     editor->Create(QRect(38, 11, 513, 513), &dialog);
@@ -167,7 +193,14 @@ struct Window {
     preview->Resources = &lumetra::Resources();
     preview->setGeometry(560, 11, 512, 512);
     editor->ActiveCurve = 1;
-    preview->LoadPatternResource(lumetra::kColorPatternResource);
+    if (fromFile) {
+      if (!preview->LoadPatternFile(PatternFile())) {
+        std::fprintf(stderr, "%s: not loaded\n", PatternFile().c_str());
+        std::exit(1);
+      }
+    } else {
+      preview->LoadPatternResource(lumetra::kColorPatternResource);
+    }
     // The hand-off; the benchmark paints the preview itself right after the editor.
     QObject::connect(editor, &CCurveCtrl::CurvePainted, preview, &CSampleBox::SetCurveTable);
     CCurve& curve = *editor->Curves[1];
@@ -181,9 +214,9 @@ struct Window {
   }
 };
 
-void DragStep(benchmark::State& state) {
+void DragStepOn(benchmark::State& state, bool fromFile) {
   const long qtAllocations = kvtest::QtAllocationsPerDragStep([] { return g_allocations.load(); }, 10);
-  Window w;
+  Window w(fromFile);
   w.editor->OnLButtonDown(QPoint(256, 256));  // on the key point (128, 128)
   const auto step = [&w](int y) {
     w.editor->OnMouseMove(QPoint(256, y));  // move, recompute, invalidate
@@ -202,7 +235,88 @@ void DragStep(benchmark::State& state) {
   w.editor->OnLButtonUp(QPoint(256, 256));
   QApplication::processEvents();
 }
+void DragStep(benchmark::State& state) { DragStepOn(state, false); }
 BENCHMARK(DragStep)->Unit(benchmark::kMicrosecond);
+
+// The same with the pattern loaded from a 24-bit bitmap file: the goal is the drag step of the
+// built-in pattern (at most 1.1 times it).
+void DragStepFilePattern(benchmark::State& state) { DragStepOn(state, true); }
+BENCHMARK(DragStepFilePattern)->Unit(benchmark::kMicrosecond);
+
+// A pattern file of side x side pixels at 24 bits, written once per run when asked for.
+std::vector<std::string> g_largeFiles;
+const std::string& LargePatternFile(int side) {
+  static std::map<int, std::string> files;
+  auto found = files.find(side);
+  if (found != files.end()) return found->second;
+  const char* base = std::getenv("TMPDIR");
+  const std::string name = std::string(base && *base ? base : "/tmp") + "/kv-preview-bench-" +
+                           std::to_string(::getpid()) + "-" + std::to_string(side) + ".bmp";
+  std::unique_ptr<lumetra::DibBlock> dib = lumetra::DibBlock::Create(side, side, 24);
+  for (int y = 0; y < side; ++y) {
+    uint8_t* row = dib->RowFromTop(y);
+    for (int x = 0; x < side; ++x) {
+      row[3 * x] = static_cast<uint8_t>(x);
+      row[3 * x + 1] = static_cast<uint8_t>(y);
+      row[3 * x + 2] = static_cast<uint8_t>(x ^ y);
+    }
+  }
+  const std::vector<uint8_t> bytes = dib->ToBmpFile();
+  std::FILE* file = std::fopen(name.c_str(), "wb");
+  if (!file || std::fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size() || std::fclose(file) != 0) {
+    std::perror(name.c_str());
+    std::exit(1);
+  }
+  g_largeFiles.push_back(name);
+  return files.emplace(side, name).first->second;
+}
+
+// A value of /proc/self/status in kB ("VmHWM:", "VmRSS:"), or -1.
+long StatusKb(const char* key) {
+  std::FILE* status = std::fopen("/proc/self/status", "r");
+  if (!status) return -1;
+  char line[256];
+  long value = -1;
+  const std::size_t length = std::strlen(key);
+  while (std::fgets(line, sizeof line, status)) {
+    if (std::strncmp(line, key, length) == 0) value = std::atol(line + length);
+  }
+  std::fclose(status);
+  return value;
+}
+
+// Loading a large pattern file (the preview's LoadPatternFile), with the process's peak memory
+// started anew before each load: "peak_mb" is the most memory a load took beyond what the process
+// held before, "decoded_mb" the size of the decoded picture (32 bits per pixel), "peak_per_decoded"
+// their ratio (the goal: near 1).
+void LoadLargePattern(benchmark::State& state) {
+  const int side = static_cast<int>(state.range(0));
+  const std::string& path = LargePatternFile(side);
+  double peakMb = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    std::FILE* clear = std::fopen("/proc/self/clear_refs", "w");  // "5": the peak is what is held now
+    const bool cleared = clear && std::fputs("5", clear) >= 0;
+    if (clear) std::fclose(clear);
+    const long before = StatusKb("VmRSS:");
+    state.ResumeTiming();
+    CSampleBox box;
+    const bool loaded = box.LoadPatternFile(path);
+    state.PauseTiming();
+    const long peak = StatusKb("VmHWM:");
+    state.ResumeTiming();
+    if (!loaded || !cleared || before < 0 || peak < 0) {
+      state.SkipWithError("the pattern was not loaded, or the peak memory cannot be read");
+      break;
+    }
+    peakMb = std::max(peakMb, static_cast<double>(peak - before) / 1024.0);
+  }
+  const double decodedMb = static_cast<double>(side) * side * 4 / (1024.0 * 1024.0);
+  state.counters["peak_mb"] = peakMb;
+  state.counters["decoded_mb"] = decodedMb;
+  state.counters["peak_per_decoded"] = peakMb / decodedMb;
+}
+BENCHMARK(LoadLargePattern)->Arg(8192)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void DragStepEditorPaintOnly(benchmark::State& state) {
   Window w;
@@ -255,5 +369,7 @@ int main(int argc, char** argv) {
   }
   benchmark::RunSpecifiedBenchmarks();
   benchmark::Shutdown();
+  if (g_patternFileWritten) std::remove(PatternFile().c_str());
+  for (const std::string& file : g_largeFiles) std::remove(file.c_str());
   return 0;
 }

@@ -9,9 +9,10 @@
 
 namespace kelvaro::cli {
 
-// The keys, how a value is stored and what Kelvaro writes itself all come from the command line's
-// key table (setting_keys.h: the key lists, FindKey, StoreValue, WrittenValue), as they do for set;
-// nothing else of apply knows the keys.
+// The keys, the one that tells a list's entries apart, how a value is stored and what Kelvaro
+// writes itself all come from the table of the configuration's keys (config_schema.h, with the
+// command line's checks of setting_keys.h: StoreValue), as they do for set; nothing else of apply
+// knows the keys.
 
 namespace {
 
@@ -115,9 +116,9 @@ void ParseEntries(const Json& list, const sEntryKind<Record>& kind, std::vector<
   }
 }
 
-sEntryKind<sPrinter> PrinterKind() { return {"printers", "printer", "PrinterAETitle", PrinterKeys()}; }
-sEntryKind<sPaper> PaperKind() { return {"papers", "paper", "Name", PaperKeys()}; }
-sEntryKind<sHeader> HeaderKind() { return {"headers", "header", "Name", HeaderKeys()}; }
+sEntryKind<sPrinter> PrinterKind() { return {"printers", "printer", IdentifyingKey(PrinterKeys()).Name, PrinterKeys()}; }
+sEntryKind<sPaper> PaperKind() { return {"papers", "paper", IdentifyingKey(PaperKeys()).Name, PaperKeys()}; }
+sEntryKind<sHeader> HeaderKind() { return {"headers", "header", IdentifyingKey(HeaderKeys()).Name, HeaderKeys()}; }
 
 // The checks of the dialog that edits a record of that kind.
 void CheckRecord(const sPrinter& p, const std::string& shown, std::vector<std::string>& errors, const sContext&) {
@@ -152,7 +153,7 @@ void KeepChannelsClear(sHeader&, const sEntryState&, const std::string&, std::ve
 template <class Record, class List>
 void ApplyEntries(const std::vector<sEntryState>& entries, const sEntryKind<Record>& kind, List& list,
                   sConfiguration& model, std::vector<std::string>& errors, const sContext& ctx) {
-  const sKey<Record>* identityKey = FindKey(kind.Keys, kind.Identity);
+  const sKey<Record>* identityKey = &IdentifyingKey(kind.Keys);
   for (const sEntryState& entry : entries) {
     const std::string shown = std::string(kind.Shown) + "." + entry.Identity;
     // The identity as the entry stores it (a header bitmap's name in upper case).

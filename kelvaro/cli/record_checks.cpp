@@ -1,5 +1,9 @@
 #include "kelvaro/cli/record_checks.h"
 
+#include <cstring>
+
+#include "kelvaro/server/config_warnings.h"
+
 namespace kelvaro::cli {
 
 const char* const kChannelWithColorMessage =
@@ -10,19 +14,9 @@ void CheckPrinter(const sPrinter& p, const std::string& shown, std::vector<std::
     errors.push_back(shown + ": Fill out all fields. (Description, PrinterAETitle, PrinterAddress and "
                              "PrinterQueue must not be empty)");
   }
-  const struct {
-    bool use;
-    const std::string& file;
-    const char* message;
-  } files[] = {
-      {p.UseGrayGraduation, p.GrayGraduationFile, "Gray graduation file is empty."},
-      {p.UseColorGraduation, p.ColorGraduationFile, "Color graduation file is empty."},
-      {p.UseRedGraduation, p.RedGraduationFile, "Red graduation file is empty."},
-      {p.UseGreenGraduation, p.GreenGraduationFile, "Green graduation file is empty."},
-      {p.UseBlueGraduation, p.BlueGraduationFile, "Blue graduation file is empty."},
-  };
-  for (const auto& f : files) {
-    if (f.use && f.file.empty()) errors.push_back(shown + ": " + f.message);
+  for (const sGraduationFile& g : kGraduationFiles) {
+    // "Gray graduation file is empty."
+    if (p.*g.Use && (p.*g.File).empty()) errors.push_back(shown + ": " + WarningSentence(std::string(g.What) + " is empty"));
   }
 }
 
@@ -57,8 +51,10 @@ std::string SectionNameProblem(const std::string& name) {
 }
 
 bool IsChannelSwitch(const char* name) {
-  const std::string n = name;
-  return n == "UseRedGraduation" || n == "UseGreenGraduation" || n == "UseBlueGraduation";
+  for (const sGraduationFile& g : kGraduationFiles) {
+    if (g.Channel && std::strcmp(g.UseKey, name) == 0) return true;
+  }
+  return false;
 }
 
 }  // namespace kelvaro::cli

@@ -1,10 +1,8 @@
 #include "kelvaro/cli/setting_keys.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "kelvaro/cli/json.h"
-#include "kelvaro/server/config_warnings.h"
 #include "platform/encoding.h"
 #include "platform/number_text.h"
 
@@ -12,85 +10,7 @@ namespace kelvaro::cli {
 
 namespace {
 
-constexpr const char* kPrinterPage = "Printer";
-constexpr const char* kDicomPage = "DICOM";
-constexpr const char* kExtraPage = "Additional Settings";
-
-sFieldRef Ref(std::string& value) {
-  sFieldRef r;
-  r.Text = &value;
-  return r;
-}
-sFieldRef Ref(bool& value) {
-  sFieldRef r;
-  r.Switch = &value;
-  return r;
-}
-sFieldRef Ref(int& value) {
-  sFieldRef r;
-  r.Number = &value;
-  return r;
-}
-sFieldRef Ref(double& value) {
-  sFieldRef r;
-  r.Real = &value;
-  return r;
-}
-
-// The field of a record, and a field of the configuration's STANDARD layout.
-template <class Record, auto Member>
-sFieldRef Of(Record& record) {
-  return Ref(record.*Member);
-}
-template <auto Member>
-sFieldRef OfLayout(sConfiguration& c) {
-  return Ref(c.Layout.*Member);
-}
-
-template <class Record>
-sKey<Record> Key(const char* name, eValueKind kind, sFieldRef (*field)(Record&), const char* page) {
-  sKey<Record> key{};
-  key.Name = name;
-  key.Kind = kind;
-  key.Field = field;
-  key.Page = page;
-  return key;
-}
-
-template <class Record>
-sKey<Record> Bounded(sKey<Record> key, int min, int max) {
-  key.Min = min;
-  key.Max = max;
-  return key;
-}
-
-template <class Record>
-sKey<Record> Words(sKey<Record> key, std::vector<const char*> words, int other) {
-  key.Words = std::move(words);
-  key.OtherWord = other;
-  return key;
-}
-
-template <class Record>
-sKey<Record> Alias(sKey<Record> key, const char* alias) {
-  key.Alias = alias;
-  return key;
-}
-
-sSettingKey Fixed(const char* name, std::string (*written)(const sConfiguration&)) {
-  sSettingKey key{};
-  key.Name = name;
-  key.Kind = eValueKind::Fixed;
-  key.Written = written;
-  return key;
-}
-
-using C = sConfiguration;
 using E = eValueKind;
-
-bool NamesEqual(const char* name, const std::string& wanted) {
-  return name != nullptr && EqualIgnoringCaseAscii(name, wanted);
-}
 
 std::string AsciiUpper(std::string text) {
   for (char& c : text) {
@@ -119,149 +39,7 @@ std::string NamesOf(const List& list) {
   return names;
 }
 
-std::string RealText(double value) {
-  char buffer[400];  // DBL_MAX has 309 integer digits
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 2);
-  return std::string(buffer, static_cast<std::size_t>(result.ptr - buffer));
-}
-
 }  // namespace
-
-bool EqualIgnoringCaseAscii(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (std::size_t i = 0; i < a.size(); ++i) {
-    char x = a[i], y = b[i];
-    if (x >= 'a' && x <= 'z') x = static_cast<char>(x - 'a' + 'A');
-    if (y >= 'a' && y <= 'z') y = static_cast<char>(y - 'a' + 'A');
-    if (x != y) return false;
-  }
-  return true;
-}
-
-const std::vector<sSettingKey>& SettingKeys() {
-  static const std::vector<sSettingKey> keys = {
-      Key<C>("DeleteJobFile", E::Switch, Of<C, &C::DeleteJobFile>, kPrinterPage),
-      Alias(Key<C>("SuppressPrinting", E::Switch, Of<C, &C::SuppressPrinting>, kPrinterPage), "SurpressPrinting"),
-      Key<C>("Asynchronous", E::Switch, Of<C, &C::Asynchronous>, kPrinterPage),
-      Fixed("Printer", [](const C& c) { return std::to_string(c.Printers.GetCount()); }),
-      Key<C>("PrinterName", E::Text, Of<C, &C::PrinterName>, kDicomPage),
-      Fixed("Manufacturer", [](const C&) { return std::string("Quorvane"); }),
-      Key<C>("IncludeLabel", E::Switch, Of<C, &C::IncludeLabel>, kExtraPage),
-      Key<C>("LabelSize", E::Integer, Of<C, &C::LabelSize>, kExtraPage),
-      Key<C>("PositionX", E::Integer, Of<C, &C::PositionX>, kExtraPage),
-      Key<C>("PositionY", E::Integer, Of<C, &C::PositionY>, kExtraPage),
-      Key<C>("Text", E::Text, Of<C, &C::Text>, kExtraPage),
-      Key<C>("SupportsColorImage", E::Switch, Of<C, &C::SupportsColorImage>, kDicomPage),
-      Key<C>("UseCMYK", E::Switch, Of<C, &C::UseCMYK>, kDicomPage),
-      Key<C>("BasicGrayscaleMetaSOPClass", E::Switch, Of<C, &C::BasicGrayscaleMetaSOPClass>, kDicomPage),
-      Key<C>("BasicColorMetaSOPClass", E::Switch, Of<C, &C::BasicColorMetaSOPClass>, kDicomPage),
-      Key<C>("Annotation", E::Switch, Of<C, &C::Annotation>, kDicomPage),
-      Key<C>("PrintJob", E::Switch, Of<C, &C::PrintJob>, kDicomPage),
-      Key<C>("LenientMode", E::Switch, Of<C, &C::LenientMode>, kDicomPage),
-      Key<C>("IgnoreMagnificationType", E::Switch, Of<C, &C::IgnoreMagnificationType>, kDicomPage),
-      Key<C>("IgnoreConfigurationInformation", E::Switch, Of<C, &C::IgnoreConfigurationInformation>, kDicomPage),
-      Key<C>("IgnoreAnnotationFormat", E::Switch, Of<C, &C::IgnoreAnnotationFormat>, kDicomPage),
-      Key<C>("SkipImagePixel", E::Switch, Of<C, &C::SkipImagePixel>, kDicomPage),
-      Bounded(Key<C>("Copies", E::Integer, Of<C, &C::Copies>, kDicomPage), kCopiesMin, kCopiesMax),
-      Words(Key<C>("Priority", E::Word, Of<C, &C::Priority>, kDicomPage), {"LOW", "MED", "HIGH"}, 1),
-      Words(Key<C>("MediumType", E::Word, Of<C, &C::MediumType>, kDicomPage), {"PAPER", "FILM"}, 0),
-      Words(Key<C>("Destination", E::Word, Of<C, &C::Destination>, kDicomPage), {"MAGAZINE", "PROCESSOR"}, 1),
-      Key<C>("Label", E::Text, Of<C, &C::Label>, kDicomPage),
-      Bounded(Key<C>("Port", E::Integer, Of<C, &C::Port>, kDicomPage), kPortMin, kPortMax),
-      Key<C>("ServerAETitle", E::Text, Of<C, &C::ServerAETitle>, kDicomPage),
-      Key<C>("CheckAETitles", E::Switch, Of<C, &C::CheckAETitles>, kDicomPage),
-      Key<C>("Description", E::Text, OfLayout<&sLayout::Description>, kExtraPage),
-      Key<C>("ImageDistance", E::Real, OfLayout<&sLayout::ImageDistance>, kExtraPage),
-      Key<C>("TrimWidth", E::Real, OfLayout<&sLayout::TrimWidth>, kExtraPage),
-      Words(Key<C>("Orientation", E::Word, OfLayout<&sLayout::Orientation>, kExtraPage), {"PORTRAIT", "LANDSCAPE"},
-            0),
-      Key<C>("Trim", E::Switch, OfLayout<&sLayout::Trim>, kExtraPage),
-      Key<C>("BorderDensity", E::Density, OfLayout<&sLayout::BorderDensity>, kExtraPage),
-      Key<C>("EmptyImageDensity", E::Density, OfLayout<&sLayout::EmptyImageDensity>, kExtraPage),
-      Key<C>("PageSize", E::PageSize, OfLayout<&sLayout::PageSize>, kExtraPage),
-  };
-  return keys;
-}
-
-const std::vector<sPrinterKey>& PrinterKeys() {
-  using P = sPrinter;
-  constexpr const char* page = "Add/Edit Printer";
-  static const std::vector<sPrinterKey> keys = {
-      Key<P>("Description", E::Text, Of<P, &P::Description>, page),
-      Key<P>("PrinterAETitle", E::Text, Of<P, &P::PrinterAETitle>, page),
-      Key<P>("PrinterAddress", E::Text, Of<P, &P::PrinterAddress>, page),
-      Key<P>("PrinterQueue", E::Text, Of<P, &P::PrinterQueue>, page),
-      Key<P>("UseGrayGraduation", E::Switch, Of<P, &P::UseGrayGraduation>, page),
-      Key<P>("GrayGraduationFile", E::Text, Of<P, &P::GrayGraduationFile>, page),
-      Key<P>("UseColorGraduation", E::Switch, Of<P, &P::UseColorGraduation>, page),
-      Key<P>("ColorGraduationFile", E::Text, Of<P, &P::ColorGraduationFile>, page),
-      Key<P>("UseRedGraduation", E::Switch, Of<P, &P::UseRedGraduation>, page),
-      Key<P>("RedGraduationFile", E::Text, Of<P, &P::RedGraduationFile>, page),
-      Key<P>("UseGreenGraduation", E::Switch, Of<P, &P::UseGreenGraduation>, page),
-      Key<P>("GreenGraduationFile", E::Text, Of<P, &P::GreenGraduationFile>, page),
-      Key<P>("UseBlueGraduation", E::Switch, Of<P, &P::UseBlueGraduation>, page),
-      Key<P>("BlueGraduationFile", E::Text, Of<P, &P::BlueGraduationFile>, page),
-  };
-  return keys;
-}
-
-const std::vector<sPaperKey>& PaperKeys() {
-  using P = sPaper;
-  constexpr const char* page = "Add/Edit Paper Size";
-  static const std::vector<sPaperKey> keys = {
-      Alias(Key<P>("Name", E::Text, Of<P, &P::Name>, page), "Title"),
-      Key<P>("Description", E::Text, Of<P, &P::Description>, page),
-      Key<P>("PaperLabel", E::Text, Of<P, &P::PaperLabel>, page),
-      Key<P>("HeaderName", E::HeaderRef, Of<P, &P::HeaderName>, page),
-      Key<P>("SizeX", E::Digits, Of<P, &P::SizeX>, page),
-      Key<P>("SizeY", E::Digits, Of<P, &P::SizeY>, page),
-      Key<P>("SkipX", E::Digits, Of<P, &P::SkipX>, page),
-      Key<P>("SkipY", E::Digits, Of<P, &P::SkipY>, page),
-      Key<P>("OffsetX", E::Digits, Of<P, &P::OffsetX>, page),
-      Key<P>("OffsetY", E::Digits, Of<P, &P::OffsetY>, page),
-  };
-  return keys;
-}
-
-const std::vector<sHeaderKey>& HeaderKeys() {
-  using H = sHeader;
-  constexpr const char* page = "Add/Edit page header bitmap";
-  static const std::vector<sHeaderKey> keys = {
-      Key<H>("Name", E::UpperText, Of<H, &H::Name>, page),
-      Alias(Key<H>("IncludeFile", E::Text, Of<H, &H::IncludeFile>, page), "FileName"),
-  };
-  return keys;
-}
-
-template <class Record>
-const sKey<Record>* FindKey(const std::vector<sKey<Record>>& keys, const std::string& name) {
-  for (const sKey<Record>& key : keys) {
-    if (NamesEqual(key.Name, name) || NamesEqual(key.Alias, name)) return &key;
-  }
-  return nullptr;
-}
-
-template <class Record>
-std::string WrittenValue(const sKey<Record>& key, const Record& record) {
-  if (key.Kind == E::Fixed) return key.Written(record);
-  const sFieldRef field = key.Field(const_cast<Record&>(record));
-  switch (key.Kind) {
-    case E::Switch:
-      return *field.Switch ? "YES" : "NO";
-    case E::Integer:
-    case E::Digits:
-      return std::to_string(*field.Number);
-    case E::Real:
-      return RealText(*field.Real);
-    case E::Word: {
-      const int value = *field.Number;
-      const int index = value >= 0 && value < static_cast<int>(key.Words.size()) ? value : key.OtherWord;
-      return key.Words[static_cast<std::size_t>(index)];
-    }
-    default:
-      return *field.Text;
-  }
-}
 
 template <class Record>
 Json JsonValue(const sKey<Record>& key, const Record& record) {
@@ -465,8 +243,6 @@ bool StoreValue(const sKey<Record>& key, Record& record, const std::string& valu
 }
 
 #define KV_KEY_FUNCTIONS(Record)                                                                              \
-  template const sKey<Record>* FindKey(const std::vector<sKey<Record>>&, const std::string&);                 \
-  template std::string WrittenValue(const sKey<Record>&, const Record&);                                       \
   template Json JsonValue(const sKey<Record>&, const Record&);                                                 \
   template std::string ValueDescription(const sKey<Record>&);                                                  \
   template bool StoreValue(const sKey<Record>&, Record&, const std::string&, const sConfiguration&, std::string&);

@@ -42,6 +42,9 @@ struct sTextDiff {
 // level and clears the levels below it; the section of a line is the headings in force there,
 // in its own text.
 sTextDiff DiffConfigTexts(const std::string& oldText, const std::string& newText);
+// The same found by comparing every line of the texts; DiffConfigTexts compares only a window
+// around the bytes that differ (linear in the size of the files) and gives what this gives.
+sTextDiff DiffConfigTextsWhole(const std::string& oldText, const std::string& newText);
 
 // The difference as text to show: "No changes." for identical texts, otherwise a summary line and
 // each group as its section line followed by its lines ("  - 60: Port = 104", "  + 60: Port = 105").

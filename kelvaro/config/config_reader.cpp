@@ -1,25 +1,25 @@
 // The configuration file reader: tolerant, line by line, merging into the model.
 //
-// Cost is linear in the size of the file: the section a heading names is classified once per
-// heading, not per entry; paper sizes and header bitmaps are found by name through an index that
-// keeps the first entry of each name (the lists' first-match rule) and grows as entries are added;
-// an entry line is scanned eight bytes at a time.
+// What a (section, key) means comes from the table of keys (config_schema.h). Cost is linear in
+// the size of the file: the section a heading names is looked up once per heading, not per entry,
+// and a key in a small hash table of its section's keys; paper sizes and header bitmaps are found
+// by name through an index that keeps the first entry of each name (the lists' first-match rule)
+// and grows as entries are added; an entry line is scanned eight bytes at a time.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <charconv>
-#include <cfloat>
-#include <climits>
 #include <cstdint>
 #include <cstring>
 #include <functional>
 #include <new>
+#include <stdexcept>
 #include <string_view>
 #include <utility>
 #include <vector>
 
+#include "kelvaro/config/config_schema.h"
 #include "kelvaro/config/config_text.h"
 #include "kelvaro/config/configuration.h"
 #include "platform/file_error.h"
@@ -31,124 +31,26 @@ namespace {
 
 char Upper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
 
-// An optional sign and digits at the start; anything else gives 0. Clamped to the int range.
-int ParseNumber(std::string_view text) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  // Accumulate the magnitude, saturating just past the largest magnitude an int can take.
-  constexpr long long kLimit = static_cast<long long>(INT_MAX) + 1;
-  long long magnitude = 0;
-  for (; i < text.size() && text[i] >= '0' && text[i] <= '9'; ++i) {
-    magnitude = magnitude * 10 + (text[i] - '0');
-    if (magnitude > kLimit) magnitude = kLimit;
-  }
-  if (negative) return static_cast<int>(-magnitude);  // -(INT_MAX + 1) is INT_MIN
-  return magnitude > INT_MAX ? INT_MAX : static_cast<int>(magnitude);
+std::string AsciiUpper(const char* text) {
+  std::string upper(text);
+  for (char& c : upper) c = Upper(c);
+  return upper;
 }
 
-// The longest leading decimal floating-point number (sign, digits, point, digits, exponent);
-// otherwise 0. Values beyond the double range clamp to the largest finite double; values too small
-// for it give 0. Independent of the process locale.
-double ParseReal(std::string_view text) {
-  std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
-  const std::size_t mantissaStart = i;
-  std::size_t intDigits = 0;
-  std::size_t significantIntDigits = 0;  // integer digits from the first non-zero one
-  while (i < text.size() && text[i] >= '0' && text[i] <= '9') {
-    if (significantIntDigits > 0 || text[i] != '0') ++significantIntDigits;
-    ++intDigits;
-    ++i;
-  }
-  std::size_t fracDigits = 0;
-  std::size_t leadingFracZeros = 0;
-  bool fracNonZeroSeen = false;
-  if (i < text.size() && text[i] == '.') {
-    std::size_t k = i + 1;
-    while (k < text.size() && text[k] >= '0' && text[k] <= '9') {
-      if (text[k] != '0') fracNonZeroSeen = true;
-      if (!fracNonZeroSeen) ++leadingFracZeros;
-      ++fracDigits;
-      ++k;
-    }
-    if (intDigits > 0 || fracDigits > 0) i = k;
-  }
-  if (intDigits == 0 && fracDigits == 0) return 0.0;
-  long long exponent = 0;
-  if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-    std::size_t k = i + 1;
-    bool expNegative = false;
-    if (k < text.size() && (text[k] == '+' || text[k] == '-')) {
-      expNegative = text[k] == '-';
-      ++k;
-    }
-    if (k < text.size() && text[k] >= '0' && text[k] <= '9') {
-      while (k < text.size() && text[k] >= '0' && text[k] <= '9') {
-        if (exponent < 1000000) exponent = exponent * 10 + (text[k] - '0');
-        ++k;
-      }
-      if (expNegative) exponent = -exponent;
-      i = k;
-    }
-  }
-  double value = 0.0;
-  const auto result = std::from_chars(text.data() + mantissaStart, text.data() + i, value);
-  if (result.ec == std::errc::result_out_of_range) {
-    // Decimal magnitude of the number: positive means too large, otherwise too small.
-    const long long magnitude =
-        significantIntDigits > 0 ? static_cast<long long>(significantIntDigits) + exponent
-                                 : exponent - static_cast<long long>(leadingFracZeros);
-    value = magnitude > 0 ? DBL_MAX : 0.0;
-  } else if (result.ec != std::errc()) {
-    value = 0.0;
-  }
-  return negative ? -value : value;
-}
-
-// Removes every space, tab and line feed (switches and the printer count).
-std::string_view Squeeze(std::string_view value, std::string& scratch) {
-  bool blanks = false;
-  for (char c : value) blanks = blanks || c == ' ' || c == '\t' || c == '\n';
-  if (!blanks) return value;
-  scratch.clear();
-  for (char c : value) {
-    if (c != ' ' && c != '\t' && c != '\n') scratch += c;
-  }
-  return scratch;
-}
-
-bool EqualsUpper(std::string_view value, const char* word) {
-  const std::size_t length = std::strlen(word);
-  if (value.size() != length) return false;
-  for (std::size_t k = 0; k < length; ++k) {
+bool EqualsUpper(std::string_view value, std::string_view word) {
+  if (value.size() != word.size()) return false;
+  for (std::size_t k = 0; k < word.size(); ++k) {
     if (Upper(value[k]) != word[k]) return false;
   }
   return true;
 }
 
 // True when text, in upper case, contains word (given in upper case).
-bool ContainsUpper(std::string_view text, const char* word) {
-  const std::size_t length = std::strlen(word);
-  for (std::size_t at = 0; at + length <= text.size(); ++at) {
-    if (EqualsUpper(text.substr(at, length), word)) return true;
+bool ContainsUpper(std::string_view text, std::string_view word) {
+  for (std::size_t at = 0; at + word.size() <= text.size(); ++at) {
+    if (EqualsUpper(text.substr(at, word.size()), word)) return true;
   }
   return false;
-}
-
-// "1", YES or TRUE set; "0", NO or FALSE clear; anything else gives the fallback.
-bool ParseSwitch(std::string_view value, bool fallback, std::string& scratch) {
-  const std::string_view v = Squeeze(value, scratch);
-  if (v == "1" || EqualsUpper(v, "YES") || EqualsUpper(v, "TRUE")) return true;
-  if (v == "0" || EqualsUpper(v, "NO") || EqualsUpper(v, "FALSE")) return false;
-  return fallback;
 }
 
 // The bytes of word equal to c, each marked by its top bit (exact: no carry crosses a byte).
@@ -192,33 +94,6 @@ inline bool HasControl(std::uint64_t word) {
   return ((word - kOnes * 14) & ~word & kTops) != 0;
 }
 
-// word with each of a to z (and nothing else, also no byte above 127) as its capital.
-inline std::uint64_t UpperWord(std::uint64_t word) {
-  constexpr std::uint64_t kOnes = 0x0101010101010101ULL, kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-  const std::uint64_t low7 = word & kLow7;
-  const std::uint64_t fromA = low7 + kOnes * (0x80 - 'a');      // top bit: at least 'a'
-  const std::uint64_t pastZ = low7 + kOnes * (0x80 - 'z' - 1);  // top bit: beyond 'z'
-  const std::uint64_t lower = fromA & ~pastZ & ~word & ~kLow7;  // a to z
-  return word ^ (lower >> 2);                                    // less 0x20
-}
-
-// Copies text (at most 40 bytes) into buffer in upper case, eight bytes at a time (the last
-// eight of a longer text again, which changes nothing). Bytes of buffer past the text are left
-// as they were.
-inline void UpperCopy(std::string_view text, char (&buffer)[40]) {
-  const std::size_t n = text.size();
-  if (n < 8) {
-    for (std::size_t k = 0; k < n; ++k) buffer[k] = Upper(text[k]);
-    return;
-  }
-  for (std::size_t at = 0; at + 8 <= n; at += 8) {
-    const std::uint64_t word = UpperWord(Load8(text.data() + at));
-    std::memcpy(buffer + at, &word, sizeof word);
-  }
-  const std::uint64_t last = UpperWord(Load8(text.data() + n - 8));
-  std::memcpy(buffer + n - 8, &last, sizeof last);
-}
-
 // One pass over an entry line, eight bytes at a time: true when a tab or a CR must go (equals is
 // then not looked for any further); otherwise equals is the first "=" or stays nullptr.
 bool ScanEntry(const char* begin, const char* end, const char*& equals) {
@@ -242,6 +117,151 @@ bool ScanEntry(const char* begin, const char* end, const char*& equals) {
     if (*p == '=' && equals == nullptr) equals = p;
   }
   return false;
+}
+
+// The keys of one section as the reader looks them up: a small open-addressing table of their
+// names (and the aliases the file may use), each with its position among the record's keys. Key
+// names are letters only, so a byte of an entry's key matches a letter of a name exactly when the
+// two are equal with the bit of the letter case (0x20) set in both: keys are hashed and compared
+// eight bytes at a time that way, without being copied.
+class sKeyIndex {
+ public:
+  void Add(const char* name, std::size_t position) {
+    const std::size_t offset = names_.size();
+    const std::size_t size = std::strlen(name);
+    for (std::size_t i = 0; i < size; ++i) {
+      const char c = name[i];
+      if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'))) {
+        throw std::logic_error(std::string("a key name of letters only, not ") + name);
+      }
+      names_ += static_cast<char>(c | kCase);
+    }
+    names_.append(8, '\0');  // eight bytes can be read from any place of a name
+    const Folded key = Fold(names_.data() + offset, size);
+    std::size_t i = key.Hash;
+    while (slots_[i].Size != 0) i = (i + 1) % kSlots;
+    slots_[i] = Slot{static_cast<std::uint16_t>(offset), static_cast<std::uint8_t>(size),
+                     static_cast<std::uint8_t>(position)};
+  }
+
+  // The position of the key named key (letter case ignored), or -1.
+  long Find(std::string_view key) const {
+    const Folded folded = Fold(key.data(), key.size());
+    for (std::size_t i = folded.Hash;; i = (i + 1) % kSlots) {
+      const Slot& slot = slots_[i];
+      if (slot.Size == 0) return -1;
+      if (slot.Size == key.size() && Same(names_.data() + slot.Offset, key, folded)) return slot.Position;
+    }
+  }
+
+ private:
+  static constexpr std::size_t kSlots = 32;  // at least twice the keys of any section
+  static constexpr char kCase = 0x20;
+  static constexpr std::uint64_t kCases = 0x2020202020202020ULL;
+
+  // A key's first eight bytes (of a shorter one its bytes and zeros) and its last eight, with the
+  // letter case bit set, and its slot.
+  struct Folded {
+    std::uint64_t First = 0;
+    std::uint64_t Last = 0;
+    std::size_t Hash = 0;
+  };
+  static Folded Fold(const char* text, std::size_t size) {
+    Folded f;
+    if (size >= 8) {
+      f.First = Load8(text) | kCases;
+      f.Last = Load8(text + size - 8) | kCases;
+    } else {
+      char bytes[8] = {};
+      for (std::size_t i = 0; i < size; ++i) bytes[i] = static_cast<char>(text[i] | kCase);
+      std::memcpy(&f.First, bytes, sizeof bytes);
+    }
+    const std::uint64_t h = (f.First ^ (f.Last * 0x9E3779B97F4A7C15ULL) ^ size) * 0xFF51AFD7ED558CCDULL;
+    f.Hash = static_cast<std::size_t>(h >> 59);  // 5 bits: kSlots
+    return f;
+  }
+
+  // The name (folded, padded) is key, letter case ignored.
+  static bool Same(const char* name, std::string_view key, const Folded& folded) {
+    if (Load8(name) != folded.First) return false;
+    if (key.size() <= 8) return true;
+    for (std::size_t at = 8; at + 8 < key.size(); at += 8) {
+      if (Load8(name + at) != (Load8(key.data() + at) | kCases)) return false;
+    }
+    return Load8(name + key.size() - 8) == folded.Last;
+  }
+
+  struct Slot {
+    std::uint16_t Offset = 0;  // of the name in names_
+    std::uint8_t Size = 0;     // 0: empty
+    std::uint8_t Position = 0;
+  };
+  std::string names_;  // the names, folded, one after another
+  Slot slots_[kSlots];
+};
+
+template <class Record>
+sKeyIndex IndexOf(const std::vector<sKey<Record>>& keys, std::size_t first, std::size_t count) {
+  sKeyIndex index;
+  for (std::size_t i = first; i < first + count; ++i) {
+    const sKey<Record>& key = keys[i];
+    if (key.InHeading) continue;  // the record's name is its heading, never a key
+    index.Add(key.Name, i);
+    if (key.Alias && key.AliasInFile) index.Add(key.Alias, i);
+  }
+  return index;
+}
+
+// Per section of the table: its headings in upper case and its keys.
+struct sReadSection {
+  const sSection* Section;
+  std::string Level1, Level2, Level3;
+  sKeyIndex Keys;
+};
+
+const std::vector<sReadSection>& ReadSections() {
+  static const std::vector<sReadSection> sections = [] {
+    std::vector<sReadSection> all;
+    for (const sSection& section : Sections()) {
+      sReadSection read{&section, AsciiUpper(section.Level1), AsciiUpper(section.Level2),
+                        section.Level3 ? AsciiUpper(section.Level3) : std::string(), {}};
+      switch (section.Kind) {
+        case eSectionKind::Settings: read.Keys = IndexOf(SettingKeys(), section.First, section.Count); break;
+        case eSectionKind::Printers: read.Keys = IndexOf(PrinterKeys(), 0, PrinterKeys().size()); break;
+        case eSectionKind::PaperSizes: read.Keys = IndexOf(PaperKeys(), 0, PaperKeys().size()); break;
+        case eSectionKind::Headers: read.Keys = IndexOf(HeaderKeys(), 0, HeaderKeys().size()); break;
+      }
+      all.push_back(std::move(read));
+    }
+    return all;
+  }();
+  return sections;
+}
+
+// The sections of the table whose level-1 and level-2 headings are l1 and l2, in order.
+void SectionsUnder(std::string_view l1, std::string_view l2, std::vector<const sReadSection*>& found) {
+  found.clear();
+  for (const sReadSection& section : ReadSections()) {
+    if (EqualsUpper(l1, section.Level1) && EqualsUpper(l2, section.Level2)) found.push_back(&section);
+  }
+}
+
+// Of those, the first whose level-3 heading is l3, or nullptr.
+const sReadSection* FindSection(const std::vector<const sReadSection*>& under, std::string_view l3) {
+  for (const sReadSection* section : under) {
+    switch (section->Section->Kind) {
+      case eSectionKind::Settings:
+        if (EqualsUpper(l3, section->Level3)) return section;
+        break;
+      case eSectionKind::Printers:
+        if (ContainsUpper(l3, "PRINTER-")) return section;
+        break;
+      case eSectionKind::PaperSizes:
+      case eSectionKind::Headers:
+        return section;
+    }
+  }
+  return nullptr;
 }
 
 // The position of the first entry of each name in a paper or header list. Open addressing over
@@ -294,22 +314,6 @@ class FirstNameIndex {
   std::size_t count_ = 0;
 };
 
-enum class Section {
-  None,
-  General,         // PRINTER / SETTINGS / GENERAL
-  PrinterEntry,    // PRINTER / SETTINGS / *PRINTER-*
-  Paper,           // CONFIGURATION / PAGE SIZE / any
-  Header,          // HEADER / STANDARD / any
-  DicomGeneral,    // DICOM / PRINTER / GENERAL
-  DicomLabel,      // DICOM / PRINTER / LABEL
-  DicomPostScript, // DICOM / PRINTER / POSTSCRIPT
-  ServiceClasses,  // DICOM / DIMSE / SERVICE CLASSES
-  Compatibility,   // DICOM / DIMSE / COMPATIBILITY
-  Session,         // DICOM / SESSION / GENERAL
-  Tcpip,           // DICOM / TCPIP / SERVER
-  LayoutGeneral,   // LAYOUTS / STANDARD / GENERAL
-  LayoutDefaults,  // LAYOUTS / STANDARD / DEFAULTS
-};
 
 }  // namespace
 
@@ -357,45 +361,27 @@ class ConfigTextReader::Parser {
       level3_.assign(text);
     } else if (brackets == 2) {
       level2_.assign(text);
+      levelsChanged_ = true;
     } else {
       level1_.assign(text);
+      levelsChanged_ = true;
     }
     sectionKnown_ = false;
   }
 
+  // The section of the headings in force, looked up at its first entry (among the sections of the
+  // level-1 and level-2 headings, found again only when one of them has changed).
   void Classify() {
     sectionKnown_ = true;
-    section_ = Section::None;
     target_ = -1;
-    const std::string_view l1 = level1_, l2 = level2_, l3 = level3_;
-    if (EqualsUpper(l1, "PRINTER") && EqualsUpper(l2, "SETTINGS")) {
-      if (EqualsUpper(l3, "GENERAL")) {
-        section_ = Section::General;
-      } else if (ContainsUpper(l3, "PRINTER-")) {
-        section_ = Section::PrinterEntry;
-        const std::string_view::size_type dash = l3.find('-');
-        printerPosition_ = static_cast<long long>(ParseNumber(l3.substr(dash + 1))) - 1;
-      }
-    } else if (EqualsUpper(l1, "CONFIGURATION") && EqualsUpper(l2, "PAGE SIZE")) {
-      section_ = Section::Paper;
-    } else if (EqualsUpper(l1, "HEADER") && EqualsUpper(l2, "STANDARD")) {
-      section_ = Section::Header;
-    } else if (EqualsUpper(l1, "DICOM")) {
-      if (EqualsUpper(l2, "PRINTER")) {
-        if (EqualsUpper(l3, "GENERAL")) section_ = Section::DicomGeneral;
-        else if (EqualsUpper(l3, "LABEL")) section_ = Section::DicomLabel;
-        else if (EqualsUpper(l3, "POSTSCRIPT")) section_ = Section::DicomPostScript;
-      } else if (EqualsUpper(l2, "DIMSE")) {
-        if (EqualsUpper(l3, "SERVICE CLASSES")) section_ = Section::ServiceClasses;
-        else if (EqualsUpper(l3, "COMPATIBILITY")) section_ = Section::Compatibility;
-      } else if (EqualsUpper(l2, "SESSION")) {
-        if (EqualsUpper(l3, "GENERAL")) section_ = Section::Session;
-      } else if (EqualsUpper(l2, "TCPIP")) {
-        if (EqualsUpper(l3, "SERVER")) section_ = Section::Tcpip;
-      }
-    } else if (EqualsUpper(l1, "LAYOUTS") && EqualsUpper(l2, "STANDARD")) {
-      if (EqualsUpper(l3, "GENERAL")) section_ = Section::LayoutGeneral;
-      else if (EqualsUpper(l3, "DEFAULTS")) section_ = Section::LayoutDefaults;
+    if (levelsChanged_) {
+      levelsChanged_ = false;
+      SectionsUnder(level1_, level2_, under_);
+    }
+    section_ = FindSection(under_, level3_);
+    if (section_ && section_->Section->Kind == eSectionKind::Printers) {
+      const std::string_view l3 = level3_;
+      printerPosition_ = static_cast<long long>(ParseNumber(l3.substr(l3.find('-') + 1))) - 1;
     }
   }
 
@@ -416,209 +402,119 @@ class ConfigTextReader::Parser {
     } else {
       at = equals == nullptr ? std::string_view::npos : static_cast<std::size_t>(equals - begin);
     }
-    std::string_view key = at == std::string_view::npos ? std::string_view() : Trim(line.substr(0, at));
+    // A line without tabs and CRs starts with neither a space nor a tab: only the key's end has
+    // blanks to go then.
+    std::string_view key = at == std::string_view::npos ? std::string_view()
+                           : dirty                      ? Trim(line.substr(0, at))
+                                                        : TrimEnd(line.substr(0, at));
     // A line without "=" or without a key ("=5") has no effect at all.
     if (key.empty()) {
       if (counts_) ++counts_->NotUnderstood;
       return;
     }
     const std::string_view value = Trim(line.substr(at + 1));
-    // No known key is longer than this; a longer one matches nothing but still counts as an entry.
-    if (key.size() <= sizeof keyBuffer_) {
-      UpperCopy(key, keyBuffer_);
-      key = std::string_view(keyBuffer_, key.size());
-    } else {
-      key = std::string_view();
-    }
     if (!sectionKnown_) {
       Classify();
-      if (counts_ && section_ != Section::None) ++counts_->KnownSections;
+      if (counts_ && section_) ++counts_->KnownSections;
     }
-    const bool known = Apply(key, value);
+    const bool known = section_ && Apply(key, value);
     if (counts_) ++(known ? counts_->KnownKeys : counts_->NotUnderstood);
   }
 
-  static std::string_view Trim(std::string_view text) {
-    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+  static std::string_view TrimEnd(std::string_view text) {
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
     return text;
   }
+  static std::string_view Trim(std::string_view text) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    return TrimEnd(text);
+  }
 
-  bool Switch(std::string_view value, bool fallback) { return ParseSwitch(value, fallback, scratch_); }
+  // Stores the entry into record when its section has the key; true when it has.
+  template <class Record>
+  bool Store(const std::vector<sKey<Record>>& keys, Record& record, std::string_view key, std::string_view value) {
+    const long position = section_->Keys.Find(key);
+    if (position < 0) return false;
+    StoreFileValue(keys[static_cast<std::size_t>(position)], record, value, scratch_);
+    return true;
+  }
 
   // Applies one entry of the current section; true when its key is one the section knows.
   bool Apply(std::string_view key, std::string_view value) {
-    sConfiguration& c = config_;
-    switch (section_) {
-      case Section::None:
-        return false;
-      case Section::General:
-        if (key == "DELETEJOBFILE") c.DeleteJobFile = Switch(value, true);
-        else if (key == "SUPPRESSPRINTING" || key == "SURPRESSPRINTING") c.SuppressPrinting = Switch(value, false);
-        else if (key == "ASYNCHRONOUS") c.Asynchronous = Switch(value, true);
-        else if (key == "PRINTER") c.Printer = ParseNumber(Squeeze(value, scratch_));
-        else return false;
-        return true;
-      case Section::PrinterEntry:
-        return ApplyPrinter(key, value);
-      case Section::Paper:
-        return ApplyPaper(key, value);
-      case Section::Header:
-        return ApplyHeader(key, value);
-      case Section::DicomGeneral:
-        if (key == "PRINTERNAME") c.PrinterName.assign(value);
-        else if (key == "MANUFACTURER") c.Manufacturer.assign(value);
-        else return false;
-        return true;
-      case Section::DicomLabel:
-        if (key == "INCLUDELABEL") c.IncludeLabel = Switch(value, false);
-        else if (key == "LABELSIZE") c.LabelSize = ParseNumber(value);
-        else if (key == "POSITIONX") c.PositionX = ParseNumber(value);
-        else if (key == "POSITIONY") c.PositionY = ParseNumber(value);
-        else if (key == "TEXT") c.Text.assign(value);
-        else return false;
-        return true;
-      case Section::DicomPostScript:
-        if (key == "SUPPORTSCOLORIMAGE") c.SupportsColorImage = Switch(value, true);
-        else if (key == "USECMYK") c.UseCMYK = Switch(value, true);
-        else return false;
-        return true;
-      case Section::ServiceClasses:
-        if (key == "BASICGRAYSCALEMETASOPCLASS") c.BasicGrayscaleMetaSOPClass = Switch(value, true);
-        else if (key == "BASICCOLORMETASOPCLASS") c.BasicColorMetaSOPClass = Switch(value, true);
-        else if (key == "ANNOTATION") c.Annotation = Switch(value, false);
-        else if (key == "PRINTJOB") c.PrintJob = Switch(value, false);
-        else return false;
-        return true;
-      case Section::Compatibility:
-        if (key == "LENIENTMODE") c.LenientMode = Switch(value, true);
-        else if (key == "IGNOREMAGNIFICATIONTYPE") c.IgnoreMagnificationType = Switch(value, true);
-        else if (key == "IGNORECONFIGURATIONINFORMATION") c.IgnoreConfigurationInformation = Switch(value, true);
-        else if (key == "IGNOREANNOTATIONFORMAT") c.IgnoreAnnotationFormat = Switch(value, true);
-        else if (key == "SKIPIMAGEPIXEL") c.SkipImagePixel = Switch(value, true);
-        else return false;
-        return true;
-      case Section::Session:
-        if (key == "COPIES") c.Copies = ParseNumber(value);
-        else if (key == "PRIORITY") c.Priority = EqualsUpper(value, "LOW") ? 0 : EqualsUpper(value, "HIGH") ? 2 : 1;
-        else if (key == "MEDIUMTYPE") c.MediumType = EqualsUpper(value, "FILM") ? 1 : 0;
-        else if (key == "DESTINATION") c.Destination = EqualsUpper(value, "PROCESSOR") ? 1 : 0;
-        else if (key == "LABEL") c.Label.assign(value);
-        else return false;
-        return true;
-      case Section::Tcpip:
-        if (key == "PORT") c.Port = ParseNumber(value);
-        else if (key == "SERVERAETITLE") c.ServerAETitle.assign(value);
-        else if (key == "CHECKAETITLES") c.CheckAETitles = Switch(value, false);
-        else return false;
-        return true;
-      case Section::LayoutGeneral:
-        if (key == "DESCRIPTION") c.Layout.Description.assign(value);
-        else if (key == "IMAGEDISTANCE") c.Layout.ImageDistance = ParseReal(value);
-        else if (key == "TRIMWIDTH") c.Layout.TrimWidth = ParseReal(value);
-        else return false;
-        return true;
-      case Section::LayoutDefaults:
-        if (key == "ORIENTATION") c.Layout.Orientation = EqualsUpper(value, "LANDSCAPE") ? 1 : 0;
-        else if (key == "TRIM") c.Layout.Trim = Switch(value, false);
-        else if (key == "BORDERDENSITY") c.Layout.BorderDensity.assign(value);
-        else if (key == "EMPTYIMAGEDENSITY") c.Layout.EmptyImageDensity.assign(value);
-        else if (key == "PAGESIZE") c.Layout.PageSize.assign(value);
-        else return false;
-        return true;
+    switch (section_->Section->Kind) {
+      case eSectionKind::Settings:
+        return Store(settingKeys_, config_, key, value);
+      case eSectionKind::Printers:
+        return Store(printerKeys_, PrinterTarget(), key, value);
+      case eSectionKind::PaperSizes:
+        return Store(paperKeys_, NamedTarget(config_.PaperSizes, paperIndex_, paperIndexBuilt_), key, value);
+      case eSectionKind::Headers:
+        return Store(headerKeys_, NamedTarget(config_.Headers, headerIndex_, headerIndexBuilt_), key, value);
     }
     return false;
   }
 
-  bool ApplyPrinter(std::string_view key, std::string_view value) {
+  // The printer at the section's position. Each entry line at or beyond the end of the list first
+  // appends one placeholder entry; a section without a usable number changes no entry.
+  sPrinter& PrinterTarget() {
     CPrinterList& printers = config_.Printers;
-    if (printerPosition_ >= printers.GetCount()) {
-      sPrinter placeholder;
-      placeholder.PrinterAETitle = "SAMPLE";
-      placeholder.PrinterAddress = "localhost";
-      placeholder.PrinterQueue = "queue";
-      printers.AddTail(std::move(placeholder));
-    }
-    // A section without a usable number changes no entry; its keys are still those of a printer.
+    if (printerPosition_ >= printers.GetCount()) AddPlaceholder(printers);
     const bool inList = printerPosition_ >= 0 && printerPosition_ < printers.GetCount();
-    sPrinter& p = inList ? printers.GetAt(static_cast<int>(printerPosition_)) : unnumbered_;
-    if (key == "DESCRIPTION") p.Description.assign(value);
-    else if (key == "PRINTERAETITLE") p.PrinterAETitle.assign(value);
-    else if (key == "PRINTERADDRESS") p.PrinterAddress.assign(value);
-    else if (key == "PRINTERQUEUE") p.PrinterQueue.assign(value);
-    else if (key == "GRAYGRADUATIONFILE") p.GrayGraduationFile.assign(value);
-    else if (key == "COLORGRADUATIONFILE") p.ColorGraduationFile.assign(value);
-    else if (key == "REDGRADUATIONFILE") p.RedGraduationFile.assign(value);
-    else if (key == "GREENGRADUATIONFILE") p.GreenGraduationFile.assign(value);
-    else if (key == "BLUEGRADUATIONFILE") p.BlueGraduationFile.assign(value);
-    else if (key == "USEGRAYGRADUATION") p.UseGrayGraduation = Switch(value, false);
-    else if (key == "USECOLORGRADUATION") p.UseColorGraduation = Switch(value, false);
-    else if (key == "USEREDGRADUATION") p.UseRedGraduation = Switch(value, false);
-    else if (key == "USEGREENGRADUATION") p.UseGreenGraduation = Switch(value, false);
-    else if (key == "USEBLUEGRADUATION") p.UseBlueGraduation = Switch(value, false);
-    else return false;
-    return true;
+    return inList ? printers.GetAt(static_cast<int>(printerPosition_)) : unnumbered_;
   }
 
-  // The first entry with the section's name, appended when there is none; cached per section.
-  template <typename List, typename Record>
-  Record& Target(List& list, FirstNameIndex& index, bool& indexBuilt) {
-    if (target_ < 0) {
-      if (!indexBuilt) {
-        indexBuilt = true;
-        int position = 0;
-        for (const Record& record : list) {  // keeps the first of each name
-          const std::size_t hash = FirstNameIndex::Hash(record.Name);
-          if (index.Find(list, record.Name, hash) < 0) index.Insert(hash, position);
-          ++position;
-        }
-      }
-      const std::size_t hash = FirstNameIndex::Hash(level3_);
-      target_ = index.Find(list, level3_, hash);
-      if (target_ < 0) {
-        Record record;
-        record.Name = level3_;
-        target_ = list.AddTail(std::move(record));
-        index.Insert(hash, target_);
-      }
-    }
+  __attribute__((noinline)) static void AddPlaceholder(CPrinterList& printers) {
+    sPrinter& placeholder = printers.GetAt(printers.AddTail(sPrinter()));
+    placeholder.PrinterAETitle = "SAMPLE";
+    placeholder.PrinterAddress = "localhost";
+    placeholder.PrinterQueue = "queue";
+  }
+
+  // The first entry with the section's name, appended when there is none; kept per section.
+  template <class List>
+  typename List::value_type& NamedTarget(List& list, FirstNameIndex& index, bool& indexBuilt) {
+    if (target_ < 0) FindNamed(list, index, indexBuilt);
     return list.GetAt(target_);
   }
 
-  bool ApplyPaper(std::string_view key, std::string_view value) {
-    sPaper& p = Target<CPaperList, sPaper>(config_.PaperSizes, paperIndex_, paperIndexBuilt_);
-    if (key == "DESCRIPTION") p.Description.assign(value);
-    else if (key == "PAPERLABEL") p.PaperLabel.assign(value);
-    else if (key == "HEADERNAME") p.HeaderName.assign(value);
-    else if (key == "SIZEX") p.SizeX = ParseNumber(value);
-    else if (key == "SIZEY") p.SizeY = ParseNumber(value);
-    else if (key == "SKIPX") p.SkipX = ParseNumber(value);
-    else if (key == "SKIPY") p.SkipY = ParseNumber(value);
-    else if (key == "OFFSETX") p.OffsetX = ParseNumber(value);
-    else if (key == "OFFSETY") p.OffsetY = ParseNumber(value);
-    else return false;
-    return true;
-  }
-
-  bool ApplyHeader(std::string_view key, std::string_view value) {
-    sHeader& h = Target<CHeaderList, sHeader>(config_.Headers, headerIndex_, headerIndexBuilt_);
-    if (key != "INCLUDEFILE") return false;
-    h.IncludeFile.assign(value);
-    return true;
+  template <class List>
+  __attribute__((noinline)) void FindNamed(List& list, FirstNameIndex& index, bool& indexBuilt) {
+    if (!indexBuilt) {
+      indexBuilt = true;
+      int position = 0;
+      for (const auto& record : list) {  // keeps the first of each name
+        const std::size_t hash = FirstNameIndex::Hash(record.Name);
+        if (index.Find(list, record.Name, hash) < 0) index.Insert(hash, position);
+        ++position;
+      }
+    }
+    const std::size_t hash = FirstNameIndex::Hash(level3_);
+    target_ = index.Find(list, level3_, hash);
+    if (target_ < 0) {
+      typename List::value_type record;
+      record.Name = level3_;
+      target_ = list.AddTail(std::move(record));
+      index.Insert(hash, target_);
+    }
   }
 
   sConfiguration& config_;
   sReadCounts* counts_;  // filled when given
+  const std::vector<sSettingKey>& settingKeys_ = SettingKeys();
+  const std::vector<sPrinterKey>& printerKeys_ = PrinterKeys();
+  const std::vector<sPaperKey>& paperKeys_ = PaperKeys();
+  const std::vector<sHeaderKey>& headerKeys_ = HeaderKeys();
   sPrinter unnumbered_;  // takes the entries of a printer section without a usable number
   std::string level1_, level2_, level3_;
   bool sectionKnown_ = false;
-  Section section_ = Section::None;
+  bool levelsChanged_ = true;
+  std::vector<const sReadSection*> under_;  // the sections of level1_ and level2_
+  const sReadSection* section_ = nullptr;  // the section of the headings in force, or none
   long long printerPosition_ = -1;
   int target_ = -1;  // paper or header entry of the current section, once found
   FirstNameIndex paperIndex_, headerIndex_;
   bool paperIndexBuilt_ = false, headerIndexBuilt_ = false;
   std::string cleaned_, scratch_;
-  char keyBuffer_[40] = {};
 };
 
 ConfigTextReader::ConfigTextReader(sConfiguration& config, sReadCounts* counts)

@@ -29,6 +29,29 @@ struct sPrinter {
   std::string BlueGraduationFile;
 };
 
+// The five graduation files of a printer entry, in the file's order (gray, color, red, green,
+// blue): each switch with its file, their keys and what messages call the file.
+struct sGraduationFile {
+  const char* UseKey;   // "UseGrayGraduation"
+  const char* FileKey;  // "GrayGraduationFile"
+  const char* What;     // "gray graduation file"
+  bool sPrinter::*Use;
+  std::string sPrinter::*File;
+  bool Channel;  // red, green or blue: off while the color graduation file (for all three) is used
+};
+constexpr sGraduationFile kGraduationFiles[] = {
+    {"UseGrayGraduation", "GrayGraduationFile", "gray graduation file", &sPrinter::UseGrayGraduation,
+     &sPrinter::GrayGraduationFile, false},
+    {"UseColorGraduation", "ColorGraduationFile", "color graduation file", &sPrinter::UseColorGraduation,
+     &sPrinter::ColorGraduationFile, false},
+    {"UseRedGraduation", "RedGraduationFile", "red graduation file", &sPrinter::UseRedGraduation,
+     &sPrinter::RedGraduationFile, true},
+    {"UseGreenGraduation", "GreenGraduationFile", "green graduation file", &sPrinter::UseGreenGraduation,
+     &sPrinter::GreenGraduationFile, true},
+    {"UseBlueGraduation", "BlueGraduationFile", "blue graduation file", &sPrinter::UseBlueGraduation,
+     &sPrinter::BlueGraduationFile, true},
+};
+
 // One paper size (lengths in pt, 1/72 inch): a [<Name>] section under [[PAGE SIZE]].
 struct sPaper {
   std::string Name;
@@ -60,6 +83,17 @@ struct sLayout {
   std::string BorderDensity = "WHITE";
   std::string EmptyImageDensity = "WHITE";
 };
+
+// Records compare equal when every field is equal (texts byte for byte): the fields the keys of the
+// file name (config_schema.h) and, for the configuration, its lists entry by entry.
+bool operator==(const sPrinter& a, const sPrinter& b);
+bool operator==(const sPaper& a, const sPaper& b);
+bool operator==(const sHeader& a, const sHeader& b);
+bool operator==(const sLayout& a, const sLayout& b);
+inline bool operator!=(const sPrinter& a, const sPrinter& b) { return !(a == b); }
+inline bool operator!=(const sPaper& a, const sPaper& b) { return !(a == b); }
+inline bool operator!=(const sHeader& a, const sHeader& b) { return !(a == b); }
+inline bool operator!=(const sLayout& a, const sLayout& b) { return !(a == b); }
 
 // An ordered list of records kept by value. The order is the order of adding; replacing an entry
 // keeps its place; removing one closes the gap; nothing sorts. Positions are 0-based indexes.
@@ -99,6 +133,10 @@ class CRecordList {
     return true;
   }
   void RemoveAll() { items_.clear(); }
+
+  // Equal when both hold equal records in the same order.
+  bool operator==(const CRecordList& other) const { return items_ == other.items_; }
+  bool operator!=(const CRecordList& other) const { return !(*this == other); }
 
   iterator begin() { return items_.begin(); }
   iterator end() { return items_.end(); }
@@ -197,3 +235,6 @@ struct sConfiguration {
   // made of the lines (kelvaro::config::sReadCounts, config_text.h).
   bool ReadConfigFile(const std::string& path, std::string& message, kelvaro::config::sReadCounts* counts = nullptr);
 };
+
+bool operator==(const sConfiguration& a, const sConfiguration& b);
+inline bool operator!=(const sConfiguration& a, const sConfiguration& b) { return !(a == b); }

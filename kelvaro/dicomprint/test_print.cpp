@@ -19,6 +19,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "kelvaro/config/config_schema.h"
 #include "kelvaro/config/paper_sizes.h"
 #include "kelvaro/dicomcheck/dicom_wire.h"
 #include "kelvaro/dicomcheck/server_check.h"
@@ -32,9 +33,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 constexpr const char* kSessionLabel = "Kelvaro test print";
-constexpr const char* kPriorities[] = {"LOW", "MED", "HIGH"};
-constexpr const char* kDestinations[] = {"MAGAZINE", "PROCESSOR"};
-constexpr const char* kOrientations[] = {"PORTRAIT", "LANDSCAPE"};
+using config::kDestinationWords;
+using config::kOrientationWords;
+using config::kPriorityWords;
+using config::WordAt;
 // The finest resolution of a hardcopy printer of this kind: a picture with more pixels than the
 // film holds at this resolution is too large for it.
 constexpr int kPictureDpiMax = 600;
@@ -50,10 +52,6 @@ std::string Hex4(int status) {
 }
 
 std::string Quoted(const std::string& cp1252) { return "'" + platform::Windows1252ToUtf8(cp1252) + "'"; }
-
-const char* Word(const char* const* words, int count, int value) {
-  return value >= 0 && value < count ? words[value] : nullptr;
-}
 
 std::string LocalTimeText(std::time_t time) {
   std::tm local{};
@@ -319,8 +317,8 @@ class Session {
   }
 
   bool CreateSession() {
-    const char* priority = Word(kPriorities, 3, request_.Priority);
-    const char* destination = Word(kDestinations, 2, request_.Destination);
+    const char* priority = WordAt(kPriorityWords, request_.Priority);
+    const char* destination = WordAt(kDestinationWords, request_.Destination);
     DcmDataset attributes;
     attributes.putAndInsertString(DCM_NumberOfCopies, "1");
     attributes.putAndInsertString(DCM_PrintPriority, priority);
@@ -363,7 +361,7 @@ class Session {
   }
 
   bool CreateFilmBox() {
-    const char* orientation = Word(kOrientations, 2, request_.Orientation);
+    const char* orientation = WordAt(kOrientationWords, request_.Orientation);
     DcmDataset attributes;
     attributes.putAndInsertString(DCM_ImageDisplayFormat, "STANDARD\\1,1");
     attributes.putAndInsertString(DCM_FilmOrientation, orientation);
@@ -643,15 +641,15 @@ std::string TestPrintProblem(const sTestPrintRequest& request) {
   const std::string calling = AETitleProblem(request.CallingAETitle);
   if (!calling.empty()) return "the calling AE title " + Quoted(request.CallingAETitle) + " " + calling;
   if (request.FilmSizeID.empty()) return "the STANDARD layout has no default page size";
-  if (!Word(kPriorities, 3, request.Priority)) return "the priority " + std::to_string(request.Priority) + " is unknown";
+  if (!WordAt(kPriorityWords, request.Priority)) return "the priority " + std::to_string(request.Priority) + " is unknown";
   if (!IsMediumTerm(request.MediumType)) {
     return "the medium type " + Quoted(request.MediumType) +
            " is none of DICOM's (PAPER, CLEAR FILM, BLUE FILM, MAMMO CLEAR FILM, MAMMO BLUE FILM)";
   }
-  if (!Word(kDestinations, 2, request.Destination)) {
+  if (!WordAt(kDestinationWords, request.Destination)) {
     return "the film destination " + std::to_string(request.Destination) + " is unknown";
   }
-  if (!Word(kOrientations, 2, request.Orientation)) {
+  if (!WordAt(kOrientationWords, request.Orientation)) {
     return "the orientation " + std::to_string(request.Orientation) + " is unknown";
   }
   if (!request.Magnification.empty() && !IsMagnificationTerm(request.Magnification)) {

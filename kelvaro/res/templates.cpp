@@ -1,3 +1,4 @@
+#include "kelvaro/config/config_schema.h"
 #include "kelvaro/res/bitmaps.h"
 #include "kelvaro/res/paper_resources.h"
 #include "kelvaro/res/printer_resources.h"
@@ -80,11 +81,11 @@ DialogTemplate DicomPageTemplate() {
                   Edit(IDC_DICOM_COPIES, 75, 138, 22, 12),
                   UpDownArrows(IDC_DICOM_COPIES_ARROWS, 99, 138, 11, 12, 0),
                   Label(IDC_DICOM_PRIORITY_LABEL, "Priority:", 15, 156, 57, 8),
-                  DropDown(IDC_DICOM_PRIORITY, 75, 153, 77, 51, 0, {"LOW", "MED", "HIGH"}),
+                  DropDown(IDC_DICOM_PRIORITY, 75, 153, 77, 51, 0, config::WordList(config::kPriorityWords)),
                   Label(IDC_DICOM_MEDIUM_LABEL, "Medium:", 15, 172, 57, 8),
-                  DropDown(IDC_DICOM_MEDIUM, 75, 169, 77, 38, 0, {"PAPER", "FILM"}),
+                  DropDown(IDC_DICOM_MEDIUM, 75, 169, 77, 38, 0, config::WordList(config::kMediumTypeWords)),
                   Label(IDC_DICOM_DESTINATION_LABEL, "Destination:", 15, 188, 57, 8),
-                  DropDown(IDC_DICOM_DESTINATION, 75, 185, 77, 43, 0, {"MAGAZINE", "PROCESSOR"}),
+                  DropDown(IDC_DICOM_DESTINATION, 75, 185, 77, 43, 0, config::WordList(config::kDestinationWords)),
                   Label(IDC_DICOM_LABEL_LABEL, "Label:", 15, 204, 57, 8),
                   Edit(IDC_DICOM_LABEL, 75, 201, 83, 13),
                   CheckBox(IDC_DICOM_USE_CMYK, "Use CMYK instead of RGB (for Color)", 176, 17, 146, 8),
@@ -127,7 +128,7 @@ DialogTemplate ExtraPageTemplate() {
                   Label(IDC_EXTRA_PAGE_SIZE_LABEL, "Default Page Size:", 34, 84, 84, 8),
                   DropDown(IDC_EXTRA_PAGE_SIZE, 123, 82, 95, 30),
                   Label(IDC_EXTRA_ORIENTATION_LABEL, "Orientation:", 34, 100, 84, 8),
-                  DropDown(IDC_EXTRA_ORIENTATION, 123, 98, 95, 36, 0, {"PORTRAIT", "LANDSCAPE"}),
+                  DropDown(IDC_EXTRA_ORIENTATION, 123, 98, 95, 36, 0, config::WordList(config::kOrientationWords)),
                   Radio(IDC_EXTRA_BORDER_BLACK, "Black", 123, 115, 32, 10, kGroup),
                   Radio(IDC_EXTRA_BORDER_WHITE, "White", 169, 115, 35, 10),
                   Radio(IDC_EXTRA_BORDER_CUSTOM, "Custom:", 215, 115, 43, 10),

@@ -5,8 +5,11 @@
 #include <arpa/inet.h>
 #include <sys/stat.h>
 
+#include <climits>
 #include <cstddef>
-#include <iterator>
+#include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 #include "kelvaro/server/dicom_warnings.h"
 #include "platform/encoding.h"
@@ -23,10 +26,11 @@ std::string Quoted(const std::string& cp1252) { return "'" + platform::Windows12
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 bool IsLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
-std::string Trimmed(const std::string& text) {
+// The text without its leading and trailing spaces.
+std::string_view TrimmedView(const std::string& text) {
   const std::size_t first = text.find_first_not_of(' ');
-  if (first == std::string::npos) return std::string();
-  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+  if (first == std::string::npos) return std::string_view();
+  return std::string_view(text).substr(first, text.find_last_not_of(' ') - first + 1);
 }
 
 // A dotted host name: labels of 1 to 63 letters, digits, '-' and '_', neither starting nor ending
@@ -90,6 +94,21 @@ bool IsDensity(const std::string& text) {
   return true;
 }
 
+// A number of a page's settings outside the bounds its field accepts, for each bounded key of the
+// page (in the order of the file).
+template <class Warn>
+void RangeWarnings(const sConfiguration& c, eWarningPage page, const char* pageName, Warn& warn) {
+  for (const kelvaro::config::sSettingKey& key : kelvaro::config::SettingKeys()) {
+    if (key.Kind != kelvaro::config::eValueKind::Integer || std::strcmp(key.Page, pageName) != 0) continue;
+    if (key.Min == INT_MIN && key.Max == INT_MAX) continue;
+    const int value = *key.Field(const_cast<sConfiguration&>(c)).Number;
+    if (value >= key.Min && value <= key.Max) continue;
+    warn(page, key.Name,
+         std::to_string(value) + " is outside " + std::to_string(key.Min) + " to " + std::to_string(key.Max) +
+             ", which the " + pageName + " page accepts");
+  }
+}
+
 }  // namespace
 
 std::string AETitleProblem(const std::string& aeTitle) {
@@ -111,7 +130,7 @@ std::string AETitleProblem(const std::string& aeTitle) {
   return std::string();
 }
 
-bool SameAETitle(const std::string& a, const std::string& b) { return Trimmed(a) == Trimmed(b); }
+bool SameAETitle(const std::string& a, const std::string& b) { return TrimmedView(a) == TrimmedView(b); }
 
 std::string AddressProblem(const std::string& address) {
   if (address.empty()) return "is empty";
@@ -169,7 +188,7 @@ std::string FileWarning(const std::string& what, const std::string& path, const 
 
 std::string AETitleClashWarning(const std::string& aeTitle, const sConfiguration& configuration, int ownIndex,
                                 bool checkServer) {
-  if (Trimmed(aeTitle).empty()) return std::string();
+  if (TrimmedView(aeTitle).empty()) return std::string();
   if (checkServer && SameAETitle(aeTitle, configuration.ServerAETitle)) {
     return "the AE title " + Quoted(aeTitle) + " is also the server's own AE title";
   }
@@ -212,21 +231,32 @@ std::vector<sConfigWarning> ConfigurationWarnings(const sConfiguration& c, const
     if (!text.empty()) warnings.push_back({page, subject + ": " + text + "."});
   };
 
-  // Printers, and which of them share an AE title.
-  std::vector<bool> counted(static_cast<std::size_t>(c.Printers.GetCount()), false);
+  // Printers, and which of them share an AE title: the printers of each title (trimmed) in order,
+  // told at the first of them.
+  std::vector<std::vector<int>> sharing;
+  std::vector<int> groupOf(static_cast<std::size_t>(c.Printers.GetCount()), -1);
+  {
+    std::unordered_map<std::string_view, int> groups;
+    int index = 0;
+    for (const sPrinter& p : c.Printers) {
+      const std::string_view title = TrimmedView(p.PrinterAETitle);
+      if (!title.empty()) {
+        const auto [found, added] = groups.emplace(title, static_cast<int>(sharing.size()));
+        if (added) sharing.emplace_back();
+        sharing[static_cast<std::size_t>(found->second)].push_back(index);
+        groupOf[static_cast<std::size_t>(index)] = found->second;
+      }
+      ++index;
+    }
+  }
   int index = 0;
   for (const sPrinter& p : c.Printers) {
     const std::string subject = PrinterSubject(index, p);
     warn(eWarningPage::Printer, "Printer " + std::to_string(index + 1), AETitleWarning(p.PrinterAETitle));
-    if (!counted[static_cast<std::size_t>(index)] && !Trimmed(p.PrinterAETitle).empty()) {
-      std::vector<int> same{index};
-      for (int other = index + 1; other < c.Printers.GetCount(); ++other) {
-        if (SameAETitle(p.PrinterAETitle, c.Printers.GetAt(other).PrinterAETitle)) {
-          same.push_back(other);
-          counted[static_cast<std::size_t>(other)] = true;
-        }
-      }
-      if (same.size() > 1) {
+    const int group = groupOf[static_cast<std::size_t>(index)];
+    if (group >= 0) {
+      const std::vector<int>& same = sharing[static_cast<std::size_t>(group)];
+      if (same.size() > 1 && same.front() == index) {
         warnings.push_back({eWarningPage::Printer, "Printers " + Numbers(same) + " have the same AE title " +
                                                        Quoted(p.PrinterAETitle) +
                                                        "; the print clients cannot tell them apart."});
@@ -237,17 +267,8 @@ std::vector<sConfigWarning> ConfigurationWarnings(const sConfiguration& c, const
     }
     warn(eWarningPage::Printer, subject, AddressWarning(p.PrinterAddress));
     if (p.PrinterQueue.empty()) warn(eWarningPage::Printer, subject, "there is no queue; the LPR client needs one");
-    const struct {
-      bool use;
-      const std::string& file;
-    } files[] = {
-        {p.UseGrayGraduation, p.GrayGraduationFile},   {p.UseColorGraduation, p.ColorGraduationFile},
-        {p.UseRedGraduation, p.RedGraduationFile},     {p.UseGreenGraduation, p.GreenGraduationFile},
-        {p.UseBlueGraduation, p.BlueGraduationFile},
-    };
-    static_assert(std::size(files) == std::size(kGraduationFileWhat), "one name per graduation file");
-    for (std::size_t i = 0; i < std::size(files); ++i) {
-      if (files[i].use) warn(eWarningPage::Printer, subject, FileWarning(kGraduationFileWhat[i], files[i].file, configFolder));
+    for (const sGraduationFile& g : kGraduationFiles) {
+      if (p.*g.Use) warn(eWarningPage::Printer, subject, FileWarning(g.What, p.*g.File, configFolder));
     }
     ++index;
   }
@@ -258,30 +279,19 @@ std::vector<sConfigWarning> ConfigurationWarnings(const sConfiguration& c, const
 
   // An empty server AE title is one of the errors; anything else DICOM does not allow is a warning.
   if (!c.ServerAETitle.empty()) warn(eWarningPage::Dicom, "Server", AETitleWarning(c.ServerAETitle));
-  if (c.Copies < kCopiesMin || c.Copies > kCopiesMax) {
-    warn(eWarningPage::Dicom, "Copies",
-         std::to_string(c.Copies) + " is outside " + std::to_string(kCopiesMin) + " to " + std::to_string(kCopiesMax) +
-             ", which the DICOM page accepts");
-  }
-  if (c.Port < kPortMin || c.Port > kPortMax) {
-    warn(eWarningPage::Dicom, "Port",
-         std::to_string(c.Port) + " is outside " + std::to_string(kPortMin) + " to " + std::to_string(kPortMax) +
-             ", which the DICOM page accepts");
-  }
+  RangeWarnings(c, eWarningPage::Dicom, "DICOM", warn);
 
   warn(eWarningPage::Extra, "ImageDistance",
        RangeWarning("the image distance", c.Layout.ImageDistance, kImageDistanceMin, kImageDistanceMax));
   warn(eWarningPage::Extra, "LabelSize", RangeWarning("the font size", c.LabelSize, kLabelSizeMin, kLabelSizeMax));
 
-  const struct {
-    const char* key;
-    const std::string& value;
-  } densities[] = {{"BorderDensity", c.Layout.BorderDensity}, {"EmptyImageDensity", c.Layout.EmptyImageDensity}};
-  for (const auto& d : densities) {
-    if (!IsDensity(d.value)) {
-      warn(eWarningPage::Extra, d.key,
-           Quoted(d.value) + " is neither BLACK, WHITE nor a whole number, which the Additional Settings page "
-                             "shows as a number of its own");
+  for (const kelvaro::config::sSettingKey& key : kelvaro::config::SettingKeys()) {
+    if (key.Kind != kelvaro::config::eValueKind::Density) continue;
+    const std::string& value = *key.Field(const_cast<sConfiguration&>(c)).Text;
+    if (!IsDensity(value)) {
+      warn(eWarningPage::Extra, key.Name,
+           Quoted(value) + " is neither BLACK, WHITE nor a whole number, which the Additional Settings page "
+                           "shows as a number of its own");
     }
   }
   AddDicomWarnings(c, warnings);

@@ -8,13 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "kelvaro/config/config_schema.h"
 #include "kelvaro/config/configuration.h"
 
-// The ranges the DICOM page's number fields accept (its data exchange refuses anything else).
-constexpr int kCopiesMin = 1;
-constexpr int kCopiesMax = 1000;
-constexpr int kPortMin = 0;
-constexpr int kPortMax = 65535;
+// The ranges the DICOM page's number fields accept (its data exchange refuses anything else),
+// those of their keys.
+constexpr int kCopiesMin = kelvaro::config::kCopiesBounds.Min;
+constexpr int kCopiesMax = kelvaro::config::kCopiesBounds.Max;
+constexpr int kPortMin = kelvaro::config::kPortBounds.Min;
+constexpr int kPortMax = kelvaro::config::kPortBounds.Max;
 // The wizard's port: what it lets through to the summary (its arrows stay inside).
 constexpr int kWizardPortMin = 1;
 constexpr int kWizardPortMax = 65000;
@@ -68,12 +70,7 @@ std::string RangeWarning(const std::string& what, double value, double min, doub
 // Values are Windows-1252.
 std::string AETitleWarning(const std::string& aeTitle);
 std::string AddressWarning(const std::string& address);
-// What warnings call the graduation files of a printer entry, in the file's order: gray, color,
-// red, green, blue.
-constexpr const char* kGraduationFileWhat[] = {"gray graduation file", "color graduation file",
-                                               "red graduation file", "green graduation file",
-                                               "blue graduation file"};
-// what: one of kGraduationFileWhat, "bitmap file", ...
+// what: the What of one of kGraduationFiles ("gray graduation file"), "bitmap file", ...
 std::string FileWarning(const std::string& what, const std::string& path, const std::string& configFolder);
 // The first other holder of the same AE title (SameAETitle): the server (when checkServer) or a
 // printer other than the one at ownIndex (-1: none is skipped). "" when the title is unique.

@@ -13,13 +13,13 @@ using namespace kelvaro;
 
 namespace {
 
-// The graduation files' fields and their "..." buttons, in the order of kGraduationFileWhat.
+// The graduation files' fields and their "..." buttons, in the order of kGraduationFiles.
 constexpr int kFileFields[] = {IDC_PRN_GRAY_FILE, IDC_PRN_COLOR_FILE, IDC_PRN_RED_FILE, IDC_PRN_GREEN_FILE,
                                IDC_PRN_BLUE_FILE};
 constexpr int kBrowseButtons[] = {IDC_PRN_GRAY_BROWSE, IDC_PRN_COLOR_BROWSE, IDC_PRN_RED_BROWSE,
                                   IDC_PRN_GREEN_BROWSE, IDC_PRN_BLUE_BROWSE};
-static_assert(std::size(kFileFields) == std::size(kGraduationFileWhat), "one name per graduation file");
-static_assert(std::size(kBrowseButtons) == std::size(kGraduationFileWhat), "one name per graduation file");
+static_assert(std::size(kFileFields) == std::size(kGraduationFiles), "one field per graduation file");
+static_assert(std::size(kBrowseButtons) == std::size(kGraduationFiles), "one button per graduation file");
 
 }  // namespace
 
@@ -42,7 +42,7 @@ CPrinterDialog::CPrinterDialog(QWidget* parent) : Dialog(kelvaro::Template(IDD_P
   });
   WarnWhenLeft(*this, IDC_PRN_ADDRESS, [](const std::string& address) { return AddressWarning(address); });
   for (std::size_t i = 0; i < std::size(kFileFields); ++i) {
-    const std::string what = kGraduationFileWhat[i];
+    const std::string what = kGraduationFiles[i].What;
     WarnWhenLeft(*this, kFileFields[i],
                  [this, what](const std::string& path) { return FileWarning(what, path, m_ConfigFolder); });
   }
@@ -63,16 +63,12 @@ void CPrinterDialog::SetFrom(const sPrinter& p) {
   m_AETitle = p.PrinterAETitle;
   m_Address = p.PrinterAddress;
   m_Queue = p.PrinterQueue;
-  m_Gray = p.UseGrayGraduation ? 1 : 0;
-  m_Color = p.UseColorGraduation ? 1 : 0;
-  m_Red = p.UseRedGraduation ? 1 : 0;
-  m_Green = p.UseGreenGraduation ? 1 : 0;
-  m_Blue = p.UseBlueGraduation ? 1 : 0;
-  m_GrayFile = p.GrayGraduationFile;
-  m_ColorFile = p.ColorGraduationFile;
-  m_RedFile = p.RedGraduationFile;
-  m_GreenFile = p.GreenGraduationFile;
-  m_BlueFile = p.BlueGraduationFile;
+  int* uses[] = {&m_Gray, &m_Color, &m_Red, &m_Green, &m_Blue};
+  std::string* files[] = {&m_GrayFile, &m_ColorFile, &m_RedFile, &m_GreenFile, &m_BlueFile};
+  for (std::size_t i = 0; i < std::size(kGraduationFiles); ++i) {
+    *uses[i] = p.*kGraduationFiles[i].Use ? 1 : 0;
+    *files[i] = p.*kGraduationFiles[i].File;
+  }
 }
 
 void CPrinterDialog::CopyTo(sPrinter& p) const {
@@ -80,16 +76,12 @@ void CPrinterDialog::CopyTo(sPrinter& p) const {
   p.PrinterAETitle = m_AETitle;
   p.PrinterAddress = m_Address;
   p.PrinterQueue = m_Queue;
-  p.UseGrayGraduation = m_Gray == 1;
-  p.UseColorGraduation = m_Color == 1;
-  p.UseRedGraduation = m_Red == 1;
-  p.UseGreenGraduation = m_Green == 1;
-  p.UseBlueGraduation = m_Blue == 1;
-  p.GrayGraduationFile = m_GrayFile;
-  p.ColorGraduationFile = m_ColorFile;
-  p.RedGraduationFile = m_RedFile;
-  p.GreenGraduationFile = m_GreenFile;
-  p.BlueGraduationFile = m_BlueFile;
+  const int* uses[] = {&m_Gray, &m_Color, &m_Red, &m_Green, &m_Blue};
+  const std::string* files[] = {&m_GrayFile, &m_ColorFile, &m_RedFile, &m_GreenFile, &m_BlueFile};
+  for (std::size_t i = 0; i < std::size(kGraduationFiles); ++i) {
+    p.*kGraduationFiles[i].Use = *uses[i] == 1;
+    p.*kGraduationFiles[i].File = *files[i];
+  }
 }
 
 void CPrinterDialog::DoDataExchange(uikit::DataExchange& dx) {
@@ -134,7 +126,7 @@ bool CPrinterDialog::OnInitDialog() {
   // The five file fields have no label of their own and their buttons all show "...": each is
   // told apart for screen readers by the graduation file it holds.
   for (std::size_t i = 0; i < std::size(kFileFields); ++i) {
-    QString what = QString::fromLatin1(kGraduationFileWhat[i]);
+    QString what = QString::fromLatin1(kGraduationFiles[i].What);
     if (QWidget* field = Control(kFileFields[i])) {
       QString name = what;
       name[0] = name[0].toUpper();

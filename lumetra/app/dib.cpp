@@ -8,6 +8,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <tmmintrin.h>
+#endif
 
 CDIB::CDIB() = default;
 CDIB::~CDIB() = default;
@@ -46,6 +49,57 @@ void OpaqueRow32(const uint8_t* in, uint32_t* out, int width) {
     uint32_t v;
     std::memcpy(&v, in + 4 * x, 4);
     out[x] = v | 0xFF000000u;
+  }
+}
+
+// One row of 24-bit pixels (blue, green, red) as opaque Format_RGB32 pixels. A byte at a time
+// this costs three times the 32-bit row: four pixels are twelve bytes, spread over sixteen by one
+// byte shuffle where the processor has SSSE3 (any x86-64 but the oldest), otherwise read as three
+// 32-bit words and spread over four in registers.
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+__attribute__((target("ssse3"))) int OpaqueRow24Ssse3(const uint8_t* in, uint32_t* out, int width) {
+  const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+  const __m128i alpha = _mm_set1_epi32(static_cast<int>(0xFF000000u));
+  int x = 0;
+  for (; x + 6 <= width; x += 4) {  // the 16 bytes read stay within the row's 3 * width
+    const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i*>(in + 3 * x));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + x), _mm_or_si128(_mm_shuffle_epi8(v, spread), alpha));
+  }
+  return x;
+}
+
+bool HasSsse3() {
+  static const bool has = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("ssse3") != 0;
+  }();
+  return has;
+}
+#endif
+
+void OpaqueRow24(const uint8_t* in, uint32_t* out, int width) {
+  int x = 0;
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+  if (HasSsse3()) x = OpaqueRow24Ssse3(in, out, width);
+#endif
+  for (; x + 4 <= width; x += 4) {
+    const uint8_t* p = in + 3 * x;
+    uint32_t w0, w1, w2;  // B0 G0 R0 B1 | G1 R1 B2 G2 | R2 B3 G3 R3
+    std::memcpy(&w0, p, 4);
+    std::memcpy(&w1, p + 4, 4);
+    std::memcpy(&w2, p + 8, 4);
+#if defined(__BYTE_ORDER__) && __BYTE_ORDER__ == __ORDER_BIG_ENDIAN__
+    w0 = __builtin_bswap32(w0);
+    w1 = __builtin_bswap32(w1);
+    w2 = __builtin_bswap32(w2);
+#endif
+    out[x] = 0xFF000000u | w0;
+    out[x + 1] = 0xFF000000u | (w0 >> 24) | (w1 << 8);
+    out[x + 2] = 0xFF000000u | (w1 >> 16) | (w2 << 16);
+    out[x + 3] = 0xFF000000u | (w2 >> 8);
+  }
+  for (; x < width; ++x) {
+    out[x] = 0xFF000000u | (uint32_t{in[3 * x + 2]} << 16) | (uint32_t{in[3 * x + 1]} << 8) | in[3 * x];
   }
 }
 
@@ -113,9 +167,7 @@ void CDIB::ConvertRow(int y) {
       OpaqueRow32(in, out, w);  // the reserved byte is not shown
       break;
     case 24:
-      for (int x = 0; x < w; ++x) {
-        out[x] = 0xFF000000u | (uint32_t{in[3 * x + 2]} << 16) | (uint32_t{in[3 * x + 1]} << 8) | in[3 * x];
-      }
+      OpaqueRow24(in, out, w);
       break;
     case 16:
       for (int x = 0; x < w; ++x) {

@@ -91,7 +91,12 @@ std::vector<uint8_t> DibBlock::ToBmpFile() const {
 }
 
 bool ReadBmpFileInfo(const uint8_t* data, size_t size, BmpFileInfo& info) {
+  return ReadBmpFileInfo(data, size, size, info);
+}
+
+bool ReadBmpFileInfo(const uint8_t* data, size_t available, uint64_t fileSize, BmpFileInfo& info) {
   info = BmpFileInfo{};
+  const size_t size = available < fileSize ? available : static_cast<size_t>(fileSize);  // header bytes at data
   if (data == nullptr || size < 14 + 12 || data[0] != 'B' || data[1] != 'M') return false;
   const uint32_t pixelOffset = Get32(data + 10);
   const uint32_t headerSize = Get32(data + 14);
@@ -147,7 +152,7 @@ bool ReadBmpFileInfo(const uint8_t* data, size_t size, BmpFileInfo& info) {
     default:
       return false;
   }
-  if (pixelOffset < 14 + headerSize || static_cast<uint64_t>(pixelOffset) + needed > size) {
+  if (pixelOffset < 14 + headerSize || static_cast<uint64_t>(pixelOffset) + needed > fileSize) {
     return false;
   }
   info.width = static_cast<int>(width);

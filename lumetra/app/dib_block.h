@@ -90,5 +90,10 @@ struct BmpFileInfo {
 // inside the file: all rows for the uncompressed layouts, biSizeImage (non-zero) bytes for
 // the run-length ones. False for anything else, a truncated file in particular.
 bool ReadBmpFileInfo(const uint8_t* data, size_t size, BmpFileInfo& info);
+// The same for a file of fileSize bytes of which the first `available` bytes (at least the
+// headers: 14 bytes and the info header) are at data.
+bool ReadBmpFileInfo(const uint8_t* data, size_t available, uint64_t fileSize, BmpFileInfo& info);
+// The most a file's headers take (the file header and the largest info header).
+constexpr size_t kBmpHeadersMax = 14 + 124;
 
 }  // namespace lumetra

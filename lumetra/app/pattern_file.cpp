@@ -78,24 +78,35 @@ QImage InFileDepth(const QImage& decoded, int bitsPerPixel) {
 
 }  // namespace
 
-QImage DecodePatternFile(const QByteArray& bytes, int allocationLimitMb) {
+QImage DecodePatternFile(QIODevice& device, qint64 size, int allocationLimitMb) {
+  if (size <= 0) return QImage();
+  const QByteArray headers = device.peek(static_cast<qint64>(kBmpHeadersMax));
   BmpFileInfo info;
-  if (!ReadBmpFileInfo(reinterpret_cast<const uint8_t*>(bytes.constData()), static_cast<size_t>(bytes.size()),
-                       info)) {
+  if (!ReadBmpFileInfo(reinterpret_cast<const uint8_t*>(headers.constData()), static_cast<size_t>(headers.size()),
+                       static_cast<uint64_t>(size), info)) {
     return QImage();  // not a Windows bitmap, or truncated
   }
-  QByteArray data = bytes;  // shared, not copied
-  QBuffer buffer(&data);
-  buffer.open(QIODevice::ReadOnly);
-  QImageReader reader(&buffer, "bmp");
+  QImageReader reader(&device, "bmp");
   reader.setAutoDetectImageFormat(false);  // BMP only: never handed to another decoder
   reader.setDecideFormatFromContent(false);
   reader.setAllocationLimit(allocationLimitMb);
-  const QImage decoded = reader.read();
+  QImage decoded = reader.read();
   if (decoded.isNull()) return QImage();
-  const QImage kept = InFileDepth(decoded, info.bitsPerPixel);
-  if (kept.isNull()) return QImage();
-  return ScaleNearest(kept, kPatternSize, kPatternSize);
+  // The scaling picks whole bytes: fewer than 8 bits per pixel become 8 (with their palette) first.
+  if (decoded.depth() < 8) decoded = decoded.convertToFormat(QImage::Format_Indexed8);
+  if (decoded.isNull()) return QImage();
+  // Each pixel is converted on its own, so the small picture is converted, not the large one.
+  const QImage scaled = ScaleNearest(decoded, kPatternSize, kPatternSize);
+  decoded = QImage();
+  if (scaled.isNull()) return QImage();
+  return InFileDepth(scaled, info.bitsPerPixel);
+}
+
+QImage DecodePatternFile(const QByteArray& bytes, int allocationLimitMb) {
+  QByteArray data = bytes;  // shared, not copied
+  QBuffer buffer(&data);
+  buffer.open(QIODevice::ReadOnly);
+  return DecodePatternFile(buffer, data.size(), allocationLimitMb);
 }
 
 }  // namespace lumetra

@@ -1,9 +1,10 @@
 // Decoding a test-pattern bitmap file as the preview shows it, without widgets: the check of
-// the file's headers, Qt's BMP decoder (never another format), the pixel format that keeps the
-// file's bits per pixel (8-bit indexed for 1, 4 and 8 bits) and the scaling to 512 x 512.
+// the file's headers, Qt's BMP decoder (never another format), the scaling to 512 x 512 and the
+// pixel format that keeps the file's bits per pixel (8-bit indexed for 1, 4 and 8 bits).
 #pragma once
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QImage>
 
 namespace lumetra {
@@ -16,5 +17,11 @@ constexpr int kPatternAllocationLimitMb = 1024;
 // A null image when the bytes are not a Windows bitmap this program reads, or the decoder would
 // need more than allocationLimitMb megabytes.
 QImage DecodePatternFile(const QByteArray& bytes, int allocationLimitMb = kPatternAllocationLimitMb);
+
+// The same for the size bytes of a file read from device (open, at the file's start). The
+// picture is decoded straight from the device, never held whole as file bytes, and scaled before
+// its pixels are converted: the most memory a large pattern takes is about that of its decoded
+// picture.
+QImage DecodePatternFile(QIODevice& device, qint64 size, int allocationLimitMb = kPatternAllocationLimitMb);
 
 }  // namespace lumetra

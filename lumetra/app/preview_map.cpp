@@ -5,10 +5,13 @@
 // table look-ups per pixel). On processors with AVX-512 VBMI a 64-byte vector is mapped
 // with two 128-entry byte permutations and a masked store, which runs at about the speed
 // of memcpy. AVX2 has only 16-entry byte shuffles: a 32-byte vector takes sixteen of them
-// (one per sixteenth of the table, combined by XOR), which is about 1.3 times as fast as the
-// portable loop for the RGB slot, where every byte is looked up; for the slots that look up one
-// byte per pixel, the bytes of 32 pixels are gathered into one vector first (about 1.5 to 2
-// times as fast). bench/lumetra_preview_bench.cpp measures every path this processor runs.
+// (one per sixteenth of the table, combined by XOR). For the RGB slot, where three bytes of each
+// pixel are looked up, the fourth bytes of three vectors carry the bytes of a fourth, so that 32
+// pixels take three lookups instead of four (about 1.35 times as fast as the portable loop); for
+// the slots that look up one byte per pixel, the bytes of 32 pixels are gathered into one vector
+// first (about 1.2 times, for Gray, which writes three bytes, 2 to 2.5 times). This is the path of
+// the many x86-64 processors without AVX-512 VBMI. bench/lumetra_preview_bench.cpp measures
+// every path this processor runs.
 #include "lumetra/app/preview_map.h"
 
 #include <cstdio>
@@ -243,6 +246,47 @@ __attribute__((target("avx2"))) void MapAvx2(int curveIndex, const OutputLut& lu
         uint8_t* d = target + i + 32 * static_cast<size_t>(v);
         Store32(d, _mm256_blendv_epi8(Load32(d), _mm256_shuffle_epi8(mapped, scatter[v]), writeMask));
       }
+    }
+  }
+
+  if (b == 4 && curveIndex == 1) {
+    // 32 pixels in three lookups instead of four: the fourth byte of each pixel of three vectors
+    // (never shown, never written) carries the blue, green or red byte of a pixel of the fourth
+    // one, lane by lane, and is taken back out of the looked-up vectors.
+    alignas(32) uint8_t fill[3][32], take[3][32], x[32];
+    for (size_t j = 0; j < 32; ++j) {
+      const size_t l = j % 16;
+      x[j] = l % 4 == 3 ? 0xFF : 0;
+      for (int c = 0; c < 3; ++c) {
+        // Byte 3 of pixel q of the lane holds byte c of pixel q of the fourth vector's lane.
+        fill[c][j] = static_cast<uint8_t>(l % 4 == 3 ? l - 3 + static_cast<size_t>(c) : 0x80);
+        take[c][j] = static_cast<uint8_t>(l % 4 == static_cast<size_t>(c) ? l - l % 4 + 3 : 0x80);
+      }
+    }
+    __m256i fillVector[3], takeVector[3];
+    for (int c = 0; c < 3; ++c) {
+      fillVector[c] = _mm256_load_si256(reinterpret_cast<const __m256i*>(fill[c]));
+      takeVector[c] = _mm256_load_si256(reinterpret_cast<const __m256i*>(take[c]));
+    }
+    const __m256i xMask = _mm256_load_si256(reinterpret_cast<const __m256i*>(x));
+    for (; i + 128 <= used; i += 128) {
+      const __m256i fourth = Load32(source + i + 96);
+      __m256i mapped[3];
+      for (int c = 0; c < 3; ++c) {
+        const __m256i packed =
+            _mm256_blendv_epi8(Load32(source + i + 32 * static_cast<size_t>(c)), _mm256_shuffle_epi8(fourth, fillVector[c]),
+                               xMask);
+        mapped[c] = LookUpAvx2(packed, table);
+      }
+      __m256i last = _mm256_shuffle_epi8(mapped[0], takeVector[0]);
+      last = _mm256_or_si256(last, _mm256_shuffle_epi8(mapped[1], takeVector[1]));
+      last = _mm256_or_si256(last, _mm256_shuffle_epi8(mapped[2], takeVector[2]));
+      for (int c = 0; c < 3; ++c) {
+        uint8_t* d = target + i + 32 * static_cast<size_t>(c);
+        Store32(d, _mm256_blendv_epi8(mapped[c], Load32(d), xMask));
+      }
+      uint8_t* d = target + i + 96;
+      Store32(d, _mm256_blendv_epi8(last, Load32(d), xMask));
     }
   }
 

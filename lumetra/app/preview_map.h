@@ -1,4 +1,4 @@
-// The preview's pixel mapping , without Qt.
+// The preview's pixel mapping, without Qt.
 //
 // The pattern's pixels are one run of b-byte units (b = bits per pixel / 8) read from the
 // pattern as loaded and written into the displayed pattern at the same offset. With

@@ -53,9 +53,8 @@ bool CSampleBox::LoadPatternFile(const std::string& path) {
 
   QFile file(name);
   if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPatternFileBytes) return false;
-  const QByteArray bytes = file.readAll();
+  Pattern.Bitmap = lumetra::DecodePatternFile(file, file.size());
   file.close();
-  Pattern.Bitmap = lumetra::DecodePatternFile(bytes);
   if (Pattern.Bitmap.isNull()) return false;
   return TakeLoadedBits();
 }

@@ -212,6 +212,51 @@ TEST(ConfigDiff, ManyPrintersOneChange) {
   EXPECT_EQ(diff.Added, 1);
 }
 
+// The difference found in a window around the bytes that differ is the one the whole texts give:
+// edits of long texts with repeated lines and sections (so that runs can move), anywhere, also at
+// the ends, also of line ends alone.
+TEST(ConfigDiff, TheWindowAroundAChangeGivesWhatTheWholeTextsGive) {
+  std::mt19937 random(20270102);
+  const char* pool[] = {"[[[A]]]", "[[B]]", "[C]", "[C]", "x = 1", "x = 1", "y = 2", "", "", "; note",
+                        "x = 1 ", "[C]\t"};  // blanks at the end, which the reader drops
+  const auto line = [&] { return std::string(pool[random() % 12]); };
+  for (int round = 0; round < 600; ++round) {
+    std::vector<std::string> lines;
+    const int n = 20 + static_cast<int>(random() % 120);
+    // Repeated blocks: a run of changed lines can move along them.
+    const int period = 1 + static_cast<int>(random() % 4);
+    std::vector<std::string> block;
+    for (int k = 0; k < period; ++k) block.push_back(line());
+    for (int i = 0; i < n; ++i) lines.push_back(random() % 3 == 0 ? line() : block[static_cast<std::size_t>(i % period)]);
+    std::vector<std::string> edited = lines;
+    const int edits = 1 + static_cast<int>(random() % 3);
+    for (int e = 0; e < edits; ++e) {
+      const std::size_t at = random() % (edited.size() + 1);
+      switch (random() % 4) {
+        case 0: edited.insert(edited.begin() + static_cast<std::ptrdiff_t>(at), line()); break;
+        case 1: if (at < edited.size()) edited.erase(edited.begin() + static_cast<std::ptrdiff_t>(at)); break;
+        case 2: if (at < edited.size()) edited[at] = line(); break;
+        default:  // the block once more
+          edited.insert(edited.begin() + static_cast<std::ptrdiff_t>(at), block.begin(), block.end());
+          break;
+      }
+    }
+    std::string oldText, newText;
+    for (const std::string& l : lines) oldText += l + "\r\n";
+    for (std::size_t i = 0; i < edited.size(); ++i) {
+      const bool bare = random() % 40 == 0;  // a line end of LF alone
+      newText += edited[i] + (bare ? "\n" : "\r\n");
+    }
+    if (random() % 5 == 0 && !newText.empty()) newText.pop_back();  // no line end after the last line
+    SCOPED_TRACE(oldText + "|" + newText);
+    const sTextDiff window = DiffConfigTexts(oldText, newText);
+    const sTextDiff whole = kelvaro::config::DiffConfigTextsWhole(oldText, newText);
+    ASSERT_EQ(FormatDiff(window), FormatDiff(whole));
+    ASSERT_EQ(window.LineEndsChanged, whole.LineEndsChanged);
+    ASSERT_EQ(window.Groups.size(), whole.Groups.size());
+  }
+}
+
 }  // namespace
 
 namespace {

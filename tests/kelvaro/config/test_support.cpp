@@ -11,6 +11,8 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "kelvaro/config/config_schema.h"
+
 namespace kvtest {
 
 bool Exists(const std::string& path) {
@@ -38,50 +40,44 @@ std::string Quote(const std::string& text) {
 
 }  // namespace
 
+namespace {
+
+// The value a key names in the model, not as the writer writes it: reals with all their digits,
+// texts with their bytes escaped, switches as 0 or 1.
+template <class Record>
+void DescribeKeys(std::ostringstream& o, const std::vector<kelvaro::config::sKey<Record>>& keys, const Record& record,
+                  const char* separator) {
+  for (const kelvaro::config::sKey<Record>& key : keys) {
+    const kelvaro::config::sFieldRef field = key.Field(const_cast<Record&>(record));
+    o << key.Name << "=";
+    if (field.Text) o << Quote(*field.Text);
+    if (field.Switch) o << *field.Switch;
+    if (field.Number) o << *field.Number;
+    if (field.Real) o << *field.Real;
+    o << separator;
+  }
+}
+
+template <class List, class Record>
+void DescribeList(std::ostringstream& o, const char* name, const List& list,
+                  const std::vector<kelvaro::config::sKey<Record>>& keys) {
+  int n = 0;
+  for (const Record& record : list) {
+    o << name << "[" << n++ << "]: ";
+    DescribeKeys(o, keys, record, " ");
+    o << "\n";
+  }
+}
+
+}  // namespace
+
 std::string Describe(const sConfiguration& c) {
   std::ostringstream o;
   o.precision(17);
-  o << "SuppressPrinting=" << c.SuppressPrinting << "\nDeleteJobFile=" << c.DeleteJobFile
-    << "\nAsynchronous=" << c.Asynchronous << "\nPrinter=" << c.Printer << "\n";
-  int n = 0;
-  for (const sPrinter& p : c.Printers) {
-    o << "Printers[" << n++ << "]: Description=" << Quote(p.Description)
-      << " PrinterAETitle=" << Quote(p.PrinterAETitle) << " PrinterAddress=" << Quote(p.PrinterAddress)
-      << " PrinterQueue=" << Quote(p.PrinterQueue) << " Use=" << p.UseGrayGraduation
-      << p.UseColorGraduation << p.UseRedGraduation << p.UseGreenGraduation << p.UseBlueGraduation
-      << " Files=" << Quote(p.GrayGraduationFile) << "," << Quote(p.ColorGraduationFile) << ","
-      << Quote(p.RedGraduationFile) << "," << Quote(p.GreenGraduationFile) << ","
-      << Quote(p.BlueGraduationFile) << "\n";
-  }
-  n = 0;
-  for (const sPaper& p : c.PaperSizes) {
-    o << "PaperSizes[" << n++ << "]: Name=" << Quote(p.Name) << " Description=" << Quote(p.Description)
-      << " PaperLabel=" << Quote(p.PaperLabel) << " HeaderName=" << Quote(p.HeaderName)
-      << " Size=" << p.SizeX << "x" << p.SizeY << " Skip=" << p.SkipX << "," << p.SkipY
-      << " Offset=" << p.OffsetX << "," << p.OffsetY << "\n";
-  }
-  n = 0;
-  for (const sHeader& h : c.Headers) {
-    o << "Headers[" << n++ << "]: Name=" << Quote(h.Name) << " IncludeFile=" << Quote(h.IncludeFile) << "\n";
-  }
-  o << "PrinterName=" << Quote(c.PrinterName) << "\nManufacturer=" << Quote(c.Manufacturer)
-    << "\nUseCMYK=" << c.UseCMYK << "\nSupportsColorImage=" << c.SupportsColorImage
-    << "\nBasicGrayscaleMetaSOPClass=" << c.BasicGrayscaleMetaSOPClass
-    << "\nBasicColorMetaSOPClass=" << c.BasicColorMetaSOPClass << "\nAnnotation=" << c.Annotation
-    << "\nPrintJob=" << c.PrintJob << "\nLenientMode=" << c.LenientMode
-    << "\nIgnoreMagnificationType=" << c.IgnoreMagnificationType
-    << "\nIgnoreConfigurationInformation=" << c.IgnoreConfigurationInformation
-    << "\nIgnoreAnnotationFormat=" << c.IgnoreAnnotationFormat << "\nSkipImagePixel=" << c.SkipImagePixel
-    << "\nCopies=" << c.Copies << "\nPriority=" << c.Priority << "\nMediumType=" << c.MediumType
-    << "\nDestination=" << c.Destination << "\nLabel=" << Quote(c.Label) << "\nPort=" << c.Port
-    << "\nServerAETitle=" << Quote(c.ServerAETitle) << "\nCheckAETitles=" << c.CheckAETitles
-    << "\nIncludeLabel=" << c.IncludeLabel << "\nLabelSize=" << c.LabelSize << "\nPositionX=" << c.PositionX
-    << "\nPositionY=" << c.PositionY << "\nText=" << Quote(c.Text)
-    << "\nLayout.Description=" << Quote(c.Layout.Description) << "\nLayout.TrimWidth=" << c.Layout.TrimWidth
-    << "\nLayout.ImageDistance=" << c.Layout.ImageDistance << "\nLayout.Orientation=" << c.Layout.Orientation
-    << "\nLayout.PageSize=" << Quote(c.Layout.PageSize) << "\nLayout.Trim=" << c.Layout.Trim
-    << "\nLayout.BorderDensity=" << Quote(c.Layout.BorderDensity)
-    << "\nLayout.EmptyImageDensity=" << Quote(c.Layout.EmptyImageDensity) << "\n";
+  DescribeKeys(o, kelvaro::config::SettingKeys(), c, "\n");
+  DescribeList(o, "Printers", c.Printers, kelvaro::config::PrinterKeys());
+  DescribeList(o, "PaperSizes", c.PaperSizes, kelvaro::config::PaperKeys());
+  DescribeList(o, "Headers", c.Headers, kelvaro::config::HeaderKeys());
   return o.str();
 }
 

@@ -15,8 +15,9 @@ bool Exists(const std::string& path);
 // The path of config_test_helper (its modes are listed in config_test_helper.cpp).
 std::string HelperPath();
 
-// Every field of the model, one per line, with the texts' bytes escaped: for comparisons whose
-// failure shows exactly which fields differ.
+// Every field of the model that a key of the file names (config_schema.h), the settings one per
+// line and each record of the lists on a line of its own, with the texts' bytes escaped and the
+// reals in all their digits: for comparisons whose failure shows exactly which fields differ.
 std::string Describe(const sConfiguration& config);
 
 // Lines joined with the given line end, each line ended by it.

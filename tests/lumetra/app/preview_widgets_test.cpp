@@ -324,6 +324,51 @@ TEST_F(PreviewTest, DibKeepsIndexedAndSixteenBitFormats) {
   EXPECT_EQ(rgb555.Info->Bits()[1], 0x7C);  // 0RRRRRGGGGGBBBBB: red 31
 }
 
+// Every pixel of every width is drawn in its colour, whichever way a row of its depth is converted
+// (several pixels at a time, then the rest one by one).
+TEST_F(PreviewTest, DibDrawsEveryPixelOfEachDepthInItsColour) {
+  uint32_t seed = 12345;
+  auto next = [&seed] {
+    seed = seed * 1664525u + 1013904223u;
+    return seed >> 8;
+  };
+  for (const QImage::Format format :
+       {QImage::Format_Indexed8, QImage::Format_RGB555, QImage::Format_BGR888, QImage::Format_RGB32}) {
+    for (int width = 1; width <= 37; ++width) {
+      QImage image(width, 3, format);
+      if (format == QImage::Format_Indexed8) {
+        QList<QRgb> table;
+        for (int i = 0; i < 256; ++i) table.push_back(qRgb(static_cast<int>(next() & 255), i, 255 - i));
+        image.setColorTable(table);
+      }
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < width; ++x) {
+          if (format == QImage::Format_Indexed8) {
+            image.setPixel(x, y, next() & 255);
+          } else {
+            image.setPixel(x, y, qRgb(static_cast<int>(next() & 255), static_cast<int>(next() & 255),
+                                      static_cast<int>(next() & 255)));
+          }
+        }
+      }
+      CDIB dib;
+      dib.Bitmap = image;
+      ASSERT_TRUE(dib.CreateFromBitmap());
+      QImage canvas(width, 3, QImage::Format_RGB32);
+      canvas.fill(Qt::white);
+      {
+        QPainter painter(&canvas);
+        ASSERT_TRUE(dib.Draw(painter));
+      }
+      for (int y = 0; y < image.height(); ++y) {
+        for (int x = 0; x < width; ++x) {
+          ASSERT_EQ(canvas.pixel(x, y), image.pixel(x, y)) << image.depth() << " bits, width " << width << " at " << x;
+        }
+      }
+    }
+  }
+}
+
 TEST_F(PreviewTest, SideBarStrips) {
   CSideBar vertical;
   vertical.Vertical = true;
