@@ -134,6 +134,15 @@ bool ReadBefore(const QRect& a, const QRect& b, int tolerance) {
   return a.right() <= b.left() + tolerance;  // the same row
 }
 
+// The same for a block read column by column (a form of two columns of fields, filled down the
+// first and then down the second): `a` lies in a column left of `b`'s, or above it in the same one.
+bool ReadBeforeInColumns(const QRect& a, const QRect& b, int tolerance) {
+  const bool left = a.right() <= b.left() + tolerance;
+  const bool right = b.right() <= a.left() + tolerance;
+  if (left || right) return left;
+  return a.bottom() <= b.top() + tolerance;  // the same column
+}
+
 // Of two blocks (group boxes, or controls outside them): true when `a` is read before `b` for
 // certain, as it lies above `b` in the same column or left of it in the same row. Blocks that
 // share neither are read in rows or in columns alike (a page of two columns of group boxes may be
@@ -290,9 +299,24 @@ std::vector<std::string> ReadingOrderProblems(QWidget& window, const std::vector
         if (b.contains(r.center()) && (found.isNull() || b.contains(found))) found = b;
       return found.isNull() ? r : found;
     };
+    // A group box is read in rows, or in columns when its walk follows columns throughout.
+    std::vector<QRect> inColumns;
+    for (const QRect& b : blocks) {
+      std::vector<QRect> inside;
+      for (QWidget* w : controls)
+        if (block(place(w)) == b) inside.push_back(place(w));
+      auto follows = [&](bool (*readBefore)(const QRect&, const QRect&, int)) {
+        for (size_t i = 1; i < inside.size(); ++i)
+          if (readBefore(inside[i], inside[i - 1], tolerance)) return false;
+        return true;
+      };
+      if (!follows(ReadBefore) && follows(ReadBeforeInColumns)) inColumns.push_back(b);
+    }
     auto readBefore = [&](QWidget* a, QWidget* b) {
       const QRect ra = place(a), rb = place(b), ba = block(ra), bb = block(rb);
-      return ba == bb ? ReadBefore(ra, rb, tolerance) : BlockReadBefore(ba, bb, tolerance);
+      if (ba != bb) return BlockReadBefore(ba, bb, tolerance);
+      const bool columns = std::find(inColumns.begin(), inColumns.end(), ba) != inColumns.end();
+      return columns ? ReadBeforeInColumns(ra, rb, tolerance) : ReadBefore(ra, rb, tolerance);
     };
     // The walk goes round the window: it is read from the control seen first (the one the fewest
     // are read before), the step back from the last to it being no fault.

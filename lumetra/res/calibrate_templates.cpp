@@ -38,10 +38,13 @@ DialogTemplate CalibrateTemplate() {
     c.push_back(Edit(IDC_CAL_DENSITY_FIRST + row, x + 31, y, 36, 12, kAutoHScroll));
   }
 
-  // Right: the plot, the deviations, the viewing conditions; the notes below the deviations.
+  // Right: the plot, the deviations, the notes below them, the viewing conditions.
   const int r = 138 + kShift;
   c.push_back(Custom(IDC_CAL_PLOT, "CalibrationPlot", r, 8, 315, 150, kBorder | kNoTabStop));
   c.push_back(Static(IDC_CAL_SUMMARY, "", r, 161, 315, 26, kNotify));
+  // Every note of the calibration in a list (a custom control).
+  c.push_back(Static(kNoId, "Notes:", r, 189, 60, 8));
+  c.push_back(Custom(IDC_CAL_NOTES, "CalibrationNotes", r, 198, 315, 42, kBorder));
   c.push_back(GroupBox(kNoId, "Viewing conditions", r, 244, 315, 45));
   c.push_back(Static(kNoId, "Illumination L0 (cd/m\xC2\xB2):", r + 8, 258, 94, 8));
   c.push_back(Edit(IDC_CAL_ILLUMINATION, r + 104, 256, 40, 12, kAutoHScroll));
@@ -61,9 +64,6 @@ DialogTemplate CalibrateTemplate() {
   c.push_back(DefPushButton(kIdOk, "Apply", 346 + kShift, 296, 50, 14));
   c.push_back(PushButton(kIdCancel, "Cancel", 403 + kShift, 296, 50, 14));
 
-  // Every note of the calibration in a list (a custom control), last in the tab order.
-  c.push_back(Static(kNoId, "Notes:", r, 189, 60, 8));
-  c.push_back(Custom(IDC_CAL_NOTES, "CalibrationNotes", r, 198, 315, 42, kBorder));
   return t;
 }
 

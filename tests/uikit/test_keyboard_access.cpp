@@ -351,8 +351,9 @@ TEST(WindowChecks, FindARadioButtonAmongOtherControls) {
 }
 
 // The Tab walk against the reading order: rows top to bottom, left to right in a row, group boxes
-// whole, two columns of group boxes read down each column or row by row; the step round from the
-// last control to the first is no fault; a skipped template is not checked.
+// whole, two columns of group boxes read down each column or row by row, a group box's fields in
+// rows or in columns; the step round from the last control to the first is no fault; a skipped
+// template is not checked.
 TEST(WindowChecks, TheTabWalkFollowsTheReadingOrder) {
   uikit_test::App();
   ScriptedPrompts prompts;
@@ -397,6 +398,18 @@ TEST(WindowChecks, TheTabWalkFollowsTheReadingOrder) {
   ASSERT_FALSE(found.empty());
   EXPECT_EQ(found.front(), "1002: reached after 1003, back in a group box the walk has left");
   EXPECT_TRUE(problems(again, {993}).empty()) << "a template left out";
+
+  // A group box of two columns of fields is read row by row or down each column, but not by a
+  // walk that follows neither.
+  auto grid = [](std::vector<int> order) {
+    const int x[] = {10, 10, 100, 100}, y[] = {15, 30, 15, 30};
+    std::vector<ControlTemplate> controls = {GroupBox(kNoId, "Densities", 5, 5, 190, 45)};
+    for (int i : order) controls.push_back(Edit(1001 + i, x[i], y[i], 40, 12));
+    return controls;
+  };
+  EXPECT_TRUE(problems(grid({0, 2, 1, 3})).empty()) << "row by row";
+  EXPECT_TRUE(problems(grid({0, 1, 2, 3})).empty()) << "down each column";
+  EXPECT_FALSE(problems(grid({0, 3, 1, 2})).empty()) << "neither";
 }
 
 }  // namespace

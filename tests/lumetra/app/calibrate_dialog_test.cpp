@@ -638,11 +638,15 @@ TEST_F(CalibrateDialogTest, EveryFieldIsNamedByItsLabel) {
   EXPECT_EQ(uikit::AccessibleName(dlg, lumetra::IDC_CAL_DMAX), "Dmax (empty: measured):");
   EXPECT_EQ(uikit::AccessibleName(dlg, lumetra::IDC_CAL_PLOT), "Calibration plot");
   EXPECT_EQ(uikit::AccessibleName(dlg, lumetra::IDC_CAL_NOTES), "Notes");
-  // The notes list is reached with Tab, after every other control.
+  // The notes list is reached with Tab where it is seen: after the deviations above it, before
+  // the viewing conditions below it.
   QWidget* list = uikit::FindControl(dlg, lumetra::IDC_CAL_NOTES);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
-  EXPECT_EQ(dlg.Controls().back(), list);
+  const auto& controls = dlg.Controls();
+  const auto at = [&](QWidget* w) { return std::find(controls.begin(), controls.end(), w) - controls.begin(); };
+  EXPECT_LT(at(list), at(uikit::FindControl(dlg, lumetra::IDC_CAL_ILLUMINATION)));
+  EXPECT_GT(at(list), at(uikit::FindControl(dlg, lumetra::IDC_CAL_SUMMARY)));
 }
 
 // Writes calibrate_dialog.png (this build folder) for looking at, and checks that the plot
