@@ -13,8 +13,6 @@ const QColor kMeasuredColor(0, 90, 200);
 const QColor kTargetColor(225, 115, 0);
 const QColor kBeforeColor(150, 150, 150);
 const QColor kAfterColor(40, 160, 60);
-const QColor kGridColor(228, 228, 228);
-const QColor kAxisColor(120, 120, 120);
 
 // The smallest of 1, 2, 5, 10, 20, 50, ... that is at least v.
 double NiceCeiling(double v) {
@@ -35,6 +33,16 @@ double DensityOf(double luminance, double illumination, double ambient) {
 }
 
 }  // namespace
+
+const QColor kPlotGridColor(228, 228, 228);
+const QColor kPlotAxisColor(120, 120, 120);
+
+void BeginPlot(QPainter& p, const QWidget& plot) {
+  p.setRenderHint(QPainter::Antialiasing, true);
+  p.fillRect(plot.rect(), Qt::white);
+  p.setPen(kPlotAxisColor);
+  p.drawRect(QRectF(plot.rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+}
 
 CCalibrationPlot::CCalibrationPlot(QWidget* parent) : QWidget(parent) {
   setAttribute(Qt::WA_OpaquePaintEvent);
@@ -73,10 +81,7 @@ void CCalibrationPlot::ShowMeasured(const std::vector<lumetra::MeasuredStep>& me
 
 void CCalibrationPlot::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing, true);
-  p.fillRect(rect(), Qt::white);
-  p.setPen(kAxisColor);
-  p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+  BeginPlot(p, *this);
 
   const QFontMetrics fm = fontMetrics();
   const int lineH = fm.height();
@@ -128,7 +133,7 @@ void CCalibrationPlot::paintEvent(QPaintEvent*) {
   // Grids, axes and their labels.
   p.setFont(font());
   const int levelTicks[] = {0, 64, 128, 192, 255};
-  p.setPen(QPen(kGridColor, 1));
+  p.setPen(QPen(kPlotGridColor, 1));
   for (int level : levelTicks) {
     p.drawLine(QPointF(xOf(level), upperTop), QPointF(xOf(level), upperBottom));
     p.drawLine(QPointF(xOf(level), lowerTop), QPointF(xOf(level), lowerBottom));
@@ -141,7 +146,7 @@ void CCalibrationPlot::paintEvent(QPaintEvent*) {
   }
   for (double v : devTicks) p.drawLine(QPointF(left, yDev(v)), QPointF(right, yDev(v)));
 
-  p.setPen(QPen(kAxisColor, 1));
+  p.setPen(QPen(kPlotAxisColor, 1));
   p.drawRect(QRectF(left, upperTop, right - left, upperBottom - upperTop));
   p.drawRect(QRectF(left, lowerTop, right - left, lowerBottom - lowerTop));
   p.drawLine(QPointF(left, lowerMid), QPointF(right, lowerMid));

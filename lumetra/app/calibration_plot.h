@@ -4,12 +4,21 @@
 // standard in JND, before and after calibration (predicted). A short legend names each mark.
 #pragma once
 
+#include <QColor>
 #include <QWidget>
 
 #include <array>
 #include <vector>
 
 #include "lumetra/calibration/calibration.h"
+
+class QPainter;
+
+// What the plots of the "Calibrate" dialog and its views share: the colours of their grid and
+// axes, and the start of every paint (smooth lines, a white ground, a grey border).
+extern const QColor kPlotGridColor;
+extern const QColor kPlotAxisColor;
+void BeginPlot(QPainter& p, const QWidget& plot);
 
 class CCalibrationPlot : public QWidget {
  public:

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <memory>
 
+#include "lumetra/app/calibration_plot.h"
 #include "lumetra/res/conformance_resources.h"
 #include "lumetra/res/resources.h"
 #include "uikit/controls.h"
@@ -21,8 +22,6 @@ namespace {
 const QColor kWithinColor(70, 120, 190);
 const QColor kOutsideColor(205, 45, 45);
 const QColor kBandColor(215, 240, 215);
-const QColor kGridColor(228, 228, 228);
-const QColor kAxisColor(120, 120, 120);
 
 QString Fixed(double value, int digits) { return QString::number(value, 'f', digits); }
 
@@ -71,10 +70,7 @@ void CConformancePlot::Show(const ConformanceResult& result) {
 
 void CConformancePlot::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing, true);
-  p.fillRect(rect(), Qt::white);
-  p.setPen(kAxisColor);
-  p.drawRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5));
+  BeginPlot(p, *this);
 
   const QFontMetrics fm = fontMetrics();
   const int lineH = fm.height();
@@ -114,7 +110,7 @@ void CConformancePlot::paintEvent(QPaintEvent*) {
   };
   legend(kWithinColor, kWithinColor, QStringLiteral("within"));
   legend(kOutsideColor, kOutsideColor, QStringLiteral("outside"));
-  legend(kBandColor, kAxisColor, QStringLiteral("tolerance \u00B1") + QString::number(tolerance) + QStringLiteral(" %"));
+  legend(kBandColor, kPlotAxisColor, QStringLiteral("tolerance \u00B1") + QString::number(tolerance) + QStringLiteral(" %"));
 
   if (!r.ok) {
     p.setPen(Qt::black);
@@ -126,7 +122,7 @@ void CConformancePlot::paintEvent(QPaintEvent*) {
   // The band, the grid, the axis labels.
   p.fillRect(QRectF(QPointF(left, yOf(tolerance)), QPointF(right, yOf(-tolerance))), kBandColor);
   for (double v : {-top, -top / 2, 0.0, top / 2, top}) {
-    p.setPen(v == 0.0 ? kAxisColor : kGridColor);
+    p.setPen(v == 0.0 ? kPlotAxisColor : kPlotGridColor);
     p.drawLine(QPointF(left, yOf(v)), QPointF(right, yOf(v)));
     p.setPen(Qt::black);
     p.drawText(QRectF(2, yOf(v) - lineH / 2.0, labelW + 4, lineH), Qt::AlignRight | Qt::AlignVCenter, label(v));
@@ -146,7 +142,7 @@ void CConformancePlot::paintEvent(QPaintEvent*) {
     const double v = std::clamp(i.relative * 100.0, -top, top);
     p.fillRect(QRectF(QPointF(x0, yOf(0)), QPointF(x1, yOf(v))).normalized(), i.within ? kWithinColor : kOutsideColor);
   }
-  p.setPen(kAxisColor);
+  p.setPen(kPlotAxisColor);
   p.drawLine(QPointF(left, yOf(0)), QPointF(right, yOf(0)));
 }
 
