@@ -94,6 +94,12 @@ bool IsDensity(const std::string& text) {
   return true;
 }
 
+eWarningPage WarningPageOf(const kelvaro::config::sSettingKey& key) {
+  if (std::strcmp(key.Page, kelvaro::config::kPrinterPage) == 0) return eWarningPage::Printer;
+  if (std::strcmp(key.Page, kelvaro::config::kDicomPage) == 0) return eWarningPage::Dicom;
+  return eWarningPage::Extra;
+}
+
 // A number of a page's settings outside the bounds its field accepts, for each bounded key of the
 // page (in the order of the file).
 template <class Warn>
@@ -106,6 +112,21 @@ void RangeWarnings(const sConfiguration& c, eWarningPage page, const char* pageN
     warn(page, key.Name,
          std::to_string(value) + " is outside " + std::to_string(key.Min) + " to " + std::to_string(key.Max) +
              ", which the " + pageName + " page accepts");
+  }
+}
+
+// The numbers outside the range their key calls usual (sKey::Called), in the order of the
+// Additional Settings page, which shows the STANDARD layout above the page label.
+template <class Warn>
+void UnusualNumberWarnings(const sConfiguration& c, Warn& warn) {
+  using kelvaro::config::sSettingKey;
+  for (const bool layout : {true, false}) {
+    for (const sSettingKey& key : kelvaro::config::SettingKeys()) {
+      if (!key.Called || (key.LayoutField != nullptr) != layout) continue;
+      const kelvaro::config::sFieldRef field = key.Field(const_cast<sConfiguration&>(c));
+      const double value = field.Real ? *field.Real : *field.Number;
+      warn(WarningPageOf(key), key.Name, RangeWarning(key.Called, value, key.Steps.Low, key.Steps.High));
+    }
   }
 }
 
@@ -281,9 +302,7 @@ std::vector<sConfigWarning> ConfigurationWarnings(const sConfiguration& c, const
   if (!c.ServerAETitle.empty()) warn(eWarningPage::Dicom, "Server", AETitleWarning(c.ServerAETitle));
   RangeWarnings(c, eWarningPage::Dicom, "DICOM", warn);
 
-  warn(eWarningPage::Extra, "ImageDistance",
-       RangeWarning("the image distance", c.Layout.ImageDistance, kImageDistanceMin, kImageDistanceMax));
-  warn(eWarningPage::Extra, "LabelSize", RangeWarning("the font size", c.LabelSize, kLabelSizeMin, kLabelSizeMax));
+  UnusualNumberWarnings(c, warn);
 
   for (const kelvaro::config::sSettingKey& key : kelvaro::config::SettingKeys()) {
     if (key.Kind != kelvaro::config::eValueKind::Density) continue;

@@ -11,28 +11,6 @@
 #include "kelvaro/config/config_schema.h"
 #include "kelvaro/config/configuration.h"
 
-// The ranges the DICOM page's number fields accept (its data exchange refuses anything else),
-// those of their keys.
-constexpr int kCopiesMin = kelvaro::config::kCopiesBounds.Min;
-constexpr int kCopiesMax = kelvaro::config::kCopiesBounds.Max;
-constexpr int kPortMin = kelvaro::config::kPortBounds.Min;
-constexpr int kPortMax = kelvaro::config::kPortBounds.Max;
-// The wizard's port: what it lets through to the summary (its arrows stay inside).
-constexpr int kWizardPortMin = 1;
-constexpr int kWizardPortMax = 65000;
-// The number fields' arrows step inside these bounds; outside them the Additional Settings page
-// warns of the image distance (pt) and the label's font size (pt), and so does the review.
-constexpr double kImageDistanceMin = 0;
-constexpr double kImageDistanceMax = 10000;
-constexpr double kWizardImageDistanceMax = 1000;
-constexpr double kTrimWidthMin = 0;
-constexpr int kDensityMin = 0;
-constexpr int kDensityMax = 200;
-constexpr int kLabelSizeMin = 0;
-constexpr int kLabelSizeMax = 100;
-constexpr int kPositionMin = 0;
-constexpr int kPositionMax = 100;
-
 // Where a warning is corrected.
 enum class eWarningPage { Printer, Paper, Dicom, Extra };
 

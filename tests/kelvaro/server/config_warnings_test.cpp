@@ -193,6 +193,38 @@ TEST_F(FileWarnings, EveryWarningOfAConfigurationInPageOrder) {
   EXPECT_TRUE(ConfigurationWarnings(c, "").empty()) << "the defaults warn of nothing";
 }
 
+// An image distance or font size outside the range the arrows keep to is warned of, the STANDARD
+// layout's first, as the Additional Settings page shows it; the ends themselves are usual, and the
+// label's position is never warned of.
+TEST(ConfigurationWarnings, UnusualNumbersOfTheAdditionalSettingsPage) {
+  const struct {
+    double distance;
+    int size;
+    int position;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {0, 0, 0, {}},
+      {10000, 100, 500, {}},
+      {10000.01, 12, 20, {"ImageDistance: the image distance 10000.01 is outside 0 to 10000."}},
+      {-0.5, 101, -7,
+       {"ImageDistance: the image distance -0.5 is outside 0 to 10000.",
+        "LabelSize: the font size 101 is outside 0 to 100."}},
+      {14.17, -1, 20, {"LabelSize: the font size -1 is outside 0 to 100."}},
+  };
+  for (const auto& k : cases) {
+    sConfiguration c;
+    c.Layout.ImageDistance = k.distance;
+    c.LabelSize = k.size;
+    c.PositionX = c.PositionY = k.position;
+    std::vector<std::string> texts;
+    for (const sConfigWarning& w : ConfigurationWarnings(c, "")) {
+      texts.push_back(w.Text);
+      EXPECT_EQ(w.Page, eWarningPage::Extra) << w.Text;
+    }
+    EXPECT_EQ(texts, k.expected) << k.distance << " " << k.size;
+  }
+}
+
 TEST(AETitleClashWarning, TheServerAndTheOtherPrinters) {
   sConfiguration c;
   sPrinter p;
