@@ -64,6 +64,12 @@ std::string WarningSentence(const std::string& warning);
 std::vector<sConfigWarning> ConfigurationWarnings(const sConfiguration& configuration,
                                                   const std::string& configFolder);
 
+// The warnings of a configuration before and after a change, each as ConfigurationWarnings gives
+// them. What a printer entry or header bitmap warns of on its own (its AE title, address, queue and
+// files) is found once for an entry that is the same, at the same place, before and after.
+void ChangeWarnings(const sConfiguration& before, const sConfiguration& after, const std::string& configFolder,
+                    std::vector<sConfigWarning>& beforeWarnings, std::vector<sConfigWarning>& afterWarnings);
+
 // The warnings' texts one a line (no line end after the last), as the review before a save shows
 // them.
 std::string WarningLines(const std::vector<sConfigWarning>& warnings);

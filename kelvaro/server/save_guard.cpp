@@ -97,10 +97,12 @@ std::string WarningKey(const sConfigWarning& warning) {
 
 std::vector<std::string> NewWarnings(const sConfiguration& before, const sConfiguration& after,
                                      const std::string& configFolder) {
+  std::vector<sConfigWarning> beforeWarnings, afterWarnings;
+  ChangeWarnings(before, after, configFolder, beforeWarnings, afterWarnings);
   std::multiset<std::string> old;
-  for (const sConfigWarning& w : ConfigurationWarnings(before, configFolder)) old.insert(WarningKey(w));
+  for (const sConfigWarning& w : beforeWarnings) old.insert(WarningKey(w));
   std::vector<std::string> added;
-  for (const sConfigWarning& w : ConfigurationWarnings(after, configFolder)) {
+  for (const sConfigWarning& w : afterWarnings) {
     const auto found = old.find(WarningKey(w));
     if (found != old.end()) {
       old.erase(found);

@@ -196,6 +196,52 @@ TEST_F(FileWarnings, EveryWarningOfAConfigurationInPageOrder) {
 // An image distance or font size outside the range the arrows keep to is warned of, the STANDARD
 // layout's first, as the Additional Settings page shows it; the ends themselves are usual, and the
 // label's position is never warned of.
+// The warnings before and after a change, found together, are those each configuration gives on
+// its own: an entry that is the same at the same place is not looked at again, one that changed,
+// moved or is new is.
+TEST_F(FileWarnings, ChangeWarningsAreThoseOfEachConfiguration) {
+  const std::string folder = dir.path() + "/";
+  sConfiguration before;
+  for (const char* title : {"LASER1", "LASER2", "LASER RADIOLOGY FLOOR2", "LASER1 "}) {
+    sPrinter p;
+    p.PrinterAETitle = title;
+    p.PrinterAddress = std::string(title) == "LASER2" ? "10.1.2" : "printhost";
+    p.PrinterQueue = std::string(title) == "LASER1" ? "" : "lp";
+    p.UseGrayGraduation = true;
+    p.GrayGraduationFile = std::string(title) == "LASER2" ? "curves/gray.grd" : "curves/none.grd";
+    before.Printers.AddTail(p);
+  }
+  before.Headers.AddTail(sHeader{"LOGO", "/srv/morvida/none.bmp"});
+  before.Headers.AddTail(sHeader{"MARK", dir / "curves/gray.grd"});
+
+  const std::vector<std::pair<const char*, void (*)(sConfiguration&)>> changes = {
+      {"nothing", [](sConfiguration&) {}},
+      {"an address", [](sConfiguration& c) { c.Printers.GetAt(1).PrinterAddress = "printhost"; }},
+      {"a file", [](sConfiguration& c) { c.Printers.GetAt(1).GrayGraduationFile = "curves/gone.grd"; }},
+      {"the first printer removed", [](sConfiguration& c) { c.Printers.RemoveAt(0); }},
+      {"a printer added", [](sConfiguration& c) { c.Printers.AddTail(c.Printers.GetAt(2)); }},
+      {"a shared title", [](sConfiguration& c) { c.Printers.GetAt(1).PrinterAETitle = "LASER1"; }},
+      {"the server's title", [](sConfiguration& c) { c.ServerAETitle = "LASER2"; }},
+      {"a header's file", [](sConfiguration& c) { c.Headers.GetAt(1).IncludeFile = "/srv/morvida/none.bmp"; }},
+      {"a header removed", [](sConfiguration& c) { c.Headers.RemoveAt(0); }},
+      {"every printer removed", [](sConfiguration& c) { c.Printers.RemoveAll(); }},
+  };
+  for (const auto& [what, change] : changes) {
+    sConfiguration after = before;
+    change(after);
+    std::vector<sConfigWarning> beforeWarnings, afterWarnings;
+    ChangeWarnings(before, after, folder, beforeWarnings, afterWarnings);
+    const auto texts = [](const std::vector<sConfigWarning>& warnings) {
+      std::vector<std::string> t;
+      for (const sConfigWarning& w : warnings) t.push_back(std::to_string(static_cast<int>(w.Page)) + " " + w.Text);
+      return t;
+    };
+    EXPECT_EQ(texts(beforeWarnings), texts(ConfigurationWarnings(before, folder))) << what;
+    EXPECT_EQ(texts(afterWarnings), texts(ConfigurationWarnings(after, folder))) << what;
+    if (std::string(what) != "nothing") EXPECT_NE(texts(afterWarnings), texts(beforeWarnings)) << what;
+  }
+}
+
 TEST(ConfigurationWarnings, UnusualNumbersOfTheAdditionalSettingsPage) {
   const struct {
     double distance;
