@@ -14,8 +14,9 @@ run_pkgs=(fonts-liberation2 rlpr libdcmtk17 libpng16-16 qt6-image-formats-plugin
 # scripts/install-check.sh: a fresh Debian root to install the package into.
 install_check_pkgs=(debootstrap)
 # scripts/screen-reader.sh: a real screen reader (its debug log records what it speaks) on a
-# virtual display, and real key presses.
-screen_reader_pkgs=(xvfb xauth dbus at-spi2-core orca xdotool)
+# virtual display with a window manager (which gives the focus back to a window when its dialog
+# closes), and real key presses.
+screen_reader_pkgs=(xvfb xauth x11-utils dbus at-spi2-core orca xdotool openbox)
 
 case "${1:-build}" in
   build) wanted=("${build_pkgs[@]}") ;;

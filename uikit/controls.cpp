@@ -50,6 +50,33 @@ void DrawFocusFrame(const QRect& r, const QPalette& palette, QPainter& painter) 
 
 namespace {
 
+// The label relations a screen reader follows: a static text is the label of the controls it
+// names (Dialog::ControlsLabelledBy), and a field is labelled by the static text whose text is its
+// name. Without them a screen reader reads every label of three words or more, once more, each
+// time a page or dialog comes up, as text that belongs to nothing.
+using Relations = QList<QPair<QAccessibleInterface*, QAccessible::Relation>>;
+
+const Dialog* OwningDialog(const QWidget* w) {
+  for (const QWidget* p = w->parentWidget(); p; p = p->parentWidget())
+    if (const auto* d = qobject_cast<const Dialog*>(p)) return d;
+  return nullptr;
+}
+
+void AddLabelRelations(const QWidget* w, QAccessible::Relation match, Relations& relations) {
+  const Dialog* dialog = OwningDialog(w);
+  if (!dialog) return;
+  if ((match & QAccessible::Labelled) && qobject_cast<const StaticText*>(w)) {
+    for (QWidget* named : dialog->ControlsLabelledBy(*w))
+      if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(named))
+        relations.append({iface, QAccessible::Labelled});
+  }
+  if (match & QAccessible::Label) {
+    if (QWidget* label = dialog->LabelOf(*w); label && qobject_cast<StaticText*>(label))
+      if (QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(label))
+        relations.append({iface, QAccessible::Label});
+  }
+}
+
 // Static texts read as text (their own, without mnemonic marks); pictures as graphics.
 class StaticTextAccessible : public QAccessibleWidget {
  public:
@@ -61,16 +88,50 @@ class StaticTextAccessible : public QAccessibleWidget {
     }
     return QAccessibleWidget::text(t);
   }
+  Relations relations(QAccessible::Relation match = QAccessible::AllRelations) const override {
+    Relations r = QAccessibleWidget::relations(match);
+    AddLabelRelations(widget(), match, r);
+    return r;
+  }
 };
 
 // Drop-down lists: Qt's own combo box interface on Linux gives the selected item as the name and
-// leaves naming to label relations, which our static texts do not provide. Here the name is the
-// one the template gives (the label), the value is the selected item, the popup list is the child
-// and the press / show-menu actions open it.
-class DropDownListAccessible : public QAccessibleWidget {
+// leaves naming to label relations. Here the name is the one the template gives (the label, also
+// related as such), the value and the text are the selected item, the popup list is the child and
+// the press / show-menu actions open it.
+class DropDownListAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
  public:
   explicit DropDownListAccessible(DropDownList* w) : QAccessibleWidget(w, QAccessible::ComboBox) {}
   DropDownList* list() const { return static_cast<DropDownList*>(widget()); }
+
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
+    return QAccessibleWidget::interface_cast(t);
+  }
+  // The text shown: the chosen item, which a screen reader reads as the list's value (it finds no
+  // selection of items to read it from). With the focus the text is highlighted, as selected
+  // text is, so that a screen reader says the new item when the arrow keys change it.
+  bool Highlighted() const { return widget()->hasFocus() && characterCount() > 0; }
+  void selection(int index, int* start, int* end) const override {
+    *start = 0;
+    *end = index == 0 && Highlighted() ? characterCount() : 0;
+  }
+  int selectionCount() const override { return Highlighted() ? 1 : 0; }
+  void addSelection(int, int) override {}
+  void removeSelection(int) override {}
+  void setSelection(int, int, int) override {}
+  int cursorPosition() const override { return 0; }
+  void setCursorPosition(int) override {}
+  QString text(int start, int end) const override { return list()->currentText().mid(start, end - start); }
+  int characterCount() const override { return static_cast<int>(list()->currentText().size()); }
+  QRect characterRect(int) const override { return QRect(); }
+  int offsetAtPoint(const QPoint&) const override { return -1; }
+  void scrollToSubstring(int, int) override {}
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return QString();
+  }
 
   QString text(QAccessible::Text t) const override {
     if (t == QAccessible::Value) return list()->currentText();
@@ -85,6 +146,11 @@ class DropDownListAccessible : public QAccessibleWidget {
     s.expandable = true;
     s.expanded = list()->view() && list()->view()->isVisible();
     return s;
+  }
+  Relations relations(QAccessible::Relation match = QAccessible::AllRelations) const override {
+    Relations r = QAccessibleWidget::relations(match & ~QAccessible::Relation(QAccessible::Label));
+    AddLabelRelations(widget(), match, r);
+    return r;
   }
   int childCount() const override { return list()->view() ? 1 : 0; }
   QAccessibleInterface* child(int index) const override {
@@ -188,37 +254,128 @@ class ButtonAccessible : public QAccessibleWidget {
   }
 };
 
-// A number field with arrows as a spin box: its text (read and edited as a line edit's), its
-// number as value, its range, and increase / decrease actions that step the arrows, as the Up and
-// Down keys do. A value an assistive tool sets is typed into the field, as the user would.
-class SpinFieldAccessible : public QAccessibleWidget,
-                            public QAccessibleValueInterface,
-                            public QAccessibleTextInterface,
-                            public QAccessibleEditableTextInterface {
+// Single-line edits. Qt's own interface gives screen readers text attribute runs of no length, so
+// that a screen reader that reads a field by its runs drops the last character of the value (and
+// all of a one-character value: Copies "1", Input "0"). Here the one run is the whole text; the
+// rest is what Qt's interface offers: the text (none for a password), selection and caret, edits,
+// and the label relations.
+class LineEditAccessible : public QAccessibleWidget,
+                           public QAccessibleTextInterface,
+                           public QAccessibleEditableTextInterface {
  public:
-  explicit SpinFieldAccessible(SpinField* w) : QAccessibleWidget(w, QAccessible::SpinBox) {
+  explicit LineEditAccessible(QLineEdit* w, QAccessible::Role role = QAccessible::EditableText)
+      : QAccessibleWidget(w, role) {
     addControllingSignal(QStringLiteral("textChanged(QString)"));
+    addControllingSignal(QStringLiteral("returnPressed()"));
   }
-  SpinField* field() const { return static_cast<SpinField*>(widget()); }
+  QLineEdit* edit() const { return static_cast<QLineEdit*>(widget()); }
+  bool Shown() const { return edit()->echoMode() == QLineEdit::Normal; }
 
   void* interface_cast(QAccessible::InterfaceType t) override {
-    if (t == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
     if (t == QAccessible::TextInterface) return static_cast<QAccessibleTextInterface*>(this);
     if (t == QAccessible::EditableTextInterface) return static_cast<QAccessibleEditableTextInterface*>(this);
     return QAccessibleWidget::interface_cast(t);
   }
   QString text(QAccessible::Text t) const override {
-    if (t == QAccessible::Value) return field()->text();
-    return QAccessibleWidget::text(t);
+    if (t == QAccessible::Value) {
+      if (Shown()) return edit()->text();
+      if (edit()->echoMode() != QLineEdit::NoEcho) return QString(edit()->text().size(), QChar('*'));
+      return QString();
+    }
+    QString s = QAccessibleWidget::text(t);
+    if (s.isEmpty() && t == QAccessible::Description) s = edit()->placeholderText();
+    return s;
+  }
+  void setText(QAccessible::Text t, const QString& text) override {
+    if (t != QAccessible::Value) return QAccessibleWidget::setText(t, text);
+    if (!edit()->isEnabled() || edit()->isReadOnly()) return;
+    edit()->setText(text);
   }
   QAccessible::State state() const override {
     QAccessible::State s = QAccessibleWidget::state();
-    s.editable = !field()->isReadOnly();
-    s.readOnly = field()->isReadOnly();
+    s.editable = !edit()->isReadOnly();
+    s.readOnly = edit()->isReadOnly();
+    s.selectableText = true;
+    if (!Shown()) s.passwordEdit = true;
     return s;
   }
+  Relations relations(QAccessible::Relation match = QAccessible::AllRelations) const override {
+    Relations r = QAccessibleWidget::relations(match & ~QAccessible::Relation(QAccessible::Label));
+    AddLabelRelations(widget(), match, r);
+    return r;
+  }
+
+  // Text
+  void selection(int index, int* start, int* end) const override {
+    *start = *end = 0;
+    if (index != 0 || !edit()->hasSelectedText()) return;
+    *start = edit()->selectionStart();
+    *end = edit()->selectionEnd();
+  }
+  int selectionCount() const override { return edit()->hasSelectedText() ? 1 : 0; }
+  void addSelection(int start, int end) override { setSelection(0, start, end); }
+  void removeSelection(int) override { edit()->deselect(); }
+  void setSelection(int, int start, int end) override { edit()->setSelection(start, end - start); }
+  int cursorPosition() const override { return edit()->cursorPosition(); }
+  void setCursorPosition(int position) override { edit()->setCursorPosition(position); }
+  QString text(int start, int end) const override {
+    if (!Shown() || start > end) return QString();
+    return edit()->text().mid(start, end - start);
+  }
+  int characterCount() const override { return static_cast<int>(edit()->text().size()); }
+  // The character's box on the screen, for a text that is not scrolled within the field.
+  QRect characterRect(int offset) const override {
+    const QString t = edit()->displayText();
+    if (offset < 0 || offset >= t.size()) return QRect();
+    QStyleOptionFrame option;
+    option.initFrom(edit());
+    QRect contents = edit()->style()->subElementRect(QStyle::SE_LineEditContents, &option, edit());
+    contents = contents.marginsRemoved(edit()->textMargins());
+    const QFontMetrics fm(edit()->font());
+    constexpr int kMargin = 2;  // between the contents and the text, as the field draws it
+    const int x = contents.left() + kMargin + fm.horizontalAdvance(t.left(offset));
+    const int y = contents.top() + (contents.height() - fm.height()) / 2;
+    const QRect r(x, y, fm.horizontalAdvance(t.at(offset)), fm.height());
+    return QRect(edit()->mapToGlobal(r.topLeft()), r.size());
+  }
+  int offsetAtPoint(const QPoint& point) const override {
+    return edit()->cursorPositionAt(edit()->mapFromGlobal(point));
+  }
+  void scrollToSubstring(int start, int end) override {
+    edit()->setCursorPosition(end);
+    edit()->setCursorPosition(start);
+  }
+  QString attributes(int, int* start, int* end) const override {
+    *start = 0;
+    *end = characterCount();
+    return QString();
+  }
+
+  // Editable text: what a tool writes is an edit of the field.
+  void deleteText(int start, int end) override { replaceText(start, end, QString()); }
+  void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
+  void replaceText(int start, int end, const QString& text) override {
+    if (!edit()->isEnabled() || edit()->isReadOnly()) return;
+    QString now = edit()->text();
+    now.replace(start, end - start, text);
+    edit()->setText(now);
+  }
+};
+
+// A number field with arrows as a spin box: its text (read and edited as a line edit's), its
+// number as value, its range, and increase / decrease actions that step the arrows, as the Up and
+// Down keys do. A value an assistive tool sets is typed into the field, as the user would.
+class SpinFieldAccessible : public LineEditAccessible, public QAccessibleValueInterface {
+ public:
+  explicit SpinFieldAccessible(SpinField* w) : LineEditAccessible(w, QAccessible::SpinBox) {}
+  SpinField* field() const { return static_cast<SpinField*>(widget()); }
+
+  void* interface_cast(QAccessible::InterfaceType t) override {
+    if (t == QAccessible::ValueInterface) return static_cast<QAccessibleValueInterface*>(this);
+    return LineEditAccessible::interface_cast(t);
+  }
   QStringList actionNames() const override {
-    QStringList names = QAccessibleWidget::actionNames();
+    QStringList names = LineEditAccessible::actionNames();
     if (field()->Arrows() && field()->isEnabled()) names << increaseAction() << decreaseAction();
     return names;
   }
@@ -226,7 +383,7 @@ class SpinFieldAccessible : public QAccessibleWidget,
     UpDown* arrows = field()->Arrows();
     if (arrows && name == increaseAction()) arrows->Step(-1);
     else if (arrows && name == decreaseAction()) arrows->Step(1);
-    else QAccessibleWidget::doAction(name);
+    else LineEditAccessible::doAction(name);
   }
 
   // Value
@@ -242,47 +399,13 @@ class SpinFieldAccessible : public QAccessibleWidget,
   QVariant maximumValue() const override { return std::isnan(field()->Maximum) ? QVariant() : QVariant(field()->Maximum); }
   QVariant minimumValue() const override { return std::isnan(field()->Minimum) ? QVariant() : QVariant(field()->Minimum); }
   QVariant minimumStepSize() const override { return QVariant(); }
-
-  // Text
-  void selection(int index, int* start, int* end) const override {
-    *start = *end = 0;
-    if (index != 0 || !field()->hasSelectedText()) return;
-    *start = field()->selectionStart();
-    *end = *start + static_cast<int>(field()->selectedText().size());
-  }
-  int selectionCount() const override { return field()->hasSelectedText() ? 1 : 0; }
-  void addSelection(int start, int end) override { setSelection(0, start, end); }
-  void removeSelection(int) override { field()->deselect(); }
-  void setSelection(int, int start, int end) override { field()->setSelection(start, end - start); }
-  int cursorPosition() const override { return field()->cursorPosition(); }
-  void setCursorPosition(int position) override { field()->setCursorPosition(position); }
-  QString text(int start, int end) const override { return field()->text().mid(start, end - start); }
-  int characterCount() const override { return static_cast<int>(field()->text().size()); }
-  QRect characterRect(int) const override { return QRect(); }
-  int offsetAtPoint(const QPoint& point) const override {
-    return field()->cursorPositionAt(field()->mapFromGlobal(point));
-  }
-  void scrollToSubstring(int, int) override {}
-  QString attributes(int, int* start, int* end) const override {
-    *start = 0;
-    *end = characterCount();
-    return QString();
-  }
-
-  // Editable text: what a tool writes is an edit of the field.
-  void deleteText(int start, int end) override { replaceText(start, end, QString()); }
-  void insertText(int offset, const QString& text) override { replaceText(offset, offset, text); }
-  void replaceText(int start, int end, const QString& text) override {
-    if (!field()->isEnabled() || field()->isReadOnly()) return;
-    QString now = field()->text();
-    now.replace(start, end - start, text);
-    field()->setText(now);
-  }
 };
 
 QAccessibleInterface* ControlAccessible(const QString& className, QObject* object) {
   if (className == QLatin1String("uikit::SpinField"))
     return new SpinFieldAccessible(static_cast<SpinField*>(object));
+  if (className == QLatin1String("QLineEdit"))
+    return new LineEditAccessible(static_cast<QLineEdit*>(object));
   if (className == QLatin1String("QPushButton"))
     return new ButtonAccessible(static_cast<QAbstractButton*>(object), QAccessible::PushButton);
   if (className == QLatin1String("QCheckBox"))
@@ -295,6 +418,10 @@ QAccessibleInterface* ControlAccessible(const QString& className, QObject* objec
     return new DropDownListAccessible(static_cast<DropDownList*>(object));
   if (className == QLatin1String("uikit::PictureBox"))
     return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Graphic);
+  // The stack of a sheet's pages (and any other): a plain container. Qt's "layered pane" is said
+  // before the page each time a page comes up, as if it were a control of its own.
+  if (className == QLatin1String("QStackedWidget"))
+    return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Client);
   return nullptr;
 }
 
@@ -518,6 +645,14 @@ DropDownList::DropDownList(QWidget* parent) : QComboBox(parent) {
     const int row = rows.first().row();
     setCurrentIndex(row);
     emit activated(row);
+  });
+  // The text shown changed: a screen reader hears the new text put in (as the text it highlights,
+  // see DropDownListAccessible). Only the insertion: the removal of the old text, highlighted as
+  // well, would be read as "Selection deleted" first.
+  connect(this, &QComboBox::currentTextChanged, this, [this](const QString& now) {
+    if (now.isEmpty()) return;
+    QAccessibleTextInsertEvent changed(this, 0, now);
+    QAccessible::updateAccessibility(&changed);
   });
 }
 

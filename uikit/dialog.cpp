@@ -16,6 +16,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <optional>
 
 #include "uikit/control_factory.h"
 #include "uikit/controls.h"
@@ -86,9 +87,12 @@ void Dialog::DestroyControls() {
   radioGroups_.clear();
   radioGroupOf_.clear();
   namedBy_.clear();
+  groupLabels_.clear();
   fieldArrows_.clear();
   for (QWidget* w : controls_) delete w;
   controls_.clear();
+  for (QWidget* box : radioBoxes_) delete box;
+  radioBoxes_.clear();
   byId_.clear();
   created_ = false;
 }
@@ -236,7 +240,8 @@ bool Dialog::eventFilter(QObject* watched, QEvent* e) {
   return true;
 }
 
-std::string Dialog::GroupNameFromTemplate(const std::vector<int>& radioIds) const {
+std::string Dialog::GroupNameFromTemplate(const std::vector<int>& radioIds, int* labelIndex) const {
+  if (labelIndex) *labelIndex = -1;
   if (radioIds.empty()) return std::string();
   const ControlTemplate* first = template_.Find(radioIds.front());
   if (!first) return std::string();
@@ -250,6 +255,7 @@ std::string Dialog::GroupNameFromTemplate(const std::vector<int>& radioIds) cons
   std::string name;
   if (label) {
     name = StripMnemonics(label->text);
+    if (labelIndex) *labelIndex = static_cast<int>(label - template_.controls.data());
   } else {
     // The smallest group box around every button of the group.
     const ControlTemplate* box = nullptr;
@@ -280,8 +286,11 @@ void Dialog::BoxRadioGroups() {
       area = area.united(b->geometry());
     }
     auto named = radioGroupNames_.find(ids.front());
-    const std::string name = named != radioGroupNames_.end() ? named->second : GroupNameFromTemplate(ids);
+    int label = -1;
+    const std::string name = named != radioGroupNames_.end() ? named->second : GroupNameFromTemplate(ids, &label);
     auto* box = new RadioGroupBox(QString::fromStdString(name), this);
+    radioBoxes_.push_back(box);
+    if (label >= 0 && static_cast<size_t>(label) < controls_.size()) groupLabels_[box] = controls_[label];
     box->setGeometry(area);
     for (QAbstractButton* b : buttons) {
       const QRect r = b->geometry().translated(-area.topLeft());
@@ -301,6 +310,33 @@ void Dialog::ChainTabOrder() {
     if (previous) QWidget::setTabOrder(previous, w);
     previous = w;
   }
+}
+
+std::vector<QWidget*> Dialog::ControlsLabelledBy(const QWidget& label) const {
+  std::vector<QWidget*> named;
+  const auto at = std::find(controls_.begin(), controls_.end(), &label);
+  if (at == controls_.end()) return named;
+  const auto [first, last] = namedBy_.equal_range(static_cast<size_t>(at - controls_.begin()));
+  for (auto it = first; it != last; ++it)
+    if (LabelOf(*controls_[it->second]) == &label) named.push_back(controls_[it->second]);
+  for (const auto& [box, by] : groupLabels_)
+    if (by == &label) named.push_back(box);
+  return named;
+}
+
+QWidget* Dialog::LabelOf(const QWidget& field) const {
+  const auto at = std::find(controls_.begin(), controls_.end(), &field);
+  if (at == controls_.end()) return nullptr;
+  const size_t index = static_cast<size_t>(at - controls_.begin());
+  for (const auto& [label, named] : namedBy_) {
+    if (named != index) continue;
+    QWidget* w = controls_[label];
+    const auto* text = qobject_cast<const StaticText*>(w);
+    if (!text) return nullptr;
+    const QString name = QString::fromStdString(StripMnemonics(text->Text().toStdString()));
+    return field.accessibleName() == name ? w : nullptr;
+  }
+  return nullptr;
 }
 
 std::string Dialog::RadioGroupName(int radioId) const {
@@ -512,6 +548,8 @@ void Dialog::HandleContextMenu(QWidget* source, const QPoint& globalPos, bool ke
   if (control) id = control->objectName().toInt();
   QPoint at = globalPos;
   if (keyboard) at = control ? KeyboardMenuPoint(*control) : QPoint(-1, -1);
+  std::optional<MenuFromKeyboard> fromKeyboard;
+  if (keyboard) fromKeyboard.emplace();
   Dispatch(Notify::ContextMenu, id, 0, at);
 }
 
@@ -639,6 +677,9 @@ void Dialog::SetControlText(int id, const QString& text) {
   QWidget* w = Control(id);
   if (!w) return;
   if (auto* e = qobject_cast<QLineEdit*>(w)) {
+    // The same text again is no change: rewriting it would tell a screen reader that it was
+    // replaced (read out again in a field that has the focus) and lose the caret and selection.
+    if (e->text() == text) return;
     writingText_ = true;
     e->setText(text);
     writingText_ = false;
@@ -646,7 +687,7 @@ void Dialog::SetControlText(int id, const QString& text) {
   } else if (auto* e = qobject_cast<QPlainTextEdit*>(w)) {
     QString t = text;
     t.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
-    e->setPlainText(t);
+    if (e->toPlainText() != t) e->setPlainText(t);
   } else if (auto* s = qobject_cast<StaticText*>(w)) {
     RenameFieldsNamedBy(*w, s->Text(), text);
     s->SetText(text);

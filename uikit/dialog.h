@@ -236,6 +236,12 @@ class Dialog : public QDialog {
   std::string RadioGroupName(int radioId) const;  // the name its container has, "" when none
   std::vector<int> RadioGroupIds(int firstId) const;  // radio ids of the group starting there
 
+  // The label relations screen readers get: the controls a static text names now (the fields whose
+  // name is still its text, and the radio groups named after it), and the static text that names
+  // a field (nullptr when its name is another now).
+  std::vector<QWidget*> ControlsLabelledBy(const QWidget& label) const;
+  QWidget* LabelOf(const QWidget& field) const;
+
   // Builds the controls (DoModal/Create do it); exposed for the sheet and the gallery.
   void BuildControls();
 
@@ -285,7 +291,11 @@ class Dialog : public QDialog {
   std::map<int, QString> tooltips_;             // survive rebuilding
   std::map<int, std::string> marks_;            // MarkField; survive rebuilding
   std::map<int, std::string> radioGroupNames_;  // NameRadioGroup
-  std::string GroupNameFromTemplate(const std::vector<int>& radioIds) const;
+  // The group's name from the template; `label` receives the index of the static text it came
+  // from (-1 when it came from a group box or there is none).
+  std::string GroupNameFromTemplate(const std::vector<int>& radioIds, int* label = nullptr) const;
+  std::map<QWidget*, QWidget*> groupLabels_;    // RadioGroupBox -> the static text naming it
+  std::vector<QWidget*> radioBoxes_;            // the RadioGroupBoxes, gone with their controls
   void BoxRadioGroups();                        // each radio group into its RadioGroupBox
   void ChainTabOrder();                         // the focus chain in template order
   std::map<int, Bounds> bounds_;                // FieldBounds

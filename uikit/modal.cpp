@@ -1,6 +1,8 @@
 #include "uikit/modal.h"
 
+#include <QApplication>
 #include <QDialog>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QPointer>
 #include <QTimer>
@@ -11,7 +13,12 @@ namespace uikit {
 
 namespace {
 ModalHook* hook = nullptr;
+bool menuFromKeyboard = false;
 }  // namespace
+
+MenuFromKeyboard::MenuFromKeyboard() : before_(menuFromKeyboard) { menuFromKeyboard = true; }
+MenuFromKeyboard::~MenuFromKeyboard() { menuFromKeyboard = before_; }
+bool MenuFromKeyboard::Now() { return menuFromKeyboard; }
 
 void SetModalHook(ModalHook* h) { hook = h; }
 ModalHook* CurrentModalHook() { return hook; }
@@ -40,6 +47,12 @@ int RunMenu(const PopupMenu& menu, const QPoint& globalPos) {
     return hook->Menu(shown);
   }
   QMenu* m = menu.MakeQMenu(nullptr);
+  if (menuFromKeyboard) {
+    QTimer::singleShot(0, m, [m] {
+      QKeyEvent down(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier);
+      QApplication::sendEvent(m, &down);
+    });
+  }
   QAction* chosen = m->exec(globalPos);
   int command = chosen ? chosen->data().toInt() : 0;
   delete m;

@@ -48,8 +48,21 @@ class ModalHook {
 
 // Runs a dialog modally through the seam; returns its result code.
 int RunModal(QDialog& dialog);
-// Shows a context menu through the seam; returns the chosen command id or 0.
+// Shows a context menu through the seam; returns the chosen command id or 0. A menu asked for
+// from the keyboard (while a MenuFromKeyboard lives) opens with its first usable item current, as
+// the Down key would make it, so that a screen reader says it at once.
 int RunMenu(const PopupMenu& menu, const QPoint& globalPos);
+class MenuFromKeyboard {
+ public:
+  MenuFromKeyboard();
+  ~MenuFromKeyboard();
+  MenuFromKeyboard(const MenuFromKeyboard&) = delete;
+  MenuFromKeyboard& operator=(const MenuFromKeyboard&) = delete;
+  static bool Now();
+
+ private:
+  bool before_;
+};
 
 void SetModalHook(ModalHook* hook);   // not owned; nullptr: real runs
 ModalHook* CurrentModalHook();

@@ -259,6 +259,11 @@ bool PropertySheet::Activate(int index) {
   return true;
 }
 
+void PropertySheet::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (wizard_) KeepFocusInSight();
+}
+
 void PropertySheet::KeepFocusInSight() {
   if (!isVisible()) return;
   // A wizard's Finish page: Finish holds the focus, so that Enter finishes.

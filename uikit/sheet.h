@@ -140,6 +140,9 @@ class PropertySheet : public QDialog {
   void reject() override;   // Esc, the close box
   void accept() override;   // Enter on the default button: OK (Next/Finish in a wizard)
   void keyPressEvent(QKeyEvent* e) override;
+  // A wizard opens with the focus on its page's first control (else its default button), where
+  // a keyboard or screen reader user starts.
+  void showEvent(QShowEvent* e) override;
 
  private:
   void Build();

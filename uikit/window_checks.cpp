@@ -4,6 +4,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QButtonGroup>
+#include <QGroupBox>
 #include <QImage>
 #include <QRadioButton>
 #include <QTest>
@@ -84,6 +85,76 @@ int FocusMarkWidth(const QImage& focused, const QImage& unfocused, QRgb highligh
   return std::min({run(cx, top, 0, 1), run(cx, bottom, 0, -1), run(left, cy, 1, 0), run(right, cy, -1, 0)});
 }
 
+// The controls the Tab key reaches from the focused one until the focus comes back (at most
+// 2 * expected + 3 presses), in the order they had the focus.
+std::vector<QWidget*> WalkWithTab(QWidget& window, size_t expected, std::vector<std::string>& problems) {
+  std::vector<QWidget*> order;
+  std::set<QWidget*> seen;
+  for (size_t step = 0; step <= 2 * expected + 2; ++step) {
+    QWidget* now = QApplication::focusWidget();
+    if (!now || !window.isAncestorOf(now)) {
+      problems.push_back("the focus left the window after " + std::to_string(order.size()) + " controls");
+      break;
+    }
+    if (seen.count(now)) break;
+    seen.insert(now);
+    order.push_back(now);
+    QTest::keyClick(now, Qt::Key_Tab);
+    QApplication::processEvents();
+  }
+  return order;
+}
+
+// Makes the window active and puts the focus on the first control of its focus chain; returns
+// the controls Tab should reach (shown, enabled, taking the focus by Tab).
+std::vector<QWidget*> StartWalk(QWidget& window, std::vector<std::string>& problems) {
+  window.activateWindow();
+  QApplication::setActiveWindow(&window);
+  QApplication::processEvents();
+  std::vector<QWidget*> expected;
+  for (QWidget* w : window.findChildren<QWidget*>())
+    if (TakesTabFocus(*w, window)) expected.push_back(w);
+  if (expected.empty()) return expected;
+  // The first control of the focus chain: where Tab goes from the window itself.
+  QWidget* first = window.nextInFocusChain();
+  while (first != &window && !TakesTabFocus(*first, window)) first = first->nextInFocusChain();
+  if (first == &window) first = expected.front();
+  first->setFocus(Qt::TabFocusReason);
+  QApplication::processEvents();
+  if (QApplication::focusWidget() != first) problems.push_back(Who(*first) + ": does not take the focus");
+  return expected;
+}
+
+// The reading order of two controls of one block: rows from top to bottom, and within a row (what
+// overlaps vertically) from left to right. True when `a` is read before `b`.
+bool ReadBefore(const QRect& a, const QRect& b, int tolerance) {
+  const bool above = a.bottom() <= b.top() + tolerance;
+  const bool below = b.bottom() <= a.top() + tolerance;
+  if (above || below) return above;
+  return a.right() <= b.left() + tolerance;  // the same row
+}
+
+// The same for a block read column by column (a form of two columns of fields, filled down the
+// first and then down the second): `a` lies in a column left of `b`'s, or above it in the same one.
+bool ReadBeforeInColumns(const QRect& a, const QRect& b, int tolerance) {
+  const bool left = a.right() <= b.left() + tolerance;
+  const bool right = b.right() <= a.left() + tolerance;
+  if (left || right) return left;
+  return a.bottom() <= b.top() + tolerance;  // the same column
+}
+
+// Of two blocks (group boxes, or controls outside them): true when `a` is read before `b` for
+// certain, as it lies above `b` in the same column or left of it in the same row. Blocks that
+// share neither are read in rows or in columns alike (a page of two columns of group boxes may be
+// read down each column).
+bool BlockReadBefore(const QRect& a, const QRect& b, int tolerance) {
+  const bool sameColumn = a.left() < b.right() - tolerance && b.left() < a.right() - tolerance;
+  const bool sameRow = a.top() < b.bottom() - tolerance && b.top() < a.bottom() - tolerance;
+  if (sameColumn && a.bottom() <= b.top() + tolerance) return true;
+  if (sameRow && a.right() <= b.left() + tolerance) return true;
+  return false;
+}
+
 }  // namespace
 
 std::vector<std::string> AccessibilityProblems(QWidget& window) {
@@ -100,6 +171,17 @@ std::vector<std::string> AccessibilityProblems(QWidget& window) {
     const QString name = iface->text(QAccessible::Name);
     if (qobject_cast<QRadioButton*>(w) && iface->role() != QAccessible::RadioButton)
       problems.push_back(Who(*w) + ": a radio button with role " + std::to_string(iface->role()));
+    // A screen reader counts a radio button's position ("2 of 3") among what its container holds.
+    if (auto* radio = qobject_cast<QRadioButton*>(w); radio && radio->group()) {
+      QAccessibleInterface* container = iface->parent();
+      bool alone = container != nullptr;
+      for (int i = 0; alone && i < container->childCount(); ++i) {
+        QAccessibleInterface* sibling = container->child(i);
+        auto* b = sibling ? qobject_cast<QAbstractButton*>(sibling->object()) : nullptr;
+        alone = b && b->group() == radio->group();
+      }
+      if (!alone) problems.push_back(Who(*w) + ": its container holds more than the buttons of its group");
+    }
     if ((w->focusPolicy() & Qt::TabFocus) && name.trimmed().isEmpty())
       problems.push_back(Who(*w) + ": takes the focus but has no name");
     if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->text().isEmpty()) {
@@ -114,38 +196,13 @@ std::vector<std::string> AccessibilityProblems(QWidget& window) {
 
 std::vector<std::string> KeyboardWalkProblems(QWidget& window, std::vector<std::string>* reached) {
   std::vector<std::string> problems;
-  window.activateWindow();
-  QApplication::setActiveWindow(&window);
-  QApplication::processEvents();
-
-  std::vector<QWidget*> expected;
-  for (QWidget* w : window.findChildren<QWidget*>())
-    if (TakesTabFocus(*w, window)) expected.push_back(w);
+  const std::vector<QWidget*> expected = StartWalk(window, problems);
   if (expected.empty()) return problems;
 
-  // The first control of the focus chain: where Tab goes from the window itself.
-  QWidget* first = window.nextInFocusChain();
-  while (first != &window && !TakesTabFocus(*first, window)) first = first->nextInFocusChain();
-  if (first == &window) first = expected.front();
-  first->setFocus(Qt::TabFocusReason);
-  QApplication::processEvents();
-  if (QApplication::focusWidget() != first) problems.push_back(Who(*first) + ": does not take the focus");
-
-  std::vector<QWidget*> order;
-  std::set<QWidget*> seen;
-  for (size_t step = 0; step <= 2 * expected.size() + 2; ++step) {
-    QWidget* now = QApplication::focusWidget();
-    if (!now || !window.isAncestorOf(now)) {
-      problems.push_back("the focus left the window after " + std::to_string(order.size()) + " controls");
-      break;
-    }
-    if (seen.count(now)) break;
-    seen.insert(now);
-    order.push_back(now);
-    if (reached) reached->push_back(Who(*now));
-    QTest::keyClick(now, Qt::Key_Tab);
-    QApplication::processEvents();
-  }
+  std::vector<QWidget*> order = WalkWithTab(window, expected.size(), problems);
+  const std::set<QWidget*> seen(order.begin(), order.end());
+  if (reached)
+    for (QWidget* w : order) reached->push_back(Who(*w));
 
   // The focus must show: a frame at least kFocusFrameWidth pixels wide in the highlight colour
   // that goes once the focus moved on.
@@ -205,6 +262,86 @@ std::vector<std::string> KeyboardWalkProblems(QWidget& window, std::vector<std::
     if (it != lastIndex.end() && index < it->second)
       problems.push_back(Who(*w) + ": reached after a control that follows it in the template");
     lastIndex[dialog] = index;
+  }
+  return problems;
+}
+
+}  // namespace uikit
+
+namespace uikit {
+
+std::vector<std::string> ReadingOrderProblems(QWidget& window, const std::vector<int>& skip) {
+  std::vector<std::string> problems;
+  const std::vector<QWidget*> expected = StartWalk(window, problems);
+  if (expected.empty()) return problems;
+  const std::vector<QWidget*> order = WalkWithTab(window, expected.size(), problems);
+  const int tolerance = 2;  // logical pixels that neighbours may overlap by
+
+  // Per dialog or page: its group boxes (the blocks) and the controls it reached, in order.
+  std::map<const Dialog*, std::vector<QWidget*>> reached;
+  for (QWidget* w : order) {
+    const Dialog* dialog = nullptr;
+    int index = 0;
+    if (!TemplatePlace(w, dialog, index)) continue;
+    if (std::find(skip.begin(), skip.end(), dialog->TemplateId()) != skip.end()) continue;
+    reached[dialog].push_back(w);
+  }
+  for (const auto& [dialog, controls] : reached) {
+    std::vector<QRect> blocks;
+    for (QWidget* c : dialog->Controls())
+      if (qobject_cast<QGroupBox*>(c) && !qobject_cast<RadioGroupBox*>(c) && c->isVisibleTo(dialog))
+        blocks.push_back(c->geometry());
+    auto place = [&](QWidget* w) { return QRect(w->mapTo(dialog, QPoint(0, 0)), w->size()); };
+    // The outermost group box a control lies in (its centre), else the control itself.
+    auto block = [&](const QRect& r) {
+      QRect found;
+      for (const QRect& b : blocks)
+        if (b.contains(r.center()) && (found.isNull() || b.contains(found))) found = b;
+      return found.isNull() ? r : found;
+    };
+    // A group box is read in rows, or in columns when its walk follows columns throughout.
+    std::vector<QRect> inColumns;
+    for (const QRect& b : blocks) {
+      std::vector<QRect> inside;
+      for (QWidget* w : controls)
+        if (block(place(w)) == b) inside.push_back(place(w));
+      auto follows = [&](bool (*readBefore)(const QRect&, const QRect&, int)) {
+        for (size_t i = 1; i < inside.size(); ++i)
+          if (readBefore(inside[i], inside[i - 1], tolerance)) return false;
+        return true;
+      };
+      if (!follows(ReadBefore) && follows(ReadBeforeInColumns)) inColumns.push_back(b);
+    }
+    auto readBefore = [&](QWidget* a, QWidget* b) {
+      const QRect ra = place(a), rb = place(b), ba = block(ra), bb = block(rb);
+      if (ba != bb) return BlockReadBefore(ba, bb, tolerance);
+      const bool columns = std::find(inColumns.begin(), inColumns.end(), ba) != inColumns.end();
+      return columns ? ReadBeforeInColumns(ra, rb, tolerance) : ReadBefore(ra, rb, tolerance);
+    };
+    // The walk goes round the window: it is read from the control seen first (the one the fewest
+    // are read before), the step back from the last to it being no fault.
+    std::vector<QWidget*> walk = controls;
+    auto before = [&](QWidget* w) {
+      return std::count_if(walk.begin(), walk.end(), [&](QWidget* o) { return o != w && readBefore(o, w); });
+    };
+    auto first = walk.begin();
+    for (auto it = walk.begin(); it != walk.end(); ++it)
+      if (before(*it) < before(*first)) first = it;
+    std::rotate(walk.begin(), first, walk.end());
+    std::vector<QRect> left;  // the blocks the walk has left
+    for (size_t i = 1; i < walk.size(); ++i) {
+      const QRect from = place(walk[i - 1]), to = place(walk[i]);
+      const QRect fromBlock = block(from), toBlock = block(to);
+      if (fromBlock != toBlock) left.push_back(fromBlock);
+      const bool back = fromBlock != toBlock && std::find(left.begin(), left.end(), toBlock) != left.end();
+      const bool wrong = readBefore(walk[i], walk[i - 1]);
+      if (back)
+        problems.push_back(Who(*walk[i]) + ": reached after " + Who(*walk[i - 1]) +
+                           ", back in a group box the walk has left");
+      else if (wrong)
+        problems.push_back(Who(*walk[i]) + ": reached after " + Who(*walk[i - 1]) +
+                           ", which it is read before");
+    }
   }
   return problems;
 }

@@ -14,6 +14,11 @@ DialogTemplate PaperSizeTemplate() {
       Edit(IDC_PSZ_TITLE, 73, 16, 94, 14),
       Static(IDC_PSZ_DESCRIPTION_LABEL, "Description", 19, 34, 51, 8, kNotify),
       Edit(IDC_PSZ_DESCRIPTION, 73, 32, 94, 14),
+      // In the tab order where they are seen: under Description.
+      Static(IDC_PSZ_HEADER_LABEL, "Header Bitmap", 19, 51, 51, 8, kNotify),
+      DropDown(IDC_PSZ_HEADER, 73, 49, 94, 41),
+      Static(IDC_PSZ_LABEL_LABEL, "Paper Label", 19, 67, 51, 8, kNotify),
+      Edit(IDC_PSZ_LABEL, 73, 65, 94, 14),
       Static(IDC_PSZ_WIDTH_LABEL, "Width (SizeX)", 19, 91, 51, 8, kNotify),
       Edit(IDC_PSZ_WIDTH, 73, 88, 40, 14, kDigitsOnly),
       Static(IDC_PSZ_HEIGHT_LABEL, "Height (SizeY)", 19, 108, 51, 8, kNotify),
@@ -34,10 +39,6 @@ DialogTemplate PaperSizeTemplate() {
       GroupBox(kNoId, "", 114, 91, 9, 9),
       GroupBox(kNoId, "", 114, 106, 9, 9),
       GroupBox(kNoId, "", 139, 76, 8, 13),
-      Static(IDC_PSZ_LABEL_LABEL, "Paper Label", 19, 67, 51, 8, kNotify),
-      Edit(IDC_PSZ_LABEL, 73, 65, 94, 14),
-      Static(IDC_PSZ_HEADER_LABEL, "Header Bitmap", 19, 51, 51, 8, kNotify),
-      DropDown(IDC_PSZ_HEADER, 73, 49, 94, 41),
   };
   return t;
 }
@@ -48,15 +49,16 @@ DialogTemplate StandardPaperSizeTemplate() {
   t.controls = {
       Static(kNoId, "Paper Size", 16, 20, 34, 8),
       DropDown(IDC_STD_SIZES, 61, 18, 100, 134),
-      DefPushButton(kIdOk, "Copy", 37, 100, 50, 14),
-      PushButton(kIdCancel, "Cancel", 91, 100, 50, 14),
-      GroupBox(kNoId, "Choose a paper size and press 'Copy'", 7, 3, 164, 91),
+      // In the tab order where they are seen: the values of the size chosen, then the buttons.
       Static(kNoId, "Width (in pt)", 16, 39, 41, 8),
       Edit(IDC_STD_WIDTH, 62, 37, 74, 14, kReadOnly),
       Static(kNoId, "Height (in pt)", 16, 56, 43, 8),
       Edit(IDC_STD_HEIGHT, 62, 54, 74, 14, kReadOnly),
       Static(kNoId, "Paper Label", 16, 74, 38, 8),
       Edit(IDC_STD_LABEL, 62, 72, 74, 14, kReadOnly),
+      DefPushButton(kIdOk, "Copy", 37, 100, 50, 14),
+      PushButton(kIdCancel, "Cancel", 91, 100, 50, 14),
+      GroupBox(kNoId, "Choose a paper size and press 'Copy'", 7, 3, 164, 91),
   };
   return t;
 }

@@ -144,6 +144,9 @@ bool CPrinterDialog::OnInitDialog() {
   SetControlText(uikit::kIdOk, QStringLiteral("Save"));
   SetControlText(uikit::kIdCancel, QStringLiteral("Cancel"));
   ApplyEnableRules();
+  // The dialog opens in its first field, where the entry is edited (not on DICOM Print, the first
+  // control in the tab order, nor on Save).
+  FocusControl(IDC_PRN_DESCRIPTION);
   return true;
 }
 

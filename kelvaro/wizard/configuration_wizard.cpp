@@ -1,6 +1,7 @@
 #include "kelvaro/wizard/configuration_wizard.h"
 
 #include <QPlainTextEdit>
+#include <QPushButton>
 #include <QTextCursor>
 
 #include "kelvaro/res/resources.h"
@@ -342,6 +343,14 @@ bool CWizPage5::OnSetActive() {
     cursor.clearSelection();
     edit->setTextCursor(cursor);
     edit->ensureCursorVisible();
+  }
+  // The focus is on Finish, outside the page: a screen reader that comes to the page hears its text
+  // and the summary with Finish, as it would not read them otherwise.
+  if (QPushButton* finish = Sheet() ? Sheet()->Button(uikit::kIdFinish) : nullptr) {
+    QString shown;
+    for (const uikit::ControlTemplate& c : Template().controls)
+      if (c.kind == uikit::Kind::Static && !c.text.empty()) shown += QString::fromStdString(c.text) + QChar('\n');
+    finish->setAccessibleDescription(shown + ControlText(IDC_WIZ5_SUMMARY));
   }
   return true;
 }

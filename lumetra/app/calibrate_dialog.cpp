@@ -12,6 +12,7 @@
 
 #include "lumetra/app/calibration_plot.h"
 #include "lumetra/app/conformance_view.h"
+#include "lumetra/app/print_target_dlg.h"
 #include "lumetra/app/scan_dialogs.h"
 #include "lumetra/calibration/measurement_file.h"
 #include "lumetra/res/calibrate_resources.h"
@@ -22,18 +23,15 @@
 
 using lumetra::CalibrationInput;
 using lumetra::CalibrationResult;
-using lumetra::kCalibrationStepLevels;
+using lumetra::kDensityRowLevels;
 using lumetra::MeasuredStep;
 
 namespace {
 
-constexpr int kRows = static_cast<int>(kCalibrationStepLevels.size());
+constexpr int kRows = static_cast<int>(kDensityRowLevels.size());
 const char* const kMeasurementFilter = "Measurement files (*.txt)|*.txt|All Files (*.*)|*.*||";
 
-std::string StepName(int level) {
-  const int percent = static_cast<int>(std::lround(level * 100.0 / 255.0));
-  return "level " + std::to_string(level) + " (" + std::to_string(percent) + " %)";
-}
+std::string RowName(int level) { return "P-value " + std::to_string(level); }
 
 bool IsBlank(const std::string& text) {
   return text.find_first_not_of(" \t") == std::string::npos;
@@ -55,10 +53,21 @@ std::vector<MeasuredStep> ReadableSteps(const sCalibrateEntries& entries) {
   for (int i = 0; i < kRows; ++i) {
     double d = 0.0;
     if (!IsBlank(entries.Densities[i]) && ReadNumber(entries.Densities[i], d) && d >= 0.0 && d <= lumetra::kMaxDensity)
-      steps.push_back(MeasuredStep{kCalibrationStepLevels[i], d});
+      steps.push_back(MeasuredStep{kDensityRowLevels[i], d});
   }
   steps.insert(steps.end(), entries.OtherSteps.begin(), entries.OtherSteps.end());
   return steps;
+}
+
+// The note on measured levels that have no row: how many, and which.
+std::string FurtherLevelsNote(const std::vector<MeasuredStep>& others) {
+  std::set<int> levels;
+  for (const MeasuredStep& s : others) levels.insert(s.level);
+  std::string list;
+  for (int level : levels) list += (list.empty() ? "" : ", ") + std::to_string(level);
+  return "the file's " + std::to_string(levels.size()) +
+         (levels.size() == 1 ? " further level (" : " further levels (") + list + ") without a row " +
+         (levels.size() == 1 ? "is" : "are") + " used too";
 }
 
 }  // namespace
@@ -83,11 +92,11 @@ sCalibrateParse ParseCalibrateEntries(const sCalibrateEntries& entries, bool wit
     }
     double d = 0.0;
     if (!ReadNumber(text, d) || d < 0.0 || d > lumetra::kMaxDensity) {
-      return fail(field, "Please enter the density of " + StepName(kCalibrationStepLevels[i]) +
+      return fail(field, "Please enter the density of " + RowName(kDensityRowLevels[i]) +
                              " as a number from 0 to " + Fixed(lumetra::kMaxDensity, 0) +
                              " (for example 1.25), or leave the field empty.");
     }
-    steps.push_back(MeasuredStep{kCalibrationStepLevels[i], d});
+    steps.push_back(MeasuredStep{kDensityRowLevels[i], d});
   }
   steps.insert(steps.end(), entries.OtherSteps.begin(), entries.OtherSteps.end());
   std::stable_sort(steps.begin(), steps.end(),
@@ -142,6 +151,7 @@ CCalibrateDlg::CCalibrateDlg(CCurve& target, QWidget* parent)
   OnClicked(lumetra::IDC_CAL_SAVE, &CCalibrateDlg::OnSave);
   OnClicked(lumetra::IDC_CAL_CONFORMANCE, &CCalibrateDlg::OnConformance);
   OnClicked(lumetra::IDC_CAL_FROM_SCAN, &CCalibrateDlg::OnFromScan);
+  OnClicked(lumetra::IDC_CAL_PRINT_TARGET, &CCalibrateDlg::OnPrintTarget);
   for (int id = lumetra::IDC_CAL_DENSITY_FIRST; id <= lumetra::IDC_CAL_DENSITY_LAST; ++id)
     OnEditChanged(id, &CCalibrateDlg::Recompute);
   for (int id : {lumetra::IDC_CAL_ILLUMINATION, lumetra::IDC_CAL_AMBIENT, lumetra::IDC_CAL_DMIN,
@@ -172,6 +182,13 @@ QWidget* CCalibrateDlg::CreateCustomControl(const uikit::ControlTemplate& c) {
 
 bool CCalibrateDlg::OnInitDialog() {
   uikit::Dialog::OnInitDialog();
+  // A row's label shows the P-value alone, under the column's heading; a screen reader says both.
+  for (int i = 0; i < kRows; ++i) {
+    if (QWidget* w = Control(lumetra::IDC_CAL_DENSITY_FIRST + i))
+      w->setAccessibleName(uikit::FromUtf8("Density of " + RowName(kDensityRowLevels[i])));
+  }
+  AddTooltip(lumetra::IDC_CAL_PRINT_TARGET,
+             "Print the target these rows follow through the print server, or save it to print elsewhere.");
   Recompute();
   return true;
 }
@@ -227,6 +244,11 @@ void CCalibrateDlg::OnLoad() {
   ShowMeasurements(file, true);
 }
 
+void CCalibrateDlg::OnPrintTarget() {
+  CPrintTargetDlg dlg(this);
+  dlg.DoModal();
+}
+
 void CCalibrateDlg::OnFromScan() {
   CFromScanDlg dlg(this);
   if (dlg.DoModal() == uikit::kIdOk) ShowMeasurements(dlg.Measurements(), false);
@@ -240,9 +262,9 @@ void CCalibrateDlg::ShowMeasurements(const lumetra::MeasurementFile& file, bool 
     e.first += s.density;
     e.second += 1;
   }
-  std::set<int> rowLevels(kCalibrationStepLevels.begin(), kCalibrationStepLevels.end());
+  std::set<int> rowLevels(kDensityRowLevels.begin(), kDensityRowLevels.end());
   for (int i = 0; i < kRows; ++i) {
-    auto it = byLevel.find(kCalibrationStepLevels[i]);
+    auto it = byLevel.find(kDensityRowLevels[i]);
     Entries.Densities[i] = it == byLevel.end()
                                ? std::string()
                                : uikit::ToUtf8(uikit::FormatReal(it->second.first / it->second.second));
@@ -364,10 +386,7 @@ void CCalibrateDlg::Recompute() {
       text += "Apply puts " + std::to_string(result_.keyPoints.size()) + " key points into " + curveName + ".";
       ShowSummary(text);
       if (!Entries.OtherSteps.empty()) {
-        std::set<int> others;
-        for (const MeasuredStep& s : Entries.OtherSteps) others.insert(s.level);
-        notes.push_back("the file's " + std::to_string(others.size()) +
-                        (others.size() == 1 ? " further level is used too" : " further levels are used too"));
+        notes.push_back(FurtherLevelsNote(Entries.OtherSteps));
       }
       if (result_.smoothingOrder > 0) {
         notes.push_back("the response is the least-squares polynomial of order " + std::to_string(result_.smoothingOrder) +

@@ -1,5 +1,6 @@
 // CCalibrateDlg: the "Calibrate" dialog (template 140). The user enters the optical densities
-// measured on the gray steps of the built-in pattern (or loads them from a measurement file),
+// measured on the patches of the printed target, one row per patch in the target's order (or
+// loads them from a measurement file, or reads them from a scan of the target),
 // the viewing conditions L0 and La and, if wanted, the densities the target should span. The
 // plot, the lines under it and the list of notes follow every change of a field; a field that
 // keeps the calibration from being computed is marked (a red background, its message as its
@@ -18,6 +19,7 @@
 #include "lumetra/calibration/calibration.h"
 #include "lumetra/calibration/measurement_file.h"
 #include "lumetra/curve/curve.h"
+#include "lumetra/res/calibrate_resources.h"
 #include "uikit/dialog.h"
 
 class CCalibrationPlot;
@@ -26,8 +28,8 @@ class QListWidget;
 // What the dialog's fields hold, as the user typed it (UTF-8). A caller may keep a copy
 // between two runs of the dialog and hand it back in.
 struct sCalibrateEntries {
-  // The density of each step of lumetra::kCalibrationStepLevels; empty: not measured.
-  std::array<std::string, lumetra::kCalibrationStepLevels.size()> Densities;
+  // The density of each patch of lumetra::kDensityRowLevels; empty: not measured.
+  std::array<std::string, lumetra::kDensityRowLevels.size()> Densities;
   std::string Illumination = "2000";  // L0, cd/m2
   std::string Ambient = "10";         // La, cd/m2
   std::string Dmin;                   // empty: the measured one
@@ -70,6 +72,7 @@ class CCalibrateDlg : public uikit::Dialog {
   void OnLoad();
   void OnSave();
   void OnFromScan();
+  void OnPrintTarget();
   // Shows the densities of a file in the rows (levels without a row kept aside); L0 and La
   // from the file when it has them, otherwise (withViewing) the defaults or (not) as typed.
   void ShowMeasurements(const lumetra::MeasurementFile& file, bool withViewing);

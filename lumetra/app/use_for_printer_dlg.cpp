@@ -1,9 +1,8 @@
 #include "lumetra/app/use_for_printer_dlg.h"
 
-#include <QTemporaryDir>
-
 #include <memory>
 
+#include "lumetra/app/printer_choice.h"
 #include "lumetra/calibration/calibration_record.h"
 #include "lumetra/curve/graduation_file.h"
 #include "lumetra/res/printer_resources.h"
@@ -14,8 +13,6 @@
 #include "uikit/text.h"
 
 namespace {
-
-const char* const kConfigFilter = "Configuration files (*.cfg)|*.cfg|All files (*.*)|*.*||";
 
 std::string Joined(const std::vector<std::string>& lines) {
   std::string out;
@@ -52,7 +49,7 @@ CUseForPrinterDlg::CUseForPrinterDlg(const std::vector<const CCurve*>& curves, c
     curves_.push_back(*curves[s]);
     slots_.push_back(slot);
   }
-  if (platform::PathExists("config.cfg")) ConfigPath = platform::FullPath("config.cfg");
+  ConfigPath = DefaultServerConfig();
   OnClicked(lumetra::IDC_UFP_BROWSE, &CUseForPrinterDlg::OnBrowse);
   OnEditChanged(lumetra::IDC_UFP_CONFIG, &CUseForPrinterDlg::LoadPrinters);
   OnSelectionChanged(lumetra::IDC_UFP_PRINTER, &CUseForPrinterDlg::Recompute);
@@ -72,14 +69,7 @@ void CUseForPrinterDlg::DoDataExchange(uikit::DataExchange& dx) {
 
 void CUseForPrinterDlg::OnBrowse() {
   UpdateData(true);
-  uikit::FileRequest request;
-  request.open = true;
-  request.filter = kConfigFilter;
-  request.fileMustExist = true;
-  request.initialName = ConfigPath;
-  std::string chosen;
-  if (!uikit::CurrentPrompts().ChooseFile(request, chosen)) return;
-  ConfigPath = chosen;
+  if (!ChooseServerConfig(ConfigPath)) return;
   UpdateData(false);
   LoadPrinters();
 }
@@ -87,15 +77,7 @@ void CUseForPrinterDlg::OnBrowse() {
 void CUseForPrinterDlg::LoadPrinters() {
   if (!IsCreated()) return;
   UpdateData(true);
-  uikit::DropDownList* list = Combo(lumetra::IDC_UFP_PRINTER);
-  const QString chosen = list->GetCurSel() >= 0 ? list->ItemText(list->GetCurSel()) : QString();
-  printers_.clear();
-  std::string error;
-  if (!ConfigPath.empty()) lumetra::ConfigurationPrinters(ConfigPath, printers_, error);
-  list->ResetContent();
-  for (const std::string& p : printers_) list->AddString(uikit::FromUtf8(p));
-  const int again = list->FindStringExact(chosen, true);
-  list->SetCurSel(again >= 0 ? again : (printers_.empty() ? -1 : 0));
+  FillPrinterEntries(*Combo(lumetra::IDC_UFP_PRINTER), ConfigPath, printers_);
   Recompute();
 }
 
@@ -105,15 +87,8 @@ void CUseForPrinterDlg::Recompute() {
   ready_ = false;
   std::vector<std::string> lines;
   uikit::DropDownList* list = Combo(lumetra::IDC_UFP_PRINTER);
-  if (ConfigPath.empty()) {
-    lines.push_back("Choose the configuration file of the print server (config.cfg).");
-  } else if (list->GetCurSel() < 0) {
-    std::string error;
-    if (!lumetra::ConfigurationPrinters(ConfigPath, printers_, error)) {
-      lines.push_back(error);
-    } else {
-      lines.push_back("'" + ConfigPath + "' has no printer entry: add the printer in Kelvaro first.");
-    }
+  if (const std::string reason = NoPrinterEntryReason(*list, ConfigPath); !reason.empty()) {
+    lines.push_back(reason);
   } else {
     const std::string printer = uikit::ToUtf8(list->ItemText(list->GetCurSel()));
     std::vector<lumetra::InstallCurve> curves;
@@ -159,21 +134,9 @@ namespace lumetra {
 // For the gallery: the gray curve to be put to use for a printer of a small configuration.
 void RegisterPrinterGalleryFactories() {
   Resources().AddFactory(IDD_USE_FOR_PRINTER, [] {
-    static QTemporaryDir folder;  // removed when the program ends
-    const std::string config = folder.filePath(QStringLiteral("config.cfg")).toStdString();
-    sConfiguration c;
-    for (const char* title : {"FILMPRINT1", "LASER2"}) {
-      sPrinter p;
-      p.PrinterAETitle = title;
-      p.PrinterAddress = "10.0.0.5";
-      p.PrinterQueue = "lp";
-      c.Printers.AddTail(p);
-    }
-    std::string report;
-    if (!platform::PathExists(config)) c.WriteConfigFile(config, report);
     static CCurve gray;
     auto dialog = std::make_unique<CUseForPrinterDlg>(std::vector<const CCurve*>{&gray}, std::vector<int>{0});
-    dialog->ConfigPath = config;
+    dialog->ConfigPath = GalleryServerConfig(false);
     dialog->Note = "film batch 4711";
     return std::unique_ptr<QWidget>(std::move(dialog));
   });

@@ -66,6 +66,8 @@ std::string g_workingOn;
 int Run(int argc, char** argv) {
   // --conformance judges a measurement instead of calibrating.
   if (const std::optional<int> status = lumetra::RunConformanceOption(argc, argv)) return *status;
+  // --print-target sends the target through the print server.
+  if (const std::optional<int> status = lumetra::RunPrintTargetOption(argc, argv)) return *status;
   lumetra::InstallArguments install(argc, argv);  // --install, --printer, --note, --measured, --dry-run
   if (!install.error.empty()) return UsageError(install.error);
   argc = install.argc;

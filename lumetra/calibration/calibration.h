@@ -15,8 +15,8 @@
 
 namespace lumetra {
 
-// The gray steps of the built-in gray test pattern that are measured: 0 % to 100 % in 10 %
-// steps with the 5 % and 95 % patches, ascending.
+// The gray steps of the built-in gray test pattern: 0 % to 100 % in 10 % steps with the 5 % and
+// 95 % patches, ascending. (The Calibrate dialog's rows follow the printed target instead.)
 constexpr std::array<int, 13> kCalibrationStepLevels = {0, 13, 26, 51, 77, 102, 128, 153, 179, 204, 230, 242, 255};
 
 // The highest optical density a measurement may have: no film or paper gets darker (film

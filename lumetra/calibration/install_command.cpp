@@ -22,7 +22,7 @@ const char* const kInstallUsage =
     "                      file beside CONFIG (AETITLE-gray.grd, or -o FILE) and the entry's\n"
     "                      UseGrayGraduation and GrayGraduationFile set, with the review of the\n"
     "                      changed lines and a backup of CONFIG\n"
-    "  --printer AETITLE   the printer entry (with --install)\n"
+    "  --printer AETITLE   the printer entry (with --install or --print-target)\n"
     "  --dry-run           with --install: print the review, write nothing\n"
     "  --wait SECONDS      with --install: wait this long for another save of CONFIG to end\n"
     "                      (default 10)\n"

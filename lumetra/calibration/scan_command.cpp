@@ -1,13 +1,13 @@
-// lumetra-calibrate --make-target and --scan.
+// lumetra-calibrate --make-target, --print-target and --scan.
 #include "lumetra/calibration/scan_command.h"
 
-#include <ctime>
 #include <optional>
 
 #include "lumetra/calibration/calibration.h"
 #include "lumetra/calibration/replace_file.h"
 #include "lumetra/calibration/scan_reader.h"
 #include "lumetra/calibration/scan_target.h"
+#include "lumetra/install/target_print.h"
 #include "lumetra/scanio/scan_image_io.h"
 #include "platform/number_text.h"
 
@@ -28,27 +28,6 @@ int Usage(const std::string& message) {
 int Fail(const std::string& message) {
   std::fprintf(stderr, "%s: %s\n", kProgram, message.c_str());
   return kExitBadInput;
-}
-
-std::string Today() {
-  const std::time_t now = std::time(nullptr);
-  std::tm local{};
-  localtime_r(&now, &local);
-  char text[16];
-  std::strftime(text, sizeof text, "%Y-%m-%d", &local);
-  return text;
-}
-
-// TARGET.png -> TARGET.json; any other name gets ".json" added.
-std::string LayoutPathFor(const std::string& picture) {
-  const size_t slash = picture.rfind('/');
-  const size_t dot = picture.rfind('.');
-  if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) {
-    std::string ext = picture.substr(dot);
-    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (ext == ".png") return picture.substr(0, dot) + ".json";
-  }
-  return picture + ".json";
 }
 
 // Options of the form "--name value" or "--name=value".
@@ -104,29 +83,32 @@ struct Options {
   }
 };
 
+// --steps, --dpi and --size of the target into options; false with o.error.
+bool ReadTargetOptions(Options& o, TargetOptions& options) {
+  for (auto [name, value] : {std::pair<const char*, int*>{"--steps", &options.steps}, {"--dpi", &options.dpi}}) {
+    if (const std::string* text = o.Find(name)) {
+      if (!platform::ParseIntText(*text, *value)) {
+        o.error = std::string(name) + ": \"" + *text + "\" is no whole number";
+        return false;
+      }
+    }
+  }
+  if (const std::string* size = o.Find("--size")) options.paper = *size;
+  return true;
+}
+
 int MakeTarget(int argc, char** argv) {
   Options o;
   if (!o.Parse(argc, argv, {"--make-target", "--steps", "--dpi", "--size"}, {})) return Usage(o.error);
   const std::string picture = *o.Find("--make-target");
   if (picture.empty()) return Usage("--make-target needs a file name");
   TargetOptions options;
-  auto whole = [&](const char* name, int& value) {
-    if (const std::string* text = o.Find(name)) {
-      if (!platform::ParseIntText(*text, value)) {
-        o.error = std::string(name) + ": \"" + *text + "\" is no whole number";
-        return false;
-      }
-    }
-    return true;
-  };
-  if (!whole("--steps", options.steps) || !whole("--dpi", options.dpi)) return Usage(o.error);
-  if (const std::string* size = o.Find("--size")) options.paper = *size;
+  if (!ReadTargetOptions(o, options)) return Usage(o.error);
   TargetLayout layout;
   std::string error;
   if (!MakeTargetLayout(options, layout, error)) return Usage(error);
-  const std::string json = LayoutPathFor(picture);
-  if (!SaveTargetPng(picture, RenderTarget(layout, Today()), layout.dpi, error)) return Fail(error);
-  if (!ReplaceFileContent(json, FormatLayoutJson(layout), error)) return Fail(error);
+  std::string json;
+  if (!SaveTargetFiles(picture, layout, TargetDateToday(), json, error)) return Fail(error);
   std::printf("Wrote %s (%d x %d pixels, %d dpi, %s, %zu steps) and its layout %s\n", picture.c_str(), layout.width,
               layout.height, layout.dpi, layout.paper.c_str(), layout.patches.size(), json.c_str());
   std::printf("Print it at full size without a tone curve, lay a reflection step tablet in its slot (step 1 at\n"
@@ -134,20 +116,60 @@ int MakeTarget(int argc, char** argv) {
   return std::fflush(stdout) == 0 ? 0 : kExitBadInput;
 }
 
+int PrintTarget(int argc, char** argv) {
+  Options o;
+  if (!o.Parse(argc, argv, {"--print-target", "--printer", "--steps", "--dpi", "--size"}, {})) return Usage(o.error);
+  const std::string config = *o.Find("--print-target");
+  if (config.empty()) return Usage("--print-target needs the configuration file of the print server");
+  const std::string* printer = o.Find("--printer");
+  if (printer == nullptr || printer->find_first_not_of(' ') == std::string::npos)
+    return Usage("--print-target needs --printer AETITLE");
+  TargetOptions options;
+  if (!ReadTargetOptions(o, options)) return Usage(o.error);
+  TargetPrintPlan plan;
+  std::string error;
+  if (!PlanTargetPrint(config, *printer, options, TargetDateToday(), plan, error)) return Fail(error);
+  for (const std::string& line : plan.review) std::printf("%s\n", line.c_str());
+  std::fflush(stdout);
+  const kelvaro::dicomprint::sTestPrintResult result = kelvaro::dicomprint::RunTestPrint(plan.request);
+  for (const std::string& line : kelvaro::dicomprint::FormatTestPrintSteps(plan.request, result))
+    std::printf("%s\n", line.c_str());
+  std::printf("%s\n", kelvaro::dicomprint::TestPrintSummary(plan.request, result).c_str());
+  const bool printed = result.Outcome == kelvaro::dicomprint::eTestPrintOutcome::Printed;
+  if (printed) {
+    std::printf("To read a scan of the print, write its layout with --make-target TARGET.png and the same --steps,\n"
+                "--dpi and --size.\n");
+  }
+  return std::fflush(stdout) == 0 && printed ? 0 : kExitBadInput;
+}
+
 }  // namespace
+
+std::optional<int> RunPrintTargetOption(int argc, char** argv) {
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "-h" || arg == "--help" || arg == "--version") return std::nullopt;  // main answers those
+    if (arg == "--print-target" || arg.rfind("--print-target=", 0) == 0) return PrintTarget(argc, argv);
+  }
+  return std::nullopt;
+}
 
 void PrintScanUsage(std::FILE* to) {
   std::fprintf(to,
                "   or: %s --make-target TARGET.png [--steps N] [--dpi D] [--size A4|LETTER|8INX10IN]\n"
+               "   or: %s --print-target CONFIG --printer AETITLE [--steps N] [--dpi D] [--size SIZE]\n"
                "   or: %s --scan SCAN --layout TARGET.json --tablet TABLET.txt --write-measurements M.txt\n"
                "       [-o FILE [calibration options]]\n"
                "  --make-target PNG   write a calibration target to print (8-bit gray PNG, default 32 steps,\n"
                "                      300 dpi, A4) and its layout file beside it (PNG name, .json)\n"
+               "  --print-target CONFIG  send the target through the print server of the configuration\n"
+               "                      file CONFIG as the DICOM test print of its printer entry AETITLE\n"
+               "                      (exit 0 when it was printed, 1 when not)\n"
                "  --scan SCAN         read densities from a flatbed scan (PNG or TIFF, 8 or 16 bits, gray\n"
                "                      or colour) of the printed target with a reflection step tablet in its\n"
                "                      slot; TABLET.txt holds the tablet's densities from step 1, one a line;\n"
                "                      the measurements are written to M.txt, and with -o calibrated at once\n",
-               kProgram, kProgram);
+               kProgram, kProgram, kProgram);
 }
 
 ScanArguments::ScanArguments(int argc_, char** argv_) : argc(argc_), argv(argv_) {

@@ -2,6 +2,7 @@
 #include "lumetra/calibration/scan_target.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -11,6 +12,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "lumetra/calibration/calibration_record.h"
 #include "lumetra/calibration/replace_file.h"
 
 #include "platform/font_5x7.h"
@@ -527,6 +529,19 @@ bool ParseLayoutJson(std::string_view text, TargetLayout& layout, std::string& e
 bool LoadLayoutFile(const std::string& path, TargetLayout& layout, std::string& error) {
   return LoadTextFile(path, error,
                       [&](const std::string& text, std::string& message) { return ParseLayoutJson(text, layout, message); });
+}
+
+std::string TargetDateToday() { return LocalMinuteNow().substr(0, 10); }
+
+std::string TargetLayoutPathFor(const std::string& picture) {
+  const size_t slash = picture.rfind('/');
+  const size_t dot = picture.rfind('.');
+  if (dot != std::string::npos && (slash == std::string::npos || dot > slash + 1)) {
+    std::string ext = picture.substr(dot);
+    for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (ext == ".png") return picture.substr(0, dot) + ".json";
+  }
+  return picture + ".json";
 }
 
 }  // namespace lumetra

@@ -109,4 +109,11 @@ bool LoadLayoutFile(const std::string& path, TargetLayout& layout, std::string& 
 
 const char* TabletEndName(TabletEnd end);
 
+// Today's local date as the target's label shows it: "2024-05-17".
+std::string TargetDateToday();
+
+// Where the layout file of the target picture goes: TARGET.png -> TARGET.json beside it; any
+// other name gets ".json" added.
+std::string TargetLayoutPathFor(const std::string& picture);
+
 }  // namespace lumetra

@@ -27,36 +27,6 @@ std::string Trimmed(const std::string& s) {
   return s.substr(b, s.find_last_not_of(" \t") - b + 1);
 }
 
-// The configuration at path read by Kelvaro's reader, with its text and stamp.
-bool ReadConfiguration(const std::string& path, sConfiguration& model, std::string& text,
-                       kelvaro::config::sFileStamp& stamp, std::string& error) {
-  stamp = kelvaro::config::TakeFileStamp(path, &text);
-  if (!stamp.Exists) {
-    int cause = 0;
-    std::string ignored;
-    if (platform::IsDirectory(path)) {
-      cause = EISDIR;
-    } else if (!kelvaro::config::ReadWholeFile(path, ignored, &cause)) {
-      // cause set by the read
-    } else {
-      cause = EIO;
-    }
-    error = path + ": " + std::strerror(cause);
-    return false;
-  }
-  kelvaro::config::sReadCounts counts;
-  sConfiguration read;
-  kelvaro::config::ReadConfigText(read, text, &counts);
-  if (!kelvaro::config::LooksLikeConfiguration(counts) || counts.Lines == 0) {
-    std::string why = counts.Lines == 0 ? "'" + path + "' is empty: no configuration to put the curves into."
-                                        : kelvaro::config::NotAConfigurationText(counts, "'" + path + "'");
-    error = why;
-    return false;
-  }
-  model = read;
-  return true;
-}
-
 // The lines of a Windows-1252 text, as UTF-8.
 std::vector<std::string> Lines(const std::string& cp1252) {
   std::vector<std::string> out;
@@ -75,13 +45,63 @@ std::vector<std::string> Lines(const std::string& cp1252) {
 
 }  // namespace
 
+bool ReadServerConfiguration(const std::string& path, sConfiguration& model, std::string& text,
+                             kelvaro::config::sFileStamp& stamp, std::string& error) {
+  stamp = kelvaro::config::TakeFileStamp(path, &text);
+  if (!stamp.Exists) {
+    int cause = 0;
+    std::string ignored;
+    if (platform::IsDirectory(path)) {
+      cause = EISDIR;
+    } else if (!kelvaro::config::ReadWholeFile(path, ignored, &cause)) {
+      // cause set by the read
+    } else {
+      cause = EIO;
+    }
+    error = path + ": " + std::strerror(cause);
+    return false;
+  }
+  kelvaro::config::sReadCounts counts;
+  sConfiguration read;
+  kelvaro::config::ReadConfigText(read, text, &counts);
+  if (!kelvaro::config::LooksLikeConfiguration(counts) || counts.Lines == 0) {
+    error = counts.Lines == 0 ? "'" + path + "' is empty: it holds no configuration."
+                              : kelvaro::config::NotAConfigurationText(counts, "'" + path + "'");
+    return false;
+  }
+  model = read;
+  return true;
+}
+
+bool FindPrinterEntry(const sConfiguration& model, const std::string& configPath, const std::string& printer,
+                      int& index, std::string& error) {
+  std::string title;
+  std::string refused;
+  if (!platform::Utf8ToWindows1252Checked(Trimmed(printer), title, refused)) {
+    error = "the AE title holds " + refused + ", which no configuration file can hold";
+    return false;
+  }
+  index = -1;
+  std::string near;
+  for (int i = 0; i < model.Printers.GetCount(); ++i) {
+    const std::string& t = model.Printers.GetAt(i).PrinterAETitle;
+    if (t == title) index = i;
+    if (platform::EqualIgnoringCaseWindows1252(t, title)) near = t;
+  }
+  if (index >= 0) return true;
+  error = "'" + configPath + "' has no printer entry " + Trimmed(printer);
+  if (!near.empty()) error += " (there is " + platform::Windows1252ToUtf8(near) + ")";
+  if (model.Printers.IsEmpty()) error += " (it has no printer entry at all)";
+  return false;
+}
+
 const char* SlotFileWord(int slot) { return slot >= 0 && slot < kSlots ? kWords[slot] : nullptr; }
 
 bool ConfigurationPrinters(const std::string& configPath, std::vector<std::string>& printers, std::string& error) {
   sConfiguration model;
   std::string text;
   kelvaro::config::sFileStamp stamp;
-  if (!ReadConfiguration(configPath, model, text, stamp, error)) return false;
+  if (!ReadServerConfiguration(configPath, model, text, stamp, error)) return false;
   printers.clear();
   for (const sPrinter& p : model.Printers) printers.push_back(platform::Windows1252ToUtf8(p.PrinterAETitle));
   return true;
@@ -106,34 +126,18 @@ bool PlanInstall(const std::string& configPath, const std::string& printer, cons
   InstallPlan p;
   p.configPath = configPath;
   sConfiguration model;
-  if (!ReadConfiguration(configPath, model, p.oldText, p.stamp, error)) return false;
+  if (!ReadServerConfiguration(configPath, model, p.oldText, p.stamp, error)) return false;
   if (curves.empty()) {
     error = "no curve to put to use";
     return false;
   }
 
-  std::string title;
-  std::string refused;
-  if (!platform::Utf8ToWindows1252Checked(Trimmed(printer), title, refused)) {
-    error = "the AE title holds " + refused + ", which no configuration file can hold";
-    return false;
-  }
   int index = -1;
-  std::string near;
-  for (int i = 0; i < model.Printers.GetCount(); ++i) {
-    const std::string& t = model.Printers.GetAt(i).PrinterAETitle;
-    if (t == title) index = i;
-    if (platform::EqualIgnoringCaseWindows1252(t, title)) near = t;
-  }
-  if (index < 0) {
-    error = "'" + configPath + "' has no printer entry " + Trimmed(printer);
-    if (!near.empty()) error += " (there is " + platform::Windows1252ToUtf8(near) + ")";
-    if (model.Printers.IsEmpty()) error += " (it has no printer entry at all)";
-    return false;
-  }
+  if (!FindPrinterEntry(model, configPath, printer, index, error)) return false;
   p.printer = model.Printers.GetAt(index).PrinterAETitle;
 
   sPrinter entry = model.Printers.GetAt(index);
+  std::string refused;
   for (const InstallCurve& c : curves) {
     if (!SlotFileWord(c.slot)) {
       error = "curve slot " + std::to_string(c.slot) + " has no graduation file in a printer entry";

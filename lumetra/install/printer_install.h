@@ -42,6 +42,17 @@ struct InstallPlan {
   std::vector<std::string> review;
 };
 
+// The configuration at path as Kelvaro's reader reads it, with its text and stamp. False, with
+// error, when the file cannot be read or is no configuration.
+bool ReadServerConfiguration(const std::string& path, sConfiguration& model, std::string& text,
+                             kelvaro::config::sFileStamp& stamp, std::string& error);
+
+// The index of the printer entry printer (UTF-8, leading and trailing blanks ignored) in the
+// configuration read from configPath. False, with error (naming an entry that differs in case
+// only), when there is none.
+bool FindPrinterEntry(const sConfiguration& model, const std::string& configPath, const std::string& printer,
+                      int& index, std::string& error);
+
 // The AE titles of the configuration's printer entries, in file order (UTF-8). False, with error,
 // when the file cannot be read or is no configuration.
 bool ConfigurationPrinters(const std::string& configPath, std::vector<std::string>& printers, std::string& error);

@@ -89,12 +89,13 @@ DialogTemplate LumetraDialogTemplate() {
                   Static(kNoId, "Output:", 462, 361, 28, 8),
                   Edit(IDC_POINT_OUTPUT, 492, 359, 28, 12, kDigitsOnly),
                   PushButton(IDC_CALIBRATE, "Calibrate...", 645, 359, 65, 14),
+                  // The row of buttons from left to right, as it is read.
+                  PushButton(IDC_RESET, "Reset", 398, 377, 55, 14),
                   PushButton(IDC_LOAD, "Load", 455, 377, 56, 14),
                   PushButton(IDC_SAVE, "Save", 512, 377, 55, 14),
                   Picture(IDC_PREVIEW, 0, 370, 7, 15, 13),
                   PushButton(IDC_OPTIONS, "Options", 575, 377, 65, 14),
                   PushButton(kIdOk, "Exit", 645, 377, 65, 14),
-                  PushButton(IDC_RESET, "Reset", 398, 377, 55, 14),
                   Picture(IDC_HORIZONTAL_BAR, 0, 25, 325, 341, 13),
                   Picture(IDC_VERTICAL_BAR, 0, 7, 7, 15, 316),
                   // Under the preview, level with the bar under the curve area: where the curve
@@ -104,21 +105,14 @@ DialogTemplate LumetraDialogTemplate() {
 }
 
 DialogTemplate OptionsTemplate() {
+  // In the tab order as it is read: each group box from its top row down, a row from left to
+  // right, then the buttons.
   return Make(IDD_OPTIONS, "Options", 296, 210,
               {
-                  DefPushButton(kIdOk, "Save && Close", 80, 189, 61, 14),
-                  PushButton(kIdCancel, "Cancel", 153, 189, 61, 14),
                   GroupBox(kNoId, "Curve window", 7, 3, 282, 55),
                   Static(kNoId, "Grid line distance:", 15, 16, 58, 8),
                   Edit(IDC_OPT_GRID_DISTANCE, 78, 14, 29, 12, kAutoHScroll),
                   UpDownArrows(IDC_OPT_GRID_SPIN, 108, 14, 11, 12, kArrowKeys),
-                  Static(kNoId, "Black && White:", 15, 152, 47, 8),
-                  Edit(IDC_OPT_GRAY_PATTERN, 78, 150, 185, 12, kAutoHScroll),
-                  Static(kNoId, "Color:", 15, 166, 20, 8),
-                  Edit(IDC_OPT_COLOR_PATTERN, 78, 164, 185, 12, kAutoHScroll),
-                  GroupBox(kNoId, "Test Pattern", 7, 137, 282, 46),
-                  PushButton(IDC_OPT_GRAY_FILE_BUTTON, "...", 266, 150, 16, 13),
-                  PushButton(IDC_OPT_COLOR_FILE_BUTTON, "...", 266, 164, 16, 13),
                   Static(kNoId, "Grid line color:", 15, 30, 46, 8),
                   PushButton(IDC_OPT_GRID_COLOR, "Set color", 109, 28, 64, 12),
                   Static(kNoId, "Background color:", 15, 44, 58, 8),
@@ -141,6 +135,15 @@ DialogTemplate OptionsTemplate() {
                   Static(kNoId, "Blue Color:", 15, 124, 36, 8),
                   PushButton(IDC_OPT_BLUE_CURVE_COLOR, "Set color", 110, 121, 64, 12),
                   Swatch(IDC_OPT_BLUE_SWATCH, 78, 121),
+                  GroupBox(kNoId, "Test Pattern", 7, 137, 282, 46),
+                  Static(kNoId, "Black && White:", 15, 152, 47, 8),
+                  Edit(IDC_OPT_GRAY_PATTERN, 78, 150, 185, 12, kAutoHScroll),
+                  PushButton(IDC_OPT_GRAY_FILE_BUTTON, "...", 266, 150, 16, 13),
+                  Static(kNoId, "Color:", 15, 166, 20, 8),
+                  Edit(IDC_OPT_COLOR_PATTERN, 78, 164, 185, 12, kAutoHScroll),
+                  PushButton(IDC_OPT_COLOR_FILE_BUTTON, "...", 266, 164, 16, 13),
+                  DefPushButton(kIdOk, "Save && Close", 80, 189, 61, 14),
+                  PushButton(kIdCancel, "Cancel", 153, 189, 61, 14),
               });
 }
 

@@ -90,6 +90,13 @@ bool SaveTargetPng(const std::string& path, const Gray8Image& image, int dpi, st
   return Encode(picture, "png", path, error);
 }
 
+bool SaveTargetFiles(const std::string& picture, const TargetLayout& layout, const std::string& date,
+                     std::string& layoutPath, std::string& error) {
+  layoutPath = TargetLayoutPathFor(picture);
+  return SaveTargetPng(picture, RenderTarget(layout, date), layout.dpi, error) &&
+         ReplaceFileContent(layoutPath, FormatLayoutJson(layout), error);
+}
+
 bool SaveScanImage(const std::string& path, const GrayImage& image, const std::string& format, int bits, bool rgb,
                    std::string& error) {
   QImage picture(image.width, image.height, bits == 16 ? QImage::Format_Grayscale16 : QImage::Format_Grayscale8);

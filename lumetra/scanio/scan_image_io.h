@@ -21,6 +21,12 @@ bool LoadScanImage(const std::string& path, GrayImage& image, std::string& error
 // once the new one is complete.
 bool SaveTargetPng(const std::string& path, const Gray8Image& image, int dpi, std::string& error);
 
+// Writes the target made by layout (its label dated date) as the PNG at picture and its layout
+// file beside it (TargetLayoutPathFor, given back in layoutPath): the two a print and the reading
+// of its scan need. An existing file is replaced only once the new one is complete.
+bool SaveTargetFiles(const std::string& picture, const TargetLayout& layout, const std::string& date,
+                     std::string& layoutPath, std::string& error);
+
 // Writes a gray picture as PNG or TIFF ("png", "tiff"), 8 bits (samples / 257) or 16, gray or as
 // RGB with three equal channels; for tests and for saving what was scanned.
 bool SaveScanImage(const std::string& path, const GrayImage& image, const std::string& format, int bits, bool rgb,

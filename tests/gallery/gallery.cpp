@@ -1,4 +1,5 @@
-// gallery [--strict] [--walk] [--program NAME] [--fit-screen WxH [--fit-program NAME]...] OUTPUT_DIRECTORY
+// gallery [--strict] [--walk] [--program NAME] [--fit-screen WxH [--fit-program NAME]...]
+//         [--reading-order-skip PROGRAM:ID]... OUTPUT_DIRECTORY
 //
 // Renders every dialog, property page and wizard page that the programs register (see
 // uikit/templates.h) offscreen to OUTPUT_DIRECTORY/<program>-<id>-<caption>.png, and the message
@@ -7,11 +8,14 @@
 // from the template alone. Each window is also checked with the text-fit check.
 //
 // Each window is also checked for what a screen reader gets (uikit::AccessibilityProblems) and
-// walked with the Tab key (uikit::KeyboardWalkProblems); --walk prints the order of the walk.
+// walked with the Tab key (uikit::KeyboardWalkProblems), which must follow the reading order of
+// what is seen (uikit::ReadingOrderProblems; --reading-order-skip leaves a template of a program
+// out of that); --walk prints the order of the walk.
 //
 // With --fit-screen, every window (of the programs named by --fit-program, or of all) must fit a
 // screen of W x H device pixels at the scale factor it runs with, a title bar of 32 logical pixels
-// included, so that no button lies off the screen.
+// included, so that no button lies off the screen; a window that fits by scrolling what it holds
+// must scroll to all of it.
 //
 // Every dialog and page of a window is also checked for control ids its class exchanges or
 // handles but its template lacks (uikit::Dialog::UnknownControlIds, and what the exchanges met
@@ -24,11 +28,14 @@
 #include <QMessageBox>
 #include <QPixmap>
 #include <QRegularExpression>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QSize>
 #include <QStringList>
 
 #include <cstdio>
 #include <exception>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -84,16 +91,32 @@ std::unique_ptr<QWidget> Make(const uikit::Module& m, const uikit::DialogTemplat
   return w;
 }
 
-// "" when the window with a title bar fits a screen of `screen` device pixels; otherwise what not.
-std::string OffScreen(const QWidget& window, const QSize& screen) {
+// What keeps the window from fitting a screen of `screen` device pixels with a title bar, or from
+// showing all it holds there: a window larger than the screen, or one whose scrolled content (a
+// window that fits the screen by scrolling) cannot be scrolled to all of it. Empty when it fits.
+std::vector<std::string> OffScreen(const QWidget& window, const QSize& screen) {
+  std::vector<std::string> problems;
   constexpr int kTitleBar = 32;  // logical pixels
   const double scale = window.devicePixelRatioF();
   const QSize needed(static_cast<int>(window.width() * scale + 0.5),
                      static_cast<int>((window.height() + kTitleBar) * scale + 0.5));
-  if (needed.width() <= screen.width() && needed.height() <= screen.height()) return std::string();
-  return "the window with its title bar is " + std::to_string(needed.width()) + " x " +
-         std::to_string(needed.height()) + " pixels, larger than a screen of " + std::to_string(screen.width()) +
-         " x " + std::to_string(screen.height());
+  if (needed.width() > screen.width() || needed.height() > screen.height())
+    problems.push_back("the window with its title bar is " + std::to_string(needed.width()) + " x " +
+                       std::to_string(needed.height()) + " pixels, larger than a screen of " +
+                       std::to_string(screen.width()) + " x " + std::to_string(screen.height()));
+  QList<QScrollArea*> areas = window.findChildren<QScrollArea*>();
+  for (const QScrollArea* area : areas) {
+    const QWidget* content = area->widget();
+    if (!content || !area->isVisibleTo(&window)) continue;
+    const QSize shown = area->viewport()->size();
+    const int hiddenX = content->width() - shown.width();
+    const int hiddenY = content->height() - shown.height();
+    if (hiddenX > area->horizontalScrollBar()->maximum() || hiddenY > area->verticalScrollBar()->maximum())
+      problems.push_back("the scrolled content is " + std::to_string(content->width()) + " x " +
+                         std::to_string(content->height()) + " but shows " + std::to_string(shown.width()) + " x " +
+                         std::to_string(shown.height()) + " and cannot be scrolled to the rest");
+  }
+  return problems;
 }
 
 // The ids the window's dialogs and pages use that their templates lack.
@@ -125,6 +148,7 @@ int main(int argc, char** argv) {
   bool printWalk = false;
   QSize screen;            // --fit-screen: the device pixels every window must fit
   QStringList fitPrograms;  // --fit-program: the programs checked (none named: all)
+  std::map<std::string, std::vector<int>> readingOrderSkip;  // --reading-order-skip PROGRAM:ID
   QString only;
   QString out;
   const QStringList args = app.arguments();
@@ -133,6 +157,10 @@ int main(int argc, char** argv) {
     else if (args[i] == QStringLiteral("--walk")) printWalk = true;
     else if (args[i] == QStringLiteral("--program") && i + 1 < args.size()) only = args[++i];
     else if (args[i] == QStringLiteral("--fit-program") && i + 1 < args.size()) fitPrograms << args[++i];
+    else if (args[i] == QStringLiteral("--reading-order-skip") && i + 1 < args.size()) {
+      const QStringList at = args[++i].split(QChar(':'));
+      if (at.size() == 2) readingOrderSkip[at[0].toStdString()].push_back(at[1].toInt());
+    }
     else if (args[i] == QStringLiteral("--fit-screen") && i + 1 < args.size()) {
       const QStringList wh = args[++i].split(QChar('x'));
       if (wh.size() == 2) screen = QSize(wh[0].toInt(), wh[1].toInt());
@@ -142,7 +170,7 @@ int main(int argc, char** argv) {
   if (out.isEmpty()) {
     std::fprintf(stderr,
                  "usage: gallery [--strict] [--walk] [--program NAME] [--fit-screen WxH [--fit-program NAME]...] "
-                 "OUTPUT_DIRECTORY\n");
+                 "[--reading-order-skip PROGRAM:ID]... OUTPUT_DIRECTORY\n");
     return 2;
   }
   if (!QDir().mkpath(out)) {
@@ -182,10 +210,12 @@ int main(int argc, char** argv) {
         const bool fitChecked =
             screen.isValid() && (fitPrograms.isEmpty() || fitPrograms.contains(QString::fromStdString(m->Name())));
         if (fitChecked) {
-          if (std::string p = OffScreen(*w, screen); !p.empty()) usability.push_back(p);
+          for (std::string& p : OffScreen(*w, screen)) usability.push_back(std::move(p));
         }
         std::vector<std::string> walk;
         for (std::string& p : uikit::KeyboardWalkProblems(*w, &walk)) usability.push_back(std::move(p));
+        for (std::string& p : uikit::ReadingOrderProblems(*w, readingOrderSkip[m->Name()]))
+          usability.push_back(std::move(p));
         for (std::string& p : UnknownIds(*w)) usability.push_back(std::move(p));
         if (printWalk) {
           std::string line;

@@ -2,6 +2,11 @@
 // cursor, static texts, and the text-fit check itself.
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QTest>
+#include <QTimer>
+
 #include <QApplication>
 #include <QHeaderView>
 #include <QPushButton>
@@ -145,6 +150,34 @@ TEST_F(ControlsTest, ContextMenuGrayedByPositionAndCommandsRouted) {
   EXPECT_EQ(modals.menus[2].enabled, (std::vector<bool>{true, false, true, true, false}));
   EXPECT_EQ(d.commands, (std::vector<int>{32778, 32775}));
   EXPECT_TRUE(QRect(l->mapToGlobal(QPoint(0, 0)), l->size()).contains(modals.menus[0].point));
+}
+
+// The real menu (no seam): asked for by the menu key it opens with its first item current, which
+// a screen reader says at once; opened by the mouse it has none.
+TEST_F(ControlsTest, AMenuFromTheKeyboardOpensOnItsFirstItem) {
+  MenuDialog d;
+  d.Create();
+  d.activateWindow();
+  QApplication::setActiveWindow(&d);
+  ListView* l = d.List(1004);
+  l->InsertColumn(0, QStringLiteral("Name"), 100);
+  l->AppendItem(QStringLiteral("A"));
+  l->setFocus(Qt::TabFocusReason);
+  std::vector<QString> current;
+  auto look = [&] {
+    QTimer::singleShot(50, [&] {
+      auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+      current.push_back(menu && menu->activeAction() ? menu->activeAction()->text() : QStringLiteral("-"));
+      if (menu) menu->close();
+    });
+  };
+  look();
+  QTest::keyClick(l, Qt::Key_Menu);
+  look();
+  const QPoint inside = l->viewport()->mapToGlobal(QPoint(5, 5));
+  QContextMenuEvent mouse(QContextMenuEvent::Mouse, l->viewport()->mapFromGlobal(inside), inside);
+  QApplication::sendEvent(l->viewport(), &mouse);
+  EXPECT_EQ(current, (std::vector<QString>{QStringLiteral("&Add"), QStringLiteral("-")}));
 }
 
 TEST_F(ControlsTest, PopupMenuBuildsTheQtMenu) {

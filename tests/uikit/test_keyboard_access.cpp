@@ -159,6 +159,40 @@ TEST(DropDownAccess, SelectingAnItemThroughTheScreenReaderChoosesIt) {
   EXPECT_EQ(d.Combo(1001)->GetCurSel(), 0) << "a disabled list takes no choice";
 }
 
+// The item shown is the list's text: a screen reader reads it as the list's value on entering it,
+// and (highlighted while the list has the focus, as selected text is) hears the new item put in
+// when an arrow key changes it (the event itself is heard through the accessibility bus only).
+TEST(DropDownAccess, TheItemShownIsTheListsTextHighlightedWithTheFocus) {
+  uikit_test::App();
+  ScriptedPrompts prompts;
+  DialogTemplate t(997, "Choose", 120, 40);
+  t.controls = {Static(kNoId, "Priority:", 5, 5, 30, 8), DropDown(1001, 40, 4, 60, 40, 0, {"LOW", "MED", "HIGH"}),
+                PushButton(kIdOk, "OK", 40, 24, 40, 14)};
+  Dialog d(t);
+  d.Create();
+  d.activateWindow();
+  QApplication::setActiveWindow(&d);
+  d.Combo(1001)->SetCurSel(0);
+  d.Control(kIdOk)->setFocus(Qt::TabFocusReason);
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(d.Control(1001));
+  QAccessibleTextInterface* text = iface->textInterface();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(iface->text(QAccessible::Name), QStringLiteral("Priority:"));
+  EXPECT_EQ(text->text(0, text->characterCount()), QStringLiteral("LOW"));
+  EXPECT_EQ(text->selectionCount(), 0) << "not highlighted without the focus";
+
+  d.Control(1001)->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(d.Control(1001), Qt::Key_Down);
+  EXPECT_EQ(d.Combo(1001)->GetCurSel(), 1);
+  int start = -1, end = -1;
+  ASSERT_EQ(text->selectionCount(), 1);
+  text->selection(0, &start, &end);
+  EXPECT_EQ(text->text(start, end), QStringLiteral("MED"));
+  d.Combo(1001)->SetCurSel(-1);
+  EXPECT_EQ(text->characterCount(), 0);
+  EXPECT_EQ(text->selectionCount(), 0) << "nothing shown, nothing highlighted";
+}
+
 TEST_F(FormTest, ARadioGroupIsOneTabStopAndTheArrowKeysSelectWithinIt) {
   dlg->CheckRadioButton(1003, 1005, 1004);
   auto policy = [this](int id) { return dlg->Control(id)->focusPolicy(); };
@@ -221,6 +255,60 @@ TEST_F(FormTest, TheFocusFrameDiffersFromTheDefaultButtonsFrame) {
 }
 
 // The checks fail where they should.
+// What a screen reader reads of a field and its label: the label is the field's (and a radio
+// group's) so that it is not read once more as text of its own when the dialog comes up; a field
+// renamed by its dialog has that label no more; a field's text is one attribute run, all of it,
+// which a screen reader reads the value by; a radio button's siblings are the buttons of its
+// group, which it counts "2 of 3" from.
+TEST(LabelRelations, LabelsAreTheirFieldsAndGroupsAndAFieldIsReadWhole) {
+  uikit_test::App();
+  ScriptedPrompts prompts;
+  DialogTemplate t(994, "Labels", 220, 60);
+  t.controls = {Static(1100, "Description of it:", 5, 7, 60, 8),  Edit(1001, 70, 5, 80, 12),
+                Static(1101, "Border Density:", 5, 22, 60, 8),    Radio(1002, "Black", 70, 22, 30, 10, kGroup),
+                Radio(1003, "White", 100, 22, 30, 10),            Radio(1004, "Custom:", 130, 22, 40, 10),
+                Edit(1005, 172, 21, 20, 12),                      Static(1102, "Copies to print:", 5, 40, 60, 8),
+                Edit(1006, 70, 38, 20, 12, kGroup)};
+  Dialog d(t);
+  d.Create();
+  d.Control(1006)->setAccessibleName(QStringLiteral("Number of copies"));
+  d.Control(1005)->setAccessibleName(QStringLiteral("Custom border density"));
+  auto iface = [&](int id) { return QAccessible::queryAccessibleInterface(d.Control(id)); };
+  auto related = [&](int id, QAccessible::Relation r) {
+    std::vector<QObject*> objects;
+    for (const auto& [other, relation] : iface(id)->relations(r))
+      if (relation == r) objects.push_back(other->object());
+    return objects;
+  };
+  QWidget* group = d.Control(1002)->parentWidget();
+  EXPECT_EQ(related(1100, QAccessible::Labelled), (std::vector<QObject*>{d.Control(1001)}));
+  EXPECT_EQ(related(1001, QAccessible::Label), (std::vector<QObject*>{d.Control(1100)}));
+  EXPECT_EQ(related(1101, QAccessible::Labelled), (std::vector<QObject*>{group}));
+  EXPECT_TRUE(related(1102, QAccessible::Labelled).empty()) << "the field is named otherwise now";
+  EXPECT_TRUE(related(1006, QAccessible::Label).empty());
+
+  d.SetControlText(1001, QStringLiteral("Standard Layout"));
+  QAccessibleTextInterface* text = iface(1001)->textInterface();
+  ASSERT_NE(text, nullptr);
+  EXPECT_EQ(text->characterCount(), 15);
+  EXPECT_EQ(text->text(0, 15), QStringLiteral("Standard Layout"));
+  for (int offset : {0, 7, 14}) {
+    int start = -1, end = -1;
+    text->attributes(offset, &start, &end);
+    EXPECT_EQ(start, 0) << offset;
+    EXPECT_EQ(end, 15) << offset;
+  }
+  EXPECT_EQ(iface(1001)->text(QAccessible::Value), QStringLiteral("Standard Layout"));
+  EXPECT_EQ(iface(1001)->role(), QAccessible::EditableText);
+  EXPECT_TRUE(iface(1001)->state().editable);
+
+  QAccessibleInterface* box = QAccessible::queryAccessibleInterface(group);
+  ASSERT_EQ(box->childCount(), 3);
+  for (int i = 0; i < 3; ++i) EXPECT_EQ(box->child(i)->object(), d.Control(1002 + i));
+  const std::vector<std::string> problems = AccessibilityProblems(d);
+  EXPECT_TRUE(problems.empty()) << problems.front();
+}
+
 TEST(WindowChecks, FindAButtonReadOtherwiseThanShownAFieldWithoutNameAndFocusNotShown) {
   uikit_test::App();
   ScriptedPrompts prompts;
@@ -240,6 +328,88 @@ TEST(WindowChecks, FindAButtonReadOtherwiseThanShownAFieldWithoutNameAndFocusNot
   const std::vector<std::string> walk = KeyboardWalkProblems(d);
   ASSERT_EQ(walk.size(), 1u);
   EXPECT_EQ(walk[0], "1003: the focus is not visible");
+}
+
+// A radio button out of its group's container is found: a screen reader would count the other
+// controls there in its position.
+TEST(WindowChecks, FindARadioButtonAmongOtherControls) {
+  uikit_test::App();
+  ScriptedPrompts prompts;
+  DialogTemplate t(992, "Kinds", 200, 40);
+  t.controls = {Radio(1001, "Network", 5, 5, 50, 10, kGroup), Radio(1002, "Local", 60, 5, 50, 10),
+                PushButton(1003, "Ping", 120, 5, 40, 14)};
+  Dialog d(t);
+  d.Create();
+  EXPECT_TRUE(AccessibilityProblems(d).empty());
+  QWidget* local = d.Control(1002);
+  const QPoint at = local->mapTo(&d, QPoint(0, 0));
+  local->setParent(&d);
+  local->move(at);
+  local->show();
+  EXPECT_EQ(AccessibilityProblems(d),
+            (std::vector<std::string>{"1002: its container holds more than the buttons of its group"}));
+}
+
+// The Tab walk against the reading order: rows top to bottom, left to right in a row, group boxes
+// whole, two columns of group boxes read down each column or row by row, a group box's fields in
+// rows or in columns; the step round from the last control to the first is no fault; a skipped
+// template is not checked.
+TEST(WindowChecks, TheTabWalkFollowsTheReadingOrder) {
+  uikit_test::App();
+  ScriptedPrompts prompts;
+  auto problems = [](std::vector<ControlTemplate> controls, const std::vector<int>& skip = {}) {
+    DialogTemplate t(993, "Order", 200, 110);
+    t.controls = std::move(controls);
+    Dialog d(t);
+    d.Create();
+    return ReadingOrderProblems(d, skip);
+  };
+  // Two columns of group boxes: each column down, then the buttons of the bottom row.
+  const std::vector<ControlTemplate> columns = {
+      GroupBox(kNoId, "Left top", 5, 5, 90, 40),    CheckBox(1001, "A", 10, 15, 40, 10),
+      CheckBox(1002, "B", 10, 28, 40, 10),          GroupBox(kNoId, "Left bottom", 5, 50, 90, 35),
+      CheckBox(1003, "C", 10, 62, 40, 10),          GroupBox(kNoId, "Right top", 100, 5, 90, 40),
+      CheckBox(1004, "D", 105, 15, 40, 10),         GroupBox(kNoId, "Right bottom", 100, 50, 90, 35),
+      CheckBox(1005, "E", 105, 62, 40, 10),         DefPushButton(kIdOk, "OK", 90, 90, 50, 14),
+      PushButton(kIdCancel, "Cancel", 145, 90, 50, 14)};
+  EXPECT_TRUE(problems(columns).empty());
+  // The same row by row.
+  std::vector<ControlTemplate> rows = columns;
+  std::swap(rows[3], rows[5]);
+  std::swap(rows[4], rows[6]);
+  EXPECT_TRUE(problems(rows).empty());
+  // The buttons first in the template: the walk comes round to them last, as read.
+  std::vector<ControlTemplate> buttonsFirst = {columns[9], columns[10]};
+  buttonsFirst.insert(buttonsFirst.end(), columns.begin(), columns.begin() + 9);
+  EXPECT_TRUE(problems(buttonsFirst).empty());
+
+  // Cancel before OK, to its left; a field of the row above reached after the one below; back in
+  // a group box the walk had left.
+  std::vector<ControlTemplate> wrong = columns;
+  std::swap(wrong[9], wrong[10]);
+  EXPECT_EQ(problems(wrong), (std::vector<std::string>{"1: reached after 2, which it is read before"}));
+  const std::vector<ControlTemplate> below = {Edit(1001, 10, 40, 40, 12), Edit(1002, 10, 10, 40, 12),
+                                              Edit(1003, 10, 70, 40, 12)};
+  // (read from the top field, the walk comes to the first one after the last)
+  EXPECT_EQ(problems(below), (std::vector<std::string>{"1001: reached after 1003, which it is read before"}));
+  std::vector<ControlTemplate> again = columns;
+  std::swap(again[2], again[4]);  // B (left top) after C (left bottom)
+  const std::vector<std::string> found = problems(again);
+  ASSERT_FALSE(found.empty());
+  EXPECT_EQ(found.front(), "1002: reached after 1003, back in a group box the walk has left");
+  EXPECT_TRUE(problems(again, {993}).empty()) << "a template left out";
+
+  // A group box of two columns of fields is read row by row or down each column, but not by a
+  // walk that follows neither.
+  auto grid = [](std::vector<int> order) {
+    const int x[] = {10, 10, 100, 100}, y[] = {15, 30, 15, 30};
+    std::vector<ControlTemplate> controls = {GroupBox(kNoId, "Densities", 5, 5, 190, 45)};
+    for (int i : order) controls.push_back(Edit(1001 + i, x[i], y[i], 40, 12));
+    return controls;
+  };
+  EXPECT_TRUE(problems(grid({0, 2, 1, 3})).empty()) << "row by row";
+  EXPECT_TRUE(problems(grid({0, 1, 2, 3})).empty()) << "down each column";
+  EXPECT_FALSE(problems(grid({0, 3, 1, 2})).empty()) << "neither";
 }
 
 }  // namespace

@@ -768,10 +768,12 @@ TEST_F(PrinterPageTest, TheListWorksFromTheKeyboard) {
     EXPECT_TRUE(row.contains(list().viewport()->mapFromGlobal(menu.point))) << "at the selected row";
   }
 
-  // Enter edits the selected entry; the sheet's "Save and Exit" does not run.
+  // Enter edits the selected entry, in the dialog's first field; the sheet's "Save and Exit" does
+  // not run.
   std::string edited;
   modals.actions.push_back([&edited](QDialog& d) {
     edited = AsDialog(d).ControlText(IDC_PRN_AETITLE).toStdString();
+    EXPECT_EQ(d.focusWidget(), uikit::FindControl(d, IDC_PRN_DESCRIPTION)) << "not on Save nor DICOM Print";
     uikit::PressEscape(d);
   });
   QTest::keyClick(&list(), Qt::Key_Return);

@@ -1016,8 +1016,9 @@ TEST_F(ValuePagesTest, EveryFieldFollowsItsLabelAndTheTabOrderIsKept) {
       // the port "Test server", the server AE title and its check.
       {131, {1007, 1012, 1013, 1022, 1023, 1009, 1031, 1029, 1042, 1045, 1014, 1019, 1018, 1024, 1025, 1026,
              1028, 1027, 1017, 1300, 1302, 1303}},
+      // The label text's row above the font size's.
       {132, {1007, 1008, 1034, 1009, 1032, 1042, 1029, 1035, 1036, 1037, 1011, 1031, 1039, 1040, 1041, 1012,
-             1038, 1018, 1019, 1010, 1033, 1017, 1013, 1043, 1014, 1044}},
+             1038, 1018, 1019, 1017, 1010, 1033, 1013, 1043, 1014, 1044}},
   };
   for (const auto& [templateId, order] : orders) {
     std::vector<int> ids;

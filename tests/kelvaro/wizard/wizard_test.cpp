@@ -138,6 +138,8 @@ TEST_F(WizardTest, PageOneStoresTheDefaultNameAndRefusesAnEmptyOne) {
     EXPECT_EQ(w.Button(kIdNext)->text(), "Next");
     EXPECT_EQ(w.Button(kIdCancel)->text(), "Cancel");
     EXPECT_EQ(Text(d, 1007), "config");
+    EXPECT_EQ(d.focusWidget(), uikit::FindControl(*w.Page(0), 1007))
+        << "the wizard opens in its field, where a keyboard user types (not on Next)";
     ASSERT_TRUE(uikit::Press(d, kIdNext));
     EXPECT_EQ(w.ActiveIndex(), 1);
     EXPECT_EQ(w.Answers.ConfigName, "config");
@@ -521,6 +523,11 @@ TEST_F(WizardTest, EnterAfterClickingNextOnTheLastPageFinishes) {
     QPushButton* finish = Wiz(d).Button(kIdFinish);
     EXPECT_TRUE(finish->isDefault());
     EXPECT_EQ(QApplication::focusWidget(), finish);
+    // A screen reader hears the page's text and the summary with Finish, where the focus is.
+    const QString summary = static_cast<uikit::Dialog*>(Wiz(d).Page(4))->ControlText(1007);
+    EXPECT_FALSE(summary.isEmpty());
+    EXPECT_TRUE(finish->accessibleDescription().startsWith(QStringLiteral("Click 'Finish' to end the wizard.")));
+    EXPECT_TRUE(finish->accessibleDescription().endsWith(summary));
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
   });
   // Enter finished the wizard: the question after Finish opened (unscripted, it is Proceed).

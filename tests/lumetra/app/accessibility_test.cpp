@@ -28,6 +28,19 @@ TEST_F(LumetraDlgTest, MainDialogControlsAreNamed) {
   EXPECT_EQ(uikit::AccessibleName(&Editor()), "Blue (RGB)");
 }
 
+// The colour model buttons lie in a grouping named "Color Model" (its group box's title) that holds
+// them alone: a screen reader says the group's name with them and counts "1 of 2" among them.
+TEST_F(LumetraDlgTest, TheColorModelButtonsAreAGroupOfTheirOwn) {
+  EXPECT_EQ(dlg->RadioGroupName(1000), "Color Model");
+  QAccessibleInterface* grayscale = QAccessible::queryAccessibleInterface(dlg->Control(1000));
+  QAccessibleInterface* group = grayscale->parent();
+  ASSERT_NE(group, nullptr);
+  EXPECT_EQ(group->text(QAccessible::Name), QStringLiteral("Color Model"));
+  ASSERT_EQ(group->childCount(), 2);
+  EXPECT_EQ(group->child(0)->object(), dlg->Control(1000));
+  EXPECT_EQ(group->child(1)->object(), dlg->Control(1001));
+}
+
 TEST_F(LumetraDlgTest, OptionsAndCurveFileFieldsAreNamedByTheirLabels) {
   modals.actions.push_back([](QDialog& d) {
     ExpectNames(d, {{1013, "Grid line distance:"}, {1014, "Grid line distance:"}, {1015, "Black & White:"},

@@ -24,7 +24,9 @@
 #include "lumetra/app/calibration_plot.h"
 #include "lumetra/calibration/calibration.h"
 #include "lumetra/calibration/measurement_file.h"
+#include "lumetra/calibration/scan_target.h"
 #include "lumetra/res/calibrate_resources.h"
+#include "tests/lumetra/app/film_densities.h"
 #include "tests/lumetra/app/lumetra_app.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
@@ -35,21 +37,31 @@ namespace {
 
 using lumetra::CalibrationInput;
 using lumetra::CalibrationResult;
-using lumetra::kCalibrationStepLevels;
+using lumetra::kDensityRowLevels;
 using lumetra::MeasuredStep;
+using lumetra_test::kFilm;
 
-// The densities of a film printer, one per step of the pattern (level 0 darkest).
-const std::vector<std::string> kFilm = {"3.05", "2.87", "2.62", "2.18", "1.79", "1.45", "1.12",
-                                        "0.86", "0.62", "0.44", "0.3",  "0.25", "0.21"};
+constexpr int kRows = static_cast<int>(kDensityRowLevels.size());
 
 CalibrationInput FilmInput() {
   CalibrationInput input;
-  for (size_t i = 0; i < kCalibrationStepLevels.size(); ++i)
-    input.steps.push_back(MeasuredStep{kCalibrationStepLevels[i], std::stod(kFilm[i])});
+  for (size_t i = 0; i < kDensityRowLevels.size(); ++i)
+    input.steps.push_back(MeasuredStep{kDensityRowLevels[i], std::stod(kFilm[i])});
   return input;
 }
 
 int DensityId(int row) { return lumetra::IDC_CAL_DENSITY_FIRST + row; }
+
+// (field, text) that empty every row but those kept, then type the texts given.
+std::vector<std::pair<int, std::string>> EmptyRowsBut(const std::vector<int>& kept,
+                                                      std::vector<std::pair<int, std::string>> typed = {}) {
+  std::vector<std::pair<int, std::string>> fields;
+  for (int row = 0; row < kRows; ++row) {
+    if (std::find(kept.begin(), kept.end(), row) == kept.end()) fields.push_back({DensityId(row), ""});
+  }
+  fields.insert(fields.end(), typed.begin(), typed.end());
+  return fields;
+}
 
 void TypeDensities(QWidget& d, const std::vector<std::string>& densities) {
   for (size_t i = 0; i < densities.size(); ++i)
@@ -122,7 +134,7 @@ TEST_F(CalibrateDialogTest, OpensWithDefaultsAndAsksForDensities) {
   EXPECT_EQ(Text(dlg, lumetra::IDC_CAL_AMBIENT), "10");
   EXPECT_EQ(Text(dlg, lumetra::IDC_CAL_DMIN), "");
   EXPECT_EQ(Text(dlg, lumetra::IDC_CAL_DMAX), "");
-  for (size_t i = 0; i < kCalibrationStepLevels.size(); ++i) EXPECT_EQ(Text(dlg, DensityId(int(i))), "");
+  for (size_t i = 0; i < kDensityRowLevels.size(); ++i) EXPECT_EQ(Text(dlg, DensityId(int(i))), "");
   EXPECT_EQ(Text(dlg, lumetra::IDC_CAL_SUMMARY), "Please enter the densities of at least two gray steps.");
   EXPECT_FALSE(dlg.Plot()->HasCalibration());
   EXPECT_EQ(Text(dlg, uikit::kIdOk), "Apply");
@@ -146,7 +158,7 @@ TEST_F(CalibrateDialogTest, TypedDensitiesUpdateThePlotAndTheDeviations) {
   ASSERT_TRUE(expected.ok) << expected.error;
   ASSERT_TRUE(dlg.Result().ok);
   EXPECT_TRUE(dlg.Plot()->HasCalibration());
-  EXPECT_EQ(dlg.Plot()->Measured().size(), kCalibrationStepLevels.size());
+  EXPECT_EQ(dlg.Plot()->Measured().size(), kDensityRowLevels.size());
   EXPECT_EQ(dlg.Result().keyPoints, expected.keyPoints);
   // The target drawn is the library's target luminance turned back into density.
   EXPECT_NEAR(dlg.Plot()->TargetDensity()[0], expected.dmax, 1e-9);
@@ -189,26 +201,26 @@ TEST_F(CalibrateDialogTest, TypedDensitiesUpdateThePlotAndTheDeviations) {
   const CalibrationResult refused = lumetra::Calibrate(changed);
   ASSERT_FALSE(refused.ok);
   EXPECT_FALSE(dlg.Plot()->HasCalibration());
-  EXPECT_EQ(dlg.Plot()->Measured().size(), kCalibrationStepLevels.size());
+  EXPECT_EQ(dlg.Plot()->Measured().size(), kDensityRowLevels.size());
   EXPECT_EQ(Text(dlg, lumetra::IDC_CAL_SUMMARY), "No calibration: " + refused.error + ".");
   EXPECT_EQ(dlg.MarkedField(), 0);
   uikit::TypeText(dlg, lumetra::IDC_CAL_DMIN, "");
 
   // A field that is no number: the line says so, the plot keeps the readable points.
-  uikit::TypeText(dlg, DensityId(6), "1,12x");
+  uikit::TypeText(dlg, DensityId(6), "2,22x");
   EXPECT_FALSE(dlg.Result().ok);
   EXPECT_FALSE(dlg.Plot()->HasCalibration());
-  EXPECT_EQ(dlg.Plot()->Measured().size(), kCalibrationStepLevels.size() - 1);
+  EXPECT_EQ(dlg.Plot()->Measured().size(), kDensityRowLevels.size() - 1);
   EXPECT_EQ(Text(dlg, lumetra::IDC_CAL_SUMMARY),
-            "Please enter the density of level 128 (50 %) as a number from 0 to 5 (for example 1.25), or leave "
-            "the field empty.");
+            "Please enter the density of P-value 49 as a number from 0 to 5 (for example 1.25), or leave the field "
+            "empty.");
 }
 
 TEST_F(CalibrateDialogTest, ApplyPutsTheLibrarysKeyPointsIntoTheCurve) {
   CCurve curve = HandShapedCurve();
   const int result = Run(curve, [](QDialog& d) {
     TypeDensities(d, kFilm);
-    uikit::TypeText(d, lumetra::IDC_CAL_DENSITY_FIRST + 4, "");  // level 77 not measured
+    uikit::TypeText(d, lumetra::IDC_CAL_DENSITY_FIRST + 4, "");  // P-value 33 not measured
     uikit::TypeText(d, lumetra::IDC_CAL_ILLUMINATION, "2500");
     uikit::TypeText(d, lumetra::IDC_CAL_AMBIENT, "0");
     uikit::TypeText(d, lumetra::IDC_CAL_DMIN, "0.25");
@@ -288,33 +300,26 @@ TEST_F(CalibrateDialogTest, BadInputIsRefusedWithAMessage) {
     int focus;                                         // 0: not checked
     std::string message;
   } cases[] = {
-      {"density no number", {{DensityId(2), "2.6.2"}}, DensityId(2),
-       "Please enter the density of level 26 (10 %) as a number from 0 to 5 (for example 1.25), or leave the field "
+      {"density no number", {{DensityId(2), "2.8.1"}}, DensityId(2),
+       "Please enter the density of P-value 16 as a number from 0 to 5 (for example 1.25), or leave the field "
        "empty."},
-      {"negative density", {{DensityId(12), "-0.21"}}, DensityId(12),
-       "Please enter the density of level 255 (100 %) as a number from 0 to 5 (for example 1.25), or leave the "
-       "field empty."},
+      {"negative density", {{DensityId(31), "-0.21"}}, DensityId(31),
+       "Please enter the density of P-value 255 as a number from 0 to 5 (for example 1.25), or leave the field "
+       "empty."},
       {"density no film reaches", {{DensityId(0), "14.5"}}, DensityId(0),
-       "Please enter the density of level 0 (0 %) as a number from 0 to 5 (for example 1.25), or leave the field "
+       "Please enter the density of P-value 0 as a number from 0 to 5 (for example 1.25), or leave the field "
        "empty."},
       {"Dmin not below Dmax", {{lumetra::IDC_CAL_DMIN, "2.5"}, {lumetra::IDC_CAL_DMAX, "2.5"}}, lumetra::IDC_CAL_DMIN,
        "Please enter a Dmin below Dmax 2.5, or leave the field empty to use the measured one."},
-      {"one density only",
-       {{DensityId(1), ""}, {DensityId(2), ""}, {DensityId(3), ""}, {DensityId(4), ""}, {DensityId(5), ""},
-        {DensityId(6), ""}, {DensityId(7), ""}, {DensityId(8), ""}, {DensityId(9), ""}, {DensityId(10), ""},
-        {DensityId(11), ""}, {DensityId(12), ""}},
-       DensityId(1), "Please enter the densities of at least two gray steps."},
+      {"one density only", EmptyRowsBut({0}), DensityId(1), "Please enter the densities of at least two gray steps."},
       {"illumination zero", {{lumetra::IDC_CAL_ILLUMINATION, "0"}}, lumetra::IDC_CAL_ILLUMINATION,
        "Please enter the illumination L0 as a positive number of cd/m\xC2\xB2."},
       {"ambient no number", {{lumetra::IDC_CAL_AMBIENT, "ten"}}, lumetra::IDC_CAL_AMBIENT,
        "Please enter the ambient light La as a number of cd/m\xC2\xB2, 0 or more."},
       {"dmax no number", {{lumetra::IDC_CAL_DMAX, "high"}}, lumetra::IDC_CAL_DMAX,
        "Please enter Dmax as a density (a number, 0 or more), or leave the field empty to use the measured one."},
-      {"density rising with the level",
-       {{DensityId(0), "0.2"}, {DensityId(1), ""}, {DensityId(2), ""}, {DensityId(3), ""}, {DensityId(4), ""},
-        {DensityId(5), ""}, {DensityId(6), ""}, {DensityId(7), ""}, {DensityId(8), ""}, {DensityId(9), ""},
-        {DensityId(10), ""}, {DensityId(11), ""}, {DensityId(12), "3"}},
-       0, "The calibration failed: " + rising.error + "."},
+      {"density rising with the level", EmptyRowsBut({}, {{DensityId(0), "0.2"}, {DensityId(31), "3"}}), 0,
+       "The calibration failed: " + rising.error + "."},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.what);
@@ -343,12 +348,21 @@ TEST_F(CalibrateDialogTest, BadInputIsRefusedWithAMessage) {
 }
 
 TEST_F(CalibrateDialogTest, LoadFillsTheRowsAndSaveWritesThemBack) {
+  // Every P-value of the target, 132 measured twice, and a level without a row of its own.
+  const int twice = 16;  // the row of P-value 132
+  std::string text = "# film printer, measured twice at 132\nmax 255\nlum 1800\namb 12.5\nord 3\n";
+  for (int i = 0; i < kRows; ++i) {
+    const std::string level = std::to_string(kDensityRowLevels[static_cast<size_t>(i)]);
+    text += i == twice ? level + " 1.05\n" + level + " 1.11\n" : level + " " + kFilm[static_cast<size_t>(i)] + "\n";
+  }
+  text += "64 1.9\n";
   const std::string in = dir / "printer.txt";
-  kvtest::WriteFile(in, "# film printer, measured twice at 128\n"
-                        "max 255\nlum 1800\namb 12.5\nord 3\n"
-                        "0 3.1\n13 2.9\n26 2.6\n51 2.2\n77 1.8\n102 1.5\n128 1.1\n128 1.2\n"
-                        "153 0.9\n179 0.6\n204 0.45\n230 0.3\n242 0.26\n255 0.2\n"
-                        "64 2.0\n");  // a level without a row of its own
+  kvtest::WriteFile(in, text);
+  std::vector<std::string> shown = kFilm;
+  shown[twice] = "1.08";  // the mean
+  std::vector<std::string> edited = shown;
+  edited[31] = "0.19";
+
   CCurve curve = HandShapedCurve();
   const std::string out = dir / "saved.txt";
   prompts.files = {in, out};
@@ -356,11 +370,11 @@ TEST_F(CalibrateDialogTest, LoadFillsTheRowsAndSaveWritesThemBack) {
   std::vector<std::string> notes;
   const int result = Run(curve, [&](QDialog& d) {
     uikit::Press(d, lumetra::IDC_CAL_LOAD);
-    for (size_t i = 0; i < kCalibrationStepLevels.size(); ++i) rows.push_back(Text(d, DensityId(int(i))));
+    for (int i = 0; i < kRows; ++i) rows.push_back(Text(d, DensityId(i)));
     notes = Notes(d);
     EXPECT_EQ(Text(d, lumetra::IDC_CAL_ILLUMINATION), "1800");
     EXPECT_EQ(Text(d, lumetra::IDC_CAL_AMBIENT), "12.5");
-    uikit::TypeText(d, DensityId(12), "0.19");  // an edit before saving
+    uikit::TypeText(d, DensityId(31), "0.19");  // an edit before saving
     uikit::Press(d, lumetra::IDC_CAL_SAVE);
     uikit::Press(d, uikit::kIdCancel);
   });
@@ -368,9 +382,9 @@ TEST_F(CalibrateDialogTest, LoadFillsTheRowsAndSaveWritesThemBack) {
   EXPECT_TRUE(prompts.messages.empty()) << prompts.messages[0].text;
   ExpectSameCurve(curve, HandShapedCurve());
 
-  EXPECT_EQ(rows, (std::vector<std::string>{"3.1", "2.9", "2.6", "2.2", "1.8", "1.5", "1.15", "0.9", "0.6", "0.45",
-                                            "0.3", "0.26", "0.2"}));
-  EXPECT_EQ(notes.front(), "The file's 1 further level is used too.") << ::testing::PrintToString(notes);
+  EXPECT_EQ(rows, shown);
+  EXPECT_EQ(notes.front(), "The file's 1 further level (64) without a row is used too.")
+      << ::testing::PrintToString(notes);
 
   ASSERT_EQ(prompts.fileRequests.size(), 2u);
   EXPECT_TRUE(prompts.fileRequests[0].open);
@@ -390,9 +404,9 @@ TEST_F(CalibrateDialogTest, LoadFillsTheRowsAndSaveWritesThemBack) {
     EXPECT_EQ(byLevel.count(s.level), 0u) << "level " << s.level << " twice";
     byLevel[s.level] = s.density;
   }
-  EXPECT_EQ(byLevel, (std::map<int, double>{{0, 3.1},   {13, 2.9},  {26, 2.6},   {51, 2.2},  {64, 2.0},
-                                            {77, 1.8},  {102, 1.5}, {128, 1.15}, {153, 0.9}, {179, 0.6},
-                                            {204, 0.45}, {230, 0.3}, {242, 0.26}, {255, 0.19}}));
+  std::map<int, double> expectedLevels = {{64, 1.9}};
+  for (int i = 0; i < kRows; ++i) expectedLevels[kDensityRowLevels[static_cast<size_t>(i)]] = std::stod(edited[i]);
+  EXPECT_EQ(byLevel, expectedLevels);
 
   // The saved file loads into a fresh dialog as it was left, and calibrates as the library does.
   prompts.files = {out};
@@ -401,16 +415,39 @@ TEST_F(CalibrateDialogTest, LoadFillsTheRowsAndSaveWritesThemBack) {
   EXPECT_EQ(Run(applied,
                 [&](QDialog& d) {
                   uikit::Press(d, lumetra::IDC_CAL_LOAD);
-                  for (size_t i = 0; i < kCalibrationStepLevels.size(); ++i)
-                    reloaded.push_back(Text(d, DensityId(int(i))));
+                  for (int i = 0; i < kRows; ++i) reloaded.push_back(Text(d, DensityId(i)));
                   uikit::Press(d, uikit::kIdOk);
                 }),
             uikit::kIdOk);
-  EXPECT_EQ(reloaded, (std::vector<std::string>{"3.1", "2.9", "2.6", "2.2", "1.8", "1.5", "1.15", "0.9", "0.6",
-                                                "0.45", "0.3", "0.26", "0.19"}));
+  EXPECT_EQ(reloaded, edited);
   const CalibrationResult expected = lumetra::Calibrate(lumetra::MeasurementInput(saved));
   ASSERT_TRUE(expected.ok);
   EXPECT_EQ(applied.KeyPoints, expected.keyPoints);
+}
+
+// A file of the levels measured before the rows followed the target (13 steps of the gray
+// pattern): the levels that are rows fill them, the others are used beside them and named.
+TEST_F(CalibrateDialogTest, AnOlderFileOfOtherLevelsIsUsedWhole) {
+  const std::string in = dir / "older.txt";
+  kvtest::WriteFile(in, "max 255\n0 3.05\n13 2.87\n26 2.62\n51 2.18\n77 1.79\n102 1.45\n128 1.12\n153 0.86\n"
+                        "179 0.62\n204 0.44\n230 0.3\n242 0.25\n255 0.21\n");
+  lumetra::MeasurementFile file;
+  std::string error;
+  ASSERT_TRUE(lumetra::LoadMeasurementFile(in, file, error)) << error;
+  CCurve curve;
+  CCalibrateDlg dlg(curve);
+  dlg.Create();
+  prompts.files = {in};
+  uikit::Press(dlg, lumetra::IDC_CAL_LOAD);
+  for (int i = 0; i < kRows; ++i) {
+    const int level = kDensityRowLevels[static_cast<size_t>(i)];
+    EXPECT_EQ(Text(dlg, DensityId(i)), level == 0 ? "3.05" : level == 230 ? "0.3" : level == 255 ? "0.21" : "")
+        << level;
+  }
+  ASSERT_TRUE(dlg.Result().ok) << dlg.Result().error;
+  EXPECT_EQ(dlg.Result().table, lumetra::Calibrate(lumetra::MeasurementInput(file)).table);
+  EXPECT_EQ(Notes(dlg).front(),
+            "The file's 10 further levels (13, 26, 51, 77, 102, 128, 153, 179, 204, 242) without a row are used too.");
 }
 
 TEST_F(CalibrateDialogTest, AFileThatCannotBeReadChangesNoField) {
@@ -450,7 +487,7 @@ TEST_F(CalibrateDialogTest, SavedMeasurementsArePlainDecimals) {
   EXPECT_TRUE(prompts.messages.empty()) << prompts.messages[0].text;
   std::string expected = "# Printer measurements: optical density per printed level\nmax 255\nlum 2000\namb 10\n"
                          "# level density\n";
-  for (size_t i = 0; i < kFilm.size(); ++i) expected += std::to_string(kCalibrationStepLevels[i]) + " " + kFilm[i] + "\n";
+  for (size_t i = 0; i < kFilm.size(); ++i) expected += std::to_string(kDensityRowLevels[i]) + " " + kFilm[i] + "\n";
   EXPECT_EQ(kvtest::ReadFile(out), expected);
 }
 
@@ -462,9 +499,9 @@ TEST_F(CalibrateDialogTest, EveryNoteIsListed) {
   CCalibrateDlg dlg(curve);
   dlg.Create();
   std::vector<std::string> odd = kFilm;
-  odd[4] = "2.30";  // level 77 darker than level 51
-  odd[8] = "0.90";  // level 179 darker than level 153
-  odd[12] = "";     // level 255 not measured
+  odd[4] = "2.70";   // P-value 33 darker than P-value 25
+  odd[20] = "0.85";  // P-value 165 darker than P-value 156
+  odd[31] = "";      // P-value 255 not measured
   TypeDensities(dlg, odd);
   uikit::TypeText(dlg, lumetra::IDC_CAL_DMAX, "3.5");  // darker than the printer gets
   ASSERT_TRUE(dlg.Result().ok) << dlg.Result().error;
@@ -506,8 +543,8 @@ TEST_F(CalibrateDialogTest, TheFieldInErrorIsMarkedUntilItIsRight) {
     const char* wrong;
     const char* right;
   } cases[] = {
-      {"density no number", DensityId(2), "2.6.2", "2.62"},
-      {"density no film reaches", DensityId(12), "21", "0.21"},
+      {"density no number", DensityId(2), "2.8.1", "2.81"},
+      {"density no film reaches", DensityId(31), "21", "0.21"},
       {"illumination zero", lumetra::IDC_CAL_ILLUMINATION, "0", "2000"},
       {"ambient no number", lumetra::IDC_CAL_AMBIENT, "ten", "10"},
       {"Dmax no number", lumetra::IDC_CAL_DMAX, "high", ""},
@@ -551,31 +588,65 @@ TEST_F(CalibrateDialogTest, SaveRefusesBadDensitiesBeforeAskingForAFile) {
   uikit::Press(dlg, lumetra::IDC_CAL_SAVE);
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0].icon, uikit::Icon::Exclamation);
-  EXPECT_NE(prompts.messages[0].text.find("level 51 (20 %)"), std::string::npos);
+  EXPECT_NE(prompts.messages[0].text.find("P-value 25 "), std::string::npos) << prompts.messages[0].text;
   EXPECT_TRUE(prompts.fileRequests.empty());
   EXPECT_FALSE(std::ifstream(dir / "never.txt").good());
+}
+
+// The rows are the patches of the target "Print target..." and lumetra-calibrate --make-target
+// make, in the target's order: down the first column, then down the second, and so with Tab.
+TEST_F(CalibrateDialogTest, TheRowsFollowThePrintedTarget) {
+  lumetra::TargetLayout target;
+  std::string error;
+  ASSERT_TRUE(lumetra::MakeTargetLayout(lumetra::TargetOptions(), target, error)) << error;
+  std::vector<int> printed;
+  for (const lumetra::TargetPatch& p : target.patches) printed.push_back(p.p);
+  EXPECT_EQ(printed, std::vector<int>(kDensityRowLevels.begin(), kDensityRowLevels.end()));
+
+  CCurve curve;
+  CCalibrateDlg dlg(curve);
+  dlg.Create();
+  std::vector<int> tabOrder;  // the rows' places among the dialog's controls
+  const std::vector<QWidget*> controls = dlg.Controls();
+  for (int i = 0; i < kRows; ++i) {
+    SCOPED_TRACE(i);
+    QWidget* row = uikit::FindControl(dlg, DensityId(i));
+    ASSERT_NE(row, nullptr);
+    tabOrder.push_back(static_cast<int>(std::find(controls.begin(), controls.end(), row) - controls.begin()));
+    EXPECT_EQ(uikit::AccessibleName(dlg, DensityId(i)),
+              "Density of P-value " + std::to_string(kDensityRowLevels[static_cast<size_t>(i)]));
+    if (i % 16 != 0) {
+      const QWidget* above = uikit::FindControl(dlg, DensityId(i - 1));
+      EXPECT_EQ(row->x(), above->x());
+      EXPECT_GT(row->y(), above->y() + above->height());
+    } else if (i > 0) {
+      const QWidget* left = uikit::FindControl(dlg, DensityId(i - 16));
+      EXPECT_EQ(row->y(), left->y());
+      EXPECT_GT(row->x(), left->x() + left->width());
+    }
+  }
+  EXPECT_TRUE(std::is_sorted(tabOrder.begin(), tabOrder.end())) << ::testing::PrintToString(tabOrder);
 }
 
 TEST_F(CalibrateDialogTest, EveryFieldIsNamedByItsLabel) {
   CCurve curve;
   CCalibrateDlg dlg(curve);
   dlg.Create();
-  const char* rows[] = {"Level 0 (0 %):",     "Level 13 (5 %):",   "Level 26 (10 %):",  "Level 51 (20 %):",
-                        "Level 77 (30 %):",   "Level 102 (40 %):", "Level 128 (50 %):", "Level 153 (60 %):",
-                        "Level 179 (70 %):",  "Level 204 (80 %):", "Level 230 (90 %):", "Level 242 (95 %):",
-                        "Level 255 (100 %):"};
-  for (int i = 0; i < 13; ++i) EXPECT_EQ(uikit::AccessibleName(dlg, DensityId(i)), rows[i]);
   EXPECT_EQ(uikit::AccessibleName(dlg, lumetra::IDC_CAL_ILLUMINATION), "Illumination L0 (cd/m\xC2\xB2):");
   EXPECT_EQ(uikit::AccessibleName(dlg, lumetra::IDC_CAL_AMBIENT), "Ambient light La (cd/m\xC2\xB2):");
   EXPECT_EQ(uikit::AccessibleName(dlg, lumetra::IDC_CAL_DMIN), "Dmin (empty: measured):");
   EXPECT_EQ(uikit::AccessibleName(dlg, lumetra::IDC_CAL_DMAX), "Dmax (empty: measured):");
   EXPECT_EQ(uikit::AccessibleName(dlg, lumetra::IDC_CAL_PLOT), "Calibration plot");
   EXPECT_EQ(uikit::AccessibleName(dlg, lumetra::IDC_CAL_NOTES), "Notes");
-  // The notes list is reached with Tab, after every other control.
+  // The notes list is reached with Tab where it is seen: after the deviations above it, before
+  // the viewing conditions below it.
   QWidget* list = uikit::FindControl(dlg, lumetra::IDC_CAL_NOTES);
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->focusPolicy() & Qt::TabFocus, Qt::TabFocus);
-  EXPECT_EQ(dlg.Controls().back(), list);
+  const auto& controls = dlg.Controls();
+  const auto at = [&](QWidget* w) { return std::find(controls.begin(), controls.end(), w) - controls.begin(); };
+  EXPECT_LT(at(list), at(uikit::FindControl(dlg, lumetra::IDC_CAL_ILLUMINATION)));
+  EXPECT_GT(at(list), at(uikit::FindControl(dlg, lumetra::IDC_CAL_SUMMARY)));
 }
 
 // Writes calibrate_dialog.png (this build folder) for looking at, and checks that the plot
@@ -587,7 +658,7 @@ TEST_F(CalibrateDialogTest, ScreenshotShowsThePlot) {
   dlg.Create();
   // A printer with a noisy step, so that the list under the plot carries a note too.
   std::vector<std::string> noisy = kFilm;
-  noisy[7] = "1.15";
+  noisy[23] = "0.64";  // P-value 189 darker than P-value 181
   TypeDensities(dlg, noisy);
   ASSERT_TRUE(dlg.Result().ok);
   ASSERT_FALSE(dlg.Result().warnings.empty());

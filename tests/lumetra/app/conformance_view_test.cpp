@@ -17,6 +17,7 @@
 #include "lumetra/calibration/measurement_file.h"
 #include "lumetra/res/calibrate_resources.h"
 #include "lumetra/res/conformance_resources.h"
+#include "tests/lumetra/app/film_densities.h"
 #include "tests/lumetra/app/lumetra_app.h"
 #include "tests/support/files.h"
 #include "tests/support/temp_dir.h"
@@ -26,16 +27,21 @@
 namespace {
 
 using lumetra::ConformanceResult;
-using lumetra::kCalibrationStepLevels;
+using lumetra::kDensityRowLevels;
 using lumetra::MeasuredStep;
+using lumetra_test::kFilm;
 
-// A film printer, one density per step of the gray pattern.
-const std::vector<std::string> kFilm = {"3.05", "2.87", "2.62", "2.18", "1.79", "1.45", "1.12",
-                                        "0.86", "0.62", "0.44", "0.3",  "0.25", "0.21"};
+// A part of the rows: every other one, and the last.
+std::vector<size_t> SomeRows() {
+  std::vector<size_t> rows;
+  for (size_t i = 0; i < kFilm.size(); i += 2) rows.push_back(i);
+  rows.push_back(kFilm.size() - 1);
+  return rows;
+}
 
 std::vector<MeasuredStep> FilmSteps() {
   std::vector<MeasuredStep> steps;
-  for (size_t i = 0; i < kFilm.size(); ++i) steps.push_back(MeasuredStep{kCalibrationStepLevels[i], std::stod(kFilm[i])});
+  for (size_t i : SomeRows()) steps.push_back(MeasuredStep{kDensityRowLevels[i], std::stod(kFilm[i])});
   return steps;
 }
 
@@ -82,7 +88,7 @@ TEST_F(ConformanceViewTest, OpensOnTheDensitiesAsTheyStandAndShowsTheLibrarysJud
   CCalibrateDlg dlg(curve);
   std::vector<Seen> seen;
   modals.actions.push_back([&](QDialog& d) {
-    for (size_t i = 0; i < kFilm.size(); ++i)
+    for (size_t i : SomeRows())
       uikit::TypeText(d, lumetra::IDC_CAL_DENSITY_FIRST + static_cast<int>(i), QString::fromStdString(kFilm[i]));
     uikit::TypeText(d, lumetra::IDC_CAL_ILLUMINATION, "2500");
     uikit::Press(d, lumetra::IDC_CAL_CONFORMANCE);
@@ -105,7 +111,7 @@ TEST_F(ConformanceViewTest, OpensOnTheDensitiesAsTheyStandAndShowsTheLibrarysJud
   EXPECT_TRUE(prompts.messages.empty());
   ASSERT_EQ(seen.size(), 3u);
 
-  // The 13 measured levels (not the standard's 32), under the L0 typed.
+  // The 17 measured levels (not the standard's 32), under the L0 typed.
   lumetra::ConformanceInput input;
   input.steps = FilmSteps();
   input.illumination = 2500;
@@ -113,12 +119,12 @@ TEST_F(ConformanceViewTest, OpensOnTheDensitiesAsTheyStandAndShowsTheLibrarysJud
   ASSERT_TRUE(expected.ok) << expected.error;
   EXPECT_TRUE(seen[0].ok);
   EXPECT_EQ(seen[0].verdict, lumetra::ConformanceVerdict(expected));
-  EXPECT_EQ(seen[0].summary.rfind("Every measured level (13), 12 intervals, under L0 2500 cd/m\u00B2 and La 10 cd/m\u00B2.", 0),
+  EXPECT_EQ(seen[0].summary.rfind("Every measured level (17), 16 intervals, under L0 2500 cd/m\u00B2 and La 10 cd/m\u00B2.", 0),
             0u)
       << seen[0].summary;
-  ASSERT_EQ(seen[0].intervals.size(), 12u);
-  EXPECT_EQ(seen[0].levelRows, 13);
-  EXPECT_EQ(seen[0].plotted, 12u);
+  ASSERT_EQ(seen[0].intervals.size(), 16u);
+  EXPECT_EQ(seen[0].levelRows, 17);
+  EXPECT_EQ(seen[0].plotted, 16u);
   for (size_t k = 0; k < expected.intervals.size(); ++k) {
     const lumetra::ConformanceInterval& i = expected.intervals[k];
     EXPECT_EQ(seen[0].intervals[k][0], std::to_string(i.from) + " \u2013 " + std::to_string(i.to));
@@ -135,7 +141,7 @@ TEST_F(ConformanceViewTest, OpensOnTheDensitiesAsTheyStandAndShowsTheLibrarysJud
 }
 
 TEST_F(ConformanceViewTest, AFileOfTheStandardsLevelsIsJudgedOnThem) {
-  // 32 P-values in a measurement file: most have no row of the dialog and travel with it.
+  // 32 P-values in a measurement file fill the rows; a further level travels with them.
   lumetra::MeasurementFile file;
   for (int level : lumetra::kConformanceLevels)
     file.steps.push_back(MeasuredStep{level, 0.2 + 2.8 * std::pow(1.0 - level / 255.0, 1.6)});
@@ -180,8 +186,8 @@ TEST_F(ConformanceViewTest, DensitiesThatCannotBeReadKeepItClosed) {
   EXPECT_EQ(modals.opened.size(), 1u) << "only the Calibrate dialog opened";
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0].text,
-            "Please enter the density of level 13 (5 %) as a number from 0 to 5 (for example 1.25), or leave the "
-            "field empty.");
+            "Please enter the density of P-value 8 as a number from 0 to 5 (for example 1.25), or leave the field "
+            "empty.");
 }
 
 }  // namespace

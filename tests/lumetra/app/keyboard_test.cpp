@@ -281,8 +281,8 @@ TEST_F(KeyboardTest, TabGoesWhereTheControlsAreSeenFromTheEditorOn) {
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
   }
   // Grayscale: the channel list and the check box are disabled.
-  EXPECT_EQ(order, (std::vector<std::string>{"9999", "1000", "1041", "1042", "1040", "1005", "1006", "1010", "1",
-                                             "1007", "9999", "1000", "1041", "1042"}));
+  EXPECT_EQ(order, (std::vector<std::string>{"9999", "1000", "1041", "1042", "1040", "1007", "1005", "1006", "1010",
+                                             "1", "9999", "1000", "1041", "1042"}));
   // Back from "Calibrate...": the point fields, " Grayscale", the editor.
   ASSERT_EQ(QApplication::focusWidget(), dlg->Control(lumetra::IDC_CALIBRATE));
   for (int i = 0; i < 4; ++i) QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab, Qt::ShiftModifier);

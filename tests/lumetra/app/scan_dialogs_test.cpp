@@ -78,7 +78,7 @@ TEST_F(FromScanTest, UseDensitiesFillsTheCalibrateDialog) {
   std::string summary;
   modals.actions.push_back([&](QDialog& d) {
     uikit::Press(d, lumetra::IDC_CAL_FROM_SCAN);
-    for (int i = 0; i < 13; ++i) {
+    for (int i = 0; i < static_cast<int>(lumetra::kDensityRowLevels.size()); ++i) {
       auto* edit = qobject_cast<QLineEdit*>(uikit::FindControl(d, lumetra::IDC_CAL_DENSITY_FIRST + i));
       rows.push_back(edit ? edit->text().toStdString() : "?");
     }
@@ -108,17 +108,14 @@ TEST_F(FromScanTest, UseDensitiesFillsTheCalibrateDialog) {
   EXPECT_EQ(flagged, 0);
   EXPECT_NE(summary.find("32 of 32 patches read, through 21 tablet steps from density 0.05 to 2.15"), std::string::npos)
       << summary;
-  // Levels 0, 230 and 255 have rows of their own; the other 29 are used beside them.
-  ASSERT_EQ(rows.size(), 13u);
-  for (int i = 0; i < 13; ++i) {
-    const int level = lumetra::kCalibrationStepLevels[static_cast<size_t>(i)];
-    if (level == 0 || level == 230 || level == 255) {
-      EXPECT_NEAR(std::stod(rows[i]), kPrinter.Density(level), 0.02) << level;
-    } else {
-      EXPECT_EQ(rows[i], "") << level;
-    }
+  // The target's 32 patches fill the 32 rows, in their order; nothing is left beside them.
+  ASSERT_EQ(rows.size(), 32u);
+  for (int i = 0; i < 32; ++i) {
+    const int level = lumetra::kDensityRowLevels[static_cast<size_t>(i)];
+    ASSERT_FALSE(rows[i].empty()) << level;
+    EXPECT_NEAR(std::stod(rows[i]), kPrinter.Density(level), 0.02) << level;
   }
-  EXPECT_EQ(dlg.Entries.OtherSteps.size(), 29u);
+  EXPECT_TRUE(dlg.Entries.OtherSteps.empty());
   EXPECT_EQ(dlg.Entries.Illumination, "2000");  // the scan knows no viewing conditions
   ASSERT_TRUE(dlg.Result().ok) << dlg.Result().error;
 }
