@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -51,10 +52,18 @@ bool ReadWholeFile(const std::string& path, std::string& content, int& error) {
     error = errno;
     return false;
   }
-  std::string data;
-  char buffer[65536];
+  // Read straight into the text, sized by the file's length (and grown when the file grows or
+  // tells no length, as a pipe does).
+  struct stat info;
+  std::size_t capacity = 65536;
+  if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    capacity = static_cast<std::size_t>(info.st_size) + 1;  // the read that finds the end needs no more room
+  }
+  std::string data(capacity, '\0');
+  std::size_t size = 0;
   for (;;) {
-    const ssize_t got = ::read(fd, buffer, sizeof buffer);
+    if (size == data.size()) data.resize(data.size() * 2);
+    const ssize_t got = ::read(fd, &data[size], data.size() - size);
     if (got < 0) {
       if (errno == EINTR) continue;
       error = errno;
@@ -62,9 +71,10 @@ bool ReadWholeFile(const std::string& path, std::string& content, int& error) {
       return false;
     }
     if (got == 0) break;
-    data.append(buffer, static_cast<std::size_t>(got));
+    size += static_cast<std::size_t>(got);
   }
   ::close(fd);
+  data.resize(size);
   content = std::move(data);
   return true;
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 struct stat;
 
@@ -24,6 +25,10 @@ struct sFileStamp {
   }
   bool operator!=(const sFileStamp& other) const { return !(*this == other); }
 };
+
+// The hash of a file's content in its stamp: 64 bits, eight bytes at a time; any change of the
+// bytes changes it but by a chance of about one in 2^64.
+std::uint64_t ContentHash(std::string_view bytes);
 
 // Reads the whole file at path. True with content set; false with errno's value in *error
 // (when given) when it could not be opened or read.

@@ -12,14 +12,6 @@ namespace kelvaro::config {
 
 namespace {
 
-// Where the windows edit a key.
-constexpr const char* kPrinterPage = "Printer";
-constexpr const char* kDicomPage = "DICOM";
-constexpr const char* kExtraPage = "Additional Settings";
-constexpr const char* kPrinterDialog = "Add/Edit Printer";
-constexpr const char* kPaperDialog = "Add/Edit Paper Size";
-constexpr const char* kHeaderDialog = "Add/Edit page header bitmap";
-
 // The reference to a field of any of the four types.
 template <class T>
 sFieldRef Ref(T& value) {
@@ -73,12 +65,30 @@ sKey<Record> Switch(const char* name, sFieldRef (*field)(Record&), bool fallback
   return WithFallback(Key(name, eValueKind::Switch, field, page), fallback);
 }
 
+// What the windows and kelvaroctl accept; the arrows step inside it too.
 template <class Record>
-sKey<Record> Bounded(sKey<Record> key, sBounds bounds) {
-  key.Min = bounds.Min;
-  key.Max = bounds.Max;
+sKey<Record> Bounded(sKey<Record> key, int min, int max) {
+  key.Min = min;
+  key.Max = max;
+  key.Steps = sRange{static_cast<double>(min), static_cast<double>(max)};
   return key;
 }
+
+// The arrows' range, and what a warning calls a value outside it (nullptr: none is warned of).
+template <class Record>
+sKey<Record> Steps(sKey<Record> key, sRange steps, const char* called = nullptr) {
+  key.Steps = steps;
+  key.Called = called;
+  return key;
+}
+
+template <class Record>
+sKey<Record> InWizard(sKey<Record> key, sRange wizard) {
+  key.Wizard = wizard;
+  return key;
+}
+
+constexpr double kNoEnd = std::numeric_limits<double>::infinity();
 
 // The words by position, the one written for a value outside them and the one the reader gives a
 // word it does not know.
@@ -150,9 +160,9 @@ const std::vector<sTableEntry>& Table() {
       {"DICOM", "PRINTER", eSectionKind::Settings, "Label",
        {
            Switch<C>("IncludeLabel", Of<C, &C::IncludeLabel>, kNo, kExtraPage),
-           Key<C>("LabelSize", E::Integer, Of<C, &C::LabelSize>, kExtraPage),
-           Key<C>("PositionX", E::Integer, Of<C, &C::PositionX>, kExtraPage),
-           Key<C>("PositionY", E::Integer, Of<C, &C::PositionY>, kExtraPage),
+           Steps(Key<C>("LabelSize", E::Integer, Of<C, &C::LabelSize>, kExtraPage), {0, 100}, "the font size"),
+           Steps(Key<C>("PositionX", E::Integer, Of<C, &C::PositionX>, kExtraPage), {0, 100}),
+           Steps(Key<C>("PositionY", E::Integer, Of<C, &C::PositionY>, kExtraPage), {0, 100}),
            Key<C>("Text", E::Text, Of<C, &C::Text>, kExtraPage),
        }},
       {"DICOM", "PRINTER", eSectionKind::Settings, "PostScript",
@@ -179,7 +189,8 @@ const std::vector<sTableEntry>& Table() {
        }},
       {"DICOM", "SESSION", eSectionKind::Settings, "General",
        {
-           Bounded(Key<C>("Copies", E::Integer, Of<C, &C::Copies>, kDicomPage), kCopiesBounds),
+           // Its arrows are held to no range: leaving the page checks it.
+           Steps(Bounded(Key<C>("Copies", E::Integer, Of<C, &C::Copies>, kDicomPage), 1, 1000), sRange{}),
            Words(Key<C>("Priority", E::Word, Of<C, &C::Priority>, kDicomPage), kPriorityWords, 1, 1),
            Words(Key<C>("MediumType", E::Word, Of<C, &C::MediumType>, kDicomPage), kMediumTypeWords, 0, 0),
            Words(Key<C>("Destination", E::Word, Of<C, &C::Destination>, kDicomPage), kDestinationWords, 1, 0),
@@ -187,7 +198,7 @@ const std::vector<sTableEntry>& Table() {
        }},
       {"DICOM", "TCPIP", eSectionKind::Settings, "Server",
        {
-           Bounded(Key<C>("Port", E::Integer, Of<C, &C::Port>, kDicomPage), kPortBounds),
+           InWizard(Bounded(Key<C>("Port", E::Integer, Of<C, &C::Port>, kDicomPage), 0, 65535), {1, 65000}),
            Key<C>("ServerAETitle", E::Text, Of<C, &C::ServerAETitle>, kDicomPage),
            Switch<C>("CheckAETitles", Of<C, &C::CheckAETitles>, kNo, kDicomPage),
        }},
@@ -196,15 +207,16 @@ const std::vector<sTableEntry>& Table() {
       {"LAYOUTS", "STANDARD", eSectionKind::Settings, "General",
        {
            LayoutKey<&sLayout::Description>("Description", E::Text),
-           LayoutKey<&sLayout::ImageDistance>("ImageDistance", E::Real),
-           LayoutKey<&sLayout::TrimWidth>("TrimWidth", E::Real),
+           InWizard(Steps(LayoutKey<&sLayout::ImageDistance>("ImageDistance", E::Real), {0, 10000}, "the image distance"),
+                    {-kNoEnd, 1000}),
+           Steps(LayoutKey<&sLayout::TrimWidth>("TrimWidth", E::Real), {0, kNoEnd}),
        }},
       {"LAYOUTS", "STANDARD", eSectionKind::Settings, "Defaults",
        {
            Words(LayoutKey<&sLayout::Orientation>("Orientation", E::Word), kOrientationWords, 0, 0),
            WithFallback(LayoutKey<&sLayout::Trim>("Trim", E::Switch), kNo),
-           LayoutKey<&sLayout::BorderDensity>("BorderDensity", E::Density),
-           LayoutKey<&sLayout::EmptyImageDensity>("EmptyImageDensity", E::Density),
+           Steps(LayoutKey<&sLayout::BorderDensity>("BorderDensity", E::Density), {0, 200}),
+           Steps(LayoutKey<&sLayout::EmptyImageDensity>("EmptyImageDensity", E::Density), {0, 200}),
            LayoutKey<&sLayout::PageSize>("PageSize", E::PageSize),
        }},
   };
@@ -262,6 +274,12 @@ const std::vector<sSettingKey>& SettingKeys() {
     return all;
   }();
   return keys;
+}
+
+const sSettingKey& SettingKey(const std::string& name) {
+  const sSettingKey* key = FindKey(SettingKeys(), name);
+  if (!key) throw std::logic_error("no setting is called " + name);
+  return *key;
 }
 
 const std::vector<sSection>& Sections() {

@@ -12,6 +12,7 @@
 
 #include <climits>
 #include <cstddef>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -60,13 +61,19 @@ struct sFieldRef {
   double* Real = nullptr;
 };
 
-// The range a number field of a page accepts (its data exchange refuses anything else).
-struct sBounds {
-  int Min;
-  int Max;
+// A range of numbers, both ends included; without ends of its own, every number.
+struct sRange {
+  double Low = -std::numeric_limits<double>::infinity();
+  double High = std::numeric_limits<double>::infinity();
 };
-constexpr sBounds kCopiesBounds{1, 1000};
-constexpr sBounds kPortBounds{0, 65535};
+
+// Where the windows edit a key (sKey::Page).
+constexpr const char* kPrinterPage = "Printer";
+constexpr const char* kDicomPage = "DICOM";
+constexpr const char* kExtraPage = "Additional Settings";
+constexpr const char* kPrinterDialog = "Add/Edit Printer";
+constexpr const char* kPaperDialog = "Add/Edit Paper Size";
+constexpr const char* kHeaderDialog = "Add/Edit page header bitmap";
 
 // The words of the enumerations by position: what the file holds and the drop-down lists' items.
 constexpr const char* kPriorityWords[] = {"LOW", "MED", "HIGH"};
@@ -93,8 +100,18 @@ struct sKey {
   eValueKind Kind = eValueKind::Text;
   sFieldRef (*Field)(Record&) = nullptr;            // the field the reader fills (every key has one)
   std::string (*Written)(const Record&) = nullptr;  // Fixed: the value the writer writes instead
-  int Min = INT_MIN;                                // Integer: the bounds the windows keep to
-  int Max = INT_MAX;
+  int Min = INT_MIN;                                // Integer: what the windows and kelvaroctl accept
+  int Max = INT_MAX;                                //   (their data exchange refuses anything else)
+  // A number the windows step with arrows: up while the value is below Steps.High, down while it
+  // is above Steps.Low; by 1, a Real by 0.01 (the file keeps two decimals). Density: the custom
+  // number's arrows. An Integer with Min .. Max steps inside them unless its row says otherwise.
+  sRange Steps;
+  // Set: a value outside Steps is warned of (when its field is left, by the review and by
+  // kelvaroctl check) as "<Called> <value> is outside <Low> to <High>".
+  const char* Called = nullptr;
+  // The wizard's own range, for a key it asks for: its arrows step up while the value is below
+  // Wizard.High (down as Steps allow), and its Next refuses an Integer outside Wizard.
+  sRange Wizard;
   std::vector<const char*> Words;  // Word: the items by position
   int OtherWord = 0;               // Word: the item written for a value outside the positions
   int ReadOther = 0;               // Word: the position the reader gives a word it does not know
@@ -115,6 +132,9 @@ using sHeaderKey = sKey<sHeader>;
 
 // The settings outside the lists, in the order of the file.
 const std::vector<sSettingKey>& SettingKeys();
+// The setting of that name or alias (letter case ignored); throws std::logic_error for a name that
+// is no key (the windows name their keys in code).
+const sSettingKey& SettingKey(const std::string& name);
 // The fields of the three kinds of record, in the order of their sections.
 const std::vector<sPrinterKey>& PrinterKeys();
 const std::vector<sPaperKey>& PaperKeys();

@@ -5,6 +5,7 @@
 #include <utility>
 #include <vector>
 
+#include "kelvaro/config/config_schema.h"
 #include "kelvaro/config/paper_sizes.h"
 
 namespace kelvaro {
@@ -94,7 +95,7 @@ DialogTemplate WizardPage3Template() {
           Label(IDC_WIZ3_PAPER_SIZE_LABEL, "Paper Size:", 20, 85, 110, 8),
           DropDown(IDC_WIZ3_PAPER_SIZE, 135, 83, 100, 120, kVScroll, PaperSizeNames()),
           Label(IDC_WIZ3_ORIENTATION_LABEL, "Default Orientation:", 20, 102, 110, 8),
-          DropDown(IDC_WIZ3_ORIENTATION, 135, 100, 100, 40, 0, {"PORTRAIT", "LANDSCAPE"}),
+          DropDown(IDC_WIZ3_ORIENTATION, 135, 100, 100, 40, 0, config::WordList(config::kOrientationWords)),
           Label(IDC_WIZ3_BORDER_DENSITY_LABEL, "Default Border Density:", 20, 119, 110, 8),
           DropDown(IDC_WIZ3_BORDER_DENSITY, 135, 117, 100, 60, 0, kDensities),
           Label(IDC_WIZ3_EMPTY_IMAGE_DENSITY_LABEL, "Default Empty Image Density:", 20, 136, 110, 8),

@@ -8,7 +8,9 @@
 #include <climits>
 #include <cstddef>
 #include <cstring>
+#include <iterator>
 #include <string_view>
+#include <utility>
 #include <unordered_map>
 
 #include "kelvaro/server/dicom_warnings.h"
@@ -94,6 +96,12 @@ bool IsDensity(const std::string& text) {
   return true;
 }
 
+eWarningPage WarningPageOf(const kelvaro::config::sSettingKey& key) {
+  if (std::strcmp(key.Page, kelvaro::config::kPrinterPage) == 0) return eWarningPage::Printer;
+  if (std::strcmp(key.Page, kelvaro::config::kDicomPage) == 0) return eWarningPage::Dicom;
+  return eWarningPage::Extra;
+}
+
 // A number of a page's settings outside the bounds its field accepts, for each bounded key of the
 // page (in the order of the file).
 template <class Warn>
@@ -106,6 +114,21 @@ void RangeWarnings(const sConfiguration& c, eWarningPage page, const char* pageN
     warn(page, key.Name,
          std::to_string(value) + " is outside " + std::to_string(key.Min) + " to " + std::to_string(key.Max) +
              ", which the " + pageName + " page accepts");
+  }
+}
+
+// The numbers outside the range their key calls usual (sKey::Called), in the order of the
+// Additional Settings page, which shows the STANDARD layout above the page label.
+template <class Warn>
+void UnusualNumberWarnings(const sConfiguration& c, Warn& warn) {
+  using kelvaro::config::sSettingKey;
+  for (const bool layout : {true, false}) {
+    for (const sSettingKey& key : kelvaro::config::SettingKeys()) {
+      if (!key.Called || (key.LayoutField != nullptr) != layout) continue;
+      const kelvaro::config::sFieldRef field = key.Field(const_cast<sConfiguration&>(c));
+      const double value = field.Real ? *field.Real : *field.Number;
+      warn(WarningPageOf(key), key.Name, RangeWarning(key.Called, value, key.Steps.Low, key.Steps.High));
+    }
   }
 }
 
@@ -225,10 +248,92 @@ std::string WarningSentence(const std::string& warning) {
   return text + ".";
 }
 
-std::vector<sConfigWarning> ConfigurationWarnings(const sConfiguration& c, const std::string& configFolder) {
-  std::vector<sConfigWarning> warnings;
+namespace {
+
+using Warnings = std::vector<sConfigWarning>;
+
+void Warn(Warnings& warnings, eWarningPage page, const std::string& subject, const std::string& text) {
+  if (!text.empty()) warnings.push_back({page, subject + ": " + text + "."});
+}
+
+// The warnings of one printer entry that depend on the entry alone (and the folder its files are
+// looked for in): of its AE title, told before those of the titles it shares, and of its address,
+// queue and graduation files, told after them.
+struct sPrinterWarnings {
+  Warnings Title;
+  Warnings Others;
+};
+
+sPrinterWarnings PrinterWarnings(int index, const sPrinter& p, const std::string& configFolder) {
+  sPrinterWarnings w;
+  Warn(w.Title, eWarningPage::Printer, "Printer " + std::to_string(index + 1), AETitleWarning(p.PrinterAETitle));
+  const std::string subject = PrinterSubject(index, p);
+  Warn(w.Others, eWarningPage::Printer, subject, AddressWarning(p.PrinterAddress));
+  if (p.PrinterQueue.empty()) Warn(w.Others, eWarningPage::Printer, subject, "there is no queue; the LPR client needs one");
+  for (const sGraduationFile& g : kGraduationFiles) {
+    if (p.*g.Use) Warn(w.Others, eWarningPage::Printer, subject, FileWarning(g.What, p.*g.File, configFolder));
+  }
+  return w;
+}
+
+Warnings HeaderWarnings(const sHeader& h, const std::string& configFolder) {
+  Warnings w;
+  Warn(w, eWarningPage::Paper, "Header bitmap " + Quoted(h.Name), FileWarning("bitmap file", h.IncludeFile, configFolder));
+  return w;
+}
+
+// What the entries of a configuration warn of on their own.
+struct sEntryWarnings {
+  std::vector<sPrinterWarnings> Printers;
+  std::vector<Warnings> Headers;
+};
+
+// Each entry's own warnings: those of the earlier configuration's entry at the same place when it
+// is the same entry (taken from earlierOwn), else found (find).
+template <class Record, class Own, class Find>
+std::vector<Own> EntriesWarnings(const CRecordList<Record>& list, const CRecordList<Record>* earlierList,
+                                 std::vector<Own>* earlierOwn, Find find) {
+  std::vector<Own> own;
+  own.reserve(static_cast<std::size_t>(list.GetCount()));
+  int index = 0;
+  for (const Record& r : list) {
+    if (earlierList && earlierList->IsValidIndex(index) && earlierList->GetAt(index) == r) {
+      own.push_back(std::move((*earlierOwn)[static_cast<std::size_t>(index)]));
+    } else {
+      own.push_back(find(index, r));
+    }
+    ++index;
+  }
+  return own;
+}
+
+// Every warning of c. earlier (when given) is a configuration whose entries' own warnings were just
+// found, in earlierOwn (they are taken from it). own receives c's entries' own warnings when it is
+// given.
+Warnings AllWarnings(const sConfiguration& c, const std::string& configFolder, const sConfiguration* earlier,
+                     sEntryWarnings* earlierOwn, sEntryWarnings* keep) {
+  sEntryWarnings mine;
+  sEntryWarnings& own = keep ? *keep : mine;
+  own.Printers = EntriesWarnings(c.Printers, earlier ? &earlier->Printers : nullptr,
+                                 earlierOwn ? &earlierOwn->Printers : nullptr,
+                                 [&configFolder](int index, const sPrinter& p) {
+                                   return PrinterWarnings(index, p, configFolder);
+                                 });
+  own.Headers = EntriesWarnings(c.Headers, earlier ? &earlier->Headers : nullptr,
+                                earlierOwn ? &earlierOwn->Headers : nullptr,
+                                [&configFolder](int, const sHeader& h) { return HeaderWarnings(h, configFolder); });
+
+  Warnings warnings;
   auto warn = [&warnings](eWarningPage page, const std::string& subject, const std::string& text) {
-    if (!text.empty()) warnings.push_back({page, subject + ": " + text + "."});
+    Warn(warnings, page, subject, text);
+  };
+  // The entries' own warnings are copied when they are kept, else moved.
+  auto append = [&warnings, keep](Warnings& more) {
+    if (keep) {
+      warnings.insert(warnings.end(), more.begin(), more.end());
+    } else {
+      warnings.insert(warnings.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    }
   };
 
   // Printers, and which of them share an AE title: the printers of each title (trimmed) in order,
@@ -251,8 +356,8 @@ std::vector<sConfigWarning> ConfigurationWarnings(const sConfiguration& c, const
   }
   int index = 0;
   for (const sPrinter& p : c.Printers) {
-    const std::string subject = PrinterSubject(index, p);
-    warn(eWarningPage::Printer, "Printer " + std::to_string(index + 1), AETitleWarning(p.PrinterAETitle));
+    sPrinterWarnings& entry = own.Printers[static_cast<std::size_t>(index)];
+    append(entry.Title);
     const int group = groupOf[static_cast<std::size_t>(index)];
     if (group >= 0) {
       const std::vector<int>& same = sharing[static_cast<std::size_t>(group)];
@@ -263,27 +368,19 @@ std::vector<sConfigWarning> ConfigurationWarnings(const sConfiguration& c, const
       }
     }
     if (!c.ServerAETitle.empty() && SameAETitle(p.PrinterAETitle, c.ServerAETitle)) {
-      warn(eWarningPage::Printer, subject, "the AE title is also the server's own AE title");
+      warn(eWarningPage::Printer, PrinterSubject(index, p), "the AE title is also the server's own AE title");
     }
-    warn(eWarningPage::Printer, subject, AddressWarning(p.PrinterAddress));
-    if (p.PrinterQueue.empty()) warn(eWarningPage::Printer, subject, "there is no queue; the LPR client needs one");
-    for (const sGraduationFile& g : kGraduationFiles) {
-      if (p.*g.Use) warn(eWarningPage::Printer, subject, FileWarning(g.What, p.*g.File, configFolder));
-    }
+    append(entry.Others);
     ++index;
   }
 
-  for (const sHeader& h : c.Headers) {
-    warn(eWarningPage::Paper, "Header bitmap " + Quoted(h.Name), FileWarning("bitmap file", h.IncludeFile, configFolder));
-  }
+  for (Warnings& header : own.Headers) append(header);
 
   // An empty server AE title is one of the errors; anything else DICOM does not allow is a warning.
   if (!c.ServerAETitle.empty()) warn(eWarningPage::Dicom, "Server", AETitleWarning(c.ServerAETitle));
-  RangeWarnings(c, eWarningPage::Dicom, "DICOM", warn);
+  RangeWarnings(c, eWarningPage::Dicom, kelvaro::config::kDicomPage, warn);
 
-  warn(eWarningPage::Extra, "ImageDistance",
-       RangeWarning("the image distance", c.Layout.ImageDistance, kImageDistanceMin, kImageDistanceMax));
-  warn(eWarningPage::Extra, "LabelSize", RangeWarning("the font size", c.LabelSize, kLabelSizeMin, kLabelSizeMax));
+  UnusualNumberWarnings(c, warn);
 
   for (const kelvaro::config::sSettingKey& key : kelvaro::config::SettingKeys()) {
     if (key.Kind != kelvaro::config::eValueKind::Density) continue;
@@ -296,6 +393,19 @@ std::vector<sConfigWarning> ConfigurationWarnings(const sConfiguration& c, const
   }
   AddDicomWarnings(c, warnings);
   return warnings;
+}
+
+}  // namespace
+
+std::vector<sConfigWarning> ConfigurationWarnings(const sConfiguration& c, const std::string& configFolder) {
+  return AllWarnings(c, configFolder, nullptr, nullptr, nullptr);
+}
+
+void ChangeWarnings(const sConfiguration& before, const sConfiguration& after, const std::string& configFolder,
+                    std::vector<sConfigWarning>& beforeWarnings, std::vector<sConfigWarning>& afterWarnings) {
+  sEntryWarnings beforeOwn;
+  beforeWarnings = AllWarnings(before, configFolder, nullptr, nullptr, &beforeOwn);
+  afterWarnings = AllWarnings(after, configFolder, &before, &beforeOwn, nullptr);
 }
 
 std::string WarningLines(const std::vector<sConfigWarning>& warnings) {

@@ -11,28 +11,6 @@
 #include "kelvaro/config/config_schema.h"
 #include "kelvaro/config/configuration.h"
 
-// The ranges the DICOM page's number fields accept (its data exchange refuses anything else),
-// those of their keys.
-constexpr int kCopiesMin = kelvaro::config::kCopiesBounds.Min;
-constexpr int kCopiesMax = kelvaro::config::kCopiesBounds.Max;
-constexpr int kPortMin = kelvaro::config::kPortBounds.Min;
-constexpr int kPortMax = kelvaro::config::kPortBounds.Max;
-// The wizard's port: what it lets through to the summary (its arrows stay inside).
-constexpr int kWizardPortMin = 1;
-constexpr int kWizardPortMax = 65000;
-// The number fields' arrows step inside these bounds; outside them the Additional Settings page
-// warns of the image distance (pt) and the label's font size (pt), and so does the review.
-constexpr double kImageDistanceMin = 0;
-constexpr double kImageDistanceMax = 10000;
-constexpr double kWizardImageDistanceMax = 1000;
-constexpr double kTrimWidthMin = 0;
-constexpr int kDensityMin = 0;
-constexpr int kDensityMax = 200;
-constexpr int kLabelSizeMin = 0;
-constexpr int kLabelSizeMax = 100;
-constexpr int kPositionMin = 0;
-constexpr int kPositionMax = 100;
-
 // Where a warning is corrected.
 enum class eWarningPage { Printer, Paper, Dicom, Extra };
 
@@ -85,6 +63,12 @@ std::string WarningSentence(const std::string& warning);
 // server's AE title, copies, port), the Additional Settings page (the densities).
 std::vector<sConfigWarning> ConfigurationWarnings(const sConfiguration& configuration,
                                                   const std::string& configFolder);
+
+// The warnings of a configuration before and after a change, each as ConfigurationWarnings gives
+// them. What a printer entry or header bitmap warns of on its own (its AE title, address, queue and
+// files) is found once for an entry that is the same, at the same place, before and after.
+void ChangeWarnings(const sConfiguration& before, const sConfiguration& after, const std::string& configFolder,
+                    std::vector<sConfigWarning>& beforeWarnings, std::vector<sConfigWarning>& afterWarnings);
 
 // The warnings' texts one a line (no line end after the last), as the review before a save shows
 // them.

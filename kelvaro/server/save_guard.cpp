@@ -1,8 +1,10 @@
 #include "kelvaro/server/save_guard.h"
 
 #include <cerrno>
+#include <functional>
 #include <new>
-#include <set>
+#include <string_view>
+#include <unordered_map>
 
 #include "kelvaro/config/config_backup.h"
 #include "kelvaro/server/config_warnings.h"
@@ -87,23 +89,39 @@ namespace {
 
 // A warning without its subject ("Printer 1 ('LASER1'): "), which names the entry by values that
 // may be the ones changed: what it warns of, on which page.
-std::string WarningKey(const sConfigWarning& warning) {
-  const std::size_t colon = warning.Text.find(": ");
-  return std::to_string(static_cast<int>(warning.Page)) + "|" +
-         (colon == std::string::npos ? warning.Text : warning.Text.substr(colon + 2));
+struct sWarningKey {
+  eWarningPage Page;
+  std::string_view What;
+  bool operator==(const sWarningKey& other) const { return Page == other.Page && What == other.What; }
+};
+
+struct sWarningKeyHash {
+  std::size_t operator()(const sWarningKey& key) const {
+    return std::hash<std::string_view>()(key.What) * 31 + static_cast<std::size_t>(key.Page);
+  }
+};
+
+sWarningKey KeyOf(const sConfigWarning& warning) {
+  const std::string_view text = warning.Text;
+  const std::size_t colon = text.find(": ");
+  return {warning.Page, colon == std::string_view::npos ? text : text.substr(colon + 2)};
 }
 
 }  // namespace
 
 std::vector<std::string> NewWarnings(const sConfiguration& before, const sConfiguration& after,
                                      const std::string& configFolder) {
-  std::multiset<std::string> old;
-  for (const sConfigWarning& w : ConfigurationWarnings(before, configFolder)) old.insert(WarningKey(w));
+  std::vector<sConfigWarning> beforeWarnings, afterWarnings;
+  ChangeWarnings(before, after, configFolder, beforeWarnings, afterWarnings);
+  // How often each warning stands before the change; each one after it takes one of them.
+  std::unordered_map<sWarningKey, int, sWarningKeyHash> old;
+  old.reserve(beforeWarnings.size());
+  for (const sConfigWarning& w : beforeWarnings) ++old[KeyOf(w)];
   std::vector<std::string> added;
-  for (const sConfigWarning& w : ConfigurationWarnings(after, configFolder)) {
-    const auto found = old.find(WarningKey(w));
-    if (found != old.end()) {
-      old.erase(found);
+  for (const sConfigWarning& w : afterWarnings) {
+    const auto found = old.find(KeyOf(w));
+    if (found != old.end() && found->second > 0) {
+      --found->second;
     } else {
       added.push_back(w.Text);
     }

@@ -1,25 +1,47 @@
 #include "kelvaro/ui/page_dicom.h"
 
-#include <climits>
-
 #include "kelvaro/res/resources.h"
 #include "kelvaro/server/config_warnings.h"
 #include "kelvaro/ui/field_warnings.h"
-#include "kelvaro/ui/field_step.h"
 #include "kelvaro/ui/kelvaro.h"
+#include "kelvaro/ui/key_fields.h"
 #include "kelvaro/ui/server_check_dialog.h"
 
 using namespace kelvaro;
 
-namespace {
+using P = CPage3Dicom;
 
-int Ticked(bool on) { return on ? 1 : 0; }
-bool IsTicked(int state) { return state == 1; }
-
-}  // namespace
+// The page's fields in the order of their exchange, each showing its setting as it is, but for
+// "Print all in Grayscale": ticked while SupportsColorImage is off, it is the page's own
+// (ExchangePrintAllInGrayscale, LoadFrom, StoreTo).
+const std::vector<sKeyField<P>>& CPage3Dicom::Fields() {
+  static const std::vector<sKeyField<P>> fields = KeyFields<P>({
+      {"PrinterName", IDC_DICOM_PRINTER_NAME, &P::m_PrinterName},
+      {"BasicGrayscaleMetaSOPClass", IDC_DICOM_GRAYSCALE_CLASS, &P::m_BasicGrayscaleMetaSOPClass},
+      {"BasicColorMetaSOPClass", IDC_DICOM_COLOR_CLASS, &P::m_BasicColorMetaSOPClass},
+      {"Annotation", IDC_DICOM_ANNOTATION, &P::m_Annotation},
+      {"PrintJob", IDC_DICOM_PRINT_JOB, &P::m_PrintJob},
+      {"Copies", IDC_DICOM_COPIES, &P::m_Copies, IDC_DICOM_COPIES_ARROWS},
+      {"Label", IDC_DICOM_LABEL, &P::m_Label},
+      {"UseCMYK", IDC_DICOM_USE_CMYK, &P::m_UseCMYK},
+      OwnStep(&P::ExchangePrintAllInGrayscale),
+      {"LenientMode", IDC_DICOM_LENIENT_MODE, &P::m_LenientMode},
+      {"IgnoreMagnificationType", IDC_DICOM_IGNORE_MAGNIFICATION, &P::m_IgnoreMagnificationType},
+      {"IgnoreConfigurationInformation", IDC_DICOM_IGNORE_CONFIGURATION, &P::m_IgnoreConfigurationInformation},
+      {"SkipImagePixel", IDC_DICOM_SKIP_IMAGE_PIXEL, &P::m_SkipImagePixel},
+      {"Port", IDC_DICOM_PORT, &P::m_Port},
+      {"MediumType", IDC_DICOM_MEDIUM, &P::m_MediumType},
+      {"Destination", IDC_DICOM_DESTINATION, &P::m_Destination},
+      {"Priority", IDC_DICOM_PRIORITY, &P::m_Priority},
+      {"IgnoreAnnotationFormat", IDC_DICOM_IGNORE_ANNOTATION_FORMAT, &P::m_IgnoreAnnotationFormat},
+      {"ServerAETitle", IDC_DICOM_SERVER_AE_TITLE, &P::m_ServerAETitle},
+      {"CheckAETitles", IDC_DICOM_CHECK_AE_TITLES, &P::m_CheckAETitles},
+  });
+  return fields;
+}
 
 CPage3Dicom::CPage3Dicom() : CKelvaroPage(kelvaro::IDD_PAGE3_DICOM) {
-  OnUpDown(IDC_DICOM_COPIES_ARROWS, &CPage3Dicom::OnCopiesArrows);
+  ConnectKeyFields(*this, Fields());
   OnClicked(IDC_DICOM_PRINT_ALL_GRAYSCALE, &CPage3Dicom::OnPrintAllInGrayscale);
   OnClicked(IDC_DICOM_TEST_SERVER, &CPage3Dicom::OnTestServer);
   WarnWhenLeft(*this, IDC_DICOM_SERVER_AE_TITLE, [this](const std::string& title) {
@@ -30,27 +52,10 @@ CPage3Dicom::CPage3Dicom() : CKelvaroPage(kelvaro::IDD_PAGE3_DICOM) {
   });
 }
 
-void CPage3Dicom::DoDataExchange(uikit::DataExchange& dx) {
-  dx.TextCp1252(IDC_DICOM_PRINTER_NAME, m_PrinterName);
-  dx.Check(IDC_DICOM_GRAYSCALE_CLASS, m_BasicGrayscaleMetaSOPClass);
-  dx.Check(IDC_DICOM_COLOR_CLASS, m_BasicColorMetaSOPClass);
-  dx.Check(IDC_DICOM_ANNOTATION, m_Annotation);
-  dx.Check(IDC_DICOM_PRINT_JOB, m_PrintJob);
-  dx.Int(IDC_DICOM_COPIES, m_Copies, kCopiesMin, kCopiesMax);
-  dx.TextCp1252(IDC_DICOM_LABEL, m_Label);
-  dx.Check(IDC_DICOM_USE_CMYK, m_UseCMYK);
+void CPage3Dicom::DoDataExchange(uikit::DataExchange& dx) { ExchangeKeyFields(dx, *this, Fields()); }
+
+void CPage3Dicom::ExchangePrintAllInGrayscale(uikit::DataExchange& dx) {
   dx.Check(IDC_DICOM_PRINT_ALL_GRAYSCALE, m_PrintAllInGrayscale);
-  dx.Check(IDC_DICOM_LENIENT_MODE, m_LenientMode);
-  dx.Check(IDC_DICOM_IGNORE_MAGNIFICATION, m_IgnoreMagnificationType);
-  dx.Check(IDC_DICOM_IGNORE_CONFIGURATION, m_IgnoreConfigurationInformation);
-  dx.Check(IDC_DICOM_SKIP_IMAGE_PIXEL, m_SkipImagePixel);
-  dx.Int(IDC_DICOM_PORT, m_Port, kPortMin, kPortMax);
-  dx.ComboIndex(IDC_DICOM_MEDIUM, m_MediumType);
-  dx.ComboIndex(IDC_DICOM_DESTINATION, m_Destination);
-  dx.ComboIndex(IDC_DICOM_PRIORITY, m_Priority);
-  dx.Check(IDC_DICOM_IGNORE_ANNOTATION_FORMAT, m_IgnoreAnnotationFormat);
-  dx.TextCp1252(IDC_DICOM_SERVER_AE_TITLE, m_ServerAETitle);
-  dx.Check(IDC_DICOM_CHECK_AE_TITLES, m_CheckAETitles);
 }
 
 bool CPage3Dicom::OnInitDialog() {
@@ -100,49 +105,13 @@ bool CPage3Dicom::OnInitDialog() {
 }
 
 void CPage3Dicom::LoadFrom(const sConfiguration& c) {
-  m_PrinterName = c.PrinterName;
-  m_BasicGrayscaleMetaSOPClass = Ticked(c.BasicGrayscaleMetaSOPClass);
-  m_BasicColorMetaSOPClass = Ticked(c.BasicColorMetaSOPClass);
-  m_Annotation = Ticked(c.Annotation);
-  m_PrintJob = Ticked(c.PrintJob);
-  m_Copies = c.Copies;
-  m_Priority = c.Priority;
-  m_MediumType = c.MediumType;
-  m_Destination = c.Destination;
-  m_Label = c.Label;
-  m_UseCMYK = Ticked(c.UseCMYK);
-  m_PrintAllInGrayscale = Ticked(!c.SupportsColorImage);
-  m_LenientMode = Ticked(c.LenientMode);
-  m_IgnoreMagnificationType = Ticked(c.IgnoreMagnificationType);
-  m_IgnoreConfigurationInformation = Ticked(c.IgnoreConfigurationInformation);
-  m_IgnoreAnnotationFormat = Ticked(c.IgnoreAnnotationFormat);
-  m_SkipImagePixel = Ticked(c.SkipImagePixel);
-  m_Port = c.Port;
-  m_ServerAETitle = c.ServerAETitle;
-  m_CheckAETitles = Ticked(c.CheckAETitles);
+  LoadKeyFields(*this, Fields(), c);
+  m_PrintAllInGrayscale = c.SupportsColorImage ? 0 : 1;
 }
 
 void CPage3Dicom::StoreTo(sConfiguration& c) const {
-  c.PrinterName = m_PrinterName;
-  c.BasicGrayscaleMetaSOPClass = IsTicked(m_BasicGrayscaleMetaSOPClass);
-  c.BasicColorMetaSOPClass = IsTicked(m_BasicColorMetaSOPClass);
-  c.Annotation = IsTicked(m_Annotation);
-  c.PrintJob = IsTicked(m_PrintJob);
-  c.Copies = m_Copies;
-  c.Priority = m_Priority;
-  c.MediumType = m_MediumType;
-  c.Destination = m_Destination;
-  c.Label = m_Label;
-  c.UseCMYK = IsTicked(m_UseCMYK);
-  c.SupportsColorImage = !IsTicked(m_PrintAllInGrayscale);
-  c.LenientMode = IsTicked(m_LenientMode);
-  c.IgnoreMagnificationType = IsTicked(m_IgnoreMagnificationType);
-  c.IgnoreConfigurationInformation = IsTicked(m_IgnoreConfigurationInformation);
-  c.IgnoreAnnotationFormat = IsTicked(m_IgnoreAnnotationFormat);
-  c.SkipImagePixel = IsTicked(m_SkipImagePixel);
-  c.Port = m_Port;
-  c.ServerAETitle = m_ServerAETitle;
-  c.CheckAETitles = IsTicked(m_CheckAETitles);
+  StoreKeyFields(*this, Fields(), c);
+  c.SupportsColorImage = m_PrintAllInGrayscale != 1;
 }
 
 bool CPage3Dicom::OnSetActive() {
@@ -157,11 +126,6 @@ bool CPage3Dicom::OnKillActive() {
   if (!UpdateData(true)) return false;
   if (CKelvaro* sheet = KelvaroSheet()) StoreTo(sheet->Configuration);
   return CKelvaroPage::OnKillActive();
-}
-
-void CPage3Dicom::OnCopiesArrows(int delta) {
-  // No bounds: leaving the page checks the range.
-  StepField(*this, IDC_DICOM_COPIES, delta, m_Copies, 1, INT_MAX, INT_MIN);
 }
 
 void CPage3Dicom::OnTestServer() {

@@ -2,10 +2,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "kelvaro/ui/kelvaro_page.h"
 
 struct sConfiguration;
+namespace kelvaro {
+template <class Page>
+struct sKeyField;
+}
 
 class CPage3Dicom : public CKelvaroPage {
   Q_OBJECT
@@ -44,9 +49,12 @@ class CPage3Dicom : public CKelvaroPage {
   int m_CheckAETitles = 0;
 
  private:
+  // The fields in the order of their exchange, bound to their settings.
+  static const std::vector<kelvaro::sKeyField<CPage3Dicom>>& Fields();
+  // The exchange of "Print all in Grayscale", in its place among the fields.
+  void ExchangePrintAllInGrayscale(uikit::DataExchange& dx);
   void LoadFrom(const sConfiguration& c);
   void StoreTo(sConfiguration& c) const;
-  void OnCopiesArrows(int delta);
   void OnPrintAllInGrayscale() {}  // the box only toggles
   // "Test server": does the print server answer a verification request at the port shown?
   void OnTestServer();

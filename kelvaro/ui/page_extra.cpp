@@ -3,7 +3,6 @@
 #include <QString>
 
 #include <climits>
-#include <limits>
 #include <tuple>
 
 #include "kelvaro/res/resources.h"
@@ -11,15 +10,13 @@
 #include "kelvaro/ui/field_step.h"
 #include "kelvaro/ui/field_warnings.h"
 #include "kelvaro/ui/kelvaro.h"
+#include "kelvaro/ui/key_fields.h"
 #include "uikit/controls.h"
 #include "uikit/text.h"
 
 using namespace kelvaro;
 
 namespace {
-
-int Ticked(bool on) { return on ? 1 : 0; }
-bool IsTicked(int state) { return state == 1; }
 
 bool SameIgnoringCase(const std::string& a, const std::string& b) {
   return uikit::FromCp1252(a).compare(uikit::FromCp1252(b), Qt::CaseInsensitive) == 0;
@@ -45,43 +42,61 @@ int LeadingInteger(const std::string& text) {
   return static_cast<int>(value);
 }
 
+// The arrows of a density's custom number step it inside the density key's Steps.
+void StepCustomDensity(uikit::Dialog& page, int id, const char* key, int& custom, int delta) {
+  const config::sRange& steps = config::SettingKey(key).Steps;
+  StepField(page, id, delta, custom, 1, IntEnd(steps.High), IntEnd(steps.Low));
+}
+
 }  // namespace
+
+using X = CPage4Extra;
+
+// The page's fields in the order of their exchange, each showing its setting as it is; the page's
+// own are the two densities (a radio group and a custom number each, ExchangeDensityChoices and
+// ExchangeCustomDensities) and the default page size (a list of the paper sizes).
+const std::vector<sKeyField<X>>& CPage4Extra::Fields() {
+  static const std::vector<sKeyField<X>> fields = KeyFields<X>({
+      {"Description", IDC_EXTRA_DESCRIPTION, &X::m_Description},
+      {"ImageDistance", IDC_EXTRA_IMAGE_DISTANCE, &X::m_ImageDistance, IDC_EXTRA_IMAGE_DISTANCE_ARROWS},
+      {"TrimWidth", IDC_EXTRA_TRIM_WIDTH, &X::m_TrimWidth, IDC_EXTRA_TRIM_WIDTH_ARROWS},
+      {"Orientation", IDC_EXTRA_ORIENTATION, &X::m_Orientation},
+      OwnStep(&X::ExchangeDensityChoices),
+      {"Trim", IDC_EXTRA_TRIM, &X::m_Trim},
+      OwnStep(&X::ExchangeCustomDensities),
+      {"IncludeLabel", IDC_EXTRA_INCLUDE_LABEL, &X::m_IncludeLabel},
+      {"Text", IDC_EXTRA_LABEL_TEXT, &X::m_Text},
+      {"LabelSize", IDC_EXTRA_LABEL_SIZE, &X::m_LabelSize, IDC_EXTRA_LABEL_SIZE_ARROWS},
+      {"PositionX", IDC_EXTRA_POSITION_X, &X::m_PositionX, IDC_EXTRA_POSITION_X_ARROWS},
+      {"PositionY", IDC_EXTRA_POSITION_Y, &X::m_PositionY, IDC_EXTRA_POSITION_Y_ARROWS},
+  });
+  return fields;
+}
 
 CPage4Extra::CPage4Extra() : CKelvaroPage(kelvaro::IDD_PAGE4_EXTRA) {
   for (int id : {IDC_EXTRA_BORDER_BLACK, IDC_EXTRA_BORDER_WHITE, IDC_EXTRA_BORDER_CUSTOM})
     OnClicked(id, &CPage4Extra::EnableBorderDensity);
   for (int id : {IDC_EXTRA_EMPTY_BLACK, IDC_EXTRA_EMPTY_WHITE, IDC_EXTRA_EMPTY_CUSTOM})
     OnClicked(id, &CPage4Extra::EnableEmptyImageDensity);
-  OnUpDown(IDC_EXTRA_IMAGE_DISTANCE_ARROWS, &CPage4Extra::OnImageDistanceArrows);
-  OnUpDown(IDC_EXTRA_TRIM_WIDTH_ARROWS, &CPage4Extra::OnTrimWidthArrows);
+  ConnectKeyFields(*this, Fields());
   OnUpDown(IDC_EXTRA_CUSTOM_BORDER_ARROWS, &CPage4Extra::OnCustomBorderArrows);
   OnUpDown(IDC_EXTRA_CUSTOM_EMPTY_ARROWS, &CPage4Extra::OnCustomEmptyArrows);
-  OnUpDown(IDC_EXTRA_LABEL_SIZE_ARROWS, &CPage4Extra::OnLabelSizeArrows);
-  OnUpDown(IDC_EXTRA_POSITION_X_ARROWS, &CPage4Extra::OnPositionXArrows);
-  OnUpDown(IDC_EXTRA_POSITION_Y_ARROWS, &CPage4Extra::OnPositionYArrows);
-  WarnOutsideWhenLeft(*this, IDC_EXTRA_IMAGE_DISTANCE, "the image distance", kImageDistanceMin, kImageDistanceMax);
-  WarnOutsideWhenLeft(*this, IDC_EXTRA_LABEL_SIZE, "the font size", kLabelSizeMin, kLabelSizeMax);
   for (int id : {IDC_EXTRA_CUSTOM_BORDER, IDC_EXTRA_CUSTOM_EMPTY}) kelvaro::WarnWhenLeft(*this, id, DensityWarning);
 }
 
-void CPage4Extra::DoDataExchange(uikit::DataExchange& dx) {
-  dx.TextCp1252(IDC_EXTRA_DESCRIPTION, m_Description);
-  dx.Real(IDC_EXTRA_IMAGE_DISTANCE, m_ImageDistance);
-  dx.Real(IDC_EXTRA_TRIM_WIDTH, m_TrimWidth);
-  dx.ComboIndex(IDC_EXTRA_ORIENTATION, m_Orientation);
+void CPage4Extra::DoDataExchange(uikit::DataExchange& dx) { ExchangeKeyFields(dx, *this, Fields()); }
+
+void CPage4Extra::ExchangeDensityChoices(uikit::DataExchange& dx) {
   dx.Radio(IDC_EXTRA_BORDER_BLACK, m_BorderDensity);
   dx.Radio(IDC_EXTRA_EMPTY_BLACK, m_EmptyImageDensity);
-  dx.Check(IDC_EXTRA_TRIM, m_Trim);
+}
+
+void CPage4Extra::ExchangeCustomDensities(uikit::DataExchange& dx) {
   // Read also while disabled.
   dx.Int(IDC_EXTRA_CUSTOM_BORDER, m_CustomBorderDensity);
   dx.Int(IDC_EXTRA_CUSTOM_EMPTY, m_CustomEmptyImageDensity);
   // The selection is made in OnSetActive only.
   if (dx.Saving()) dx.ComboText(IDC_EXTRA_PAGE_SIZE, m_PageSize);
-  dx.Check(IDC_EXTRA_INCLUDE_LABEL, m_IncludeLabel);
-  dx.TextCp1252(IDC_EXTRA_LABEL_TEXT, m_Text);
-  dx.Int(IDC_EXTRA_LABEL_SIZE, m_LabelSize);
-  dx.Int(IDC_EXTRA_POSITION_X, m_PositionX);
-  dx.Int(IDC_EXTRA_POSITION_Y, m_PositionY);
 }
 
 bool CPage4Extra::OnInitDialog() {
@@ -164,16 +179,7 @@ bool CPage4Extra::OnSetActive() {
   UpdateData(false);
   UpdateData(true);  // the page-size member takes the selected item's text
 
-  m_Description = c.Layout.Description;
-  m_ImageDistance = c.Layout.ImageDistance;
-  m_TrimWidth = c.Layout.TrimWidth;
-  m_Trim = Ticked(c.Layout.Trim);
-  m_Orientation = c.Layout.Orientation;
-  m_IncludeLabel = Ticked(c.IncludeLabel);
-  m_Text = c.Text;
-  m_PositionX = c.PositionX;
-  m_PositionY = c.PositionY;
-  m_LabelSize = c.LabelSize;
+  LoadKeyFields(*this, Fields(), c);
   UpdateData(false);
 
   ChooseDensity(c.Layout.BorderDensity, m_BorderDensity, m_CustomBorderDensity);
@@ -189,19 +195,10 @@ bool CPage4Extra::OnKillActive() {
   if (!UpdateData(true)) return false;
   if (CKelvaro* sheet = KelvaroSheet()) {
     sConfiguration& c = sheet->Configuration;
-    c.Layout.Description = m_Description;
-    c.Layout.ImageDistance = m_ImageDistance;
-    c.Layout.TrimWidth = m_TrimWidth;
+    StoreKeyFields(*this, Fields(), c);
     c.Layout.PageSize = m_PageSize;
-    c.Layout.Orientation = m_Orientation;
     c.Layout.BorderDensity = DensityText(m_BorderDensity, m_CustomBorderDensity);
     c.Layout.EmptyImageDensity = DensityText(m_EmptyImageDensity, m_CustomEmptyImageDensity);
-    c.Layout.Trim = IsTicked(m_Trim);
-    c.IncludeLabel = IsTicked(m_IncludeLabel);
-    c.LabelSize = m_LabelSize;
-    c.PositionX = m_PositionX;
-    c.PositionY = m_PositionY;
-    c.Text = m_Text;
   }
   return CKelvaroPage::OnKillActive();
 }
@@ -220,25 +217,9 @@ void CPage4Extra::EnableEmptyImageDensity() {
   EnableControl(IDC_EXTRA_CUSTOM_EMPTY_ARROWS, custom);
 }
 
-void CPage4Extra::OnImageDistanceArrows(int delta) {
-  StepField(*this, IDC_EXTRA_IMAGE_DISTANCE, delta, m_ImageDistance, 0.01, kImageDistanceMax, kImageDistanceMin);
-}
-void CPage4Extra::OnTrimWidthArrows(int delta) {
-  StepField(*this, IDC_EXTRA_TRIM_WIDTH, delta, m_TrimWidth, 0.01, std::numeric_limits<double>::infinity(),
-            kTrimWidthMin);
-}
 void CPage4Extra::OnCustomBorderArrows(int delta) {
-  StepField(*this, IDC_EXTRA_CUSTOM_BORDER, delta, m_CustomBorderDensity, 1, kDensityMax, kDensityMin);
+  StepCustomDensity(*this, IDC_EXTRA_CUSTOM_BORDER, "BorderDensity", m_CustomBorderDensity, delta);
 }
 void CPage4Extra::OnCustomEmptyArrows(int delta) {
-  StepField(*this, IDC_EXTRA_CUSTOM_EMPTY, delta, m_CustomEmptyImageDensity, 1, kDensityMax, kDensityMin);
-}
-void CPage4Extra::OnLabelSizeArrows(int delta) {
-  StepField(*this, IDC_EXTRA_LABEL_SIZE, delta, m_LabelSize, 1, kLabelSizeMax, kLabelSizeMin);
-}
-void CPage4Extra::OnPositionXArrows(int delta) {
-  StepField(*this, IDC_EXTRA_POSITION_X, delta, m_PositionX, 1, kPositionMax, kPositionMin);
-}
-void CPage4Extra::OnPositionYArrows(int delta) {
-  StepField(*this, IDC_EXTRA_POSITION_Y, delta, m_PositionY, 1, kPositionMax, kPositionMin);
+  StepCustomDensity(*this, IDC_EXTRA_CUSTOM_EMPTY, "EmptyImageDensity", m_CustomEmptyImageDensity, delta);
 }

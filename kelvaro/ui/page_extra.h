@@ -2,10 +2,15 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "kelvaro/ui/kelvaro_page.h"
 
 struct sConfiguration;
+namespace kelvaro {
+template <class Page>
+struct sKeyField;
+}
 
 class CPage4Extra : public CKelvaroPage {
   Q_OBJECT
@@ -42,6 +47,12 @@ class CPage4Extra : public CKelvaroPage {
   int m_PositionY = 0;
 
  private:
+  // The fields in the order of their exchange, bound to their settings.
+  static const std::vector<kelvaro::sKeyField<CPage4Extra>>& Fields();
+  // The exchanges of the page's own, in their places among the fields: the two radio groups; the
+  // two custom numbers and the default page size.
+  void ExchangeDensityChoices(uikit::DataExchange& dx);
+  void ExchangeCustomDensities(uikit::DataExchange& dx);
   void FillPageSizes(const sConfiguration& c);
   // Chooses Black, White or Custom for a density text of the model.
   static void ChooseDensity(const std::string& text, int& choice, int& custom);
@@ -49,11 +60,6 @@ class CPage4Extra : public CKelvaroPage {
   void EnableBorderDensity();
   void EnableEmptyImageDensity();
 
-  void OnImageDistanceArrows(int delta);
-  void OnTrimWidthArrows(int delta);
   void OnCustomBorderArrows(int delta);
   void OnCustomEmptyArrows(int delta);
-  void OnLabelSizeArrows(int delta);
-  void OnPositionXArrows(int delta);
-  void OnPositionYArrows(int delta);
 };

@@ -58,16 +58,22 @@ bool CPrinterDialog::TitleTaken(const std::string& aeTitle) const {
   return false;
 }
 
+CPrinterDialog::Graduations CPrinterDialog::Members() const {
+  // The members themselves: SetFrom writes through them, CopyTo and OnOK only read.
+  auto* self = const_cast<CPrinterDialog*>(this);
+  return {{&self->m_Gray, &self->m_Color, &self->m_Red, &self->m_Green, &self->m_Blue},
+          {&self->m_GrayFile, &self->m_ColorFile, &self->m_RedFile, &self->m_GreenFile, &self->m_BlueFile}};
+}
+
 void CPrinterDialog::SetFrom(const sPrinter& p) {
   m_Description = p.Description;
   m_AETitle = p.PrinterAETitle;
   m_Address = p.PrinterAddress;
   m_Queue = p.PrinterQueue;
-  int* uses[] = {&m_Gray, &m_Color, &m_Red, &m_Green, &m_Blue};
-  std::string* files[] = {&m_GrayFile, &m_ColorFile, &m_RedFile, &m_GreenFile, &m_BlueFile};
+  const Graduations members = Members();
   for (std::size_t i = 0; i < std::size(kGraduationFiles); ++i) {
-    *uses[i] = p.*kGraduationFiles[i].Use ? 1 : 0;
-    *files[i] = p.*kGraduationFiles[i].File;
+    *members.Uses[i] = p.*kGraduationFiles[i].Use ? 1 : 0;
+    *members.Files[i] = p.*kGraduationFiles[i].File;
   }
 }
 
@@ -76,11 +82,10 @@ void CPrinterDialog::CopyTo(sPrinter& p) const {
   p.PrinterAETitle = m_AETitle;
   p.PrinterAddress = m_Address;
   p.PrinterQueue = m_Queue;
-  const int* uses[] = {&m_Gray, &m_Color, &m_Red, &m_Green, &m_Blue};
-  const std::string* files[] = {&m_GrayFile, &m_ColorFile, &m_RedFile, &m_GreenFile, &m_BlueFile};
+  const Graduations members = Members();
   for (std::size_t i = 0; i < std::size(kGraduationFiles); ++i) {
-    p.*kGraduationFiles[i].Use = *uses[i] == 1;
-    p.*kGraduationFiles[i].File = *files[i];
+    p.*kGraduationFiles[i].Use = *members.Uses[i] == 1;
+    p.*kGraduationFiles[i].File = *members.Files[i];
   }
 }
 
@@ -220,21 +225,17 @@ void CPrinterDialog::OnDicomPrint() {
 
 void CPrinterDialog::OnOK() {
   if (!UpdateData(true)) return;
-  const char* problem = nullptr;
+  std::string problem;
   if (m_Description.empty() || m_AETitle.empty() || m_Address.empty() || m_Queue.empty()) {
     problem = "Fill out all fields.";
-  } else if (m_Gray == 1 && m_GrayFile.empty()) {
-    problem = "Gray graduation file is empty.";
-  } else if (m_Color == 1 && m_ColorFile.empty()) {
-    problem = "Color graduation file is empty.";
-  } else if (m_Red == 1 && m_RedFile.empty()) {
-    problem = "Red graduation file is empty.";
-  } else if (m_Green == 1 && m_GreenFile.empty()) {
-    problem = "Green graduation file is empty.";
-  } else if (m_Blue == 1 && m_BlueFile.empty()) {
-    problem = "Blue graduation file is empty.";
+  } else {
+    // The first graduation file in use without a path: "Gray graduation file is empty."
+    const Graduations members = Members();
+    for (std::size_t i = 0; i < std::size(kGraduationFiles) && problem.empty(); ++i) {
+      if (*members.Uses[i] == 1 && members.Files[i]->empty()) problem = WarningSentence(std::string(kGraduationFiles[i].What) + " is empty");
+    }
   }
-  if (problem) {
+  if (!problem.empty()) {
     uikit::MessageBox(problem, uikit::Icon::Error);
     return;
   }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <functional>
+#include <iterator>
 #include <string>
 
 #include "kelvaro/config/configuration.h"
@@ -49,6 +50,12 @@ class CPrinterDialog : public uikit::Dialog {
   void OnOK() override;
 
  private:
+  // The graduation files' members, in the order of kGraduationFiles.
+  struct Graduations {
+    int* Uses[std::size(kGraduationFiles)];
+    std::string* Files[std::size(kGraduationFiles)];
+  };
+  Graduations Members() const;
   void ApplyEnableRules();
   void OnPing();
   // "Test Page" (1031): the test page to the address and queue as they stand.

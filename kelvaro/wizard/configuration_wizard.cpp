@@ -9,6 +9,7 @@
 #include "kelvaro/server/ping.h"
 #include "kelvaro/ui/field_step.h"
 #include "kelvaro/ui/field_warnings.h"
+#include "kelvaro/ui/key_fields.h"
 #include "kelvaro/ui/printer_checks.h"
 #include "uikit/controls.h"
 #include "uikit/prompts.h"
@@ -232,8 +233,10 @@ bool CWizPage3::OnSetActive() {
   return CWizPage::OnSetActive();
 }
 
+// Up to the wizard's end, down to the page's.
 void CWizPage3::OnDistanceArrows(int delta) {
-  StepField(*this, IDC_WIZ3_IMAGE_DISTANCE, delta, m_ImageDistance, 0.01, kWizardImageDistanceMax, kImageDistanceMin);
+  const config::sSettingKey& key = config::SettingKey("ImageDistance");
+  StepField(*this, IDC_WIZ3_IMAGE_DISTANCE, delta, m_ImageDistance, 0.01, key.Wizard.High, key.Steps.Low);
 }
 
 int CWizPage3::OnWizardNext() {
@@ -289,7 +292,11 @@ bool CWizPage4::OnSetActive() {
   return CWizPage::OnSetActive();
 }
 
-void CWizPage4::OnPortArrows(int delta) { StepField(*this, IDC_WIZ4_PORT, delta, m_Port, 1, kWizardPortMax, kPortMin); }
+// Up to the wizard's end, down to the page's: 0 can be stepped to, and Next refuses it.
+void CWizPage4::OnPortArrows(int delta) {
+  const config::sSettingKey& key = config::SettingKey("Port");
+  StepField(*this, IDC_WIZ4_PORT, delta, m_Port, 1, IntEnd(key.Wizard.High), IntEnd(key.Steps.Low));
+}
 
 int CWizPage4::OnWizardNext() {
   if (!UpdateData(true)) return -1;
@@ -297,9 +304,12 @@ int CWizPage4::OnWizardNext() {
     RefuseField(IDC_WIZ4_SERVER_NAME, "Please, fill in a name.");
     return -1;
   }
-  if (m_Port < kWizardPortMin || m_Port > kWizardPortMax) {
-    RefuseField(IDC_WIZ4_PORT, "Please, use a port between 1 and 65000. Make sure the port is not in use\nby another application. "
-           "The DICOM MORVIDA server will not work if the selected port\nis already in use.");
+  const config::sRange& ports = config::SettingKey("Port").Wizard;
+  if (m_Port < ports.Low || m_Port > ports.High) {
+    RefuseField(IDC_WIZ4_PORT, "Please, use a port between " + std::to_string(IntEnd(ports.Low)) + " and " +
+                                   std::to_string(IntEnd(ports.High)) +
+                                   ". Make sure the port is not in use\nby another application. The DICOM MORVIDA "
+                                   "server will not work if the selected port\nis already in use.");
     return -1;
   }
   WizardAnswers& a = Answers();

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "kelvaro/config/config_schema.h"
 #include "kelvaro/config/paper_sizes.h"
 
 namespace {
@@ -16,11 +17,12 @@ const char* const kHostText = "{IP address or hostname of the MORVIDA server mac
 }  // namespace
 
 std::string WizardSummary(const WizardAnswers& a) {
+  // An orientation other than the first (PORTRAIT) is the second, as ApplyWizardAnswers stores it.
   const std::vector<std::string> values = {a.PrinterAETitle,
                                            kHostText,
                                            std::to_string(a.Port),
                                            a.LayoutName,
-                                           a.OrientationIndex == 0 ? "PORTRAIT" : "LANDSCAPE",
+                                           kelvaro::config::kOrientationWords[a.OrientationIndex == 0 ? 0 : 1],
                                            a.BorderDensity,
                                            a.EmptyImageDensity,
                                            a.Trim ? "YES" : "NO"};

@@ -3,6 +3,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 
 #include "kelvaro/config/config_diff.h"
 #include "kelvaro/config/config_text.h"
@@ -14,20 +15,11 @@ namespace lumetra {
 
 namespace {
 
+// A curve slot's word, and the printer entry's graduation file of the slot (kGraduationFiles is in
+// the order of the slots: gray, color, red, green, blue).
 const char* const kWords[] = {"gray", "color", "red", "green", "blue"};
-constexpr int kSlots = 5;
-
-bool& UseFlag(sPrinter& p, int slot) {
-  bool* flags[] = {&p.UseGrayGraduation, &p.UseColorGraduation, &p.UseRedGraduation, &p.UseGreenGraduation,
-                   &p.UseBlueGraduation};
-  return *flags[slot];
-}
-
-std::string& FileField(sPrinter& p, int slot) {
-  std::string* files[] = {&p.GrayGraduationFile, &p.ColorGraduationFile, &p.RedGraduationFile,
-                          &p.GreenGraduationFile, &p.BlueGraduationFile};
-  return *files[slot];
-}
+constexpr int kSlots = static_cast<int>(std::size(kGraduationFiles));
+static_assert(std::size(kWords) == std::size(kGraduationFiles), "one word per graduation file");
 
 std::string Trimmed(const std::string& s) {
   const size_t b = s.find_first_not_of(" \t");
@@ -163,8 +155,9 @@ bool PlanInstall(const std::string& configPath, const std::string& printer, cons
       error = "the path " + f.path + " holds " + refused + ", which the configuration file cannot hold";
       return false;
     }
-    UseFlag(entry, c.slot) = true;
-    FileField(entry, c.slot) = stored;
+    const sGraduationFile& graduation = kGraduationFiles[c.slot];
+    entry.*graduation.Use = true;
+    entry.*graduation.File = stored;
     p.files.push_back(f);
   }
   model.Printers.SetAt(index, entry);

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <type_traits>
 #include <utility>
@@ -183,6 +184,29 @@ TEST(ConfigSchema, TheDefaultOfEachKeyIsWhatANewModelWrites) {
   for (const kelvaro::config::sPrinterKey& key : kelvaro::config::PrinterKeys()) {
     EXPECT_EQ(kelvaro::config::DefaultValue(key), kelvaro::config::WrittenValue(key, printer)) << key.Name;
   }
+}
+
+// The ranges belong to numbers: the arrows' Steps to an Integer, a Real or a density's custom
+// number, a warning's name (Called) and the wizard's range to a number whose range has both ends;
+// the setting of a name is found whatever its letter case, and a name that is none is refused.
+TEST(ConfigSchema, RangesBelongToNumbers) {
+  using kelvaro::config::sRange;
+  const auto unbounded = [](const sRange& r) { return std::isinf(r.Low) && std::isinf(r.High); };
+  for (const kelvaro::config::sSettingKey& key : kelvaro::config::SettingKeys()) {
+    SCOPED_TRACE(key.Name);
+    const bool number = key.Kind == eValueKind::Integer || key.Kind == eValueKind::Real;
+    if (!number && key.Kind != eValueKind::Density) EXPECT_TRUE(unbounded(key.Steps));
+    if (key.Called) {
+      EXPECT_TRUE(number);
+      EXPECT_TRUE(std::isfinite(key.Steps.Low) && std::isfinite(key.Steps.High));
+    }
+    if (!unbounded(key.Wizard)) EXPECT_TRUE(number && std::isfinite(key.Wizard.High));
+    EXPECT_LE(key.Steps.Low, key.Steps.High);
+    EXPECT_LE(key.Min, key.Max);
+    EXPECT_EQ(&kelvaro::config::SettingKey(key.Name), &key);
+  }
+  EXPECT_EQ(kelvaro::config::SettingKey("imagedistance").Name, std::string("ImageDistance"));
+  EXPECT_THROW(kelvaro::config::SettingKey("Imagedistances"), std::logic_error);
 }
 
 }  // namespace

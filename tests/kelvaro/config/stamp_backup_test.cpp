@@ -4,7 +4,9 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -70,6 +72,36 @@ TEST(FileStamp, NoticesContentTimeAndSize) {
   ASSERT_EQ(::unlink(path.c_str()), 0);
   EXPECT_FALSE(TakeFileStamp(path).Exists);
   EXPECT_NE(TakeFileStamp(path), loaded);
+}
+
+// The content's hash changes with any one byte at any place (the eight-byte words, the four-byte
+// and the single bytes at the end alike) and with the length, whatever the bytes are.
+TEST(FileStamp, EveryByteCountsInTheHash) {
+  using kelvaro::config::ContentHash;
+  std::string text;
+  for (int i = 0; i < 200; ++i) text += static_cast<char>(i * 37 + 11);
+  std::set<std::uint64_t> seen;
+  for (std::size_t size : {0u, 1u, 3u, 4u, 7u, 8u, 31u, 32u, 33u, 63u, 64u, 100u, 200u}) {
+    const std::string base = text.substr(0, size);
+    const std::uint64_t hash = ContentHash(base);
+    EXPECT_EQ(ContentHash(std::string(base)), hash) << size;
+    EXPECT_TRUE(seen.insert(hash).second) << "another length, another hash: " << size;
+    EXPECT_NE(ContentHash(base + '\0'), hash) << size;
+    for (std::size_t at = 0; at < size; ++at) {
+      for (unsigned char flip : {0x01, 0x80, 0xFF}) {
+        std::string changed = base;
+        changed[at] = static_cast<char>(changed[at] ^ flip);
+        EXPECT_NE(ContentHash(changed), hash) << size << " at " << at;
+      }
+    }
+  }
+  // Two bytes swapped, in one word and across words.
+  std::string swapped = text;
+  std::swap(swapped[0], swapped[1]);
+  EXPECT_NE(ContentHash(swapped), ContentHash(text));
+  swapped = text;
+  std::swap(swapped[3], swapped[40]);
+  EXPECT_NE(ContentHash(swapped), ContentHash(text));
 }
 
 TEST(Backups, ListsTheWritersNamesInNumberOrder) {

@@ -193,6 +193,84 @@ TEST_F(FileWarnings, EveryWarningOfAConfigurationInPageOrder) {
   EXPECT_TRUE(ConfigurationWarnings(c, "").empty()) << "the defaults warn of nothing";
 }
 
+// An image distance or font size outside the range the arrows keep to is warned of, the STANDARD
+// layout's first, as the Additional Settings page shows it; the ends themselves are usual, and the
+// label's position is never warned of.
+// The warnings before and after a change, found together, are those each configuration gives on
+// its own: an entry that is the same at the same place is not looked at again, one that changed,
+// moved or is new is.
+TEST_F(FileWarnings, ChangeWarningsAreThoseOfEachConfiguration) {
+  const std::string folder = dir.path() + "/";
+  sConfiguration before;
+  for (const char* title : {"LASER1", "LASER2", "LASER RADIOLOGY FLOOR2", "LASER1 "}) {
+    sPrinter p;
+    p.PrinterAETitle = title;
+    p.PrinterAddress = std::string(title) == "LASER2" ? "10.1.2" : "printhost";
+    p.PrinterQueue = std::string(title) == "LASER1" ? "" : "lp";
+    p.UseGrayGraduation = true;
+    p.GrayGraduationFile = std::string(title) == "LASER2" ? "curves/gray.grd" : "curves/none.grd";
+    before.Printers.AddTail(p);
+  }
+  before.Headers.AddTail(sHeader{"LOGO", "/srv/morvida/none.bmp"});
+  before.Headers.AddTail(sHeader{"MARK", dir / "curves/gray.grd"});
+
+  const std::vector<std::pair<const char*, void (*)(sConfiguration&)>> changes = {
+      {"nothing", [](sConfiguration&) {}},
+      {"an address", [](sConfiguration& c) { c.Printers.GetAt(1).PrinterAddress = "printhost"; }},
+      {"a file", [](sConfiguration& c) { c.Printers.GetAt(1).GrayGraduationFile = "curves/gone.grd"; }},
+      {"the first printer removed", [](sConfiguration& c) { c.Printers.RemoveAt(0); }},
+      {"a printer added", [](sConfiguration& c) { c.Printers.AddTail(c.Printers.GetAt(2)); }},
+      {"a shared title", [](sConfiguration& c) { c.Printers.GetAt(1).PrinterAETitle = "LASER1"; }},
+      {"the server's title", [](sConfiguration& c) { c.ServerAETitle = "LASER2"; }},
+      {"a header's file", [](sConfiguration& c) { c.Headers.GetAt(1).IncludeFile = "/srv/morvida/none.bmp"; }},
+      {"a header removed", [](sConfiguration& c) { c.Headers.RemoveAt(0); }},
+      {"every printer removed", [](sConfiguration& c) { c.Printers.RemoveAll(); }},
+  };
+  for (const auto& [what, change] : changes) {
+    sConfiguration after = before;
+    change(after);
+    std::vector<sConfigWarning> beforeWarnings, afterWarnings;
+    ChangeWarnings(before, after, folder, beforeWarnings, afterWarnings);
+    const auto texts = [](const std::vector<sConfigWarning>& warnings) {
+      std::vector<std::string> t;
+      for (const sConfigWarning& w : warnings) t.push_back(std::to_string(static_cast<int>(w.Page)) + " " + w.Text);
+      return t;
+    };
+    EXPECT_EQ(texts(beforeWarnings), texts(ConfigurationWarnings(before, folder))) << what;
+    EXPECT_EQ(texts(afterWarnings), texts(ConfigurationWarnings(after, folder))) << what;
+    if (std::string(what) != "nothing") EXPECT_NE(texts(afterWarnings), texts(beforeWarnings)) << what;
+  }
+}
+
+TEST(ConfigurationWarnings, UnusualNumbersOfTheAdditionalSettingsPage) {
+  const struct {
+    double distance;
+    int size;
+    int position;
+    std::vector<std::string> expected;
+  } cases[] = {
+      {0, 0, 0, {}},
+      {10000, 100, 500, {}},
+      {10000.01, 12, 20, {"ImageDistance: the image distance 10000.01 is outside 0 to 10000."}},
+      {-0.5, 101, -7,
+       {"ImageDistance: the image distance -0.5 is outside 0 to 10000.",
+        "LabelSize: the font size 101 is outside 0 to 100."}},
+      {14.17, -1, 20, {"LabelSize: the font size -1 is outside 0 to 100."}},
+  };
+  for (const auto& k : cases) {
+    sConfiguration c;
+    c.Layout.ImageDistance = k.distance;
+    c.LabelSize = k.size;
+    c.PositionX = c.PositionY = k.position;
+    std::vector<std::string> texts;
+    for (const sConfigWarning& w : ConfigurationWarnings(c, "")) {
+      texts.push_back(w.Text);
+      EXPECT_EQ(w.Page, eWarningPage::Extra) << w.Text;
+    }
+    EXPECT_EQ(texts, k.expected) << k.distance << " " << k.size;
+  }
+}
+
 TEST(AETitleClashWarning, TheServerAndTheOtherPrinters) {
   sConfiguration c;
   sPrinter p;

@@ -320,6 +320,11 @@ TEST_F(FieldChecks, FieldsWarnOfWhatTheServerCannotUse) {
        "The density '5000' is 50.00 optical density, more than film reaches (about 4.00): DICOM's numeric density "
        "is whole hundredths of an optical density (150 = 1.50)."},
       {IDC_EXTRA_CUSTOM_EMPTY, "150", ""},
+      {IDC_EXTRA_IMAGE_DISTANCE, "10000.5", "The image distance 10000.5 is outside 0 to 10000."},
+      {IDC_EXTRA_IMAGE_DISTANCE, "10000", ""},
+      {IDC_EXTRA_LABEL_SIZE, "-2", "The font size -2 is outside 0 to 100."},
+      {IDC_EXTRA_LABEL_SIZE, "100", ""},
+      {IDC_EXTRA_POSITION_X, "500", ""},  // the label's position is never warned of
   });
 
   EXPECT_EQ(modals.unscripted, 0);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "kelvaro/res/resources.h"
+#include "kelvaro/ui/key_fields.h"
 #include "tests/kelvaro/ui/sheet_fixture.h"
 #include "uikit/controls.h"
 #include "uikit/text.h"
@@ -1025,6 +1026,54 @@ TEST_F(ValuePagesTest, EveryFieldFollowsItsLabelAndTheTabOrderIsKept) {
       if (c.kind != uikit::Kind::Static && c.kind != uikit::Kind::GroupBox) ids.push_back(c.id);
     EXPECT_EQ(ids, order) << templateId;
   }
+}
+
+// A page's fields bound by their settings' names: a name that is no setting, or a member of another
+// type than the key's kind, is refused when the list is made; loading and storing move each kind
+// between the model and the members (a switch as 1 or 0, a word as its position).
+struct BoundMembers {
+  std::string text;
+  int number = -5;
+  int other = -5;
+  double real = -5;
+};
+TEST(KeyFields, AreCheckedWhenMadeAndMoveEachKind) {
+  using F = kelvaro::sKeyField<BoundMembers>;
+  const std::vector<F> fields = kelvaro::KeyFields<BoundMembers>({
+      {"PrinterName", 1, &BoundMembers::text},
+      {"Trim", 2, &BoundMembers::number},
+      {"Orientation", 3, &BoundMembers::other},
+      {"ImageDistance", 4, &BoundMembers::real},
+  });
+  for (const F& bad : {F{"NoSuchKey", 1, &BoundMembers::text}, F{"Copies", 1, &BoundMembers::text},
+                       F{"PrinterName", 1, &BoundMembers::number}, F{"ImageDistance", 1, &BoundMembers::number},
+                       F{"Trim", 1, &BoundMembers::real}, F{"Printer", 1, &BoundMembers::number}}) {
+    EXPECT_THROW(kelvaro::KeyFields<BoundMembers>({bad}), std::logic_error) << bad.Key;
+  }
+
+  sConfiguration c;
+  c.PrinterName = "Ward 3";
+  c.Layout.Trim = true;
+  c.Layout.Orientation = 1;
+  c.Layout.ImageDistance = 7.09;
+  BoundMembers m;
+  kelvaro::LoadKeyFields(m, fields, c);
+  EXPECT_EQ(m.text, "Ward 3");
+  EXPECT_EQ(m.number, 1);
+  EXPECT_EQ(m.other, 1);
+  EXPECT_EQ(m.real, 7.09);
+
+  m.text = "Ward 4";
+  m.number = 2;  // a check box's third state is no tick
+  m.other = 0;
+  m.real = 0.5;
+  sConfiguration expected = c;
+  expected.PrinterName = "Ward 4";
+  expected.Layout.Trim = false;
+  expected.Layout.Orientation = 0;
+  expected.Layout.ImageDistance = 0.5;
+  kelvaro::StoreKeyFields(m, fields, c);
+  EXPECT_EQ(c, expected) << "the bound settings, and nothing else";
 }
 
 }  // namespace
