@@ -333,7 +333,8 @@ struct LeaveDialog : ExchangeDialog {
     });
     Create();
     activateWindow();
-    QTest::qWaitForWindowActive(this);
+    // Without a window manager a window may never be reported active; the test goes on regardless.
+    (void)QTest::qWaitForWindowActive(this);
   }
   int checks = 0;
   bool verdict = true;

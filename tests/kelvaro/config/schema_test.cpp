@@ -195,12 +195,16 @@ TEST(ConfigSchema, RangesBelongToNumbers) {
   for (const kelvaro::config::sSettingKey& key : kelvaro::config::SettingKeys()) {
     SCOPED_TRACE(key.Name);
     const bool number = key.Kind == eValueKind::Integer || key.Kind == eValueKind::Real;
-    if (!number && key.Kind != eValueKind::Density) EXPECT_TRUE(unbounded(key.Steps));
+    if (!number && key.Kind != eValueKind::Density) {
+      EXPECT_TRUE(unbounded(key.Steps));
+    }
     if (key.Called) {
       EXPECT_TRUE(number);
       EXPECT_TRUE(std::isfinite(key.Steps.Low) && std::isfinite(key.Steps.High));
     }
-    if (!unbounded(key.Wizard)) EXPECT_TRUE(number && std::isfinite(key.Wizard.High));
+    if (!unbounded(key.Wizard)) {
+      EXPECT_TRUE(number && std::isfinite(key.Wizard.High));
+    }
     EXPECT_LE(key.Steps.Low, key.Steps.High);
     EXPECT_LE(key.Min, key.Max);
     EXPECT_EQ(&kelvaro::config::SettingKey(key.Name), &key);

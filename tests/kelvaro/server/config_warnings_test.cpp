@@ -238,7 +238,9 @@ TEST_F(FileWarnings, ChangeWarningsAreThoseOfEachConfiguration) {
     };
     EXPECT_EQ(texts(beforeWarnings), texts(ConfigurationWarnings(before, folder))) << what;
     EXPECT_EQ(texts(afterWarnings), texts(ConfigurationWarnings(after, folder))) << what;
-    if (std::string(what) != "nothing") EXPECT_NE(texts(afterWarnings), texts(beforeWarnings)) << what;
+    if (std::string(what) != "nothing") {
+      EXPECT_NE(texts(afterWarnings), texts(beforeWarnings)) << what;
+    }
   }
 }
 

@@ -261,7 +261,11 @@ TEST_F(FieldChecks, FieldsWarnOfWhatTheServerCannotUse) {
       ExpectMarked(window, c.id, c.warning, prompts);
     }
   };
-  sheet->Configuration.Printers.AddTail(sPrinter{"", "LASER1", "printhost", "lp"});
+  sPrinter printer;
+  printer.PrinterAETitle = "LASER1";
+  printer.PrinterAddress = "printhost";
+  printer.PrinterQueue = "lp";
+  sheet->Configuration.Printers.AddTail(printer);
   sheet->ConfigFileName = Path("server/config.cfg");
   std::filesystem::create_directories(dir / "server");
   kvtest::WriteFile(Path("server/gray.grd"), "0");

@@ -267,7 +267,9 @@ TEST_F(SheetTest, EscapeOnTheManualStartBoxOpensNothingAndLoadOpensTheChooser) {
     if (c.chooser) prompts.files.push_back("");  // the Open chooser is cancelled
     ASSERT_TRUE(uikit::Press(*sheet, 1002));
     ASSERT_EQ(prompts.fileRequests.size(), c.chooser ? 1u : 0u);
-    if (c.chooser) EXPECT_TRUE(prompts.fileRequests[0].open);
+    if (c.chooser) {
+      EXPECT_TRUE(prompts.fileRequests[0].open);
+    }
     EXPECT_EQ(sheet->PageCount(), 1);
     EXPECT_EQ(sheet->ActiveIndex(), 0);
     EXPECT_TRUE(StartButtonsEnabled(*sheet));

@@ -349,12 +349,16 @@ TEST_F(KeyboardTest, ClosingAsksOnlyAboutChangedCurves) {
         ASSERT_EQ(prompts.messages.size(), c.writable ? 1u : 2u);
         EXPECT_EQ(prompts.messages[0].text, "Save the changed curves?");
         EXPECT_EQ(prompts.messages[0].buttons, uikit::Buttons::SaveDiscardCancel);
-        if (!c.writable) EXPECT_EQ(prompts.messages[1].text, "Can't save blue curve");
+        if (!c.writable) {
+          EXPECT_EQ(prompts.messages[1].text, "Can't save blue curve");
+        }
       } else {
         EXPECT_TRUE(prompts.messages.empty());
       }
       EXPECT_EQ(modals.opened.size(), c.saveButton ? 1u : 0u);
-      if (c.saveButton) EXPECT_EQ(ticked, std::vector<int>{4}) << "the changed slot is ticked";
+      if (c.saveButton) {
+        EXPECT_EQ(ticked, std::vector<int>{4}) << "the changed slot is ticked";
+      }
       if (c.saveButton == 1 && c.writable) {
         CCurve saved;
         ASSERT_TRUE(LoadGraduationFile(saved, path));

@@ -297,7 +297,9 @@ TEST(QaDatabase, TimesAreReadAsTypedAndKeptInUtc) {
   for (const auto& c : cases) {
     std::string utc;
     EXPECT_EQ(ParseTime(c.text, utc), c.utc != nullptr) << c.text;
-    if (c.utc) EXPECT_EQ(utc, c.utc) << c.text;
+    if (c.utc) {
+      EXPECT_EQ(utc, c.utc) << c.text;
+    }
   }
   EXPECT_EQ(LocalTime("2026-07-15T08:30:00Z"), "2026-07-15 10:30");
   setenv("TZ", "UTC", 1);

@@ -217,7 +217,9 @@ TEST(QaJudge, PrinterNamesAreAeTitles) {
   for (const auto& c : cases) {
     std::string trimmed, error;
     EXPECT_EQ(CheckPrinterName(c.text, trimmed, error), c.trimmed != nullptr) << c.text;
-    if (c.trimmed) EXPECT_EQ(trimmed, c.trimmed);
+    if (c.trimmed) {
+      EXPECT_EQ(trimmed, c.trimmed);
+    }
   }
 }
 
