@@ -492,7 +492,12 @@ TEST(SendTestPageSeam, ClientThatCannotStartGivesANonzeroCode) {
   prompts.Add(SendTestPageWith("10.0.0.5", "lp", services));
   setenv("PATH", savedPath.c_str(), 1);
   ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].text, FailedText("10.0.0.5", "lp", 127));
+  // The log has no word from a client that never ran: the message tells why.
+  EXPECT_EQ(prompts.messages[0].text,
+            "Printing failed.\n\n Sending the test page to '10.0.0.5:lp' using 'LPR' returned [127].\n"
+            "The LPR client 'rlpr' could not be started: it is not installed, or 'testprint.log' cannot be "
+            "written.\nCheck log file 'testprint.log'.\nTest page file: '" + dir.path() + "/testpage.ps'");
+  EXPECT_EQ(prompts.messages[0].succeeded, false);
 }
 
 TEST(SendTestPageSeam, Windows1252TextsAreShownAsUtf8AndHandedOnAsStored) {
