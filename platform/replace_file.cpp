@@ -1,10 +1,12 @@
 #include "platform/replace_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fstream>
@@ -168,6 +170,42 @@ sBackupStep MakeBackup(const sReplaceRequest& request, const std::string& target
   return CopyBackup(request, olderBytes, older, backup);
 }
 
+// The backup names that are second names of the file (older), when they are all of its other
+// names: a save that was ended (killed, a power cut) after it gave the older file its backup name
+// and before the new file took the file's name leaves the file sharing its inode with that
+// backup. Such a file has one name of its own and is replaced by a rename, which leaves the backup
+// with the older bytes; written in place, every later save would change that backup too. Empty
+// when the file has other names (hard links a user made) or there is no backup name at all.
+std::vector<std::string> LeftBackupLinks(const sReplaceRequest& request, const struct stat& older) {
+  std::vector<std::string> links;
+  if (!request.BackupName) return links;
+  const std::string first = request.BackupName(1);
+  const std::string folder = FolderPart(first);
+  DIR* dir = ::opendir(folder.empty() ? "." : folder.c_str());
+  if (!dir) return links;
+  while (const dirent* entry = ::readdir(dir)) {
+    const std::string name = entry->d_name;
+    // The number a backup name carries at its end (none: the first backup name).
+    std::size_t digits = name.size();
+    while (digits > 0 && name[digits - 1] >= '0' && name[digits - 1] <= '9') --digits;
+    long long number = 1;
+    if (digits < name.size()) {
+      if (name.size() - digits > 18) continue;
+      number = std::strtoll(name.c_str() + digits, nullptr, 10);
+    }
+    const std::string path = folder + name;
+    if (request.BackupName(number) != path) continue;
+    struct stat info {};
+    if (::lstat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_dev == older.st_dev &&
+        info.st_ino == older.st_ino) {
+      links.push_back(path);
+    }
+  }
+  ::closedir(dir);
+  if (links.size() + 1 != static_cast<std::size_t>(older.st_nlink)) links.clear();
+  return links;
+}
+
 // Writes bytes over the content of the file at target, keeping its inode (and so every hard link,
 // its owner and mode). Room for the new content is asked for first; a write that fails later puts
 // the older bytes back. changed tells whether the file differs from olderBytes afterwards.
@@ -248,8 +286,17 @@ sReplaceResult Replace(const sReplaceRequest& request) {
     return fail(S_ISDIR(older.st_mode) ? EISDIR : EINVAL, eReplaceStep::File, path);
   }
 
-  // Several hard links are kept only by writing into the file itself.
+  // Several hard links are kept only by writing into the file itself, unless its other names are
+  // backups an ended save left: then the first of them is this save's backup.
   bool inPlace = !result.Created && older.st_nlink > 1;
+  std::string leftBackup;
+  if (inPlace) {
+    const std::vector<std::string> links = LeftBackupLinks(request, older);
+    if (!links.empty()) {
+      inPlace = false;
+      leftBackup = *std::min_element(links.begin(), links.end());
+    }
+  }
   MadeName temporary;
   if (!inPlace) {
     std::string name;
@@ -280,7 +327,7 @@ sReplaceResult Replace(const sReplaceRequest& request) {
 
   // The older bytes: for a copy as the backup, or to put back when a write in place fails.
   std::string olderBytes;
-  if (!result.Created && (inPlace || request.BackupName)) {
+  if (!result.Created && (inPlace || (request.BackupName && leftBackup.empty()))) {
     int error = 0;
     if (!ReadWholeFile(target, olderBytes, error)) return fail(error, eReplaceStep::File, path);
   }
@@ -288,7 +335,7 @@ sReplaceResult Replace(const sReplaceRequest& request) {
   // The backup, complete on disk (data and name) before the file changes. A file written in place
   // changes under every one of its names: its backup must be a copy.
   MadeName backup;
-  if (!result.Created && request.BackupName) {
+  if (!result.Created && request.BackupName && leftBackup.empty()) {
     std::string made;
     const sBackupStep step = MakeBackup(request, target, older, inPlace, olderBytes, made);
     if (step.Error != 0) return fail(step.Error, eReplaceStep::Backup, step.FailedPath);
@@ -314,7 +361,7 @@ sReplaceResult Replace(const sReplaceRequest& request) {
   if (::rename(temporary.Path().c_str(), target.c_str()) != 0) return fail(errno, eReplaceStep::File, path);
   temporary.Keep();
   result.Changed = true;
-  result.Backup = backup.Path();
+  result.Backup = leftBackup.empty() ? backup.Path() : leftBackup;
   backup.Keep();
   if (const int error = SyncFolderOf(target)) return fail(error, eReplaceStep::Folder, FolderShown(target));
   result.Ok = true;

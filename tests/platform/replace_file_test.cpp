@@ -168,6 +168,46 @@ TEST(ReplaceFile, HardLinksAreKept) {
   EXPECT_EQ(Names(dir.path()), "config.bak config.cfg other-name.cfg");
 }
 
+// A save ended between the backup's name and the rename leaves the file sharing its inode with
+// that backup. The next save replaces it by a rename and takes that name as its backup, which so
+// keeps the older bytes; a name a user gave the file too keeps it written in place, every name
+// changing with it.
+TEST(ReplaceFile, ABackupLeftAsASecondNameKeepsTheOlderBytes) {
+  const struct {
+    const char* what;
+    std::vector<std::string> links;  // second names of config.cfg before the save
+    bool inPlace;
+    std::string backup;  // the backup the save names
+    std::string names;   // the folder afterwards
+  } cases[] = {
+      {"one backup left", {"config.bk3"}, false, "config.bk3", "config.bk3 config.cfg"},
+      {"two backups left", {"config.bak", "config.bk2"}, false, "config.bak", "config.bak config.bk2 config.cfg"},
+      {"a backup and a user's name", {"config.bk2", "other-name.cfg"}, true, "config.bak",
+       "config.bak config.bk2 config.cfg other-name.cfg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    kvtest::WriteFile(dir / "config.cfg", "older");
+    for (const std::string& link : c.links) ASSERT_EQ(::link((dir / "config.cfg").c_str(), (dir / link).c_str()), 0);
+
+    const platform::sReplaceResult result = platform::ReplaceFile(WithBackup(dir / "config.cfg", "newer"));
+
+    ASSERT_TRUE(result.Ok) << result.Error;
+    EXPECT_EQ(result.InPlace, c.inPlace);
+    EXPECT_EQ(result.Backup, dir / c.backup);
+    EXPECT_EQ(kvtest::ReadFile(dir / "config.cfg"), "newer");
+    EXPECT_EQ(kvtest::ReadFile(dir / c.backup), "older");
+    EXPECT_EQ(Names(dir.path()), c.names);
+    for (const std::string& link : c.links) {
+      EXPECT_EQ(kvtest::ReadFile(dir / link), c.inPlace ? "newer" : "older") << link;
+    }
+    if (!c.inPlace) {
+      EXPECT_EQ(StatOf(dir / "config.cfg").st_nlink, 1u) << "the file has one name again";
+    }
+  }
+}
+
 // A file of another owner that this user may write (root's, mode 0666, saved by user 65534): a new
 // file would be this user's, so the file is written in place and stays root's; the backup is a
 // copy of this user's that only its owner may read.

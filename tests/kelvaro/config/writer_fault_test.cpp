@@ -11,6 +11,7 @@
 #include <linux/seccomp.h>
 #include <stddef.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -293,6 +294,16 @@ void CheckOutcome(const TempDir& dir, const FaultRun& run, const std::string& ne
         << "no complete configuration left: config.cfg is " << current.size() << " bytes";
     if (current == newText) {
       EXPECT_EQ(backup, kOlder) << "the new file is in place without the older one's backup";
+    }
+    // The next save leaves the file with one name of its own, and the older configuration in
+    // config.bak: a backup name the killed save gave the file is not written over.
+    const kvtest::ProcessResult next = kvtest::Run({kvtest::HelperPath(), "save", path});
+    EXPECT_EQ(Fields(next.output)["result"], "1") << next.output;
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_nlink, 1u) << "config.cfg still shares its data with a backup";
+    if (current == kOlder || kvtest::Exists(dir / "config.bak")) {
+      EXPECT_EQ(kvtest::ReadFile(dir / "config.bak"), kOlder) << "the older configuration's backup was changed";
     }
   } else if (result->second == "1") {
     ++successes;
