@@ -387,9 +387,10 @@ std::string ReplaceFailureDescription(const sReplaceResult& result, const std::s
   const int error = result.Error;
   const std::string full = FullPath(path);
   if (error == EISDIR && result.FailedStep == eReplaceStep::File) return full + " is a folder, not a file.";
-  if (result.NotAFile) return full + " is no file (a device, a pipe or a socket).";
+  if (result.NotAFile) return NotAFileDescription(path);
   if (error == EROFS) return full + " is on a read-only file system.";
   if (error == ENOMEM) return "Not enough memory to write " + full + ".";
+  if (error == EFBIG) return FileSizeLimitDescription(path);
   if ((error == EACCES && (result.FailedStep == eReplaceStep::Folder || result.FailedStep == eReplaceStep::Backup)) ||
       (error == EPERM && result.FailedStep == eReplaceStep::Folder)) {
     return "The folder " + FullPath(FolderShown(result.FailedPath)) +
