@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <stdlib.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -80,6 +81,29 @@ int TakeOwnerAndMode(int fd, const struct stat& older) {
   return ::fchmod(fd, older.st_mode & 07777) == 0 ? 0 : errno;
 }
 
+// Gives fd the access ACL of the file at from (the users and groups named beyond its owner, group
+// and others), so that a save takes nobody's rights away and gives nobody more. 0 (also when from
+// has none, or its file system knows no ACLs), or the errno of the failure.
+int TakeAccessAcl(int fd, const std::string& from) {
+  static const char kAccessAcl[] = "system.posix_acl_access";
+  for (;;) {
+    const ssize_t size = ::getxattr(from.c_str(), kAccessAcl, nullptr, 0);
+    if (size < 0) return errno == ENODATA || errno == ENOTSUP || errno == EOPNOTSUPP ? 0 : errno;
+    std::string value(static_cast<std::size_t>(size), '\0');
+    const ssize_t got = ::getxattr(from.c_str(), kAccessAcl, value.data(), value.size());
+    if (got < 0 && errno == ERANGE) continue;  // changed in between: read it again
+    if (got < 0) return errno == ENODATA ? 0 : errno;
+    value.resize(static_cast<std::size_t>(got));
+    return ::fsetxattr(fd, kAccessAcl, value.data(), value.size(), 0) == 0 ? 0 : errno;
+  }
+}
+
+// The older file's owner, group, mode and access ACL on fd (TakeOwnerAndMode, TakeAccessAcl).
+int TakeRightsOf(int fd, const struct stat& older, const std::string& olderPath) {
+  const int error = TakeOwnerAndMode(fd, older);
+  return error != 0 ? error : TakeAccessAcl(fd, olderPath);
+}
+
 // link() answers that say this file system (or its protection of other users' files) allows no
 // second name here, as opposed to a refusal of the folder.
 bool NoHardLinkHere(int error) {
@@ -110,7 +134,7 @@ struct sBackupStep {
 
 // A copy of older's bytes under the first free backup name.
 sBackupStep CopyBackup(const sReplaceRequest& request, const std::string& olderBytes, const struct stat& older,
-                       std::string& backup) {
+                       const std::string& olderPath, std::string& backup) {
   sBackupStep step;
   const std::string first = request.BackupName(1);
   std::string name;
@@ -122,9 +146,10 @@ sBackupStep CopyBackup(const sReplaceRequest& request, const std::string& olderB
   }
   MadeName temporary;
   temporary.Set(name);
-  // Never readable by more than the older file: when its owner cannot be given, only its owner's
-  // rights stay (the copy is then this user's).
-  if (TakeOwnerAndMode(fd, older) != 0) ::fchmod(fd, older.st_mode & 0700);
+  // Never readable by more than the older file: when its owner or ACL cannot be given, only its
+  // owner's rights stay (the copy is then this user's; with an ACL the mode's group bits are the
+  // ACL's mask, more than its group may have).
+  if (TakeRightsOf(fd, older, olderPath) != 0) ::fchmod(fd, older.st_mode & 0700);
   if (const int error = WriteSyncClose(fd, olderBytes)) {
     step.Error = error;
     step.FailedPath = first;
@@ -167,7 +192,7 @@ sBackupStep MakeBackup(const sReplaceRequest& request, const std::string& target
       return step;
     }
   }
-  return CopyBackup(request, olderBytes, older, backup);
+  return CopyBackup(request, olderBytes, older, target, backup);
 }
 
 // The backup names that are second names of the file (older), when they are all of its other
@@ -306,7 +331,7 @@ sReplaceResult Replace(const sReplaceRequest& request) {
     int rights = 0;
     struct stat model {};
     if (!result.Created) {
-      rights = TakeOwnerAndMode(fd, older);
+      rights = TakeRightsOf(fd, older, target);
     } else if (!request.ModelForNewFile.empty() && ::stat(request.ModelForNewFile.c_str(), &model) == 0 &&
                S_ISREG(model.st_mode)) {
       // Only rights this user may give: a group that is not ours leaves the group's rights out.

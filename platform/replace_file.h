@@ -3,13 +3,13 @@
 // graduation files, measurement files).
 //
 // The new content goes to a temporary file in the file's own folder, is flushed to disk, gets the
-// older file's owner, group and mode (a new file: what the folder gives any new file), and only then
-// takes the file's name with one rename; then the folder is flushed. A symbolic link stays a link:
-// the file it leads to is replaced. A file with several hard links keeps them: it is written in
-// place, once its backup is complete on disk; unless its other names are only backups of its own
-// (left by a save that was ended between its backup and its rename), which keep the older bytes
-// when the file is replaced by a rename. Any failure before the rename removes the temporary
-// file and leaves the older file byte for byte as it was.
+// older file's owner, group, mode and ACL (a new file: what the folder gives any new file), and
+// only then takes the file's name with one rename; then the folder is flushed. A symbolic link
+// stays a link: the file it leads to is replaced. A file with several hard links keeps them: it is
+// written in place, once its backup is complete on disk; unless its other names are only backups
+// of its own (left by a save that was ended between its backup and its rename), which keep the
+// older bytes when the file is replaced by a rename. Any failure before the rename removes the
+// temporary file and leaves the older file byte for byte as it was.
 #pragma once
 
 #include <functional>

@@ -7,12 +7,15 @@
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -166,6 +169,60 @@ TEST(ReplaceFile, HardLinksAreKept) {
   EXPECT_EQ(kvtest::ReadFile(dir / "config.bak"), "older");
   EXPECT_EQ(StatOf(dir / "config.bak").st_nlink, 1u) << "the backup is a copy of its own";
   EXPECT_EQ(Names(dir.path()), "config.bak config.cfg other-name.cfg");
+}
+
+// The access ACL of path ("" for none), as the file system stores it.
+std::string AccessAclOf(const std::string& path) {
+  char value[256];
+  const ssize_t size = ::getxattr(path.c_str(), "system.posix_acl_access", value, sizeof value);
+  return size < 0 ? std::string() : std::string(value, static_cast<std::size_t>(size));
+}
+
+// An access ACL: the owner may read and write, user 65534 read, the group and others nothing.
+std::string ReaderAcl() {
+  std::string acl;
+  const auto put = [&acl](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) acl += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  put(2, 4);  // the version of the format
+  const std::uint32_t entries[][3] = {{0x01, 6, 0xFFFFFFFF}, {0x02, 4, 65534}, {0x04, 0, 0xFFFFFFFF},
+                                      {0x10, 4, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF}};
+  for (const auto& entry : entries) {
+    put(entry[0], 2);
+    put(entry[1], 2);
+    put(entry[2], 4);
+  }
+  return acl;
+}
+
+// A configuration that the server's user may read through an ACL keeps it after a save, replaced
+// by a rename or written in place; a backup that is a copy gets it too (without it, the mode's
+// group bits, the ACL's mask, would let the file's group read it).
+TEST(ReplaceFile, TheAccessAclIsKept) {
+  for (const bool hardLinked : {false, true}) {
+    SCOPED_TRACE(hardLinked ? "written in place, the backup a copy" : "replaced by a rename");
+    TempDir dir;
+    const std::string file = dir / "config.cfg";
+    kvtest::WriteFile(file, "older");
+    const std::string acl = ReaderAcl();
+    if (::setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+      GTEST_SKIP() << "this file system takes no ACL: " << std::strerror(errno);
+    }
+    ASSERT_EQ(StatOf(file).st_mode & 0777, 0640u);
+    if (hardLinked) {
+      ASSERT_EQ(::link(file.c_str(), (dir / "other-name.cfg").c_str()), 0);
+    }
+
+    const platform::sReplaceResult result = platform::ReplaceFile(WithBackup(file, "newer"));
+
+    ASSERT_TRUE(result.Ok) << result.Error;
+    EXPECT_EQ(result.InPlace, hardLinked);
+    EXPECT_EQ(kvtest::ReadFile(file), "newer");
+    EXPECT_EQ(AccessAclOf(file), acl);
+    EXPECT_EQ(StatOf(file).st_mode & 0777, 0640u);
+    EXPECT_EQ(AccessAclOf(dir / "config.bak"), acl);
+    EXPECT_EQ(StatOf(dir / "config.bak").st_mode & 0777, 0640u);
+  }
 }
 
 // A save ended between the backup's name and the rename leaves the file sharing its inode with
