@@ -3,6 +3,7 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
 #include <unistd.h>
@@ -68,6 +69,36 @@ int FsyncOrFine(int fd) {
 int MakeTemporary(const std::string& folder, const std::string& name, std::string& temporary) {
   temporary = folder + "." + name + ".XXXXXX";
   return ::mkostemp(temporary.data(), O_CLOEXEC);
+}
+
+// A new, empty file in folder (which ends with '/' or is empty) that has no name yet (O_TMPFILE),
+// so that a process ended before the file is complete leaves nothing behind. -1 with errno
+// EOPNOTSUPP where the file system has no such files.
+int MakeUnnamedFile(const std::string& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EISDIR || errno == EINVAL || errno == ENOTSUP)) errno = EOPNOTSUPP;
+  return fd;
+}
+
+// Names the unnamed file fd ".<name>.XXXXXX" in folder (temporary receives the name): by its
+// descriptor, or through /proc where naming a descriptor needs a right this process lacks. 0 or
+// the errno of the failure.
+int NameUnnamedFile(int fd, const std::string& folder, const std::string& name, std::string& temporary) {
+  static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  const std::string byProc = "/proc/self/fd/" + std::to_string(fd);
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    unsigned char random[6] = {};
+    if (::getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return errno ? errno : EIO;
+    std::string candidate = folder + "." + name + ".";
+    for (const unsigned char byte : random) candidate += kLetters[byte % 62];
+    if (::linkat(fd, "", AT_FDCWD, candidate.c_str(), AT_EMPTY_PATH) == 0 ||
+        (errno != EEXIST && ::linkat(AT_FDCWD, byProc.c_str(), AT_FDCWD, candidate.c_str(), AT_SYMLINK_FOLLOW) == 0)) {
+      temporary = candidate;
+      return 0;
+    }
+    if (errno != EEXIST) return errno;
+  }
+  return EEXIST;
 }
 
 // Gives fd the owner, group and mode of the older file. 0, or the errno of the refusal (EPERM:
@@ -322,13 +353,28 @@ sReplaceResult Replace(const sReplaceRequest& request) {
       leftBackup = *std::min_element(links.begin(), links.end());
     }
   }
+  // The new content, complete on disk before anything else changes: in a file without a name
+  // (kept open until it takes the file's name, so that a process ended meanwhile leaves nothing
+  // behind) where the file system has them, otherwise under a temporary name.
   MadeName temporary;
-  if (!inPlace) {
+  int unnamed = -1;
+  struct CloseUnnamed {
+    int& fd;
+    ~CloseUnnamed() {
+      if (fd >= 0) ::close(fd);
+    }
+  } closeUnnamed{unnamed};
+  int rights = 0;
+  // 0, or the errno of the failure (step: where); rights set when the rights could not be given.
+  const auto writeNewFile = [&](bool withoutName, eReplaceStep& step) {
     std::string name;
-    const int fd = MakeTemporary(FolderPart(target), NamePart(target), name);
-    if (fd < 0) return fail(errno, eReplaceStep::Folder, target);
+    const int fd = withoutName ? MakeUnnamedFile(FolderPart(target))
+                               : MakeTemporary(FolderPart(target), NamePart(target), name);
+    if (fd < 0) {
+      step = eReplaceStep::Folder;
+      return errno;
+    }
     temporary.Set(name);
-    int rights = 0;
     struct stat model {};
     if (!result.Created) {
       rights = TakeRightsOf(fd, older, target);
@@ -339,14 +385,26 @@ sReplaceResult Replace(const sReplaceRequest& request) {
     } else if (::fchmod(fd, 0666 & ~CurrentUmask()) != 0) {
       rights = errno;
     }
+    step = eReplaceStep::File;
     if (rights != 0) {
       ::close(fd);
       temporary.Drop();
+      return rights;
+    }
+    if (!withoutName) return WriteSyncClose(fd, request.Bytes);
+    unnamed = fd;
+    return WriteAll(fd, request.Bytes) ? FsyncOrFine(fd) : errno;
+  };
+  if (!inPlace) {
+    eReplaceStep step = eReplaceStep::None;
+    int error = writeNewFile(true, step);
+    if (error == EOPNOTSUPP && step == eReplaceStep::Folder) error = writeNewFile(false, step);
+    if (rights != 0) {
       // A file of another owner that this user may write: written in place, so that it stays theirs.
       if (rights != EPERM || result.Created) return fail(rights, eReplaceStep::File, path);
       inPlace = true;
-    } else if (const int error = WriteSyncClose(fd, request.Bytes)) {
-      return fail(error, eReplaceStep::File, path);
+    } else if (error != 0) {
+      return fail(error, step, step == eReplaceStep::Folder ? target : path);
     }
   }
 
@@ -383,8 +441,28 @@ sReplaceResult Replace(const sReplaceRequest& request) {
     return result;
   }
 
+  if (unnamed >= 0) {
+    // The new file takes a temporary name only now, just before the rename; where it cannot be
+    // named (no right to name a descriptor and no /proc), it is written again under a name.
+    // (Its descriptor is closed after the rename: its data are on disk already.)
+    std::string name;
+    const int naming = NameUnnamedFile(unnamed, FolderPart(target), NamePart(target), name);
+    if (naming == 0) temporary.Set(name);
+    if (naming != 0) {
+      ::close(unnamed);
+      unnamed = -1;
+      eReplaceStep step = eReplaceStep::None;
+      if (const int error = writeNewFile(false, step)) {
+        return fail(error, step, step == eReplaceStep::Folder ? target : path);
+      }
+    }
+  }
   if (::rename(temporary.Path().c_str(), target.c_str()) != 0) return fail(errno, eReplaceStep::File, path);
   temporary.Keep();
+  if (unnamed >= 0) {
+    ::close(unnamed);
+    unnamed = -1;
+  }
   result.Changed = true;
   result.Backup = leftBackup.empty() ? backup.Path() : leftBackup;
   backup.Keep();

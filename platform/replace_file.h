@@ -2,9 +2,11 @@
 // every file the programs write for a user goes through (configurations, restored backups,
 // graduation files, measurement files).
 //
-// The new content goes to a temporary file in the file's own folder, is flushed to disk, gets the
-// older file's owner, group, mode and ACL (a new file: what the folder gives any new file), and
-// only then takes the file's name with one rename; then the folder is flushed. A symbolic link
+// The new content goes to a file without a name in the file's own folder (where the file system
+// has none, to a hidden temporary file), is flushed to disk, gets the older file's owner, group,
+// mode and ACL (a new file: what the folder gives any new file), and only then takes a temporary
+// name and at once the file's name with one rename; then the folder is flushed. A process ended
+// before that leaves nothing behind. A symbolic link
 // stays a link: the file it leads to is replaced. A file with several hard links keeps them: it is
 // written in place, once its backup is complete on disk; unless its other names are only backups
 // of its own (left by a save that was ended between its backup and its rename), which keep the
