@@ -351,14 +351,6 @@ std::vector<kvtest::TracedCall> TracedRun(const TempDir& dir, const std::vector<
 // A descriptor of PATH as strace -y shows it.
 std::string Descriptor(const std::string& path) { return "<" + path + ">"; }
 
-// The first call from from on that is one of names on the new file: a file without a name in
-// folder ("<FOLDER/#INODE>(deleted)") where the file system has them, otherwise the temporary file.
-int NewFileCall(const std::vector<kvtest::TracedCall>& calls, int from, std::initializer_list<const char*> names,
-                const std::string& folder, const std::string& temporary) {
-  const int unnamed = kvtest::FindCall(calls, from, names, {"<" + folder + "/#"});
-  return unnamed >= 0 ? unnamed : kvtest::FindCall(calls, from, names, {"<" + temporary});
-}
-
 TEST(ConfigWriterFault, TheSaveFlushesDataThenFolderBeforeItReportsSuccess) {
   std::string why;
   if (!StraceWorks(why)) GTEST_SKIP() << why;
@@ -380,8 +372,8 @@ TEST(ConfigWriterFault, TheSaveFlushesDataThenFolderBeforeItReportsSuccess) {
     // refused); the backup complete (a second name of the older file, or a flushed copy that takes
     // the free name) and its folder flushed; only then the new file takes a temporary name and at
     // once the file's name; the folder flushed; then the save returns.
-    const int written = NewFileCall(calls, 0, {"write"}, folder, temporary);
-    const int dataFlushed = NewFileCall(calls, written, {"fsync", "fdatasync"}, folder, temporary);
+    const int written = kvtest::FindNewFileCall(calls, 0, {"write"}, folder, temporary);
+    const int dataFlushed = kvtest::FindNewFileCall(calls, written, {"fsync", "fdatasync"}, folder, temporary);
     if (!noLink) {
       EXPECT_GE(kvtest::FindCall(calls, 0, {"write"}, {"<" + folder + "/#"}), 0) << "the new file is written unnamed";
     }
@@ -432,8 +424,8 @@ TEST(ConfigWriterFault, TheRestoreFlushesDataThenFolderBeforeItReportsSuccess) {
   // config.bk2 and the folder flushed, then the copy takes the file's name, the folder is flushed
   // again, then the restore returns.
   const std::string temporary = folder + "/.config.cfg.";
-  const int written = NewFileCall(calls, 0, {"write"}, folder, temporary);
-  const int dataFlushed = NewFileCall(calls, written, {"fsync", "fdatasync"}, folder, temporary);
+  const int written = kvtest::FindNewFileCall(calls, 0, {"write"}, folder, temporary);
+  const int dataFlushed = kvtest::FindNewFileCall(calls, written, {"fsync", "fdatasync"}, folder, temporary);
   const int kept = kvtest::FindCall(calls, 0, {"linkat"}, {"\"" + file + "\"", "\"" + folder + "/config.bk2\""});
   const int placed = kvtest::FindCall(calls, std::max(dataFlushed, kept), {"rename", "renameat", "renameat2"},
                                       {"\"" + temporary, "\"" + file + "\""});
