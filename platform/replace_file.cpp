@@ -71,6 +71,14 @@ int MakeTemporary(const std::string& folder, const std::string& name, std::strin
   return ::mkostemp(temporary.data(), O_CLOEXEC);
 }
 
+// True when the file at path is a mount of its own (a file bind-mounted there, as into a
+// container): a rename cannot replace it, only a write into the file itself.
+bool IsMountedFile(const std::string& path) {
+  struct statx info {};
+  if (::statx(AT_FDCWD, path.c_str(), AT_SYMLINK_NOFOLLOW, STATX_BASIC_STATS, &info) != 0) return false;
+  return (info.stx_attributes_mask & STATX_ATTR_MOUNT_ROOT) != 0 && (info.stx_attributes & STATX_ATTR_MOUNT_ROOT) != 0;
+}
+
 // A new, empty file in folder (which ends with '/' or is empty) that has no name yet (O_TMPFILE),
 // so that a process ended before the file is complete leaves nothing behind. -1 with errno
 // EOPNOTSUPP where the file system has no such files.
@@ -344,9 +352,11 @@ sReplaceResult Replace(const sReplaceRequest& request) {
 
   // Several hard links are kept only by writing into the file itself, unless its other names are
   // backups an ended save left: then the first of them is this save's backup.
-  bool inPlace = !result.Created && older.st_nlink > 1;
+  // A file mounted there is written in place too.
+  const bool mounted = !result.Created && IsMountedFile(target);
+  bool inPlace = !result.Created && (older.st_nlink > 1 || mounted);
   std::string leftBackup;
-  if (inPlace) {
+  if (inPlace && !mounted) {
     const std::vector<std::string> links = LeftBackupLinks(request, older);
     if (!links.empty()) {
       inPlace = false;

@@ -10,7 +10,8 @@
 // stays a link: the file it leads to is replaced. A file with several hard links keeps them: it is
 // written in place, once its backup is complete on disk; unless its other names are only backups
 // of its own (left by a save that was ended between its backup and its rename), which keep the
-// older bytes when the file is replaced by a rename. Any failure before the rename removes the
+// older bytes when the file is replaced by a rename. So is a file mounted there (bind-mounted into
+// a container), which a rename cannot replace. Any failure before the rename removes the
 // temporary file and leaves the older file byte for byte as it was.
 #pragma once
 
@@ -44,7 +45,8 @@ struct sReplaceResult {
   bool Ok = false;       // replaced, and the change is on disk
   bool Changed = false;  // the file holds the new content (also when only the final folder flush failed)
   bool Created = false;  // there was no file before
-  bool InPlace = false;  // written into the file itself (hard links, or an owner this user cannot give)
+  bool InPlace = false;  // written into the file itself (hard links, a file mounted there, or an owner
+                         // this user cannot give)
   bool NotAFile = false; // the name stands for a folder, a device, a pipe or a socket
   std::string Target;    // the file written: Path, or the file its links lead to
   std::string Backup;    // the backup made, "" for none

@@ -5,6 +5,8 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/xattr.h>
@@ -263,6 +265,43 @@ TEST(ReplaceFile, ABackupLeftAsASecondNameKeepsTheOlderBytes) {
       EXPECT_EQ(StatOf(dir / "config.cfg").st_nlink, 1u) << "the file has one name again";
     }
   }
+}
+
+// A file bind-mounted over config.cfg (as into a container) cannot be replaced by a rename: it is
+// written in place, the file mounted there gets the new bytes and the backup beside the mount
+// point is a copy of the older ones. Runs in a child with a mount namespace of its own (root).
+TEST(ReplaceFile, AFileMountedThereIsWrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a bind mount in a mount namespace of its own needs root";
+  TempDir source, dir;
+  kvtest::WriteFile(source / "config.cfg", "older, mounted");
+  kvtest::WriteFile(dir / "config.cfg", "under the mount point");
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    int answer[3] = {-1, 0, 0};
+    if (::unshare(CLONE_NEWNS) == 0 && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+        ::mount((source / "config.cfg").c_str(), (dir / "config.cfg").c_str(), nullptr, MS_BIND, nullptr) == 0) {
+      const platform::sReplaceResult result = platform::ReplaceFile(WithBackup(dir / "config.cfg", "newer"));
+      answer[0] = result.Ok ? 1 : 0;
+      answer[1] = result.Error;
+      answer[2] = result.InPlace ? 1 : 0;
+    }
+    (void)!::write(fds[1], answer, sizeof answer);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  int answer[3] = {-1, 0, 0};
+  EXPECT_EQ(::read(fds[0], answer, sizeof answer), static_cast<ssize_t>(sizeof answer));
+  ::close(fds[0]);
+  ::waitpid(child, nullptr, 0);
+  if (answer[0] < 0) GTEST_SKIP() << "no mount namespace or bind mount here";
+  EXPECT_EQ(answer[0], 1) << std::strerror(answer[1]);
+  EXPECT_EQ(answer[2], 1) << "written in place";
+  EXPECT_EQ(kvtest::ReadFile(source / "config.cfg"), "newer");
+  EXPECT_EQ(kvtest::ReadFile(dir / "config.bak"), "older, mounted");
+  EXPECT_EQ(kvtest::ReadFile(dir / "config.cfg"), "under the mount point");
+  EXPECT_EQ(Names(dir.path()), "config.bak config.cfg");
 }
 
 // A file of another owner that this user may write (root's, mode 0666, saved by user 65534): a new
