@@ -164,6 +164,13 @@ std::unique_ptr<Database> Database::Open(const std::string& path, bool create, s
     error = path + ": " + std::strerror(errno);
     return nullptr;
   }
+  // Only a file is a database: SQLite would call a pipe an I/O error (or wait on it).
+  struct stat info {};
+  if (existed && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    error = path + (S_ISDIR(info.st_mode) ? " is a folder, not a database file"
+                                          : " is no file (a device, a pipe or a socket)");
+    return nullptr;
+  }
   sqlite3* raw = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
   const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);

@@ -4,6 +4,7 @@
 // back with pdftotext, its first page rendered with pdftoppm for looking at.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -231,6 +232,22 @@ TEST_F(QaProgram, BadInputIsRefusedAndStoresNothing) {
   std::vector<Record> records;
   ASSERT_TRUE(db && db->Records("P1", records, error)) << error;
   EXPECT_EQ(records.size(), 1u);
+
+  // A folder or a pipe is no database, whatever the command.
+  std::filesystem::create_directory(dir_ / "folder.sqlite");
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.sqlite").c_str(), 0644), 0);
+  for (const std::string name : {"folder.sqlite", "pipe.sqlite"}) {
+    for (const std::string command : {"list", "record"}) {
+      std::vector<std::string> args = {"timeout", "10", LUMETRA_QA, "--db", dir_ / name, command};
+      if (command == "record") args.insert(args.end(), {"--printer", "P1", "--kind", "acceptance", good});
+      const kvtest::ProgramOutput run = kvtest::RunForOutput(args, dir_ / "run.log");
+      EXPECT_EQ(run.status, 2) << name << " " << command << ": " << run.output;
+      EXPECT_NE(run.output.find(dir_ / name + (name == "folder.sqlite" ? " is a folder, not a database file"
+                                                                        : " is no file (a device, a pipe or a socket)")),
+                std::string::npos)
+          << run.output;
+    }
+  }
 
   // Commands that only read do not make a database.
   const std::string other = dir_ / "nothing.sqlite";
