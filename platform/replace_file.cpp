@@ -5,6 +5,7 @@
 #include <stdlib.h>
 #include <sys/random.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
@@ -504,7 +505,15 @@ std::string ReplaceFailureDescription(const sReplaceResult& result, const std::s
   if (error == EROFS) return full + " is on a read-only file system.";
   if (error == ENOMEM) return "Not enough memory to write " + full + ".";
   if (error == EFBIG) return FileSizeLimitDescription(path);
-  if ((error == EACCES && (result.FailedStep == eReplaceStep::Folder || result.FailedStep == eReplaceStep::Backup)) ||
+  const bool inFolder = result.FailedStep == eReplaceStep::Folder || result.FailedStep == eReplaceStep::Backup;
+  struct statvfs space {};
+  if (error == ENOSPC && inFolder && ::statvfs(FolderShown(result.FailedPath).c_str(), &space) == 0 &&
+      space.f_files > 0 && space.f_ffree == 0) {
+    // Room for data, but none for another file: a save needs one for the new file.
+    return "The file system of the folder " + FullPath(FolderShown(result.FailedPath)) +
+           " has room for no more files (no free inodes, df -i), and a save of " + full + " makes one there.";
+  }
+  if ((error == EACCES && inFolder) ||
       (error == EPERM && result.FailedStep == eReplaceStep::Folder)) {
     return "The folder " + FullPath(FolderShown(result.FailedPath)) +
            " may not be written to (a save makes the new file and the backup of " + full + " there).";

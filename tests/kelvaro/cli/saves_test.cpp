@@ -344,6 +344,12 @@ TEST_F(Saves, AFullOrReadOnlyFileSystemChangesNothing) {
       {"full", "{ dd if=/dev/zero of=\"$1/filler\" bs=4k 2>/dev/null; true; }",
        "kelvaroctl: File could not be opened: Disk full while accessing TMPFS/config.cfg. Nothing was changed.\n",
        ".config.cfg.lock config.cfg filler "},
+      {"out of inodes",
+       "{ mount -o remount,nr_inodes=16 \"$1\" && mkdir \"$1/fill\" && i=0 && "
+       "while true 2>/dev/null >\"$1/fill/$i\"; do i=$((i+1)); done; true; }",
+       "kelvaroctl: File could not be opened: The file system of the folder TMPFS has room for no more files (no free "
+       "inodes, df -i), and a save of TMPFS/config.cfg makes one there. Nothing was changed.\n",
+       "config.cfg fill "},
       {"read-only", "mount -o remount,ro \"$1\"",
        "kelvaroctl: File could not be opened: TMPFS/config.cfg is on a read-only file system. Nothing was changed.\n",
        "config.cfg "},
