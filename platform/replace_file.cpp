@@ -392,7 +392,9 @@ sReplaceResult Replace(const sReplaceRequest& request) {
     } else if (!request.ModelForNewFile.empty() && ::stat(request.ModelForNewFile.c_str(), &model) == 0 &&
                S_ISREG(model.st_mode)) {
       // Only rights this user may give: a group that is not ours leaves the group's rights out.
-      if (TakeOwnerAndMode(fd, model) != 0 && ::fchmod(fd, model.st_mode & 0700) != 0) rights = errno;
+      if (TakeRightsOf(fd, model, request.ModelForNewFile) != 0 && ::fchmod(fd, model.st_mode & 0700) != 0) {
+        rights = errno;
+      }
     } else if (::fchmod(fd, 0666 & ~CurrentUmask()) != 0) {
       rights = errno;
     }

@@ -199,31 +199,38 @@ std::string ReaderAcl() {
 
 // A configuration that the server's user may read through an ACL keeps it after a save, replaced
 // by a rename or written in place; a backup that is a copy gets it too (without it, the mode's
-// group bits, the ACL's mask, would let the file's group read it).
+// group bits, the ACL's mask, would let the file's group read it); and a new file made after the
+// configuration (a graduation file beside it) gets it, so that the server may read that as well.
 TEST(ReplaceFile, TheAccessAclIsKept) {
-  for (const bool hardLinked : {false, true}) {
-    SCOPED_TRACE(hardLinked ? "written in place, the backup a copy" : "replaced by a rename");
+  enum class eWay { Rename, InPlace, NewAfterModel };
+  for (const eWay way : {eWay::Rename, eWay::InPlace, eWay::NewAfterModel}) {
+    SCOPED_TRACE(way == eWay::Rename ? "replaced by a rename" : way == eWay::InPlace ? "written in place" : "new");
     TempDir dir;
-    const std::string file = dir / "config.cfg";
-    kvtest::WriteFile(file, "older");
+    const std::string model = dir / "config.cfg";
+    kvtest::WriteFile(model, "older");
     const std::string acl = ReaderAcl();
-    if (::setxattr(file.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+    if (::setxattr(model.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
       GTEST_SKIP() << "this file system takes no ACL: " << std::strerror(errno);
     }
-    ASSERT_EQ(StatOf(file).st_mode & 0777, 0640u);
-    if (hardLinked) {
-      ASSERT_EQ(::link(file.c_str(), (dir / "other-name.cfg").c_str()), 0);
+    ASSERT_EQ(StatOf(model).st_mode & 0777, 0640u);
+    if (way == eWay::InPlace) {
+      ASSERT_EQ(::link(model.c_str(), (dir / "other-name.cfg").c_str()), 0);
     }
+    const std::string file = way == eWay::NewAfterModel ? dir / "gray.grd" : model;
+    platform::sReplaceRequest request = WithBackup(file, "newer");
+    if (way == eWay::NewAfterModel) request.ModelForNewFile = model;
 
-    const platform::sReplaceResult result = platform::ReplaceFile(WithBackup(file, "newer"));
+    const platform::sReplaceResult result = platform::ReplaceFile(request);
 
     ASSERT_TRUE(result.Ok) << result.Error;
-    EXPECT_EQ(result.InPlace, hardLinked);
+    EXPECT_EQ(result.InPlace, way == eWay::InPlace);
     EXPECT_EQ(kvtest::ReadFile(file), "newer");
     EXPECT_EQ(AccessAclOf(file), acl);
     EXPECT_EQ(StatOf(file).st_mode & 0777, 0640u);
-    EXPECT_EQ(AccessAclOf(dir / "config.bak"), acl);
-    EXPECT_EQ(StatOf(dir / "config.bak").st_mode & 0777, 0640u);
+    if (way != eWay::NewAfterModel) {
+      EXPECT_EQ(AccessAclOf(dir / "config.bak"), acl);
+      EXPECT_EQ(StatOf(dir / "config.bak").st_mode & 0777, 0640u);
+    }
   }
 }
 
