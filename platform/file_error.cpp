@@ -85,9 +85,18 @@ std::string FileErrorDescriptionFromErrno(int error, const std::string& path) {
   return FileErrorDescription(FileErrorCauseFromErrno(error), path);
 }
 
+std::string FileSizeLimitDescription(const std::string& path) {
+  return FullPath(path) + " would grow beyond the largest file this process may write (ulimit -f).";
+}
+
+std::string NotAFileDescription(const std::string& path) {
+  return FullPath(path) + " is no file (a device, a pipe or a socket).";
+}
+
 std::string DetailedFileErrorDescription(int error, const std::string& path) {
   if (error == EISDIR) return FullPath(path) + " is a folder, not a file.";
   if (error == EROFS) return FullPath(path) + " is on a read-only file system.";
+  if (error == EFBIG) return FileSizeLimitDescription(path);
   return FileErrorDescriptionFromErrno(error, path);
 }
 

@@ -1,6 +1,7 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -126,5 +127,7 @@ int SyncFolderOf(const std::string& path) {
   ::close(fd);
   return error;
 }
+
+void FailWritesBeyondTheFileSizeLimit() { ::signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace platform

@@ -34,4 +34,9 @@ int MoveWithoutReplacing(const std::string& from, const std::string& to);
 // (EINVAL, ENOTSUP; EROFS).
 int SyncFolderOf(const std::string& path);
 
+// Makes a write beyond this process's file size limit (ulimit -f) fail with EFBIG, so that the
+// save that meets it removes its temporary file and says why, instead of the process being ended
+// by SIGXFSZ half way. Every program that writes files calls it first thing.
+void FailWritesBeyondTheFileSizeLimit();
+
 }  // namespace platform
