@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "uikit/controls.h"
 #include "uikit/dialog.h"
@@ -161,6 +162,9 @@ std::vector<std::string> AccessibilityProblems(QWidget& window) {
   std::vector<std::string> problems;
   QList<QWidget*> widgets = window.findChildren<QWidget*>();
   widgets.prepend(&window);
+  // Controls a keyboard user reaches, by what a screen reader says of them: role, name and
+  // description. Two that are read alike cannot be told apart without seeing them.
+  std::map<std::tuple<int, QString, QString>, QWidget*> readAs;
   for (QWidget* w : widgets) {
     if (!Shown(*w, window)) continue;
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
@@ -184,6 +188,17 @@ std::vector<std::string> AccessibilityProblems(QWidget& window) {
     }
     if ((w->focusPolicy() & Qt::TabFocus) && name.trimmed().isEmpty())
       problems.push_back(Who(*w) + ": takes the focus but has no name");
+    if ((w->focusPolicy() & Qt::TabFocus) && !name.trimmed().isEmpty()) {
+      // A radio button is read with its group's name.
+      QAccessibleInterface* container = iface->parent();
+      const QString within = container ? container->text(QAccessible::Name).trimmed() : QString();
+      const auto key = std::make_tuple(static_cast<int>(iface->role()), within + QChar('\n') + name.trimmed(),
+                                       iface->text(QAccessible::Description).trimmed());
+      const auto [at, added] = readAs.emplace(key, w);
+      if (!added)
+        problems.push_back(Who(*w) + ": read the same as " + Who(*at->second) + " (\"" +
+                           name.trimmed().toStdString() + "\"), nothing tells them apart");
+    }
     if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->text().isEmpty()) {
       const QString shown = ShownButtonText(*b);
       if (name != shown)
