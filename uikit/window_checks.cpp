@@ -306,7 +306,11 @@ std::vector<std::string> ReadingOrderProblems(QWidget& window, const std::vector
     for (QWidget* c : dialog->Controls())
       if (qobject_cast<QGroupBox*>(c) && !qobject_cast<RadioGroupBox*>(c) && c->isVisibleTo(dialog))
         blocks.push_back(c->geometry());
-    auto place = [&](QWidget* w) { return QRect(w->mapTo(dialog, QPoint(0, 0)), w->size()); };
+    // Places as the group boxes' are, in the dialog's content: a window that scrolls on a small
+    // screen holds its controls in a scroll area's "content" (screen_fit.h), whatever is scrolled.
+    const QWidget* origin = dialog->findChild<QWidget*>(QStringLiteral("content"));
+    if (!origin) origin = dialog;
+    auto place = [&](QWidget* w) { return QRect(w->mapTo(origin, QPoint(0, 0)), w->size()); };
     // The outermost group box a control lies in (its centre), else the control itself.
     auto block = [&](const QRect& r) {
       QRect found;
