@@ -16,6 +16,7 @@
 #include "tests/support/hostile_peer.h"
 #include "tests/support/ports.h"
 #include "tests/support/print_service.h"
+#include "tests/support/when_ready.h"
 
 namespace {
 
@@ -157,23 +158,26 @@ TEST_F(TestServerButton, TheProgressWindowIsModalAndItsCancelEndsTheCheck) {
   uikit::TypeText(*sheet, 1017, QString::number(silent.port()));
   sheet->ServerCheckTimeoutMs = 20000;
   bool modal = false;
-  QTimer::singleShot(200, [&] {
-    auto* progress = qobject_cast<CServerCheckDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(progress, nullptr) << "no modal progress window";
-    modal = progress->isVisible();
-    QWidget* button = uikit::FindControl(sheet->m_Dicom, 1300);
-    ASSERT_NE(button, nullptr);
-    // A real click, as the window system delivers it, on the sheet's window.
-    QWindow* window = sheet->windowHandle();
-    ASSERT_NE(window, nullptr);
-    const QPoint at = button->mapTo(sheet.get(), button->rect().center());
-    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
-    QTest::keyClick(progress->windowHandle(), Qt::Key_Escape);
-  });
-  const auto start = std::chrono::steady_clock::now();
+  std::chrono::steady_clock::time_point cancelled;
+  kvtest::WhenReady(
+      sheet.get(), [] { return qobject_cast<CServerCheckDialog*>(QApplication::activeModalWidget()) != nullptr; },
+      [&] {
+        auto* progress = qobject_cast<CServerCheckDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(progress, nullptr) << "no modal progress window";
+        modal = progress->isVisible();
+        QWidget* button = uikit::FindControl(sheet->m_Dicom, 1300);
+        ASSERT_NE(button, nullptr);
+        // A real click, as the window system delivers it, on the sheet's window.
+        QWindow* window = sheet->windowHandle();
+        ASSERT_NE(window, nullptr);
+        const QPoint at = button->mapTo(sheet.get(), button->rect().center());
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, at);
+        cancelled = std::chrono::steady_clock::now();
+        QTest::keyClick(progress->windowHandle(), Qt::Key_Escape);
+      });
   ASSERT_TRUE(uikit::Press(*sheet, 1300));
-  // Cancelled at 200 ms; a connection that does not come about is given up each second.
-  EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::milliseconds(200 + 1000 + 500))
+  // A connection that does not come about is given up each second.
+  EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::milliseconds(1000 + 500))
       << "the check was cancelled within a second";
   EXPECT_TRUE(modal);
   ASSERT_EQ(prompts.messages.size(), 1u) << "one check only";
@@ -191,13 +195,19 @@ TEST_F(TestServerButton, CancelEndsTheWaitForAStalledAnswer) {
   uikit::TypeText(*sheet, 1017, QString::number(stalling.port()));
   sheet->ServerCheckTimeoutMs = 30000;
   std::chrono::steady_clock::time_point cancelled;
-  QTimer::singleShot(400, [&] {
-    auto* progress = qobject_cast<CServerCheckDialog*>(QApplication::activeModalWidget());
-    ASSERT_NE(progress, nullptr) << "no modal progress window";
-    ASSERT_GE(stalling.Connections(), 1) << "the answer is awaited";
-    cancelled = std::chrono::steady_clock::now();
-    QTest::mouseClick(uikit::FindControl(*progress, uikit::kIdCancel), Qt::LeftButton);
-  });
+  kvtest::WhenReady(
+      sheet.get(),
+      [&] {
+        return qobject_cast<CServerCheckDialog*>(QApplication::activeModalWidget()) != nullptr &&
+               stalling.Connections() >= 1;
+      },
+      [&] {
+        auto* progress = qobject_cast<CServerCheckDialog*>(QApplication::activeModalWidget());
+        ASSERT_NE(progress, nullptr) << "no modal progress window";
+        ASSERT_GE(stalling.Connections(), 1) << "the answer is awaited";
+        cancelled = std::chrono::steady_clock::now();
+        QTest::mouseClick(uikit::FindControl(*progress, uikit::kIdCancel), Qt::LeftButton);
+      });
   ASSERT_TRUE(uikit::Press(*sheet, 1300));
   EXPECT_LT(std::chrono::steady_clock::now() - cancelled, std::chrono::seconds(1));
   ASSERT_EQ(prompts.messages.size(), 1u);

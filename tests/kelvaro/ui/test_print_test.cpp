@@ -20,6 +20,7 @@
 #include "tests/support/files.h"
 #include "tests/support/png_file.h"
 #include "tests/support/print_service.h"
+#include "tests/support/when_ready.h"
 
 namespace {
 
@@ -222,14 +223,25 @@ TEST_F(TestPrintUi, CancelInTheProgressWindowEndsTheWait) {
 
   std::string stepShown;
   bool modal = false;
-  QTimer::singleShot(300, [&] {
+  // The progress window, once it shows its first step.
+  const auto progress = []() -> QWidget* {
     for (QWidget* w : QApplication::topLevelWidgets()) {
-      if (w->objectName() != "180" || !w->isVisible()) continue;
-      modal = w->windowModality() == Qt::ApplicationModal;
-      stepShown = AsDialog(*static_cast<QDialog*>(w)).ControlText(IDC_TEST_PRINT_STEP).toStdString();
-      QTest::mouseClick(uikit::FindControl(*w, uikit::kIdCancel), Qt::LeftButton);
+      if (w->objectName() == "180" && w->isVisible() &&
+          !AsDialog(*static_cast<QDialog*>(w)).ControlText(IDC_TEST_PRINT_STEP).isEmpty()) {
+        return w;
+      }
     }
-  });
+    return nullptr;
+  };
+  kvtest::WhenReady(
+      sheet.get(), [&] { return progress() != nullptr; },
+      [&] {
+        QWidget* w = progress();
+        if (!w) return;
+        modal = w->windowModality() == Qt::ApplicationModal;
+        stepShown = AsDialog(*static_cast<QDialog*>(w)).ControlText(IDC_TEST_PRINT_STEP).toStdString();
+        QTest::mouseClick(uikit::FindControl(*w, uikit::kIdCancel), Qt::LeftButton);
+      });
   ShownResult shown;
   modals.actions.push_back(Settings());
   modals.actions.push_back(ReadResult(shown));

@@ -25,6 +25,7 @@
 #include "tests/support/files.h"
 #include "tests/support/print_service.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/when_ready.h"
 #include "uikit/controls.h"
 #include "uikit/testing.h"
 
@@ -142,11 +143,13 @@ TEST_F(PrintTargetTest, StopEndsAPrintTheServerDoesNotAnswer) {
   std::string closeAfter;
   Shown shown;
   modals.actions.push_back([&](QDialog& d) {
-    QTimer::singleShot(300, &d, [&] {
-      whilePrinting = Text(d, uikit::kIdCancel) + " / " + Text(d, lumetra::IDC_PT_STEP);
-      printEnabledWhilePrinting = uikit::AsDialog(d).IsControlEnabled(lumetra::IDC_PT_PRINT);
-      uikit::Press(d, uikit::kIdCancel);
-    });
+    kvtest::WhenReady(
+        &d, [&] { return !Text(d, lumetra::IDC_PT_STEP).empty(); },
+        [&] {
+          whilePrinting = Text(d, uikit::kIdCancel) + " / " + Text(d, lumetra::IDC_PT_STEP);
+          printEnabledWhilePrinting = uikit::AsDialog(d).IsControlEnabled(lumetra::IDC_PT_PRINT);
+          uikit::Press(d, uikit::kIdCancel);
+        });
     modals.actions.push_back(ReadResult(shown));
     uikit::Press(d, lumetra::IDC_PT_PRINT);
     closeAfter = Text(d, uikit::kIdCancel);
