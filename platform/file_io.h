@@ -2,6 +2,7 @@
 // without ever replacing what is there, and making a folder's names survive a power cut.
 #pragma once
 
+#include <cerrno>
 #include <string>
 
 namespace platform {
@@ -14,6 +15,19 @@ bool WriteAllAt(int fd, const std::string& text, long long at);
 // Reads the whole file at path. True with content set; false with errno's value in error when it
 // could not be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& content, int& error);
+
+// What a file that must be a regular file is refused with when it is a pipe, a device or a
+// socket (DetailedFileErrorDescription names it so).
+constexpr int kNotARegularFile = ESPIPE;
+
+// Opens path for reading when it is a regular file (or a link to one): the descriptor, or -1 with
+// error set (EISDIR for a folder, kNotARegularFile for a pipe, a device or a socket). Never waits:
+// a pipe without a writer is refused at once, not waited on.
+int OpenRegularFileForReading(const std::string& path, int& error);
+
+// ReadWholeFile of a regular file only: a pipe such as /dev/stdin, or a device such as /dev/zero,
+// is refused as OpenRegularFileForReading refuses it, before anything is read.
+bool ReadRegularFile(const std::string& path, std::string& content, int& error);
 
 // Writes all of text to fd, makes sure the data have reached the disk (a full disk may only show
 // then; a file system that cannot sync counts as synced) and closes fd, also after a failure.

@@ -8,6 +8,7 @@
 #include "kelvaro/config/config_review.h"
 #include "kelvaro/server/validation.h"
 #include "platform/file_error.h"
+#include "platform/file_io.h"
 #include "platform/path.h"
 
 namespace kelvaro::cli {
@@ -23,7 +24,8 @@ Json ReadState(const std::string& path) {
   std::string text;
   int error = 0;
   if (!standardInput && platform::IsDirectory(path)) Fail(kExitUsage, platform::FileOpenFailureReport(EISDIR, path));
-  if (!kelvaro::config::ReadWholeFile(source, text, &error)) {
+  // Not only a regular file: "-" and a shell's <(...) are pipes.
+  if (!platform::ReadWholeFile(source, text, error)) {
     Fail(kExitUsage, platform::FileOpenFailureReport(error, standardInput ? std::string("standard input") : path));
   }
   try {

@@ -23,6 +23,7 @@
 #include "kelvaro/config/config_text.h"
 #include "kelvaro/config/configuration.h"
 #include "platform/file_error.h"
+#include "platform/file_io.h"
 #include "platform/path.h"
 
 namespace kelvaro::config {
@@ -569,9 +570,12 @@ void ReadConfigText(sConfiguration& config, const char* data, std::size_t size, 
 
 bool sConfiguration::ReadConfigFile(const std::string& path, std::string& message,
                                    kelvaro::config::sReadCounts* counts) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A folder, a pipe or a device is no configuration: refused before anything is read (a pipe
+  // would be waited on, a device such as /dev/zero read without end).
+  int openError = 0;
+  const int fd = platform::OpenRegularFileForReading(path, openError);
   if (fd < 0) {
-    message = platform::FileOpenFailureReport(errno, path);
+    message = platform::FileOpenFailureReport(openError, path);
     return false;
   }
   try {
@@ -581,7 +585,7 @@ bool sConfiguration::ReadConfigFile(const std::string& path, std::string& messag
       const ssize_t got = ::read(fd, buffer.data(), buffer.size());
       if (got < 0) {
         if (errno == EINTR) continue;
-        const int error = errno;  // a directory gives EISDIR here
+        const int error = errno;
         ::close(fd);
         message = platform::FileOpenFailureReport(error, path);
         return false;

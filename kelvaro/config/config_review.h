@@ -30,8 +30,10 @@ struct sFileStamp {
 // bytes changes it but by a chance of about one in 2^64.
 std::uint64_t ContentHash(std::string_view bytes);
 
-// Reads the whole file at path. True with content set; false with errno's value in *error
-// (when given) when it could not be opened or read.
+// Reads the whole configuration (or backup) file at path. True with content set; false with
+// errno's value in *error (when given) when it could not be opened or read, or is no regular file
+// (EISDIR, platform::kNotARegularFile: a pipe or a device is refused at once, never waited on or
+// read without end).
 bool ReadWholeFile(const std::string& path, std::string& content, int* error = nullptr);
 
 // The stamp of the file at path now; a file that cannot be read gives a stamp with Exists false.

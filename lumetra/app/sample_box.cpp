@@ -48,7 +48,8 @@ bool CSampleBox::LoadPatternResource(int number) {
 
 bool CSampleBox::LoadPatternFile(const std::string& path) {
   const QString name = QString::fromStdString(path);
-  if (path.empty() || !QFileInfo::exists(name)) return false;
+  // Only a regular file: opening a pipe would wait for a writer, a device be read without end.
+  if (path.empty() || !QFileInfo(name).isFile()) return false;
   Pattern.Release();
 
   QFile file(name);

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "platform/replace_file.h"
 
 namespace {
@@ -158,7 +159,10 @@ bool LoadGraduationFile(CCurve& curve, const std::string& path) {
   if (!ValidPath(path)) {
     return false;
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A folder, a pipe or a device is no graduation file (a pipe would be waited on, /dev/zero read
+  // without end).
+  int openError = 0;
+  const int fd = platform::OpenRegularFileForReading(path, openError);
   if (fd < 0) {
     return false;
   }

@@ -1,6 +1,7 @@
 // kelvaroctl's commands on the file: new, check, show, get, set, diff, keys. Exit statuses, exact
 // output, the file written byte for byte with its backups, and refusals that write nothing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "kelvaro/cli/setting_keys.h"
 #include "tests/kelvaro/cli/cli_fixture.h"
@@ -170,6 +171,28 @@ TEST_F(FileCommands, AFileThatCannotBeReadIsAUsageErrorForEveryCommandThatReadsI
   const CtlRun run = Ctl({"--config", dir_.path(), "check"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "kelvaroctl: File could not be opened: " + dir_.path() + " is a folder, not a file.\n");
+}
+
+TEST_F(FileCommands, APipeOrADeviceIsRefusedAtOnceAndNeverReplaced) {
+  // A named pipe nobody writes to would be waited on for ever, /dev/zero read until the memory
+  // runs out, /dev/null read as an empty file: each is refused before anything is read.
+  ASSERT_EQ(::mkfifo(Path("pipe.cfg").c_str(), 0600), 0);
+  for (const std::string& file : {Path("pipe.cfg"), std::string("/dev/zero"), std::string("/dev/null")}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"check"}, {"show"}, {"set", "Port=1"}, {"diff", "config.cfg"}}) {
+      std::vector<std::string> line = {"--config", file};
+      line.insert(line.end(), args.begin(), args.end());
+      const CtlRun run = Ctl(line);
+      EXPECT_EQ(run.status, 2) << file << " " << args[0];
+      EXPECT_EQ(run.err, "kelvaroctl: File could not be opened: " + file +
+                             " is not a regular file (it is a pipe, a device or a socket).\n")
+          << file << " " << args[0];
+    }
+  }
+  struct stat info {};
+  ASSERT_EQ(::stat(Path("pipe.cfg").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_FALSE(Exists("pipe.bak"));
 }
 
 TEST_F(FileCommands, NewWritesTheDefaultsAndNeverReplacesAFile) {

@@ -536,6 +536,19 @@ TEST(ConfigReaderFile, ADirectoryIsAReadFailure) {
   EXPECT_EQ(Describe(c), Describe(sConfiguration()));
 }
 
+TEST(ConfigReaderFile, APipeOrADeviceIsRefusedAtOnce) {
+  // A pipe nobody writes to would be waited on for ever, /dev/zero read without end.
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe.cfg").c_str(), 0600), 0);
+  for (const std::string& path : {dir / "pipe.cfg", std::string("/dev/zero"), std::string("/dev/null")}) {
+    sConfiguration c;
+    std::string message;
+    EXPECT_FALSE(c.ReadConfigFile(path, message)) << path;
+    EXPECT_EQ(message, "File could not be opened: " + path + " is not a regular file (it is a pipe, a device or a socket).");
+    EXPECT_EQ(Describe(c), Describe(sConfiguration()));
+  }
+}
+
 TEST(ConfigReaderFile, EmptyFile) {
   TempDir dir;
   kvtest::WriteFile(dir / "empty.cfg", "");

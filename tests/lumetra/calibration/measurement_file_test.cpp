@@ -296,6 +296,18 @@ TEST(MeasurementFile, MissingOrUnwritablePlaces) {
   std::string error;
   EXPECT_FALSE(LoadMeasurementFile(dir / "missing.meas", file, error));
   EXPECT_EQ(error, dir / "missing.meas" + ": cannot be opened: No such file or directory");
+  // A folder, a pipe nobody writes to (never waited on) and devices are told as what they are.
+  ASSERT_EQ(::mkfifo((dir / "pipe.meas").c_str(), 0600), 0);
+  const std::pair<std::string, std::string> refused[] = {
+      {dir.path(), ": is a folder, not a file"},
+      {dir / "pipe.meas", ": is not a regular file (it is a pipe, a device or a socket)"},
+      {"/dev/zero", ": is not a regular file (it is a pipe, a device or a socket)"},
+      {"/dev/null", ": is not a regular file (it is a pipe, a device or a socket)"},
+  };
+  for (const auto& [path, why] : refused) {
+    EXPECT_FALSE(LoadMeasurementFile(path, file, error)) << path;
+    EXPECT_EQ(error, path + why);
+  }
 
   kvtest::WriteFile(dir / "bad.meas", "max 255\n0 3\n0 2\n");
   EXPECT_FALSE(LoadMeasurementFile(dir / "bad.meas", file, error));

@@ -219,6 +219,16 @@ TEST_F(GraduationFileTest, ReadErrorOnADirectory) {
   ExpectUnchanged(c);
 }
 
+TEST_F(GraduationFileTest, APipeOrADeviceIsNoGraduationFile) {
+  // Refused at once: a pipe nobody writes to is not waited on, /dev/zero not read without end.
+  ASSERT_EQ(::mkfifo(Path("pipe.grd").c_str(), 0600), 0);
+  for (const std::string& path : {Path("pipe.grd"), std::string("/dev/zero"), std::string("/dev/null")}) {
+    CCurve c = Marked();
+    EXPECT_FALSE(LoadGraduationFile(c, path)) << path;
+    ExpectUnchanged(c);
+  }
+}
+
 TEST_F(GraduationFileTest, UnreadableFileFails) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   WriteFile(Path("locked.grd"), ReadFile(DataPath("identity.grd")));
