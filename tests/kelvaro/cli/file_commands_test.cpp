@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 
 #include "kelvaro/cli/setting_keys.h"
+#include "platform/encoding.h"
 #include "tests/kelvaro/cli/cli_fixture.h"
 
 namespace {
@@ -171,6 +172,20 @@ TEST_F(FileCommands, AFileThatCannotBeReadIsAUsageErrorForEveryCommandThatReadsI
   const CtlRun run = Ctl({"--config", dir_.path(), "check"});
   EXPECT_EQ(run.status, 2);
   EXPECT_EQ(run.err, "kelvaroctl: File could not be opened: " + dir_.path() + " is a folder, not a file.\n");
+}
+
+TEST_F(FileCommands, AFileSavedAsUtf8ByAWindowsEditorIsReadAsItsText) {
+  // The file as an editor saves it as "UTF-8": a byte order mark, the letters in UTF-8, and (as
+  // written by hand) a heading on its first line. The mark made that heading an unknown line, so
+  // that a set wrote the file without its printers.
+  const std::string original = Original();
+  const std::string utf8 = "\xEF\xBB\xBF" + platform::Windows1252ToUtf8(original.substr(original.find("[[[PRINTER]]]")));
+  ASSERT_NE(utf8.find("\xC3"), std::string::npos);  // the fixture's Windows-1252 letter, now in UTF-8
+  kvtest::WriteFile(Path("utf8.cfg"), utf8);
+  const CtlRun run = Ctl({"-c", "utf8.cfg", "set", "Copies=3"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  // Written as Kelvaro writes it: every entry kept, the letters in Windows-1252 again.
+  EXPECT_EQ(Bytes("utf8.cfg"), WithLine(original, "Copies = 1", "Copies = 3"));
 }
 
 TEST_F(FileCommands, APipeOrADeviceIsRefusedAtOnceAndNeverReplaced) {
