@@ -88,6 +88,7 @@ std::string FileErrorDescriptionFromErrno(int error, const std::string& path) {
 std::string DetailedFileErrorDescription(int error, const std::string& path) {
   if (error == EISDIR) return FullPath(path) + " is a folder, not a file.";
   if (error == EROFS) return FullPath(path) + " is on a read-only file system.";
+  if (error == EFBIG) return FullPath(path) + " is too large to be read (larger than any file of its kind).";
   if (error == ESPIPE) return FullPath(path) + " is not a regular file (it is a pipe, a device or a socket).";
   return FileErrorDescriptionFromErrno(error, path);
 }

@@ -35,7 +35,8 @@ std::string FileErrorDescriptionFromErrno(int error, const std::string& path);
 // FileErrorDescriptionFromErrno, naming the real cause where the causes above are too coarse: a
 // folder given as the file (EISDIR) "%1 is a folder, not a file.", a read-only file system (EROFS)
 // "%1 is on a read-only file system.", a pipe, a device or a socket where a file must be a
-// regular one (ESPIPE) "%1 is not a regular file (it is a pipe, a device or a socket).".
+// regular one (ESPIPE) "%1 is not a regular file (it is a pipe, a device or a socket).", a file
+// larger than its reader takes (EFBIG) "%1 is too large to be read (larger than any file of its kind).".
 std::string DetailedFileErrorDescription(int error, const std::string& path);
 
 // "File could not be opened: " and description cut to at most 254 characters (never in the

@@ -48,18 +48,28 @@ bool WriteAllAt(int fd, const std::string& text, long long at) {
 
 namespace {
 
-// Reads fd to its end into content and closes it.
-bool ReadAllAndClose(int fd, std::string& content, int& error) {
+// Reads fd to its end into content and closes it; more than maxBytes is EFBIG.
+bool ReadAllAndClose(int fd, std::string& content, int& error, std::size_t maxBytes = static_cast<std::size_t>(-1)) {
   // Read straight into the text, sized by the file's length (and grown when the file grows or
   // tells no length, as a pipe does).
   struct stat info;
   std::size_t capacity = 65536;
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
+      error = EFBIG;
+      ::close(fd);
+      return false;
+    }
     capacity = static_cast<std::size_t>(info.st_size) + 1;  // the read that finds the end needs no more room
   }
   std::string data(capacity, '\0');
   std::size_t size = 0;
   for (;;) {
+    if (size > maxBytes) {
+      error = EFBIG;
+      ::close(fd);
+      return false;
+    }
     if (size == data.size()) data.resize(data.size() * 2);
     const ssize_t got = ::read(fd, &data[size], data.size() - size);
     if (got < 0) {
@@ -111,9 +121,9 @@ int OpenRegularFileForReading(const std::string& path, int& error) {
   return fd;
 }
 
-bool ReadRegularFile(const std::string& path, std::string& content, int& error) {
+bool ReadRegularFile(const std::string& path, std::string& content, int& error, std::size_t maxBytes) {
   const int fd = OpenRegularFileForReading(path, error);
-  return fd >= 0 && ReadAllAndClose(fd, content, error);
+  return fd >= 0 && ReadAllAndClose(fd, content, error, maxBytes);
 }
 
 int WriteSyncClose(int fd, const std::string& text) {

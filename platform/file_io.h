@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cerrno>
+#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -26,8 +27,10 @@ constexpr int kNotARegularFile = ESPIPE;
 int OpenRegularFileForReading(const std::string& path, int& error);
 
 // ReadWholeFile of a regular file only: a pipe such as /dev/stdin, or a device such as /dev/zero,
-// is refused as OpenRegularFileForReading refuses it, before anything is read.
-bool ReadRegularFile(const std::string& path, std::string& content, int& error);
+// is refused as OpenRegularFileForReading refuses it, before anything is read. A file of more
+// than maxBytes is refused with EFBIG, before it is read when its size tells so.
+bool ReadRegularFile(const std::string& path, std::string& content, int& error,
+                     std::size_t maxBytes = static_cast<std::size_t>(-1));
 
 // Writes all of text to fd, makes sure the data have reached the disk (a full disk may only show
 // then; a file system that cannot sync counts as synced) and closes fd, also after a failure.

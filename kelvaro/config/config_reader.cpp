@@ -19,6 +19,7 @@
 #include <utility>
 #include <vector>
 
+#include "kelvaro/config/config_review.h"
 #include "kelvaro/config/config_schema.h"
 #include "kelvaro/config/config_text.h"
 #include "kelvaro/config/configuration.h"
@@ -606,6 +607,12 @@ bool sConfiguration::ReadConfigFile(const std::string& path, std::string& messag
   const int fd = platform::OpenRegularFileForReading(path, openError);
   if (fd < 0) {
     message = platform::FileOpenFailureReport(openError, path);
+    return false;
+  }
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && static_cast<unsigned long long>(info.st_size) > kelvaro::config::kMaxConfigFileBytes) {
+    ::close(fd);
+    message = platform::FileOpenFailureReport(EFBIG, path);
     return false;
   }
   try {

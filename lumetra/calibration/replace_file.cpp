@@ -45,7 +45,7 @@ bool ReplaceFileContent(const std::string& path, const std::string& bytes, std::
 
 bool ReadFileContent(const std::string& path, std::string& bytes, std::string& error) {
   int cause = 0;
-  if (platform::ReadRegularFile(path, bytes, cause)) return true;
+  if (platform::ReadRegularFile(path, bytes, cause, kMaxTextFileBytes)) return true;
   error = path + ": " + ReadFailureText(cause);
   return false;
 }
@@ -53,6 +53,7 @@ bool ReadFileContent(const std::string& path, std::string& bytes, std::string& e
 std::string ReadFailureText(int cause) {
   if (cause == EISDIR) return "is a folder, not a file";
   if (cause == platform::kNotARegularFile) return "is not a regular file (it is a pipe, a device or a socket)";
+  if (cause == EFBIG) return "is too large to be read (more than " + std::to_string(kMaxTextFileBytes >> 20) + " MB)";
   return std::string("cannot be opened: ") + std::strerror(cause);
 }
 

@@ -2,6 +2,7 @@
 // complete. No Qt here.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace lumetra {
@@ -17,12 +18,16 @@ namespace lumetra {
 bool ReplaceFileContent(const std::string& path, const std::string& bytes, std::string& error,
                         const std::string& modelForNewFile = std::string());
 
+// The largest text file read (measurements, tablet sheets, layouts): a few kilobytes is usual.
+constexpr std::size_t kMaxTextFileBytes = std::size_t{64} << 20;
+
 // Reads the whole file at path into bytes. On failure error is "PATH: " and ReadFailureText of the
 // cause. A folder, a pipe or a device is refused before anything is read (a pipe is not waited on).
 bool ReadFileContent(const std::string& path, std::string& bytes, std::string& error);
 
 // Why a file could not be read, from errno's value: "is a folder, not a file", "is not a regular
-// file (it is a pipe, a device or a socket)" or "cannot be opened: " and the system's text.
+// file (it is a pipe, a device or a socket)", "is too large to be read (more than 64 MB)" or
+// "cannot be opened: " and the system's text.
 std::string ReadFailureText(int cause);
 
 // Reads the file at path and hands its text to parse(text, message), which returns whether it

@@ -16,6 +16,7 @@
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr size_t kMaxGraduationFileBytes = size_t{64} << 20;
 
 // The leading-integer rule: skip leading white space, take an optional sign, then the
 // digits that follow; no digits gives 0. Values beyond the int64 range saturate (they are
@@ -182,6 +183,10 @@ bool LoadGraduationFile(CCurve& curve, const std::string& path) {
       break;
     }
     text.append(buffer, static_cast<size_t>(n));
+    if (text.size() > kMaxGraduationFileBytes) {
+      readError = true;  // no graduation file is this large (a whole one has about 2 KB)
+      break;
+    }
   }
   ::close(fd);
   if (readError) {

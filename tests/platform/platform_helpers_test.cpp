@@ -135,6 +135,13 @@ TEST(FileIo, OnlyRegularFilesAreReadAsFiles) {
     EXPECT_EQ(error, c.error) << c.path;
     EXPECT_EQ(content, c.error == 0 ? "text\n" : "untouched") << c.path;
   }
+  // A file larger than the reader takes is refused by its size, before it is read.
+  std::string content = "untouched";
+  int error = 0;
+  EXPECT_TRUE(platform::ReadRegularFile(dir / "file", content, error, 5));
+  EXPECT_EQ(content, "text\n");
+  EXPECT_FALSE(platform::ReadRegularFile(dir / "file", content, error, 4));
+  EXPECT_EQ(error, EFBIG);
   EXPECT_EQ(platform::DetailedFileErrorDescription(platform::kNotARegularFile, "/dev/zero"),
             "/dev/zero is not a regular file (it is a pipe, a device or a socket).");
 }

@@ -2,6 +2,7 @@
 // output, the file written byte for byte with its backups, and refusals that write nothing.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include "kelvaro/cli/setting_keys.h"
 #include "platform/encoding.h"
@@ -188,7 +189,7 @@ TEST_F(FileCommands, AFileSavedAsUtf8ByAWindowsEditorIsReadAsItsText) {
   EXPECT_EQ(Bytes("utf8.cfg"), WithLine(original, "Copies = 1", "Copies = 3"));
 }
 
-TEST_F(FileCommands, APipeOrADeviceIsRefusedAtOnceAndNeverReplaced) {
+TEST_F(FileCommands, APipeADeviceOrAHugeFileIsRefusedAtOnceAndNeverReplaced) {
   // A named pipe nobody writes to would be waited on for ever, /dev/zero read until the memory
   // runs out, /dev/null read as an empty file: each is refused before anything is read.
   ASSERT_EQ(::mkfifo(Path("pipe.cfg").c_str(), 0600), 0);
@@ -204,6 +205,17 @@ TEST_F(FileCommands, APipeOrADeviceIsRefusedAtOnceAndNeverReplaced) {
           << file << " " << args[0];
     }
   }
+  // A file far larger than any configuration (a sparse one here) is refused by its size.
+  ASSERT_EQ(::truncate(Path("config.cfg").c_str(), 300LL << 20), 0);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"check"}, {"set", "Port=1"}}) {
+    std::vector<std::string> line = {"--config", Path("config.cfg")};
+    line.insert(line.end(), args.begin(), args.end());
+    const CtlRun run = Ctl(line);
+    EXPECT_EQ(run.status, 2) << args[0];
+    EXPECT_EQ(run.err, "kelvaroctl: File could not be opened: " + Path("config.cfg") +
+                           " is too large to be read (larger than any file of its kind).\n");
+  }
+  EXPECT_FALSE(Exists("config.bak"));
   struct stat info {};
   ASSERT_EQ(::stat(Path("pipe.cfg").c_str(), &info), 0);
   EXPECT_TRUE(S_ISFIFO(info.st_mode));

@@ -1,6 +1,7 @@
 // Configuration reader: the reader's rules, its edge cases and its robustness.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -594,6 +595,14 @@ TEST(ConfigReaderFile, APipeOrADeviceIsRefusedAtOnce) {
     EXPECT_EQ(message, "File could not be opened: " + path + " is not a regular file (it is a pipe, a device or a socket).");
     EXPECT_EQ(Describe(c), Describe(sConfiguration()));
   }
+  // Nor is a file far larger than any configuration read (a sparse one here).
+  kvtest::WriteFile(dir / "huge.cfg", kTcpip + "Port = 7\n");
+  ASSERT_EQ(::truncate((dir / "huge.cfg").c_str(), 300LL << 20), 0);
+  sConfiguration c;
+  std::string message;
+  EXPECT_FALSE(c.ReadConfigFile(dir / "huge.cfg", message));
+  EXPECT_EQ(message, "File could not be opened: " + (dir / "huge.cfg") + " is too large to be read (larger than any file of its kind).");
+  EXPECT_EQ(c.Port, sConfiguration().Port);
 }
 
 TEST(ConfigReaderFile, EmptyFile) {

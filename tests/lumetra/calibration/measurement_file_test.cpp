@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cfloat>
 #include <cmath>
@@ -303,7 +304,10 @@ TEST(MeasurementFile, MissingOrUnwritablePlaces) {
       {dir / "pipe.meas", ": is not a regular file (it is a pipe, a device or a socket)"},
       {"/dev/zero", ": is not a regular file (it is a pipe, a device or a socket)"},
       {"/dev/null", ": is not a regular file (it is a pipe, a device or a socket)"},
+      {dir / "huge.meas", ": is too large to be read (more than 64 MB)"},
   };
+  kvtest::WriteFile(dir / "huge.meas", "max 255\n0 3\n255 0.1\n");
+  ASSERT_EQ(::truncate((dir / "huge.meas").c_str(), 65LL << 20), 0);  // sparse: nothing is written to disk
   for (const auto& [path, why] : refused) {
     EXPECT_FALSE(LoadMeasurementFile(path, file, error)) << path;
     EXPECT_EQ(error, path + why);

@@ -227,6 +227,13 @@ TEST_F(GraduationFileTest, APipeOrADeviceIsNoGraduationFile) {
     EXPECT_FALSE(LoadGraduationFile(c, path)) << path;
     ExpectUnchanged(c);
   }
+  // A file far larger than any graduation file is not read to its end: a whole table first, then
+  // a sparse 4 GB of nothing.
+  WriteFile(Path("huge.grd"), ReadFile(DataPath("identity.grd")));
+  ASSERT_EQ(::truncate(Path("huge.grd").c_str(), 4LL << 30), 0);
+  CCurve c = Marked();
+  EXPECT_FALSE(LoadGraduationFile(c, Path("huge.grd")));
+  ExpectUnchanged(c);
 }
 
 TEST_F(GraduationFileTest, UnreadableFileFails) {
