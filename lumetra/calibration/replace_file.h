@@ -30,13 +30,15 @@ bool ReadFileContent(const std::string& path, std::string& bytes, std::string& e
 // "cannot be opened: " and the system's text.
 std::string ReadFailureText(int cause);
 
-// Reads the file at path and hands its text to parse(text, message), which returns whether it
-// read well; on failure error is "PATH: message" (or the reading's error).
+// Reads the file at path and hands its text, without a UTF-8 byte order mark at its start, to
+// parse(text, message), which returns whether it read well; on failure error is "PATH: message" (or the reading's error).
 template <class Parse>
 bool LoadTextFile(const std::string& path, std::string& error, Parse parse) {
   std::string text;
   std::string message;
   if (!ReadFileContent(path, text, error)) return false;
+  // A UTF-8 byte order mark, as Windows editors put before a text saved as "UTF-8", is no part of it.
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   if (parse(text, message)) return true;
   error = path + ": " + message;
   return false;

@@ -101,7 +101,9 @@ bool ParseGraduationText(CCurve& curve, std::string_view text) {
   std::vector<CurvePoint> keyPoints;
   bool inKeyPoints = false;
 
-  size_t pos = 0;
+  // A UTF-8 byte order mark (an editor's "UTF-8") is no part of the first line: before its first
+  // value it would make that value 0.
+  size_t pos = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   while (pos < text.size()) {
     const size_t lf = text.find('\n', pos);
     std::string_view line;

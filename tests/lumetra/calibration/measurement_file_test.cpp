@@ -291,6 +291,20 @@ TEST(MeasurementFile, ReplacesAnExistingFileKeepingItsPermissions) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
+TEST(MeasurementFile, AFileSavedAsUtf8WithAByteOrderMarkLoads) {
+  // The mark was an unknown entry of invisible letters on line 1.
+  kvtest::TempDir dir("kv-measure-");
+  for (const std::string& first : {std::string("# export\r\n"), std::string()}) {
+    kvtest::WriteFile(dir / "bom.meas", "\xEF\xBB\xBF" + first + "max 255\r\n0 3.05\r\n255 0.1\r\n");
+    MeasurementFile file;
+    std::string error;
+    ASSERT_TRUE(LoadMeasurementFile(dir / "bom.meas", file, error)) << error;
+    ASSERT_EQ(file.steps.size(), 2u);
+    EXPECT_EQ(file.steps[0].level, 0);
+    EXPECT_DOUBLE_EQ(file.steps[0].density, 3.05);
+  }
+}
+
 TEST(MeasurementFile, MissingOrUnwritablePlaces) {
   kvtest::TempDir dir("kv-measure-");
   MeasurementFile file;

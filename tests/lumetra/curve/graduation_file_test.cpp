@@ -269,6 +269,24 @@ TEST_F(GraduationFileTest, LfAndCrLfReadAlike) {
   EXPECT_EQ(a.KeyPoints.size(), 5u);
 }
 
+TEST_F(GraduationFileTest, AByteOrderMarkIsNoPartOfTheFirstValue) {
+  // An editor's "UTF-8" puts EF BB BF before the first line; read as a letter it made the first
+  // table value 0 whatever it was.
+  const std::string crlf = ReadFile(DataPath("five_points.grd"));
+  WriteFile(Path("bom.grd"), "\xEF\xBB\xBF" + crlf);
+  CCurve plain;
+  CCurve marked;
+  ASSERT_TRUE(ParseGraduationText(plain, crlf));
+  ASSERT_TRUE(LoadGraduationFile(marked, Path("bom.grd")));
+  ASSERT_NE(255 - plain.Table[0].y, 0);  // the fixture's first value is not 0
+  EXPECT_EQ(marked.Table, plain.Table);
+  EXPECT_EQ(marked.KeyPoints, plain.KeyPoints);
+  // Only at the very start: elsewhere those bytes are letters as before.
+  CCurve c;
+  ASSERT_TRUE(ParseGraduationText(c, "\r\n\xEF\xBB\xBF" "7\r\n" + TableLines(Ramp(255, 1))));
+  EXPECT_EQ(255 - c.Table[0].y, 0);
+}
+
 // ---------------------------------------------------------------------------------------
 // Reading: line parsing
 
