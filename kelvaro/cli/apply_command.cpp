@@ -30,8 +30,9 @@ Json ReadState(const std::string& path) {
   }
   try {
     return Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    // The library's message without its "[json.exception.parse_error.101] " tag.
+  } catch (const Json::exception& e) {
+    // A syntax error, or a number beyond what a double holds (1e400). The library's message
+    // without its "[json.exception.parse_error.101] " tag.
     std::string why = e.what();
     const std::size_t tag = why.find("] ");
     if (why.rfind("[json.exception", 0) == 0 && tag != std::string::npos) why.erase(0, tag + 2);

@@ -210,6 +210,9 @@ TEST_F(Apply, StandardInputAndDocumentsThatAreNoState) {
       {"{\"printers\": {\"PrinterAETitle\": \"X\"}}",
        "kelvaroctl: printers: must be an array of objects, not an object\n"},
       {"{\"papers\": [], \"paperSizes\": []}", "kelvaroctl: papers and paperSizes are the same list; give one of them\n"},
+      // A number no double holds ended the program with an uncaught exception.
+      {"{\"settings\": {\"Port\": 1e400}}",
+       "kelvaroctl: 'state.json' is not a JSON document: number overflow parsing '1e400'\n"},
   };
   for (const auto& c : cases) {
     const CtlRun run = ApplyState(c.document);
