@@ -1,6 +1,7 @@
 #include "kelvaro/cli/desired_state.h"
 
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "kelvaro/cli/record_checks.h"
@@ -154,6 +155,7 @@ template <class Record, class List>
 void ApplyEntries(const std::vector<sEntryState>& entries, const sEntryKind<Record>& kind, List& list,
                   sConfiguration& model, std::vector<std::string>& errors, const sContext& ctx) {
   const sKey<Record>* identityKey = &IdentifyingKey(kind.Keys);
+  std::map<std::string, std::string> stored;  // the identities as the entries store them, and who gave them
   for (const sEntryState& entry : entries) {
     const std::string shown = std::string(kind.Shown) + "." + entry.Identity;
     // The identity as the entry stores it (a header bitmap's name in upper case).
@@ -164,6 +166,13 @@ void ApplyEntries(const std::vector<sEntryState>& entries, const sEntryKind<Reco
       continue;
     }
     const std::string identity = *identityKey->Field(record).Text;
+    // Two entries of the document that name one entry of the file ("h1" and "H1" of a header
+    // bitmap): the second would silently undo the first.
+    const auto [first, isNew] = stored.emplace(identity, shown);
+    if (!isNew) {
+      errors.push_back(shown + ": names the same entry as " + first->second + "; give it once");
+      continue;
+    }
     auto find = [&] {
       int index = 0;
       for (Record& existing : list) {

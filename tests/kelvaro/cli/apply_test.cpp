@@ -213,6 +213,9 @@ TEST_F(Apply, StandardInputAndDocumentsThatAreNoState) {
       // A number no double holds ended the program with an uncaught exception.
       {"{\"settings\": {\"Port\": 1e400}}",
        "kelvaroctl: 'state.json' is not a JSON document: number overflow parsing '1e400'\n"},
+      // Two names of one header bitmap (its name is kept in upper case): the second undid the first.
+      {"{\"headers\": [{\"Name\": \"logo\", \"IncludeFile\": \"a.bmp\"}, {\"Name\": \"LOGO\", \"IncludeFile\": \"b.bmp\"}]}",
+       "kelvaroctl: header.LOGO: names the same entry as header.logo; give it once\n"},
   };
   for (const auto& c : cases) {
     const CtlRun run = ApplyState(c.document);
