@@ -322,7 +322,14 @@ TEST_F(FileCommands, UnknownKeysAndEntriesAreNamed) {
       {{"get", "printer.LASER9.PrinterAddress"},
        "kelvaroctl: printer.LASER9.PrinterAddress: there is no printer with the AE title 'LASER9'\n"},
       {{"get", "printer.laser1.PrinterAddress"},
-       "kelvaroctl: printer.laser1.PrinterAddress: there is no printer with the AE title 'laser1'\n"},
+       "kelvaroctl: printer.laser1.PrinterAddress: there is no printer with the AE title 'laser1' (there is "
+       "'LASER1': AE titles are matched exactly, letter case included)\n"},
+      {{"get", "header.logo.IncludeFile"},
+       "kelvaroctl: header.logo.IncludeFile: there is no header bitmap 'logo' (there is 'LOGO': names are matched "
+       "exactly, letter case included)\n"},
+      {{"get", "paper.a4.SizeX"},
+       "kelvaroctl: paper.a4.SizeX: there is no paper size 'a4' (there is 'A4': names are matched exactly, letter "
+       "case included)\n"},
       {{"get", "paper.A4.Width"},
        "kelvaroctl: 'Width' is no key of a paper size (Name, Description, PaperLabel, HeaderName, SizeX, SizeY, "
        "SkipX, SkipY, OffsetX, OffsetY)\n"},
@@ -340,6 +347,14 @@ TEST_F(FileCommands, UnknownKeysAndEntriesAreNamed) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, c.err);
   }
+  // Blanks around a key, as the file has them around its own ("Port = 104"), are no part of it.
+  for (const std::string& key : {"Port ", " Port", "\tport\t", " printer.LASER1.PrinterAddress "}) {
+    const CtlRun run = Ctl({"get", key});
+    EXPECT_EQ(run.status, 0) << key << run.err;
+  }
+  const CtlRun set = Ctl({"set", "Port = 105", "--dry-run"});
+  EXPECT_EQ(set.status, 3) << set.err;
+  EXPECT_NE(set.out.find("+ 98: Port = 105"), std::string::npos) << set.out;
 }
 
 TEST_F(FileCommands, SetPrintsTheReviewAndSavesWithTheBackupChain) {
