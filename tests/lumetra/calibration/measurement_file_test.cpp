@@ -114,6 +114,32 @@ TEST(MeasurementFile, BadInputNamesTheLine) {
     EXPECT_EQ(file.order, 9);
     EXPECT_TRUE(file.steps.empty());
   }
+  // What the message quotes is seen as it is: a NUL or a stray CR as \xNN, a long word cut.
+  const std::pair<std::string, std::string> shown[] = {
+      {std::string("max 255\n0 3.0\0\n255 0.1\n", 22), "line 2: the density \"3.0\\x00\" is no number"},
+      {"max 255\n0 3.0\r\r\n255 0.1\n", "line 2: the density \"3.0\\x0D\" is no number"},
+      {"max 255\n" + std::string(100, 'x') + "\n", "line 2: unknown entry \"" + std::string(40, 'x') + "...\""},
+  };
+  for (const auto& [text, message] : shown) {
+    MeasurementFile file;
+    std::string error;
+    EXPECT_FALSE(ParseMeasurementText(text, file, error));
+    EXPECT_EQ(error, message);
+  }
+}
+
+TEST(MeasurementFile, OldCrOnlyLineEndsAreLineEnds) {
+  MeasurementFile lf, cr;
+  std::string error;
+  ASSERT_TRUE(ParseMeasurementText("max 255\nlum 2500\n0 3\n255 0.1\n", lf, error)) << error;
+  ASSERT_TRUE(ParseMeasurementText("max 255\rlum 2500\r0 3\r255 0.1\r", cr, error)) << error;
+  EXPECT_EQ(cr.illumination, lf.illumination);
+  ASSERT_EQ(cr.steps.size(), 2u);
+  EXPECT_EQ(cr.steps[1].level, 255);
+  EXPECT_DOUBLE_EQ(cr.steps[1].density, 0.1);
+  // With one LF anywhere, a CR is no line end: its line is refused.
+  EXPECT_FALSE(ParseMeasurementText("max 255\r0\n255 0.1\n", cr, error));
+  EXPECT_EQ(error, "line 1: \"max\" must be 255, not \"255\\x0D0\"");
 }
 
 // A file the fuzzer found: densities of 145, 1487 and 400 made the calibration's luminances all
