@@ -1,5 +1,7 @@
 #include "platform/file_error.h"
 
+#include "platform/file_io.h"
+
 #include <cerrno>
 
 #include "platform/path.h"
@@ -85,11 +87,24 @@ std::string FileErrorDescriptionFromErrno(int error, const std::string& path) {
   return FileErrorDescription(FileErrorCauseFromErrno(error), path);
 }
 
+std::string FileSizeLimitDescription(const std::string& path) {
+  return FullPath(path) + " would grow beyond the largest file this process may write (ulimit -f).";
+}
+
+std::string NotAFileDescription(const std::string& path) {
+  return FullPath(path) + " is no file (a device, a pipe or a socket).";
+}
+
+std::string TooLargeToReadDescription(const std::string& path) {
+  return FullPath(path) + " is too large to be read (larger than any file of its kind).";
+}
+
 std::string DetailedFileErrorDescription(int error, const std::string& path) {
   if (error == EISDIR) return FullPath(path) + " is a folder, not a file.";
   if (error == EROFS) return FullPath(path) + " is on a read-only file system.";
-  if (error == EFBIG) return FullPath(path) + " is too large to be read (larger than any file of its kind).";
-  if (error == ESPIPE) return FullPath(path) + " is not a regular file (it is a pipe, a device or a socket).";
+  if (error == EFBIG) return FileSizeLimitDescription(path);
+  if (error == kNotARegularFile) return NotAFileDescription(path);
+  if (error == kTooLargeToRead) return TooLargeToReadDescription(path);
   return FileErrorDescriptionFromErrno(error, path);
 }
 

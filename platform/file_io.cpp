@@ -1,6 +1,7 @@
 #include "platform/file_io.h"
 
 #include <fcntl.h>
+#include <signal.h>
 #include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -48,7 +49,7 @@ bool WriteAllAt(int fd, const std::string& text, long long at) {
 
 namespace {
 
-// Reads fd to its end into content and closes it; more than maxBytes is EFBIG.
+// Reads fd to its end into content and closes it; more than maxBytes is kTooLargeToRead.
 bool ReadAllAndClose(int fd, std::string& content, int& error, std::size_t maxBytes = static_cast<std::size_t>(-1)) {
   // Read straight into the text, sized by the file's length (and grown when the file grows or
   // tells no length, as a pipe does).
@@ -56,7 +57,7 @@ bool ReadAllAndClose(int fd, std::string& content, int& error, std::size_t maxBy
   std::size_t capacity = 65536;
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
     if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
-      error = EFBIG;
+      error = kTooLargeToRead;
       ::close(fd);
       return false;
     }
@@ -66,7 +67,7 @@ bool ReadAllAndClose(int fd, std::string& content, int& error, std::size_t maxBy
   std::size_t size = 0;
   for (;;) {
     if (size > maxBytes) {
-      error = EFBIG;
+      error = kTooLargeToRead;
       ::close(fd);
       return false;
     }
@@ -173,5 +174,7 @@ int SyncFolderOf(const std::string& path) {
   ::close(fd);
   return error;
 }
+
+void FailWritesBeyondTheFileSizeLimit() { ::signal(SIGXFSZ, SIG_IGN); }
 
 }  // namespace platform

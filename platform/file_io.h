@@ -17,9 +17,11 @@ bool WriteAllAt(int fd, const std::string& text, long long at);
 // could not be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& content, int& error);
 
-// What a file that must be a regular file is refused with when it is a pipe, a device or a
-// socket (DetailedFileErrorDescription names it so).
+// The errno values the readers below refuse with: a pipe, a device or a socket where a regular
+// file must be, and a file larger than the reader takes (DetailedFileErrorDescription names them
+// with NotAFileDescription and TooLargeToReadDescription).
 constexpr int kNotARegularFile = ESPIPE;
+constexpr int kTooLargeToRead = EOVERFLOW;
 
 // Opens path for reading when it is a regular file (or a link to one): the descriptor, or -1 with
 // error set (EISDIR for a folder, kNotARegularFile for a pipe, a device or a socket). Never waits:
@@ -28,7 +30,7 @@ int OpenRegularFileForReading(const std::string& path, int& error);
 
 // ReadWholeFile of a regular file only: a pipe such as /dev/stdin, or a device such as /dev/zero,
 // is refused as OpenRegularFileForReading refuses it, before anything is read. A file of more
-// than maxBytes is refused with EFBIG, before it is read when its size tells so.
+// than maxBytes is refused with kTooLargeToRead, before it is read when its size tells so.
 bool ReadRegularFile(const std::string& path, std::string& content, int& error,
                      std::size_t maxBytes = static_cast<std::size_t>(-1));
 
@@ -50,5 +52,10 @@ int MoveWithoutReplacing(const std::string& from, const std::string& to);
 // written but not read (EACCES on opening it) and a file system without fsync for folders
 // (EINVAL, ENOTSUP; EROFS).
 int SyncFolderOf(const std::string& path);
+
+// Makes a write beyond this process's file size limit (ulimit -f) fail with EFBIG, so that the
+// save that meets it removes its temporary file and says why, instead of the process being ended
+// by SIGXFSZ half way. Every program that writes files calls it first thing.
+void FailWritesBeyondTheFileSizeLimit();
 
 }  // namespace platform

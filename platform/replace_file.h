@@ -2,12 +2,17 @@
 // every file the programs write for a user goes through (configurations, restored backups,
 // graduation files, measurement files).
 //
-// The new content goes to a temporary file in the file's own folder, is flushed to disk, gets the
-// older file's owner, group and mode (a new file: what the folder gives any new file), and only then
-// takes the file's name with one rename; then the folder is flushed. A symbolic link stays a link:
-// the file it leads to is replaced. A file with several hard links keeps them: it is written in
-// place, once its backup is complete on disk. Any failure before the rename removes the temporary
-// file and leaves the older file byte for byte as it was.
+// The new content goes to a file without a name in the file's own folder (where the file system
+// has none, to a hidden temporary file), is flushed to disk, gets the older file's owner, group,
+// mode and ACL (a new file: what the folder gives any new file), and only then takes a temporary
+// name and at once the file's name with one rename; then the folder is flushed. A process ended
+// before that leaves nothing behind. A symbolic link
+// stays a link: the file it leads to is replaced. A file with several hard links keeps them: it is
+// written in place, once its backup is complete on disk; unless its other names are only backups
+// of its own (left by a save that was ended between its backup and its rename), which keep the
+// older bytes when the file is replaced by a rename. So is a file mounted there (bind-mounted into
+// a container), which a rename cannot replace. Any failure before the rename removes the
+// temporary file and leaves the older file byte for byte as it was.
 #pragma once
 
 #include <functional>
@@ -40,7 +45,8 @@ struct sReplaceResult {
   bool Ok = false;       // replaced, and the change is on disk
   bool Changed = false;  // the file holds the new content (also when only the final folder flush failed)
   bool Created = false;  // there was no file before
-  bool InPlace = false;  // written into the file itself (hard links, or an owner this user cannot give)
+  bool InPlace = false;  // written into the file itself (hard links, a file mounted there, or an owner
+                         // this user cannot give)
   bool NotAFile = false; // the name stands for a folder, a device, a pipe or a socket
   std::string Target;    // the file written: Path, or the file its links lead to
   std::string Backup;    // the backup made, "" for none

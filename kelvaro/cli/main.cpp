@@ -4,8 +4,10 @@
 #include <vector>
 
 #include "kelvaro/cli/kelvaroctl.h"
+#include "platform/file_io.h"
 
 int main(int argc, char** argv) {
+  platform::FailWritesBeyondTheFileSizeLimit();
   std::ios::sync_with_stdio(false);
   const std::vector<std::string> args(argv + 1, argv + argc);
   int status = kelvaro::cli::RunKelvaroctl(args, std::cout, std::cerr);

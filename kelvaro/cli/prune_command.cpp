@@ -30,15 +30,17 @@ int KeepCount(const sContext& ctx) {
 int RunBackupsPrune(sContext& ctx) {
   const int keep = KeepCount(ctx);
   const bool dryRun = ctx.Has("--dry-run");
-  // Under the lock of the file's saves, so that no save makes a backup while they are counted and
-  // removed (a file and backups that are not there leave no lock file behind).
-  if (!dryRun && (platform::IsFileOrLink(ctx.ConfigPath) || !kelvaro::config::ListBackups(ctx.ConfigPath).empty())) {
+  // Removed under the lock of the file's saves, so that no save makes a backup while they are
+  // counted and removed. Nothing to remove needs no lock: that answer holds on a read-only file
+  // system and while another save runs, and leaves no lock file behind.
+  std::vector<sBackupFile> backups = kelvaro::config::ListBackups(ctx.ConfigPath);
+  if (!dryRun && backups.size() > static_cast<std::size_t>(keep)) {
     LockForWriting(ctx);
+    backups = kelvaro::config::ListBackups(ctx.ConfigPath);
   }
   // Newest first: a backup keeps the time the older file was last written, so the most recently
   // modified one holds the latest configuration before the current one. Equal times: the higher
   // number is the later backup.
-  std::vector<sBackupFile> backups = kelvaro::config::ListBackups(ctx.ConfigPath);
   std::stable_sort(backups.begin(), backups.end(), [](const sBackupFile& x, const sBackupFile& y) {
     return x.ModifiedNs != y.ModifiedNs ? x.ModifiedNs > y.ModifiedNs : x.Number > y.Number;
   });

@@ -612,7 +612,7 @@ bool sConfiguration::ReadConfigFile(const std::string& path, std::string& messag
   struct stat info;
   if (::fstat(fd, &info) == 0 && static_cast<unsigned long long>(info.st_size) > kelvaro::config::kMaxConfigFileBytes) {
     ::close(fd);
-    message = platform::FileOpenFailureReport(EFBIG, path);
+    message = platform::FileFailureReport(platform::TooLargeToReadDescription(path));
     return false;
   }
   try {

@@ -8,6 +8,7 @@
 #include "kelvaro/ui/kelvaro.h"
 #include "kelvaro/ui/start_location.h"
 #include "platform/command_line.h"
+#include "platform/file_io.h"
 #include "platform/display.h"
 #include "uikit/qtprompts.h"
 
@@ -29,6 +30,7 @@ const char* const kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::FailWritesBeyondTheFileSizeLimit();
   if (platform::AnswerInfoRequest(argc, argv, "kelvaro", kUsage)) return 0;
   // Without a display that answers, the window system would end the program with an error of
   // its own: say what to do instead.

@@ -6,6 +6,7 @@
 
 #include "lumetra/app/lumetra_dlg.h"
 #include "platform/command_line.h"
+#include "platform/file_io.h"
 #include "platform/display.h"
 #include "uikit/qtprompts.h"
 
@@ -25,6 +26,7 @@ const char* const kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::FailWritesBeyondTheFileSizeLimit();
   if (platform::AnswerInfoRequest(argc, argv, "lumetra", kUsage)) return 0;
   // Without a display that answers, the window system would end the program with an error of
   // its own: say what to do instead.

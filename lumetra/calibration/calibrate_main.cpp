@@ -16,6 +16,7 @@
 #include "lumetra/calibration/scan_command.h"
 #include "lumetra/curve/graduation_file.h"
 #include "platform/command_line.h"
+#include "platform/file_io.h"
 
 namespace {
 
@@ -169,6 +170,7 @@ int Run(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::FailWritesBeyondTheFileSizeLimit();
   try {
     return Run(argc, argv);
   } catch (const std::bad_alloc&) {

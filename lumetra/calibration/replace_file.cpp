@@ -52,8 +52,8 @@ bool ReadFileContent(const std::string& path, std::string& bytes, std::string& e
 
 std::string ReadFailureText(int cause) {
   if (cause == EISDIR) return "is a folder, not a file";
-  if (cause == platform::kNotARegularFile) return "is not a regular file (it is a pipe, a device or a socket)";
-  if (cause == EFBIG) return "is too large to be read (more than " + std::to_string(kMaxTextFileBytes >> 20) + " MB)";
+  if (cause == platform::kNotARegularFile) return "is no file (a device, a pipe or a socket)";
+  if (cause == platform::kTooLargeToRead) return "is too large to be read (more than " + std::to_string(kMaxTextFileBytes >> 20) + " MB)";
   return std::string("cannot be opened: ") + std::strerror(cause);
 }
 

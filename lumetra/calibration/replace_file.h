@@ -25,8 +25,8 @@ constexpr std::size_t kMaxTextFileBytes = std::size_t{64} << 20;
 // cause. A folder, a pipe or a device is refused before anything is read (a pipe is not waited on).
 bool ReadFileContent(const std::string& path, std::string& bytes, std::string& error);
 
-// Why a file could not be read, from errno's value: "is a folder, not a file", "is not a regular
-// file (it is a pipe, a device or a socket)", "is too large to be read (more than 64 MB)" or
+// Why a file could not be read, from errno's value: "is a folder, not a file", "is no file (a
+// device, a pipe or a socket)", "is too large to be read (more than 64 MB)" or
 // "cannot be opened: " and the system's text.
 std::string ReadFailureText(int cause);
 

@@ -3,6 +3,7 @@
 
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -158,22 +159,38 @@ std::unique_ptr<Database> Database::Open(const std::string& path, bool create, s
     error = "no database file given";
     return nullptr;
   }
-  if (!create && !FileExists(path)) {
+  const bool existed = FileExists(path);
+  if (!create && !existed) {
     error = path + ": " + std::strerror(errno);
+    return nullptr;
+  }
+  // Only a file is a database: SQLite would call a pipe an I/O error (or wait on it).
+  struct stat info {};
+  if (existed && ::stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode)) {
+    error = path + (S_ISDIR(info.st_mode) ? " is a folder, not a database file"
+                                          : " is no file (a device, a pipe or a socket)");
     return nullptr;
   }
   sqlite3* raw = nullptr;
   const int flags = SQLITE_OPEN_READWRITE | (create ? SQLITE_OPEN_CREATE : 0) | SQLITE_OPEN_FULLMUTEX;
   const int rc = sqlite3_open_v2(path.c_str(), &raw, flags, nullptr);
   std::unique_ptr<Database> db(new Database(raw, path));
-  if (rc != SQLITE_OK) {
+  if (rc == SQLITE_OK) {
+    sqlite3_extended_result_codes(raw, 1);
+    sqlite3_busy_timeout(raw, busyMs);
+    if (db->Exec("PRAGMA foreign_keys = ON", error) && db->Upgrade(error)) return db;
+  } else {
     error = db->Error("cannot be opened");
-    return nullptr;
   }
-  sqlite3_extended_result_codes(raw, 1);
-  sqlite3_busy_timeout(raw, busyMs);
-  if (!db->Exec("PRAGMA foreign_keys = ON", error) || !db->Upgrade(error)) return nullptr;
-  return db;
+  // A new database that could not be set up (a full disk) is not left behind as an empty file;
+  // one that another process is setting up at the same time (busy) is theirs.
+  const bool busy = (sqlite3_errcode(raw) & 0xFF) == SQLITE_BUSY;
+  db.reset();
+  struct stat made {};
+  if (!existed && !busy && ::lstat(path.c_str(), &made) == 0 && S_ISREG(made.st_mode) && made.st_size == 0) {
+    ::unlink(path.c_str());
+  }
+  return nullptr;
 }
 
 Database::~Database() { sqlite3_close_v2(db_); }
@@ -183,6 +200,12 @@ std::string Database::Error(const std::string& what) const {
   if ((code & 0xFF) == SQLITE_NOTADB) return path_ + " is not an SQLite database";
   if ((code & 0xFF) == SQLITE_BUSY) {
     return path_ + " is being written by another program and stayed locked: try again";
+  }
+  if (code == SQLITE_READONLY_ROLLBACK || code == SQLITE_READONLY_RECOVERY) {
+    // A change another program did not finish (its journal is beside the file) is undone before
+    // the file can be read, which needs the right to write.
+    return path_ + " holds a change another program did not finish, which is undone only where the file may be "
+                   "written: it cannot be read here";
   }
   if ((code & 0xFF) == SQLITE_READONLY) return path_ + " can only be read here: " + sqlite3_errmsg(db_);
   return path_ + ": " + what + ": " + sqlite3_errmsg(db_);

@@ -12,6 +12,7 @@
 
 #include "lumetra/calibration/measurement_file.h"
 #include "lumetra/qa/qa_database.h"
+#include "platform/file_io.h"
 #include "lumetra/qa/qa_records.h"
 #include "platform/command_line.h"
 #include "platform/number_text.h"
@@ -415,6 +416,7 @@ int ReportCommand(const std::string& dbPath, int argc, char** argv, int from) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  platform::FailWritesBeyondTheFileSizeLimit();
   if (platform::AnswerInfoRequest(argc, argv, kProgram, kUsage)) return 0;
   std::string db;
   int i = 1;

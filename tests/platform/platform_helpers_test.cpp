@@ -141,9 +141,11 @@ TEST(FileIo, OnlyRegularFilesAreReadAsFiles) {
   EXPECT_TRUE(platform::ReadRegularFile(dir / "file", content, error, 5));
   EXPECT_EQ(content, "text\n");
   EXPECT_FALSE(platform::ReadRegularFile(dir / "file", content, error, 4));
-  EXPECT_EQ(error, EFBIG);
+  EXPECT_EQ(error, platform::kTooLargeToRead);
   EXPECT_EQ(platform::DetailedFileErrorDescription(platform::kNotARegularFile, "/dev/zero"),
-            "/dev/zero is not a regular file (it is a pipe, a device or a socket).");
+            "/dev/zero is no file (a device, a pipe or a socket).");
+  EXPECT_EQ(platform::DetailedFileErrorDescription(platform::kTooLargeToRead, "/tmp/huge"),
+            "/tmp/huge is too large to be read (larger than any file of its kind).");
 }
 
 TEST(Path, FullPath) {

@@ -5,14 +5,19 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <chrono>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -166,6 +171,144 @@ TEST(ReplaceFile, HardLinksAreKept) {
   EXPECT_EQ(kvtest::ReadFile(dir / "config.bak"), "older");
   EXPECT_EQ(StatOf(dir / "config.bak").st_nlink, 1u) << "the backup is a copy of its own";
   EXPECT_EQ(Names(dir.path()), "config.bak config.cfg other-name.cfg");
+}
+
+// The access ACL of path ("" for none), as the file system stores it.
+std::string AccessAclOf(const std::string& path) {
+  char value[256];
+  const ssize_t size = ::getxattr(path.c_str(), "system.posix_acl_access", value, sizeof value);
+  return size < 0 ? std::string() : std::string(value, static_cast<std::size_t>(size));
+}
+
+// An access ACL: the owner may read and write, user 65534 read, the group and others nothing.
+std::string ReaderAcl() {
+  std::string acl;
+  const auto put = [&acl](std::uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) acl += static_cast<char>((value >> (8 * i)) & 0xFF);
+  };
+  put(2, 4);  // the version of the format
+  const std::uint32_t entries[][3] = {{0x01, 6, 0xFFFFFFFF}, {0x02, 4, 65534}, {0x04, 0, 0xFFFFFFFF},
+                                      {0x10, 4, 0xFFFFFFFF}, {0x20, 0, 0xFFFFFFFF}};
+  for (const auto& entry : entries) {
+    put(entry[0], 2);
+    put(entry[1], 2);
+    put(entry[2], 4);
+  }
+  return acl;
+}
+
+// A configuration that the server's user may read through an ACL keeps it after a save, replaced
+// by a rename or written in place; a backup that is a copy gets it too (without it, the mode's
+// group bits, the ACL's mask, would let the file's group read it); and a new file made after the
+// configuration (a graduation file beside it) gets it, so that the server may read that as well.
+TEST(ReplaceFile, TheAccessAclIsKept) {
+  enum class eWay { Rename, InPlace, NewAfterModel };
+  for (const eWay way : {eWay::Rename, eWay::InPlace, eWay::NewAfterModel}) {
+    SCOPED_TRACE(way == eWay::Rename ? "replaced by a rename" : way == eWay::InPlace ? "written in place" : "new");
+    TempDir dir;
+    const std::string model = dir / "config.cfg";
+    kvtest::WriteFile(model, "older");
+    const std::string acl = ReaderAcl();
+    if (::setxattr(model.c_str(), "system.posix_acl_access", acl.data(), acl.size(), 0) != 0) {
+      GTEST_SKIP() << "this file system takes no ACL: " << std::strerror(errno);
+    }
+    ASSERT_EQ(StatOf(model).st_mode & 0777, 0640u);
+    if (way == eWay::InPlace) {
+      ASSERT_EQ(::link(model.c_str(), (dir / "other-name.cfg").c_str()), 0);
+    }
+    const std::string file = way == eWay::NewAfterModel ? dir / "gray.grd" : model;
+    platform::sReplaceRequest request = WithBackup(file, "newer");
+    if (way == eWay::NewAfterModel) request.ModelForNewFile = model;
+
+    const platform::sReplaceResult result = platform::ReplaceFile(request);
+
+    ASSERT_TRUE(result.Ok) << result.Error;
+    EXPECT_EQ(result.InPlace, way == eWay::InPlace);
+    EXPECT_EQ(kvtest::ReadFile(file), "newer");
+    EXPECT_EQ(AccessAclOf(file), acl);
+    EXPECT_EQ(StatOf(file).st_mode & 0777, 0640u);
+    if (way != eWay::NewAfterModel) {
+      EXPECT_EQ(AccessAclOf(dir / "config.bak"), acl);
+      EXPECT_EQ(StatOf(dir / "config.bak").st_mode & 0777, 0640u);
+    }
+  }
+}
+
+// A save ended between the backup's name and the rename leaves the file sharing its inode with
+// that backup. The next save replaces it by a rename and takes that name as its backup, which so
+// keeps the older bytes; a name a user gave the file too keeps it written in place, every name
+// changing with it.
+TEST(ReplaceFile, ABackupLeftAsASecondNameKeepsTheOlderBytes) {
+  const struct {
+    const char* what;
+    std::vector<std::string> links;  // second names of config.cfg before the save
+    bool inPlace;
+    std::string backup;  // the backup the save names
+    std::string names;   // the folder afterwards
+  } cases[] = {
+      {"one backup left", {"config.bk3"}, false, "config.bk3", "config.bk3 config.cfg"},
+      {"two backups left", {"config.bak", "config.bk2"}, false, "config.bak", "config.bak config.bk2 config.cfg"},
+      {"a backup and a user's name", {"config.bk2", "other-name.cfg"}, true, "config.bak",
+       "config.bak config.bk2 config.cfg other-name.cfg"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    TempDir dir;
+    kvtest::WriteFile(dir / "config.cfg", "older");
+    for (const std::string& link : c.links) ASSERT_EQ(::link((dir / "config.cfg").c_str(), (dir / link).c_str()), 0);
+
+    const platform::sReplaceResult result = platform::ReplaceFile(WithBackup(dir / "config.cfg", "newer"));
+
+    ASSERT_TRUE(result.Ok) << result.Error;
+    EXPECT_EQ(result.InPlace, c.inPlace);
+    EXPECT_EQ(result.Backup, dir / c.backup);
+    EXPECT_EQ(kvtest::ReadFile(dir / "config.cfg"), "newer");
+    EXPECT_EQ(kvtest::ReadFile(dir / c.backup), "older");
+    EXPECT_EQ(Names(dir.path()), c.names);
+    for (const std::string& link : c.links) {
+      EXPECT_EQ(kvtest::ReadFile(dir / link), c.inPlace ? "newer" : "older") << link;
+    }
+    if (!c.inPlace) {
+      EXPECT_EQ(StatOf(dir / "config.cfg").st_nlink, 1u) << "the file has one name again";
+    }
+  }
+}
+
+// A file bind-mounted over config.cfg (as into a container) cannot be replaced by a rename: it is
+// written in place, the file mounted there gets the new bytes and the backup beside the mount
+// point is a copy of the older ones. Runs in a child with a mount namespace of its own (root).
+TEST(ReplaceFile, AFileMountedThereIsWrittenInPlace) {
+  if (::geteuid() != 0) GTEST_SKIP() << "a bind mount in a mount namespace of its own needs root";
+  TempDir source, dir;
+  kvtest::WriteFile(source / "config.cfg", "older, mounted");
+  kvtest::WriteFile(dir / "config.cfg", "under the mount point");
+  int fds[2];
+  ASSERT_EQ(::pipe(fds), 0);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    int answer[3] = {-1, 0, 0};
+    if (::unshare(CLONE_NEWNS) == 0 && ::mount("none", "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+        ::mount((source / "config.cfg").c_str(), (dir / "config.cfg").c_str(), nullptr, MS_BIND, nullptr) == 0) {
+      const platform::sReplaceResult result = platform::ReplaceFile(WithBackup(dir / "config.cfg", "newer"));
+      answer[0] = result.Ok ? 1 : 0;
+      answer[1] = result.Error;
+      answer[2] = result.InPlace ? 1 : 0;
+    }
+    (void)!::write(fds[1], answer, sizeof answer);
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  int answer[3] = {-1, 0, 0};
+  EXPECT_EQ(::read(fds[0], answer, sizeof answer), static_cast<ssize_t>(sizeof answer));
+  ::close(fds[0]);
+  ::waitpid(child, nullptr, 0);
+  if (answer[0] < 0) GTEST_SKIP() << "no mount namespace or bind mount here";
+  EXPECT_EQ(answer[0], 1) << std::strerror(answer[1]);
+  EXPECT_EQ(answer[2], 1) << "written in place";
+  EXPECT_EQ(kvtest::ReadFile(source / "config.cfg"), "newer");
+  EXPECT_EQ(kvtest::ReadFile(dir / "config.bak"), "older, mounted");
+  EXPECT_EQ(kvtest::ReadFile(dir / "config.cfg"), "under the mount point");
+  EXPECT_EQ(Names(dir.path()), "config.bak config.cfg");
 }
 
 // A file of another owner that this user may write (root's, mode 0666, saved by user 65534): a new

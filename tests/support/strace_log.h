@@ -45,4 +45,13 @@ inline int FindCall(const std::vector<TracedCall>& calls, int from, std::initial
   return -1;
 }
 
+// The first call from from on that is one of names on a file a save writes: a file without a name
+// in folder ("<FOLDER/#INODE>(deleted)" under strace -y) where the file system has them, otherwise
+// its temporary file (a path that starts with temporary).
+inline int FindNewFileCall(const std::vector<TracedCall>& calls, int from, std::initializer_list<const char*> names,
+                           const std::string& folder, const std::string& temporary) {
+  const int unnamed = FindCall(calls, from, names, {"<" + folder + "/#"});
+  return unnamed >= 0 ? unnamed : FindCall(calls, from, names, {"<" + temporary});
+}
+
 }  // namespace kvtest

@@ -6,6 +6,7 @@
 #include <utime.h>
 
 #include "kelvaro/cli/json.h"
+#include "platform/file_lock.h"
 #include "tests/kelvaro/cli/cli_fixture.h"
 
 namespace {
@@ -375,6 +376,19 @@ TEST_F(Scripting, BackupsPruneKeepsTheNewest) {
 
   run = Ctl({"backups", "prune", "--keep", "2", "--dry-run"});
   EXPECT_EQ(run.status, 0) << "nothing to remove";
+  {
+    // Another save holds the lock (or the folder is read-only): nothing to remove is still done at
+    // once, something to remove waits for the lock.
+    platform::FileLock other;
+    ASSERT_EQ(other.Acquire(Path("config.cfg"), 0), platform::FileLock::Result::Locked);
+    run = Ctl({"backups", "prune", "--keep", "2", "--wait", "0"});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "2 backups of 'config.cfg' kept.\n");
+    run = Ctl({"backups", "prune", "--keep", "1", "--wait", "0"});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_NE(run.err.find("is being saved by process"), std::string::npos) << run.err;
+    EXPECT_TRUE(Exists("config.bk3"));
+  }
   run = Ctl({"backups", "prune", "--keep", "0"});
   EXPECT_EQ(run.out, "Removed config.bk4\nRemoved config.bk3\n0 backups of 'config.cfg' kept.\n");
   EXPECT_TRUE(kvtest::ReadFile(Path("config.cfg")).find("Copies = 5") != std::string::npos) << "the file stays";

@@ -201,7 +201,7 @@ TEST_F(FileCommands, APipeADeviceOrAHugeFileIsRefusedAtOnceAndNeverReplaced) {
       const CtlRun run = Ctl(line);
       EXPECT_EQ(run.status, 2) << file << " " << args[0];
       EXPECT_EQ(run.err, "kelvaroctl: File could not be opened: " + file +
-                             " is not a regular file (it is a pipe, a device or a socket).\n")
+                             " is no file (a device, a pipe or a socket).\n")
           << file << " " << args[0];
     }
   }

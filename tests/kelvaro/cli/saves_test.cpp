@@ -5,6 +5,7 @@
 // memory limit, the warnings and trimmed values of set, and restart --all.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -34,10 +35,12 @@ namespace fs = std::filesystem;
 using kvtest::Ctl;
 using kvtest::CtlRun;
 
-// How a child process is started: its umask, a limit of its address space (0: none).
+// How a child process is started: its umask, a limit of its address space and of the size of the
+// files it writes (0: none).
 struct sStart {
   mode_t umask = 022;
   rlim_t addressSpace = 0;
+  rlim_t fileSize = 0;
 };
 
 struct sProgramRun {
@@ -58,6 +61,11 @@ pid_t Start(const std::vector<std::string>& argv, const std::string& capture, co
       const rlimit limit{how.addressSpace, how.addressSpace};
       ::setrlimit(RLIMIT_AS, &limit);
     }
+    if (how.fileSize > 0) {
+      const rlimit limit{how.fileSize, how.fileSize};
+      ::setrlimit(RLIMIT_FSIZE, &limit);
+    }
+    ::signal(SIGXFSZ, SIG_DFL);  // as a shell starts it, whatever this test program does
     std::vector<std::string> copy = argv;
     std::vector<char*> args;
     for (std::string& arg : copy) args.push_back(arg.data());
@@ -336,6 +344,12 @@ TEST_F(Saves, AFullOrReadOnlyFileSystemChangesNothing) {
       {"full", "{ dd if=/dev/zero of=\"$1/filler\" bs=4k 2>/dev/null; true; }",
        "kelvaroctl: File could not be opened: Disk full while accessing TMPFS/config.cfg. Nothing was changed.\n",
        ".config.cfg.lock config.cfg filler "},
+      {"out of inodes",
+       "{ mount -o remount,nr_inodes=16 \"$1\" && mkdir \"$1/fill\" && i=0 && "
+       "while true 2>/dev/null >\"$1/fill/$i\"; do i=$((i+1)); done; true; }",
+       "kelvaroctl: File could not be opened: The file system of the folder TMPFS has room for no more files (no free "
+       "inodes, df -i), and a save of TMPFS/config.cfg makes one there. Nothing was changed.\n",
+       "config.cfg fill "},
       {"read-only", "mount -o remount,ro \"$1\"",
        "kelvaroctl: File could not be opened: TMPFS/config.cfg is on a read-only file system. Nothing was changed.\n",
        "config.cfg "},
@@ -413,6 +427,69 @@ TEST_F(Saves, OutOfMemoryIsAnErrorNamingTheFile) {
   EXPECT_EQ(run.err, "lumetra-calibrate: " + Path("big.meas") + ": not enough memory to work on it; nothing was written\n");
   EXPECT_FALSE(Exists("out.grd"));
 #endif
+}
+
+// A file size limit (ulimit -f) below the new file's size: the save ends with a message naming
+// the file and the limit and a status that is no signal's, the older file keeps its bytes and no
+// temporary file is left, for kelvaroctl's saves and restores and lumetra-calibrate's output.
+TEST_F(Saves, AFileSizeLimitIsAnErrorNamingTheFile) {
+  kvtest::WriteFile(Path("config.bak"), Original());
+  kvtest::WriteFile(Path("in.meas"), "max 255\n0 3.05\n64 2.10\n128 1.12\n192 0.55\n255 0.21\n");
+  const std::string olderCurve(4096, '#');
+  kvtest::WriteFile(Path("out.grd"), olderCurve);
+  const auto names = [this] {
+    std::set<std::string> found;
+    for (const auto& entry : fs::directory_iterator(dir_.path())) {
+      const std::string name = entry.path().filename().string();
+      if (name != ".config.cfg.lock") found.insert(name);
+    }
+    return found;
+  };
+  const std::set<std::string> before = names();
+  sStart limited;
+  limited.fileSize = 1024;  // the configuration has 2.5 KB, the graduation file more than 1 KB
+  const struct {
+    std::string program;
+    std::vector<std::string> args;
+    int status;
+    std::string file;
+  } cases[] = {
+      {KV_KELVAROCTL, {"set", "Copies=4"}, 1, Path("config.cfg")},
+      {KV_KELVAROCTL, {"restore", "config.bak"}, 1, Path("config.cfg")},
+      {KV_LUMETRA_CALIBRATE, {Path("in.meas"), "-o", Path("out.grd")}, 1, Path("out.grd")},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.args[0]);
+    const sProgramRun run = RunProgram(c.program, c.args, limited);
+    EXPECT_EQ(run.status, c.status) << run.err;
+    EXPECT_NE(run.err.find(c.file), std::string::npos) << run.err;
+    EXPECT_TRUE(run.err.find("ulimit -f") != std::string::npos || run.err.find("File too large") != std::string::npos)
+        << run.err;
+    EXPECT_EQ(Bytes("config.cfg"), Original());
+    EXPECT_EQ(Bytes("out.grd"), olderCurve);
+    EXPECT_EQ(names(), before) << "a temporary file or a backup was left";
+  }
+}
+
+// A named pipe under the configuration's name is no file: every command that reads or writes the
+// configuration says so at once (a read would wait for a writer for ever) and leaves the pipe.
+TEST_F(Saves, ANamedPipeAsTheConfigurationIsRefused) {
+  kvtest::WriteFile(Path("config.bak"), Original());
+  ASSERT_EQ(::unlink(Path("config.cfg").c_str()), 0);
+  ASSERT_EQ(::mkfifo(Path("config.cfg").c_str(), 0644), 0);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"get", "Copies"}, {"check"}, {"set", "Copies=2"}, {"restore", "config.bak"}}) {
+    SCOPED_TRACE(args[0]);
+    std::vector<std::string> timed = {"10", KV_KELVAROCTL};
+    timed.insert(timed.end(), args.begin(), args.end());
+    const sProgramRun run = RunProgram("/usr/bin/timeout", timed);
+    EXPECT_NE(run.status, 124) << "still waiting for the pipe after 10 seconds";
+    EXPECT_NE(run.status, 0);
+    EXPECT_NE(run.err.find(Path("config.cfg") + " is no file (a device, a pipe or a socket)."), std::string::npos)
+        << run.err;
+    EXPECT_EQ(fs::symlink_status(Path("config.cfg")).type(), fs::file_type::fifo);
+  }
+  EXPECT_EQ(Bytes("config.bak"), Original());
 }
 
 // set says what the check would now warn about that it did not before, and stores a value as the

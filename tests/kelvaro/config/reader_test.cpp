@@ -592,7 +592,7 @@ TEST(ConfigReaderFile, APipeOrADeviceIsRefusedAtOnce) {
     sConfiguration c;
     std::string message;
     EXPECT_FALSE(c.ReadConfigFile(path, message)) << path;
-    EXPECT_EQ(message, "File could not be opened: " + path + " is not a regular file (it is a pipe, a device or a socket).");
+    EXPECT_EQ(message, "File could not be opened: " + path + " is no file (a device, a pipe or a socket).");
     EXPECT_EQ(Describe(c), Describe(sConfiguration()));
   }
   // Nor is a file far larger than any configuration read (a sparse one here).

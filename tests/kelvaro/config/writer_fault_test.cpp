@@ -11,6 +11,7 @@
 #include <linux/seccomp.h>
 #include <stddef.h>
 #include <sys/prctl.h>
+#include <sys/stat.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -294,6 +295,16 @@ void CheckOutcome(const TempDir& dir, const FaultRun& run, const std::string& ne
     if (current == newText) {
       EXPECT_EQ(backup, kOlder) << "the new file is in place without the older one's backup";
     }
+    // The next save leaves the file with one name of its own, and the older configuration in
+    // config.bak: a backup name the killed save gave the file is not written over.
+    const kvtest::ProcessResult next = kvtest::Run({kvtest::HelperPath(), "save", path});
+    EXPECT_EQ(Fields(next.output)["result"], "1") << next.output;
+    struct stat info {};
+    EXPECT_EQ(::stat(path.c_str(), &info), 0);
+    EXPECT_EQ(info.st_nlink, 1u) << "config.cfg still shares its data with a backup";
+    if (current == kOlder || kvtest::Exists(dir / "config.bak")) {
+      EXPECT_EQ(kvtest::ReadFile(dir / "config.bak"), kOlder) << "the older configuration's backup was changed";
+    }
   } else if (result->second == "1") {
     ++successes;
     EXPECT_EQ(current, newText) << "success reported without the complete new file";
@@ -357,11 +368,15 @@ TEST(ConfigWriterFault, TheSaveFlushesDataThenFolderBeforeItReportsSuccess) {
                                  {"save", file}, output);
     ASSERT_EQ(Fields(output)["result"], "1") << output;
     EXPECT_EQ(kvtest::ReadFile(backup), kOlder);
-    // The new text written and flushed under a temporary name; the backup complete (a second name
-    // of the older file, or a flushed copy that takes the free name) and its folder flushed; only
-    // then the temporary file takes the file's name; the folder flushed; then the save returns.
-    const int written = kvtest::FindCall(calls, 0, {"write"}, {"<" + temporary});
-    const int dataFlushed = kvtest::FindCall(calls, written, {"fsync", "fdatasync"}, {"<" + temporary});
+    // The new text written and flushed without a name (under a temporary name where links are
+    // refused); the backup complete (a second name of the older file, or a flushed copy that takes
+    // the free name) and its folder flushed; only then the new file takes a temporary name and at
+    // once the file's name; the folder flushed; then the save returns.
+    const int written = kvtest::FindNewFileCall(calls, 0, {"write"}, folder, temporary);
+    const int dataFlushed = kvtest::FindNewFileCall(calls, written, {"fsync", "fdatasync"}, folder, temporary);
+    if (!noLink) {
+      EXPECT_GE(kvtest::FindCall(calls, 0, {"write"}, {"<" + folder + "/#"}), 0) << "the new file is written unnamed";
+    }
     int backedUp = -1;
     if (noLink) {
       const int copied = kvtest::FindCall(calls, 0, {"write"}, {"<" + copy});
@@ -382,6 +397,11 @@ TEST(ConfigWriterFault, TheSaveFlushesDataThenFolderBeforeItReportsSuccess) {
     EXPECT_GE(backedUp, 0) << "the older file gets its backup name";
     EXPECT_GT(backupFlushed, backedUp) << "the backup's name is flushed";
     EXPECT_GT(placed, std::max(dataFlushed, backupFlushed)) << "the file is replaced once both are on disk";
+    if (!noLink) {
+      const int named = kvtest::FindCall(calls, backupFlushed, {"linkat"}, {"<" + folder + "/#", "\"" + temporary});
+      EXPECT_GT(named, backupFlushed) << "the new file is named after the backup is on disk";
+      EXPECT_EQ(named + 1, placed) << "and takes the file's name right after";
+    }
     EXPECT_GT(folderFlushed, placed) << "the folder is flushed after the rename";
     EXPECT_GT(returned, folderFlushed) << "success comes after the folder is flushed";
   }
@@ -400,12 +420,12 @@ TEST(ConfigWriterFault, TheRestoreFlushesDataThenFolderBeforeItReportsSuccess) {
   ASSERT_EQ(Fields(output)["result"], "1") << output;
   EXPECT_EQ(kvtest::ReadFile(file), kOlder);
   EXPECT_EQ(kvtest::ReadFile(folder + "/config.bk2"), "the current configuration\n");
-  // The backup's copy is written and flushed under a temporary name, the current file kept as
+  // The backup's copy is written and flushed (without a name), the current file kept as
   // config.bk2 and the folder flushed, then the copy takes the file's name, the folder is flushed
   // again, then the restore returns.
   const std::string temporary = folder + "/.config.cfg.";
-  const int written = kvtest::FindCall(calls, 0, {"write"}, {"<" + temporary});
-  const int dataFlushed = kvtest::FindCall(calls, written, {"fsync", "fdatasync"}, {"<" + temporary});
+  const int written = kvtest::FindNewFileCall(calls, 0, {"write"}, folder, temporary);
+  const int dataFlushed = kvtest::FindNewFileCall(calls, written, {"fsync", "fdatasync"}, folder, temporary);
   const int kept = kvtest::FindCall(calls, 0, {"linkat"}, {"\"" + file + "\"", "\"" + folder + "/config.bk2\""});
   const int placed = kvtest::FindCall(calls, std::max(dataFlushed, kept), {"rename", "renameat", "renameat2"},
                                       {"\"" + temporary, "\"" + file + "\""});
@@ -423,7 +443,7 @@ TEST(ConfigWriterFault, ErrorOrKillAtEverySystemCallOfTheSave) {
   std::string why;
   if (!StraceWorks(why)) GTEST_SKIP() << why;
   const std::string newText = NewText();
-  int runs = 0, successes = 0, failures = 0, kills = 0;
+  int runs = 0, successes = 0, failures = 0, kills = 0, leftTemporaries = 0;
   // Two ways through the save: the backup as a second name of the older file, and as a copy (no
   // hard links here: linkat refused on every call).
   for (const bool noLink : {false, true}) {
@@ -455,7 +475,11 @@ TEST(ConfigWriterFault, ErrorOrKillAtEverySystemCallOfTheSave) {
         const FaultRun run = RunSave(dir, injections, "");
         ASSERT_TRUE(run.process.started);
         ++runs;
+        // The new file has a name only from just before its rename: a kill at any other call
+        // leaves no temporary file (the next save below may have made a backup).
+        const bool leftBefore = Names(dir.path()).find(".config.cfg.") != std::string::npos;
         CheckOutcome(dir, run, newText, successes, failures, kills);
+        if (!noLink && fault == "signal=KILL" && leftBefore) ++leftTemporaries;
       }
     }
     // Killed right after the last call of the save.
@@ -472,6 +496,7 @@ TEST(ConfigWriterFault, ErrorOrKillAtEverySystemCallOfTheSave) {
               successes, failures, kills);
   EXPECT_GT(failures, 0);
   EXPECT_GT(kills, 0);
+  EXPECT_LE(leftTemporaries, 1) << "only a kill at the rename itself may leave the named new file";
 }
 
 }  // namespace

@@ -207,11 +207,11 @@ TEST(LumetraCalibrate, TheOutputIsOnDiskWithItsNameBeforeItIsReported) {
       dir / "run.log");
   ASSERT_EQ(status, 0) << kvtest::ReadFile(dir / "run.log");
   const std::vector<kvtest::TracedCall> calls = kvtest::ReadStraceLog(trace);
-  // Written under a temporary name and flushed, renamed over the old file, the folder flushed,
-  // and then the report with its "Wrote" line.
+  // Written without a name (or under a temporary name) and flushed, renamed over the old file
+  // under a temporary name, the folder flushed, and then the report with its "Wrote" line.
   const std::string temporary = folder + "/.printer.grd.";
-  const int written = kvtest::FindCall(calls, 0, {"write"}, {"<" + temporary});
-  const int dataFlushed = kvtest::FindCall(calls, written, {"fsync", "fdatasync"}, {"<" + temporary});
+  const int written = kvtest::FindNewFileCall(calls, 0, {"write"}, folder, temporary);
+  const int dataFlushed = kvtest::FindNewFileCall(calls, written, {"fsync", "fdatasync"}, folder, temporary);
   const int renamed = kvtest::FindCall(calls, dataFlushed, {"rename", "renameat", "renameat2"},
                                        {"\"" + temporary, "\"" + out + "\""});
   const int folderFlushed = kvtest::FindCall(calls, renamed, {"fsync"}, {"<" + folder + ">"});

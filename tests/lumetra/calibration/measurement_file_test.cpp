@@ -341,9 +341,9 @@ TEST(MeasurementFile, MissingOrUnwritablePlaces) {
   ASSERT_EQ(::mkfifo((dir / "pipe.meas").c_str(), 0600), 0);
   const std::pair<std::string, std::string> refused[] = {
       {dir.path(), ": is a folder, not a file"},
-      {dir / "pipe.meas", ": is not a regular file (it is a pipe, a device or a socket)"},
-      {"/dev/zero", ": is not a regular file (it is a pipe, a device or a socket)"},
-      {"/dev/null", ": is not a regular file (it is a pipe, a device or a socket)"},
+      {dir / "pipe.meas", ": is no file (a device, a pipe or a socket)"},
+      {"/dev/zero", ": is no file (a device, a pipe or a socket)"},
+      {"/dev/null", ": is no file (a device, a pipe or a socket)"},
       {dir / "huge.meas", ": is too large to be read (more than 64 MB)"},
   };
   kvtest::WriteFile(dir / "huge.meas", "max 255\n0 3\n255 0.1\n");

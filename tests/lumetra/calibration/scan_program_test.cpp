@@ -165,9 +165,9 @@ TEST(ScanProgram, ReadsScansOfEveryKindAndCalibrates) {
         "--write-measurements", dir / "x.txt"}, 1, "missing.png: cannot be read as a picture"},
       // A pipe nobody writes to is refused, not waited on.
       {{"--scan", dir / "pipe.png", "--layout", dir / "target.json", "--tablet", dir / "tablet.txt",
-        "--write-measurements", dir / "x.txt"}, 1, "pipe.png: is not a regular file (it is a pipe, a device or a socket)"},
+        "--write-measurements", dir / "x.txt"}, 1, "pipe.png: is no file (a device, a pipe or a socket)"},
       {{"--scan", dir / "gray8.png", "--layout", dir / "target.json", "--tablet", dir / "pipe.png",
-        "--write-measurements", dir / "x.txt"}, 1, "pipe.png: is not a regular file (it is a pipe, a device or a socket)"},
+        "--write-measurements", dir / "x.txt"}, 1, "pipe.png: is no file (a device, a pipe or a socket)"},
       {{"--scan", dir / "gray8.png", "--layout", dir / "target.json", "--tablet", dir.path(),
         "--write-measurements", dir / "x.txt"}, 1, ": is a folder, not a file"},
       {{"--scan", dir / "gray8.png", "--layout", dir / "tablet.txt", "--tablet", dir / "tablet.txt",

@@ -3,6 +3,9 @@
 // tolerances of a printer, two processes recording at once, bad input; and the PDF report read
 // back with pdftotext, its first page rendered with pdftoppm for looking at.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -230,6 +233,22 @@ TEST_F(QaProgram, BadInputIsRefusedAndStoresNothing) {
   ASSERT_TRUE(db && db->Records("P1", records, error)) << error;
   EXPECT_EQ(records.size(), 1u);
 
+  // A folder or a pipe is no database, whatever the command.
+  std::filesystem::create_directory(dir_ / "folder.sqlite");
+  ASSERT_EQ(::mkfifo((dir_ / "pipe.sqlite").c_str(), 0644), 0);
+  for (const std::string name : {"folder.sqlite", "pipe.sqlite"}) {
+    for (const std::string command : {"list", "record"}) {
+      std::vector<std::string> args = {"timeout", "10", LUMETRA_QA, "--db", dir_ / name, command};
+      if (command == "record") args.insert(args.end(), {"--printer", "P1", "--kind", "acceptance", good});
+      const kvtest::ProgramOutput run = kvtest::RunForOutput(args, dir_ / "run.log");
+      EXPECT_EQ(run.status, 2) << name << " " << command << ": " << run.output;
+      EXPECT_NE(run.output.find(dir_ / name + (name == "folder.sqlite" ? " is a folder, not a database file"
+                                                                        : " is no file (a device, a pipe or a socket)")),
+                std::string::npos)
+          << run.output;
+    }
+  }
+
   // Commands that only read do not make a database.
   const std::string other = dir_ / "nothing.sqlite";
   const std::vector<std::string> reads[] = {{"--db", other, "list"}, {"--db", other, "show", "1"},
@@ -240,6 +259,63 @@ TEST_F(QaProgram, BadInputIsRefusedAndStoresNothing) {
     EXPECT_FALSE(std::filesystem::exists(other));
   }
   EXPECT_FALSE(std::filesystem::exists(dir_ / "r.pdf"));
+}
+
+// The database on a tmpfs of the test's own (a mount namespace: needs root): on a full disk a
+// new database is not made and an existing one keeps every byte; on a read-only file system a
+// database that another program left in the middle of a change (its journal beside it) is named
+// as such, not as one that can be read.
+TEST_F(QaProgram, AFullOrReadOnlyFileSystem) {
+  if (::geteuid() != 0) GTEST_SKIP() << "mounting a tmpfs in a new mount namespace needs root";
+  if (platform::RunProgram({"/usr/bin/unshare", "-m", "--propagation", "private", "true"}, dir_ / "probe.log") != 0) {
+    GTEST_SKIP() << "unshare -m is not permitted here (no mount namespaces)";
+  }
+  const std::string measured = Measurements("a.txt", 0.0);
+  ASSERT_EQ(Qa({"record", "--printer", "P1", "--kind", "acceptance", measured}).status, 0);
+  // A change left unfinished: a copy of the database and its journal taken in the middle of a
+  // transaction that had written pages to the file.
+  const std::string unfinished = dir_ / "unfinished";
+  std::filesystem::create_directory(unfinished);
+  {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(db_.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "PRAGMA cache_size = 1; BEGIN; DELETE FROM densities;", nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    std::filesystem::copy_file(db_, unfinished + "/qa.sqlite");
+    std::filesystem::copy_file(db_ + "-journal", unfinished + "/qa.sqlite-journal");
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+  }
+  const std::string mount = dir_ / "mnt";
+  std::filesystem::create_directory(mount);
+  const std::string out = dir_ / "out";
+  std::filesystem::create_directory(out);
+  // $1 the mount point, $2 lumetra-qa, $3 the output folder, $4 the measurement file, $5 the
+  // database, $6 the unfinished copy.
+  const std::string script =
+      "export LC_ALL=C; mount -t tmpfs -o size=256k kvqa \"$1\" || exit 1; cp \"$5\" \"$1/old.sqlite\"; "
+      "dd if=/dev/zero of=\"$1/fill\" bs=4k 2>/dev/null; "
+      "\"$2\" --db \"$1/new.sqlite\" record --printer P1 --kind acceptance \"$4\" >\"$3/new.out\" 2>&1; echo $? >\"$3/new.status\"; "
+      "\"$2\" --db \"$1/old.sqlite\" record --printer P1 --kind acceptance \"$4\" >\"$3/old.out\" 2>&1; echo $? >\"$3/old.status\"; "
+      "cmp -s \"$5\" \"$1/old.sqlite\" && echo same >\"$3/old.cmp\"; "
+      "rm \"$1/fill\"; cp \"$6\"/* \"$1/\"; mount -o remount,ro \"$1\"; "
+      "\"$2\" --db \"$1/qa.sqlite\" list >\"$3/ro.out\" 2>&1; echo $? >\"$3/ro.status\"; "
+      "ls -A \"$1\" | tr '\\n' ' ' >\"$3/names\"";
+  const int shell = platform::RunProgram({"/usr/bin/unshare", "-m", "--propagation", "private", "sh", "-c", script, "sh",
+                                          mount, LUMETRA_QA, out, measured, db_, unfinished},
+                                         dir_ / "shell.log");
+  ASSERT_EQ(shell, 0) << kvtest::ReadFile(dir_ / "shell.log");
+  const auto read = [&out](const std::string& name) { return kvtest::ReadFile(out + "/" + name); };
+  EXPECT_EQ(read("new.status"), "2\n");
+  EXPECT_NE(read("new.out").find("new.sqlite"), std::string::npos) << read("new.out");
+  EXPECT_NE(read("new.out").find("disk is full"), std::string::npos) << read("new.out");
+  EXPECT_EQ(read("old.status"), "2\n");
+  EXPECT_NE(read("old.out").find("disk is full"), std::string::npos) << read("old.out");
+  EXPECT_EQ(read("old.cmp"), "same\n");
+  EXPECT_EQ(read("ro.status"), "2\n");
+  EXPECT_NE(read("ro.out").find("qa.sqlite holds a change another program did not finish"), std::string::npos)
+      << read("ro.out");
+  EXPECT_EQ(read("names"), "old.sqlite qa.sqlite qa.sqlite-journal ") << "a failed new database was left behind";
 }
 
 TEST_F(QaProgram, TheReportReadsBackWithPrinterDatesAndVerdicts) {
