@@ -48,9 +48,10 @@ bool CSampleBox::LoadPatternResource(int number) {
 
 bool CSampleBox::LoadPatternFile(const std::string& path) {
   const QString name = QString::fromStdString(path);
-  // Only a regular file: opening a pipe would wait for a writer, a device be read without end.
-  if (path.empty() || !QFileInfo(name).isFile()) return false;
+  if (path.empty() || !QFileInfo::exists(name)) return false;
   Pattern.Release();
+  // Only a regular file is opened: a pipe would wait for a writer, a device be read without end.
+  if (!QFileInfo(name).isFile()) return false;
 
   QFile file(name);
   if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPatternFileBytes) return false;
