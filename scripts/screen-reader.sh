@@ -159,8 +159,8 @@ said_since() {
   ' "$debug"
 }
 
-# A window manager, as on a desktop: it gives the focus back to the window a dialog came from when
-# the dialog closes (without one, keys typed after that reach no window).
+# A window manager, as on a desktop (it places the windows and gives the focus back to the window a
+# dialog came from when the dialog closes; the programs do that themselves when there is none).
 openbox --sm-disable >"$work/openbox.out" 2>&1 &
 wm_pid=$!
 for _ in $(seq 100); do xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id" && break; sleep 0.1; done

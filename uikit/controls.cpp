@@ -21,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 #include "uikit/control_factory.h"
@@ -396,8 +397,14 @@ class SpinFieldAccessible : public LineEditAccessible, public QAccessibleValueIn
     if (!field()->isEnabled() || field()->isReadOnly()) return;
     field()->setText(FormatReal(value.toDouble()));
   }
-  QVariant maximumValue() const override { return std::isnan(field()->Maximum) ? QVariant() : QVariant(field()->Maximum); }
-  QVariant minimumValue() const override { return std::isnan(field()->Minimum) ? QVariant() : QVariant(field()->Minimum); }
+  // A field without bounds has the whole range of numbers: an empty range would say 0 to 0 to a
+  // screen reader (the AT-SPI bridge reads a missing bound as 0), with the value outside it.
+  QVariant maximumValue() const override {
+    return std::isnan(field()->Maximum) ? std::numeric_limits<double>::max() : field()->Maximum;
+  }
+  QVariant minimumValue() const override {
+    return std::isnan(field()->Minimum) ? std::numeric_limits<double>::lowest() : field()->Minimum;
+  }
   QVariant minimumStepSize() const override { return QVariant(); }
 };
 

@@ -23,6 +23,7 @@
 #include "uikit/keys.h"
 #include "uikit/modal.h"
 #include "uikit/prompts.h"
+#include "uikit/screen_fit.h"
 #include "uikit/text.h"
 #include "uikit/units.h"
 
@@ -363,6 +364,7 @@ void Dialog::FinishControls() {
 }
 
 void Dialog::BuildControls() {
+  UnfitFromScreen(*this);  // controls are built into the window itself
   DestroyControls();
   edited_ = false;
   setFont(DialogFont(template_.pointSize));
@@ -406,6 +408,11 @@ void Dialog::OnOK() {
 }
 
 void Dialog::OnCancel() { EndDialog(kIdCancel); }
+
+void Dialog::showEvent(QShowEvent* e) {
+  QDialog::showEvent(e);
+  if (fitOnScreen_ && created_) FitOnScreen(*this, DuSize(template_.w, template_.h));
+}
 
 int Dialog::DoModal() {
   BuildControls();

@@ -247,6 +247,10 @@ class Dialog : public QDialog {
 
  protected:
   bool event(QEvent* e) override;
+  // A window larger than its screen's free area scrolls what it holds (screen_fit.h).
+  void showEvent(QShowEvent* e) override;
+  // A window that fits itself on the screen in its own way turns that off (in its constructor).
+  void SetFitOnScreen(bool fit) { fitOnScreen_ = fit; }
   // The arrow keys on a radio button: the next or previous button of its group. Up and Down in
   // a field followed by up-down arrows: the arrows' up-down delta notification. The fields' focus
   // changes.
@@ -277,6 +281,7 @@ class Dialog : public QDialog {
   DialogTemplate template_;
   const Module* module_ = nullptr;              // where the template's resources come from
   bool created_ = false;
+  bool fitOnScreen_ = true;
   std::vector<QWidget*> controls_;              // template order
   std::map<int, QWidget*> byId_;                // first control of each id
   std::vector<QButtonGroup*> radioGroups_;

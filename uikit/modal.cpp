@@ -23,9 +23,18 @@ bool MenuFromKeyboard::Now() { return menuFromKeyboard; }
 void SetModalHook(ModalHook* h) { hook = h; }
 ModalHook* CurrentModalHook() { return hook; }
 
+int ExecReturningFocus(QDialog& dialog) {
+  QPointer<QWidget> from = QApplication::activeWindow();
+  if ((!from || from == &dialog) && dialog.parentWidget()) from = dialog.parentWidget()->window();
+  if (from == &dialog) from = nullptr;
+  const int result = dialog.exec();
+  if (from && from->isVisible() && QApplication::activeWindow() != from) from->activateWindow();
+  return result;
+}
+
 int RunModal(QDialog& dialog) {
   ModalHook* h = hook;
-  if (!h) return dialog.exec();
+  if (!h) return ExecReturningFocus(dialog);
   QPointer<QDialog> guard(&dialog);
   QTimer::singleShot(0, &dialog, [h, guard] {
     if (!guard) return;
@@ -33,7 +42,7 @@ int RunModal(QDialog& dialog) {
     // Whatever the hook left open is ended, so that a test never hangs.
     if (guard && guard->isVisible()) guard->done(kIdCancel);
   });
-  return dialog.exec();
+  return ExecReturningFocus(dialog);
 }
 
 int RunMenu(const PopupMenu& menu, const QPoint& globalPos) {

@@ -48,6 +48,12 @@ class ModalHook {
 
 // Runs a dialog modally through the seam; returns its result code.
 int RunModal(QDialog& dialog);
+// Runs the modal loop of a window (ours, a message box, a chooser) and, once it has closed, gives
+// the activation back to the window that was active when it opened (else to its parent's window),
+// with that window's focus widget. A window manager does this by itself; without one nothing
+// would, the input focus would stay on no window, and a keyboard or screen reader user would be
+// left with no window to work in. RunModal and the Qt prompts run their windows through it.
+int ExecReturningFocus(QDialog& dialog);
 // Shows a context menu through the seam; returns the chosen command id or 0. A menu asked for
 // from the keyboard (while a MenuFromKeyboard lives) opens with its first usable item current, as
 // the Down key would make it, so that a screen reader says it at once.

@@ -16,6 +16,7 @@
 #include <memory>
 
 #include "uikit/controls.h"
+#include "uikit/modal.h"
 #include "uikit/units.h"
 
 namespace uikit {
@@ -101,7 +102,7 @@ std::unique_ptr<QMessageBox> MakeMessageBox(const std::string& title, const std:
 namespace {
 
 Answer RunMessageBox(QMessageBox& box, Buttons buttons) {
-  const int r = box.exec();
+  const int r = ExecReturningFocus(box);
   if (buttons == Buttons::YesNo) return r == QMessageBox::Yes ? Answer::Yes : Answer::No;
   if (buttons == Buttons::SaveDiscardCancel) {
     if (r == QMessageBox::Save) return Answer::Save;
@@ -146,7 +147,7 @@ bool QtPrompts::ChooseFile(const FileRequest& request, std::string& path) {
     if (initial.contains(QChar('/'))) dialog.setDirectory(info.absolutePath());
     dialog.selectFile(info.fileName());
   }
-  if (dialog.exec() != QDialog::Accepted) return false;
+  if (ExecReturningFocus(dialog) != QDialog::Accepted) return false;
   const QStringList files = dialog.selectedFiles();
   if (files.isEmpty()) return false;
   path = QDir::toNativeSeparators(QFileInfo(files.first()).absoluteFilePath()).toStdString();
@@ -156,7 +157,9 @@ bool QtPrompts::ChooseFile(const FileRequest& request, std::string& path) {
 bool QtPrompts::ChooseColor(uint32_t& color) {
   int r, g, b;
   RgbFromColorRef(color, r, g, b);
-  QColor chosen = QColorDialog::getColor(QColor(r, g, b), QApplication::activeWindow());
+  QColorDialog dialog(QColor(r, g, b), QApplication::activeWindow());
+  if (ExecReturningFocus(dialog) != QDialog::Accepted) return false;
+  const QColor chosen = dialog.selectedColor();
   if (!chosen.isValid()) return false;
   color = ColorRefFromRgb(chosen.red(), chosen.green(), chosen.blue());
   return true;

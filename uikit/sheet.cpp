@@ -13,6 +13,7 @@
 
 #include "uikit/keys.h"
 #include "uikit/modal.h"
+#include "uikit/screen_fit.h"
 #include "uikit/units.h"
 
 namespace uikit {
@@ -217,7 +218,7 @@ void PropertySheet::Relayout() {
       b->setGeometry(x, y, button.width(), button.height());
       x -= button.width() + gap;
     }
-    setFixedSize(width, y + button.height() + margin);
+    natural_ = QSize(width, y + button.height() + margin);
   } else {
     stack_->setGeometry(0, 0, page.width(), page.height());
     width = page.width();
@@ -230,8 +231,9 @@ void PropertySheet::Relayout() {
     finish_->setGeometry(x, y, button.width(), button.height());
     x -= button.width();
     back_->setGeometry(x, y, button.width(), button.height());
-    setFixedSize(width, y + button.height() + margin);
+    natural_ = QSize(width, y + button.height() + margin);
   }
+  FitOnScreen(*this, natural_);
 }
 
 bool PropertySheet::Activate(int index) {
@@ -261,6 +263,7 @@ bool PropertySheet::Activate(int index) {
 
 void PropertySheet::showEvent(QShowEvent* e) {
   QDialog::showEvent(e);
+  if (natural_.isValid()) FitOnScreen(*this, natural_);  // now with the window manager's frame
   if (wizard_) KeepFocusInSight();
 }
 

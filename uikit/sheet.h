@@ -24,6 +24,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QSize>
 #include <QString>
 
 #include <vector>
@@ -158,6 +159,7 @@ class PropertySheet : public QDialog {
   void Forget(PropertyPage* page);    // a page being destroyed
 
   QString caption_;
+  QSize natural_;  // the sheet's size without scrolling
   std::vector<PropertyPage*> pages_;
   int start_ = 0;
   int active_ = -1;

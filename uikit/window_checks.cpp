@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <map>
 #include <set>
+#include <tuple>
 
 #include "uikit/controls.h"
 #include "uikit/dialog.h"
@@ -161,6 +162,9 @@ std::vector<std::string> AccessibilityProblems(QWidget& window) {
   std::vector<std::string> problems;
   QList<QWidget*> widgets = window.findChildren<QWidget*>();
   widgets.prepend(&window);
+  // Controls a keyboard user reaches, by what a screen reader says of them: role, name and
+  // description. Two that are read alike cannot be told apart without seeing them.
+  std::map<std::tuple<int, QString, QString>, QWidget*> readAs;
   for (QWidget* w : widgets) {
     if (!Shown(*w, window)) continue;
     QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(w);
@@ -184,6 +188,17 @@ std::vector<std::string> AccessibilityProblems(QWidget& window) {
     }
     if ((w->focusPolicy() & Qt::TabFocus) && name.trimmed().isEmpty())
       problems.push_back(Who(*w) + ": takes the focus but has no name");
+    if ((w->focusPolicy() & Qt::TabFocus) && !name.trimmed().isEmpty()) {
+      // A radio button is read with its group's name.
+      QAccessibleInterface* container = iface->parent();
+      const QString within = container ? container->text(QAccessible::Name).trimmed() : QString();
+      const auto key = std::make_tuple(static_cast<int>(iface->role()), within + QChar('\n') + name.trimmed(),
+                                       iface->text(QAccessible::Description).trimmed());
+      const auto [at, added] = readAs.emplace(key, w);
+      if (!added)
+        problems.push_back(Who(*w) + ": read the same as " + Who(*at->second) + " (\"" +
+                           name.trimmed().toStdString() + "\"), nothing tells them apart");
+    }
     if (auto* b = qobject_cast<QAbstractButton*>(w); b && !b->text().isEmpty()) {
       const QString shown = ShownButtonText(*b);
       if (name != shown)
@@ -291,7 +306,11 @@ std::vector<std::string> ReadingOrderProblems(QWidget& window, const std::vector
     for (QWidget* c : dialog->Controls())
       if (qobject_cast<QGroupBox*>(c) && !qobject_cast<RadioGroupBox*>(c) && c->isVisibleTo(dialog))
         blocks.push_back(c->geometry());
-    auto place = [&](QWidget* w) { return QRect(w->mapTo(dialog, QPoint(0, 0)), w->size()); };
+    // Places as the group boxes' are, in the dialog's content: a window that scrolls on a small
+    // screen holds its controls in a scroll area's "content" (screen_fit.h), whatever is scrolled.
+    const QWidget* origin = dialog->findChild<QWidget*>(QStringLiteral("content"));
+    if (!origin) origin = dialog;
+    auto place = [&](QWidget* w) { return QRect(w->mapTo(origin, QPoint(0, 0)), w->size()); };
     // The outermost group box a control lies in (its centre), else the control itself.
     auto block = [&](const QRect& r) {
       QRect found;

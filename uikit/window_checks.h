@@ -14,8 +14,8 @@ namespace uikit {
 // reader counts its position among them), every control that takes the focus has a name, and
 // every button, check box
 // and radio button with a text is read with the text it shows now (after any relabelling; the
-// lines of a multi-line button joined). One line per
-// problem: "<object name>: <what>".
+// lines of a multi-line button joined), and no two controls that take the focus are read alike
+// (the same role, name and description). One line per problem: "<object name>: <what>".
 std::vector<std::string> AccessibilityProblems(QWidget& window);
 
 // Walks the window with the Tab key from its first focusable control until the focus comes back,

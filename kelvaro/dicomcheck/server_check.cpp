@@ -272,7 +272,7 @@ std::string ServerCheckMessage(const sServerCheckRequest& request, const sServer
              " instead of success (0x0000).";
     }
     case eServerCheckOutcome::Rejected:
-      return "The DICOM MORVIDA server refused the connection.\n\nThe association with " + where +
+      return "The DICOM MORVIDA server rejected the association.\n\nThe association with " + where +
              " was rejected: " + result.Reason + ".";
     case eServerCheckOutcome::Closed:
       return "The DICOM MORVIDA server closed the connection at " + step + ".\n\nThe connection to " + where +

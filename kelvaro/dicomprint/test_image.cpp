@@ -106,7 +106,10 @@ sTestImage MakeTestImage(const std::string& printer, const std::string& time) {
   canvas.Fill(kN - 2, 0, 2, kN, 255);
 
   canvas.Text(kLeft, 40, "KELVARO DICOM TEST PRINT", 4, 255);
-  canvas.Text(kLeft, 100, printer, 3, 255);
+  // The printer line is drawn smaller when a long description would not fit at the size of the
+  // time line below it.
+  const int printerScale = Canvas::TextWidth(printer, 3) <= kN - 2 * kLeft ? 3 : 2;
+  canvas.Text(kLeft, 100, printer, printerScale, 255);
   canvas.Text(kLeft, 136, time, 3, 255);
 
   // The gray steps on a mid-gray band, so that the 0 % and 100 % patches show their edges,

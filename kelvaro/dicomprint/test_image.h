@@ -43,8 +43,8 @@ struct sTestImage {
 
 // The picture with two lines of text burnt in: the printer (Windows-1252; letters are drawn in
 // capitals, accented ones as their base letter, characters the built-in font lacks as a box)
-// and the time. Texts wider than the
-// picture are cut at its edge.
+// and the time. A printer line too wide for the picture is drawn smaller (up to 78 characters
+// fit); a text wider still is cut at the picture's edge.
 sTestImage MakeTestImage(const std::string& printer, const std::string& time);
 
 // A gray picture: 8 or 16 bits a pixel as it was stored, every pixel kept in 16 bits.

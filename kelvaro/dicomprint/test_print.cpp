@@ -115,6 +115,15 @@ std::vector<std::string> TagsOf(DcmItem& item) {
   return tags;
 }
 
+// Whether the print negotiates the Presentation LUT SOP Class, and with it creates a Presentation
+// LUT the film box refers to: when one is asked for, and also for an illumination or a reflected
+// ambient light alone. A server that matches every image box against the film box's Presentation
+// LUT refuses the image of a film box that names none, so the lights come with an IDENTITY LUT,
+// which leaves the pixel values as they are.
+bool UsesPresentationLut(const sTestPrintRequest& request) {
+  return request.PresentationLut || request.Illumination >= 0 || request.ReflectedAmbientLight >= 0;
+}
+
 // The session: the steps in order on one association, each recorded as it ends.
 class Session {
  public:
@@ -131,7 +140,7 @@ class Session {
     if (!Begin(eTestPrintStep::Association)) return;
     const bool printed =
         Associate() && Begin(eTestPrintStep::PrinterGet) && GetPrinter() && Begin(eTestPrintStep::SessionCreate) &&
-        CreateSession() && (!request_.PresentationLut || (Begin(eTestPrintStep::LutCreate) && CreateLut())) &&
+        CreateSession() && (!NeedsLutClass() || (Begin(eTestPrintStep::LutCreate) && CreateLut())) &&
         Begin(eTestPrintStep::FilmBoxCreate) && CreateFilmBox() && Begin(eTestPrintStep::ImageBoxSet) &&
         SetImageBox() && Begin(eTestPrintStep::Print) && PrintFilmBox();
     if (printed) Decide(eTestPrintOutcome::Printed, eTestPrintStep::Print, std::string());
@@ -246,9 +255,7 @@ class Session {
     return false;
   }
 
-  bool NeedsLutClass() const {
-    return request_.PresentationLut || request_.Illumination >= 0 || request_.ReflectedAmbientLight >= 0;
-  }
+  bool NeedsLutClass() const { return UsesPresentationLut(request_); }
 
   bool Associate() {
     const std::string where = platform::Windows1252ToUtf8(request_.CallingAETitle) + " to " +
@@ -560,7 +567,9 @@ std::vector<eTestPrintStep> PlannedSteps(const sTestPrintRequest& request) {
   std::vector<eTestPrintStep> steps;
   for (int i = 0; i <= static_cast<int>(eTestPrintStep::Release); ++i) {
     const auto step = static_cast<eTestPrintStep>(i);
-    if ((step == eTestPrintStep::LutCreate || step == eTestPrintStep::LutDelete) && !request.PresentationLut) continue;
+    if ((step == eTestPrintStep::LutCreate || step == eTestPrintStep::LutDelete) && !UsesPresentationLut(request)) {
+      continue;
+    }
     steps.push_back(step);
   }
   return steps;

@@ -54,7 +54,7 @@ struct sTestPrintRequest {
   int FilmHeightPt = 0;
   // Consistent presentation: a Presentation LUT of shape kIdentityLut, and the film box's
   // Illumination (2010,015E) and Reflected Ambient Light (2010,0160) in cd/m2 (-1: not sent).
-  // Any of them negotiates the Presentation LUT SOP Class.
+  // Any of them negotiates the Presentation LUT SOP Class and creates the Presentation LUT.
   bool PresentationLut = false;
   int Illumination = -1;
   int ReflectedAmbientLight = -1;

@@ -162,9 +162,14 @@ std::string TestPageMessage(const sTestPageResult& result) {
     case eTestPageOutcome::ClientFailed:
       break;
   }
+  // A client that could not be started wrote nothing to the log: the message says why instead.
+  const std::string notStarted =
+      result.ExitCode == platform::kCannotStart
+          ? "\nThe LPR client 'rlpr' could not be started: it is not installed, or 'testprint.log' cannot be written."
+          : std::string();
   return "Printing failed.\n\n Sending the test page to '" + address + ":" +
          platform::Windows1252ToUtf8(result.Queue) + "' using 'LPR' returned [" +
-         std::to_string(result.ExitCode) + "].\nCheck log file 'testprint.log'.\nTest page file: '" +
+         std::to_string(result.ExitCode) + "]." + notStarted + "\nCheck log file 'testprint.log'.\nTest page file: '" +
          result.PagePath + "'";
 }
 

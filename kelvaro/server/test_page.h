@@ -44,7 +44,10 @@ struct sTestPageResult {
 //   NotReachable: "Printing failed.\n\nPrinter '<address>' not reachable."
 //   Printed: "Printing succeed.\n\nCheck output at the printer.\nTest page file: '<page>'"
 //   ClientFailed: "Printing failed.\n\n Sending the test page to '<address>:<queue>' using
-//     'LPR' returned [<code>].\nCheck log file 'testprint.log'.\nTest page file: '<page>'"
+//     'LPR' returned [<code>].\nCheck log file 'testprint.log'.\nTest page file: '<page>'"; for
+//     the code of a client that could not be started (127) a line saying so comes before the log's
+//     ("\nThe LPR client 'rlpr' could not be started: it is not installed, or 'testprint.log'
+//     cannot be written.")
 //   ClientTimedOut: "Printing failed.\n\nSending the test page to '<address>:<queue>' using
 //     'LPR' did not end within <n> seconds; the LPR client was stopped.\nCheck log file
 //     'testprint.log'.\nTest page file: '<page>'"

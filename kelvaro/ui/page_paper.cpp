@@ -65,6 +65,18 @@ bool CPage2PaperLayout::OnInitDialog() {
   headers->SetFullRowSelect(true);
   headers->InsertColumn(0, QStringLiteral("Name"), 140);
   headers->InsertColumn(1, QStringLiteral("File"), 280);
+  // Both lists have Add, Edit and Delete: a screen reader tells them apart by what they act on.
+  const struct {
+    int id;
+    const char* what;
+  } buttons[] = {{IDC_PAPER_ADD, "Add a paper size"},
+                 {IDC_PAPER_EDIT, "Edit the selected paper size"},
+                 {IDC_PAPER_DELETE, "Delete the selected paper sizes"},
+                 {IDC_HEADER_ADD, "Add a header bitmap"},
+                 {IDC_HEADER_EDIT, "Edit the selected header bitmap"},
+                 {IDC_HEADER_DELETE, "Delete the selected header bitmaps"}};
+  for (const auto& b : buttons)
+    if (QWidget* button = Control(b.id)) button->setAccessibleDescription(QString::fromLatin1(b.what));
   Refill();
   return true;
 }

@@ -20,6 +20,7 @@
 #include "lumetra/res/templates.h"
 #include "uikit/controls.h"
 #include "uikit/prompts.h"
+#include "uikit/screen_fit.h"
 #include "uikit/units.h"
 
 using namespace lumetra;
@@ -62,6 +63,7 @@ CAboutDlg::CAboutDlg(QWidget* parent) : Dialog(lumetra::Template(IDD_ABOUTBOX), 
 
 CLumetraDlg::CLumetraDlg(QWidget* parent) : Dialog(lumetra::Template(IDD_LUMETRA_DIALOG), parent) {
   setWindowIcon(Resources().Icon(IDR_MAINFRAME));
+  SetFitOnScreen(false);  // its controls always lie in a scroll area of its own (ScrollWhenTooLarge)
   OnClicked(IDC_GRAYSCALE, &CLumetraDlg::UpdateColorModel);
   OnClicked(IDC_COLOR, &CLumetraDlg::UpdateColorModel);
   OnClicked(IDC_SEPARATE, &CLumetraDlg::UpdateColorModel);
@@ -420,23 +422,10 @@ void CLumetraDlg::ScrollWhenTooLarge() {
 
 void CLumetraDlg::FitToScreen() {
   if (!Scroll) return;
-  const QSize natural = Scroll->widget()->size();
-  const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-  if (!screen) return;
-  const QRect available = screen->availableGeometry();
-  // The window manager's frame: as the window has it once shown, else room for a title bar.
-  QMargins frame = windowHandle() && isVisible() ? windowHandle()->frameMargins() : QMargins();
-  if (frame.isNull()) frame = QMargins(8, 40, 8, 8);
-  const QSize room(available.width() - frame.left() - frame.right(), available.height() - frame.top() - frame.bottom());
-  resize(natural.boundedTo(room));
-  if (!isVisible()) return;
-  // Wholly on the screen, its frame and close box included.
-  QRect outer = frameGeometry();
-  if (outer.right() > available.right()) outer.moveRight(available.right());
-  if (outer.bottom() > available.bottom()) outer.moveBottom(available.bottom());
-  if (outer.left() < available.left()) outer.moveLeft(available.left());
-  if (outer.top() < available.top()) outer.moveTop(available.top());
-  if (outer.topLeft() != frameGeometry().topLeft()) move(outer.topLeft());
+  const QSize room = uikit::RoomOnScreen(*this);
+  if (!room.isValid()) return;
+  resize(Scroll->widget()->size().boundedTo(room));
+  uikit::KeepOnScreen(*this);
 }
 
 void CLumetraDlg::resizeEvent(QResizeEvent* event) {

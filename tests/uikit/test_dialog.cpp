@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QScreen>
 #include <QButtonGroup>
 #include <QCheckBox>
 #include <QKeyEvent>
@@ -18,7 +19,9 @@
 #include "uikit/dialog.h"
 #include "uikit/modal.h"
 #include "uikit/prompts.h"
+#include "uikit/screen_fit.h"
 #include "uikit/testing.h"
+#include "uikit/units.h"
 
 using namespace uikit;
 
@@ -846,6 +849,71 @@ TEST_F(RoutingTest, EnterInAListActsOnItsRow) {
   QTest::keyClick(list, Qt::Key_Return);
   EXPECT_TRUE(d.log.empty());
   EXPECT_FALSE(d.isVisible());
+}
+
+}  // namespace
+
+// ---------------------------------------------------------------- A window taller than its screen
+
+namespace {
+
+// A dialog taller than the screen scrolls what it holds within the screen's free area, Tab brings
+// each control into view (the buttons at its foot too), and it does so again when it is opened
+// once more (its controls built anew); one that fits keeps its size and scrolls nothing.
+TEST(ScreenFitTest, ADialogTallerThanTheScreenScrollsAndTabBringsEveryControlIntoView) {
+  uikit_test::App();
+  ScriptedPrompts prompts;
+  ScriptedModals modals;
+  const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+  const int tall = available.height();  // dialog units: over 1.5 times the screen in pixels
+  DialogTemplate t(989, "Tall", 160, tall);
+  t.controls = {Static(kNoId, "&Name:", 5, 5, 40, 8), Edit(1001, 50, 5, 60, 12),
+                CheckBox(1002, "Gray", 5, tall / 2, 50, 10),
+                DefPushButton(kIdOk, "OK", 50, tall - 20, 50, 14), PushButton(kIdCancel, "Cancel", 105, tall - 20, 50, 14)};
+  struct OpensInGray : Dialog {
+    using Dialog::Dialog;
+    bool OnInitDialog() override {
+      Dialog::OnInitDialog();
+      Control(1002)->setFocus();
+      return false;
+    }
+  } d(t);
+  const QSize natural = DuSize(t.w, t.h);
+  ASSERT_GT(natural.height(), available.height());
+  for (int run = 0; run < 2; ++run) {
+    SCOPED_TRACE(run);
+    modals.actions.push_back([&](QDialog& dlg) {
+      EXPECT_TRUE(ScrollsOnScreen(dlg));
+      // The control the dialog opened in keeps the focus when it moves into the scroll area.
+      EXPECT_EQ(dlg.focusWidget(), FindControl(dlg, 1002));
+      EXPECT_LE(dlg.frameGeometry().height(), available.height());
+      EXPECT_TRUE(available.contains(dlg.frameGeometry()));
+      dlg.activateWindow();
+      ASSERT_TRUE(QTest::qWaitForWindowActive(&dlg));
+      for (int id : {1001, 1002, static_cast<int>(kIdOk), static_cast<int>(kIdCancel)}) {
+        QWidget* c = FindControl(dlg, id);
+        ASSERT_NE(c, nullptr) << id;
+        c->setFocus(Qt::TabFocusReason);
+        QApplication::processEvents();
+        EXPECT_TRUE(c->isVisible()) << id;
+        const QRect seen(c->mapTo(&dlg, QPoint(0, 0)), c->size());
+        EXPECT_TRUE(dlg.rect().contains(seen)) << id << " lies out of view";
+      }
+      TypeText(dlg, 1001, QStringLiteral("x"));
+      Press(dlg, kIdOk);
+    });
+    EXPECT_EQ(d.DoModal(), kIdOk);
+  }
+
+  DialogTemplate s(988, "Small", 100, 40);
+  s.controls = {DefPushButton(kIdOk, "OK", 25, 20, 50, 14)};
+  Dialog small(s);
+  modals.actions.push_back([&](QDialog& dlg) {
+    EXPECT_FALSE(ScrollsOnScreen(dlg));
+    EXPECT_EQ(dlg.size(), DuSize(s.w, s.h));
+    Press(dlg, kIdOk);
+  });
+  EXPECT_EQ(small.DoModal(), kIdOk);
 }
 
 }  // namespace

@@ -330,6 +330,28 @@ TEST(WindowChecks, FindAButtonReadOtherwiseThanShownAFieldWithoutNameAndFocusNot
   EXPECT_EQ(walk[0], "1003: the focus is not visible");
 }
 
+// Two controls read alike (role, name, description) are found: a screen reader user hears
+// "Set color, button" twice and cannot tell which colour each sets. A description tells them
+// apart, and so does a radio group's name; a check box read as a button's text is no twin.
+TEST(WindowChecks, FindControlsThatAScreenReaderReadsAlike) {
+  uikit_test::App();
+  ScriptedPrompts prompts;
+  DialogTemplate t(991, "Colors", 200, 80);
+  t.controls = {Static(kNoId, "Grid:", 5, 5, 40, 8),         PushButton(1001, "Set color", 50, 5, 50, 14),
+                Static(kNoId, "Background:", 5, 22, 40, 8),  PushButton(1002, "Set color", 50, 22, 50, 14),
+                CheckBox(1003, "Set color", 110, 5, 60, 10),
+                GroupBox(kNoId, "Border", 5, 40, 90, 24),    Radio(1004, "White", 10, 50, 40, 10, kGroup),
+                Radio(1005, "Black", 50, 50, 40, 10),
+                GroupBox(kNoId, "Empty image", 100, 40, 90, 24), Radio(1006, "White", 105, 50, 40, 10, kGroup),
+                Radio(1007, "Black", 145, 50, 40, 10)};
+  Dialog d(t);
+  d.Create();
+  EXPECT_EQ(AccessibilityProblems(d),
+            (std::vector<std::string>{"1002: read the same as 1001 (\"Set color\"), nothing tells them apart"}));
+  d.Control(1002)->setAccessibleDescription(QStringLiteral("Background color"));
+  EXPECT_TRUE(AccessibilityProblems(d).empty());
+}
+
 // A radio button out of its group's container is found: a screen reader would count the other
 // controls there in its position.
 TEST(WindowChecks, FindARadioButtonAmongOtherControls) {

@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QColorDialog>
 #include <QDir>
 #include <QFile>
@@ -16,6 +17,8 @@
 #include <functional>
 
 #include "test_app.h"
+#include "uikit/dialog.h"
+#include "uikit/modal.h"
 #include "uikit/prompts.h"
 #include "uikit/qtprompts.h"
 #include "uikit/testing.h"
@@ -206,6 +209,53 @@ TEST_F(QtPromptsFixture, EnterPressesTheDefaultButton) {
                               : prompts.MessageBox("Restore?", Icon::Exclamation, Buttons::YesNo);
     EXPECT_EQ(answer, def == DefaultButton::No ? Answer::No : Answer::Yes);
     EXPECT_EQ(focused.remove(QChar('&')), def == DefaultButton::No ? QStringLiteral("No") : QStringLiteral("Yes"));
+  }
+}
+
+// Whatever window a keyboard user opens from a window, the focus comes back to where it was
+// when it closes, also where no window manager gives the activation back (as on this platform,
+// where nothing activates a window unless asked).
+TEST_F(QtPromptsFixture, TheFocusComesBackToTheWindowAPromptOrDialogWasOpenedFrom) {
+  DialogTemplate t(994, "Owner", 120, 60);
+  t.controls = {CheckBox(1001, "Gray", 5, 5, 50, 10), CheckBox(1002, "Color", 5, 20, 50, 10),
+                PushButton(kIdCancel, "Cancel", 65, 40, 50, 14)};
+  Dialog owner(t);
+  owner.Create();
+  owner.activateWindow();
+  ASSERT_TRUE(QTest::qWaitForWindowActive(&owner));
+  QWidget* color = owner.findChild<QCheckBox*>(QStringLiteral("1002"));
+  ASSERT_NE(color, nullptr);
+  color->setFocus(Qt::TabFocusReason);
+  ASSERT_EQ(QApplication::focusWidget(), color);
+
+  QTemporaryDir dir;
+  ASSERT_TRUE(dir.isValid());
+  const std::vector<std::pair<const char*, std::function<void()>>> opens = {
+      {"message box", [&] { prompts.MessageBox("Saved.", Icon::Information, Buttons::Ok); }},
+      {"question", [&] { prompts.MessageBoxDefaultNo("Restore?", Icon::Exclamation); }},
+      {"file chooser",
+       [&] {
+         FileRequest request;
+         request.open = true;
+         request.initialName = dir.path().toStdString() + "/none.cfg";
+         std::string path;
+         prompts.ChooseFile(request, path);
+       }},
+      {"dialog",
+       [&] {
+         DialogTemplate c(993, "Child", 80, 40);
+         c.controls = {DefPushButton(kIdOk, "OK", 5, 20, 30, 14)};
+         Dialog child(c, &owner);
+         child.DoModal();
+       }},
+  };
+  for (const auto& [what, open] : opens) {
+    SCOPED_TRACE(what);
+    WhenModalOpens([](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); });
+    open();
+    QApplication::processEvents();
+    EXPECT_EQ(QApplication::activeWindow(), &owner);
+    EXPECT_EQ(QApplication::focusWidget(), color);
   }
 }
 

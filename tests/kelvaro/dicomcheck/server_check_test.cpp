@@ -139,7 +139,7 @@ TEST_F(ServerCheck, WrongAETitleIsRejectedWithTheReason) {
   EXPECT_EQ(result.Reason, "called AE title not recognized (permanent)");
   EXPECT_EQ(service.echoes, 0);
   EXPECT_EQ(kelvaro::ServerCheckMessage(request, result),
-            "The DICOM MORVIDA server refused the connection.\n\nThe association with 'WRONGTITLE' on 127.0.0.1, "
+            "The DICOM MORVIDA server rejected the association.\n\nThe association with 'WRONGTITLE' on 127.0.0.1, "
             "port " + std::to_string(port) + " was rejected: called AE title not recognized (permanent).");
 }
 

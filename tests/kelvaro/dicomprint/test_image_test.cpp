@@ -1,6 +1,7 @@
 // The picture of the test print: its gray steps, ramp and line pairs, and the burnt-in text.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
@@ -107,6 +108,20 @@ TEST(TestImage, TextIsBurntInOnItsOwnLinesAndTheSameInputsGiveTheSamePicture) {
   EXPECT_EQ(DifferingRows(MakeTestImage("R\xf6ntgen \xc9" "cole", "t"), MakeTestImage("RONTGEN ECOLE", "t")),
             std::make_pair(-1, -1));
   EXPECT_NE(DifferingRows(MakeTestImage("\xc6 \x80", "t"), MakeTestImage("     ", "t")), std::make_pair(-1, -1));
+
+  // A printer line too long for the picture at the size of the time line is drawn smaller, all of
+  // it within the picture's margins: the AE title and a long description (70 characters).
+  const std::string longPrinter = "FILMPRINT1-WARD5 - " + std::string(51, 'X');
+  const sTestImage longImage = MakeTestImage(longPrinter, "2024-05-01 14:03:22");
+  int lastColumn = -1;
+  for (int y = printerRows.first; y <= printerRows.second + 8; ++y) {
+    for (int x = 0; x < longImage.Columns - 2; ++x) {
+      if (longImage.At(x, y) != 0) lastColumn = std::max(lastColumn, x);
+    }
+  }
+  EXPECT_GT(lastColumn, longImage.Columns / 2) << "the line is drawn";
+  EXPECT_LE(lastColumn, longImage.Columns - 44) << "the line ends inside the right margin";
+  EXPECT_LT(DifferingRows(base, longImage).second, timeRows.first) << "it stays above the time line";
 
   // A text wider than the picture is cut at its edge: it does not run on into other lines.
   const auto longRows = DifferingRows(base, MakeTestImage(std::string(300, 'W'), "2024-05-01 14:03:22"));

@@ -455,6 +455,34 @@ TEST_F(TestPrint, APresentationLutWithItsLightsAndTwelveBitPixelsArrive) {
   EXPECT_EQ(*std::max_element(sent.begin(), sent.end()), 4095);
 }
 
+// The lights alone, without a Presentation LUT asked for: the toolkit's service matches the image
+// box against the film box's Presentation LUT and refuses an image whose film box names none, so
+// the lights come with an IDENTITY LUT, for 8 and for 12 bits a pixel.
+TEST_F(TestPrint, TheLightsAloneComeWithAnIdentityLutAndArePrinted) {
+  StartService();
+  for (const int bits : {8, 12}) {
+    SCOPED_TRACE(bits);
+    sTestPrintRequest request = TestPrintRequestFor(SiteConfiguration(service->port()), Laser());
+    request.Illumination = 1800;
+    request.ReflectedAmbientLight = bits == 8 ? -1 : 5;
+    request.Bits = bits;
+    const sTestPrintResult result = RunTestPrint(request);
+    ASSERT_EQ(result.Outcome, eTestPrintOutcome::Printed) << TestPrintSummary(request, result);
+    std::vector<eTestPrintStep> made;
+    for (const sTestPrintStep& step : result.Steps) made.push_back(step.Step);
+    EXPECT_EQ(made, PlannedSteps(request));
+    EXPECT_EQ(StepNumber(request, eTestPrintStep::LutCreate), 4);
+    EXPECT_EQ(StepNumber(request, eTestPrintStep::LutDelete), 9);
+  }
+  const std::vector<kvtest::sStoredFilmBox> boxes = service->FilmBoxes();
+  ASSERT_EQ(boxes.size(), 2u);
+  for (const kvtest::sStoredFilmBox& box : boxes) {
+    EXPECT_EQ(box.Illumination, "1800");
+    EXPECT_EQ(box.PresentationLutShape, "IDENTITY");
+  }
+  EXPECT_EQ(service->AssociationEnds(), (std::vector<std::string>{"Release", "Release"}));
+}
+
 // A service without the Presentation LUT SOP Class cannot take what consistent presentation
 // sends: refused at the association, which is released.
 TEST_F(TestPrint, WithoutThePresentationLutClassItsAttributesAreRefusedAtTheAssociation) {

@@ -21,7 +21,9 @@
 #include <string>
 #include <vector>
 
+#include "kelvaro/config/paper_sizes.h"
 #include "kelvaro/server/ping.h"
+#include "platform/run_program.h"
 #include "tests/support/files.h"
 #include "tests/support/find_program.h"
 #include "tests/support/lpd_peer.h"
@@ -490,7 +492,12 @@ TEST(SendTestPageSeam, ClientThatCannotStartGivesANonzeroCode) {
   prompts.Add(SendTestPageWith("10.0.0.5", "lp", services));
   setenv("PATH", savedPath.c_str(), 1);
   ASSERT_EQ(prompts.messages.size(), 1u);
-  EXPECT_EQ(prompts.messages[0].text, FailedText("10.0.0.5", "lp", 127));
+  // The log has no word from a client that never ran: the message tells why.
+  EXPECT_EQ(prompts.messages[0].text,
+            "Printing failed.\n\n Sending the test page to '10.0.0.5:lp' using 'LPR' returned [127].\n"
+            "The LPR client 'rlpr' could not be started: it is not installed, or 'testprint.log' cannot be "
+            "written.\nCheck log file 'testprint.log'.\nTest page file: '" + dir.path() + "/testpage.ps'");
+  EXPECT_EQ(prompts.messages[0].succeeded, false);
 }
 
 TEST(SendTestPageSeam, Windows1252TextsAreShownAsUtf8AndHandedOnAsStored) {
@@ -505,6 +512,64 @@ TEST(SendTestPageSeam, Windows1252TextsAreShownAsUtf8AndHandedOnAsStored) {
   EXPECT_EQ(recorder.argv[4], queue);
   ASSERT_EQ(prompts.messages.size(), 1u);
   EXPECT_EQ(prompts.messages[0].text, FailedText("host", "caf\xc3\xa9 \xe2\x82\xac", 1));
+}
+
+// The shipped page under Ghostscript on each sheet a configuration offers: A4, US Letter and
+// DICOM's film sizes. It renders without a word from the interpreter, every mark lies on the
+// sheet with room to spare, and its DSC comments tell the truth: the bounding box is the one
+// measured on A4 and on Letter, one page is announced and made, and the file ends with %%EOF.
+TEST(ShippedTestPage, RendersWithinEverySheetTheConfigurationOffers) {
+  const std::string gs = kvtest::FindProgram("gs");
+  if (gs.empty()) GTEST_SKIP() << "Ghostscript (gs) is not installed";
+  const std::string page = ShippedTestPage();
+  ASSERT_FALSE(page.empty()) << KV_TESTPAGE_PS;
+  kvtest::TempDir dir("kv-testpage-gs-");
+
+  std::vector<sStandardPaperSize> sheets = {*FindDicomFilmSize("A4"), {"Letter", 612, 792}};
+  sheets.insert(sheets.end(), DicomFilmSizes, DicomFilmSizes + DicomFilmSizeCount);
+  // The bbox device may print its box more than once (on the page's end and at its close).
+  const std::regex bboxLine(R"((?:%%BoundingBox: (-?\d+) (-?\d+) (-?\d+) (-?\d+)\n%%HiResBoundingBox: [-\d. ]+\n)+)");
+  const std::regex declared(R"(\n%%BoundingBox: (\d+) (\d+) (\d+) (\d+)\n)");
+  std::smatch promised;
+  ASSERT_TRUE(std::regex_search(page, promised, declared));
+  constexpr int kMargin = 18;  // what a printer's unprintable edge may take
+  for (const sStandardPaperSize& sheet : sheets) {
+    SCOPED_TRACE(std::string(sheet.Name) + " " + std::to_string(sheet.Width) + " x " + std::to_string(sheet.Height));
+    const std::string size = "-dDEVICEWIDTHPOINTS=" + std::to_string(sheet.Width);
+    const std::string height = "-dDEVICEHEIGHTPOINTS=" + std::to_string(sheet.Height);
+    const std::string log = dir.path() + "/" + sheet.Name + ".log";
+    ASSERT_EQ(platform::RunProgram({gs, "-q", "-dSAFER", "-dNOPAUSE", "-dBATCH", "-dFIXEDMEDIA", size, height,
+                                    "-sDEVICE=bbox", KV_TESTPAGE_PS},
+                                   log),
+              0)
+        << ReadFile(log);
+    const std::string measured = ReadFile(log);
+    std::smatch box;
+    // The bbox device clips to the sheet: marks past an edge end the box at that edge.
+    ASSERT_TRUE(std::regex_match(measured, box, bboxLine)) << "only the bounding box is printed:\n" << measured;
+    EXPECT_GE(std::stoi(box[1]), kMargin) << measured;
+    EXPECT_GE(std::stoi(box[2]), kMargin) << measured;
+    EXPECT_LE(std::stoi(box[3]), sheet.Width - kMargin) << measured;
+    EXPECT_LE(std::stoi(box[4]), sheet.Height - kMargin) << measured;
+    if (sheet.Width == 595 || sheet.Width == 612) {
+      EXPECT_EQ(measured.substr(0, measured.find('\n')),
+                "%%BoundingBox: " + promised.str(1) + " " + promised.str(2) + " " + promised.str(3) + " " +
+                    promised.str(4));
+    }
+    const std::string png = dir.path() + "/" + sheet.Name + ".png";
+    const std::string pngLog = png + ".log";
+    ASSERT_EQ(platform::RunProgram({gs, "-q", "-dSAFER", "-dNOPAUSE", "-dBATCH", "-dFIXEDMEDIA", size, height,
+                                    "-sDEVICE=png16m", "-r20", "-sOutputFile=" + png, KV_TESTPAGE_PS},
+                                   pngLog),
+              0)
+        << ReadFile(pngLog);
+    EXPECT_EQ(ReadFile(pngLog), "");
+    EXPECT_TRUE(std::filesystem::exists(png));
+  }
+  EXPECT_NE(page.find("\n%%Pages: 1\n"), std::string::npos);
+  EXPECT_NE(page.find("\n%%Page: 1 1\n"), std::string::npos);
+  EXPECT_EQ(page.find("\n%%Page: ", page.find("\n%%Page: 1 1\n") + 1), std::string::npos) << "one page only";
+  EXPECT_EQ(page.substr(page.size() - 6), "%%EOF\n");
 }
 
 }  // namespace

@@ -257,7 +257,16 @@ TEST_F(SheetTest, NumberFieldsWithArrowsAreSpinBoxes) {
   EXPECT_EQ(sheet->Configuration.Copies, 7) << "a value set by the tool is an edit of the field";
   // A field without arrows stays an edit.
   EXPECT_NE(QAccessible::queryAccessibleInterface(uikit::FindControl(*sheet, 1007))->role(), QAccessible::SpinBox);
-  EXPECT_EQ(QAccessible::queryAccessibleInterface(uikit::FindControl(*sheet, 1008))->role(), QAccessible::SpinBox);
+  QAccessibleInterface* distance = QAccessible::queryAccessibleInterface(uikit::FindControl(*sheet, 1008));
+  EXPECT_EQ(distance->role(), QAccessible::SpinBox);
+  // A field without bounds tells no range that its number lies outside of.
+  QAccessibleValueInterface* unbounded = distance->valueInterface();
+  ASSERT_NE(unbounded, nullptr);
+  ASSERT_TRUE(unbounded->minimumValue().isValid());
+  ASSERT_TRUE(unbounded->maximumValue().isValid());
+  EXPECT_LE(unbounded->minimumValue().toDouble(), unbounded->currentValue().toDouble());
+  EXPECT_GE(unbounded->maximumValue().toDouble(), unbounded->currentValue().toDouble());
+  EXPECT_GT(unbounded->maximumValue().toDouble(), 1e300);
 }
 
 }  // namespace

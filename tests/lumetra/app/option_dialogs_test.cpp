@@ -5,6 +5,8 @@
 #include "lumetra_fixture.h"
 #include "tests/support/images.h"
 #include "tests/support/temp_dir.h"
+#include "uikit/testing.h"
+#include "uikit/window_checks.h"
 
 namespace lumetra_test {
 namespace {
@@ -28,6 +30,25 @@ TEST_F(LumetraDlgTest, OptionsShowTheCurrentValues) {
     EXPECT_EQ(Text(d, 1016), QString());
     // The swatch paints its colour.
     EXPECT_EQ(uikit::FindControl(d, 1023)->grab().toImage().pixel(3, 3) & 0xFFFFFF, 0x404040u);
+    uikit::Press(d, 2);
+  });
+  uikit::Press(*dlg, 1010);
+  EXPECT_EQ(modals.opened, (std::vector<std::string>{"132"}));
+}
+
+// Seven buttons read "Set color": a screen reader hears which colour each sets and what it is now.
+TEST_F(LumetraDlgTest, EachSetColorButtonSaysWhichColourItSetsAndItsValue) {
+  modals.actions.push_back([&](QDialog& d) {
+    EXPECT_EQ(uikit::AccessibleDescription(uikit::FindControl(d, 1012)),
+              "Grid line color, now red 64, green 64, blue 64");
+    EXPECT_EQ(uikit::AccessibleDescription(uikit::FindControl(d, 1017)), "Background color, now red 0, green 0, blue 0");
+    EXPECT_EQ(uikit::AccessibleDescription(uikit::FindControl(d, 1022)),
+              "Blue curve color, now red 255, green 255, blue 255");
+    prompts.colors = {0x332211};
+    uikit::Press(d, 1020);
+    EXPECT_EQ(uikit::AccessibleDescription(uikit::FindControl(d, 1020)),
+              "Red curve color, now red 17, green 34, blue 51");
+    EXPECT_TRUE(uikit::AccessibilityProblems(d).empty());
     uikit::Press(d, 2);
   });
   uikit::Press(*dlg, 1010);
