@@ -98,11 +98,17 @@ void ParseEntries(const Json& list, const sEntryKind<Record>& kind, std::vector<
       } else if (!ValueText(value, text)) {
         errors.push_back(where + "." + key->Name + ": must be a string, a number or a boolean, not " +
                          JsonTypeName(value));
-      } else if (std::string(key->Name) == kind.Identity) {
-        entry.Identity = text;
-        identified = true;
       } else {
-        entry.Fields.push_back({key->Name, text});
+        // Stored as the reader will read it back, as set stores it: an entry's value without the
+        // blanks at its ends (a paper size's or header bitmap's name heads its section, and is read
+        // as it stands).
+        if (!key->InHeading) text = TrimmedAsRead(text);
+        if (std::string(key->Name) == kind.Identity) {
+          entry.Identity = text;
+          identified = true;
+        } else {
+          entry.Fields.push_back({key->Name, text});
+        }
       }
     }
     if (!identified || entry.Identity.empty()) {
@@ -230,7 +236,7 @@ sDesiredState ParseDesiredState(const Json& document, std::vector<std::string>& 
                            JsonTypeName(setting));
           continue;
         }
-        state.Settings.push_back({key, text});
+        state.Settings.push_back({key, TrimmedAsRead(text)});
       }
     } else if (name == "printers") {
       ParseEntries(value, PrinterKind(), state.Printers, errors);
