@@ -1,5 +1,7 @@
 #include "platform/file_error.h"
 
+#include "platform/file_io.h"
+
 #include <cerrno>
 
 #include "platform/path.h"
@@ -93,10 +95,16 @@ std::string NotAFileDescription(const std::string& path) {
   return FullPath(path) + " is no file (a device, a pipe or a socket).";
 }
 
+std::string TooLargeToReadDescription(const std::string& path) {
+  return FullPath(path) + " is too large to be read (larger than any file of its kind).";
+}
+
 std::string DetailedFileErrorDescription(int error, const std::string& path) {
   if (error == EISDIR) return FullPath(path) + " is a folder, not a file.";
   if (error == EROFS) return FullPath(path) + " is on a read-only file system.";
   if (error == EFBIG) return FileSizeLimitDescription(path);
+  if (error == kNotARegularFile) return NotAFileDescription(path);
+  if (error == kTooLargeToRead) return TooLargeToReadDescription(path);
   return FileErrorDescriptionFromErrno(error, path);
 }
 

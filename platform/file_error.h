@@ -34,7 +34,9 @@ std::string FileErrorDescriptionFromErrno(int error, const std::string& path);
 
 // FileErrorDescriptionFromErrno, naming the real cause where the causes above are too coarse: a
 // folder given as the file (EISDIR) "%1 is a folder, not a file.", a read-only file system (EROFS)
-// "%1 is on a read-only file system.", a file size limit (EFBIG) FileSizeLimitDescription.
+// "%1 is on a read-only file system.", a file size limit (EFBIG) FileSizeLimitDescription, a name
+// a reader refused as no regular file (kNotARegularFile, file_io.h) NotAFileDescription, a file a
+// reader refused by its size (kTooLargeToRead, file_io.h) TooLargeToReadDescription.
 std::string DetailedFileErrorDescription(int error, const std::string& path);
 
 // "%1 would grow beyond the largest file this process may write (ulimit -f).".
@@ -44,6 +46,10 @@ std::string FileSizeLimitDescription(const std::string& path);
 // neither a file nor a folder, which is not read or written as a file (a pipe would wait for a
 // writer forever).
 std::string NotAFileDescription(const std::string& path);
+
+// "%1 is too large to be read (larger than any file of its kind).": a file refused by its size
+// before it is read.
+std::string TooLargeToReadDescription(const std::string& path);
 
 // "File could not be opened: " and description cut to at most 254 characters (never in the
 // middle of a UTF-8 sequence).

@@ -47,22 +47,30 @@ bool WriteAllAt(int fd, const std::string& text, long long at) {
   });
 }
 
-bool ReadWholeFile(const std::string& path, std::string& content, int& error) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) {
-    error = errno;
-    return false;
-  }
+namespace {
+
+// Reads fd to its end into content and closes it; more than maxBytes is kTooLargeToRead.
+bool ReadAllAndClose(int fd, std::string& content, int& error, std::size_t maxBytes = static_cast<std::size_t>(-1)) {
   // Read straight into the text, sized by the file's length (and grown when the file grows or
   // tells no length, as a pipe does).
   struct stat info;
   std::size_t capacity = 65536;
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_size > 0) {
+    if (static_cast<unsigned long long>(info.st_size) > maxBytes) {
+      error = kTooLargeToRead;
+      ::close(fd);
+      return false;
+    }
     capacity = static_cast<std::size_t>(info.st_size) + 1;  // the read that finds the end needs no more room
   }
   std::string data(capacity, '\0');
   std::size_t size = 0;
   for (;;) {
+    if (size > maxBytes) {
+      error = kTooLargeToRead;
+      ::close(fd);
+      return false;
+    }
     if (size == data.size()) data.resize(data.size() * 2);
     const ssize_t got = ::read(fd, &data[size], data.size() - size);
     if (got < 0) {
@@ -78,6 +86,45 @@ bool ReadWholeFile(const std::string& path, std::string& content, int& error) {
   data.resize(size);
   content = std::move(data);
   return true;
+}
+
+}  // namespace
+
+bool ReadWholeFile(const std::string& path, std::string& content, int& error) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) {
+    error = errno;
+    return false;
+  }
+  return ReadAllAndClose(fd, content, error);
+}
+
+int OpenRegularFileForReading(const std::string& path, int& error) {
+  // O_NONBLOCK: opening a pipe that has no writer returns at once instead of waiting for one.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) {
+    error = errno;
+    return -1;
+  }
+  struct stat info;
+  if (::fstat(fd, &info) != 0) {
+    error = errno;
+    ::close(fd);
+    return -1;
+  }
+  if (!S_ISREG(info.st_mode)) {
+    error = S_ISDIR(info.st_mode) ? EISDIR : kNotARegularFile;
+    ::close(fd);
+    return -1;
+  }
+  const int flags = ::fcntl(fd, F_GETFL);
+  if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+  return fd;
+}
+
+bool ReadRegularFile(const std::string& path, std::string& content, int& error, std::size_t maxBytes) {
+  const int fd = OpenRegularFileForReading(path, error);
+  return fd >= 0 && ReadAllAndClose(fd, content, error, maxBytes);
 }
 
 int WriteSyncClose(int fd, const std::string& text) {

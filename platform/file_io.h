@@ -2,6 +2,8 @@
 // without ever replacing what is there, and making a folder's names survive a power cut.
 #pragma once
 
+#include <cerrno>
+#include <cstddef>
 #include <string>
 
 namespace platform {
@@ -14,6 +16,23 @@ bool WriteAllAt(int fd, const std::string& text, long long at);
 // Reads the whole file at path. True with content set; false with errno's value in error when it
 // could not be opened or read.
 bool ReadWholeFile(const std::string& path, std::string& content, int& error);
+
+// The errno values the readers below refuse with: a pipe, a device or a socket where a regular
+// file must be, and a file larger than the reader takes (DetailedFileErrorDescription names them
+// with NotAFileDescription and TooLargeToReadDescription).
+constexpr int kNotARegularFile = ESPIPE;
+constexpr int kTooLargeToRead = EOVERFLOW;
+
+// Opens path for reading when it is a regular file (or a link to one): the descriptor, or -1 with
+// error set (EISDIR for a folder, kNotARegularFile for a pipe, a device or a socket). Never waits:
+// a pipe without a writer is refused at once, not waited on.
+int OpenRegularFileForReading(const std::string& path, int& error);
+
+// ReadWholeFile of a regular file only: a pipe such as /dev/stdin, or a device such as /dev/zero,
+// is refused as OpenRegularFileForReading refuses it, before anything is read. A file of more
+// than maxBytes is refused with kTooLargeToRead, before it is read when its size tells so.
+bool ReadRegularFile(const std::string& path, std::string& content, int& error,
+                     std::size_t maxBytes = static_cast<std::size_t>(-1));
 
 // Writes all of text to fd, makes sure the data have reached the disk (a full disk may only show
 // then; a file system that cannot sync counts as synced) and closes fd, also after a failure.

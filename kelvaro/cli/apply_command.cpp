@@ -8,6 +8,7 @@
 #include "kelvaro/config/config_review.h"
 #include "kelvaro/server/validation.h"
 #include "platform/file_error.h"
+#include "platform/file_io.h"
 #include "platform/path.h"
 
 namespace kelvaro::cli {
@@ -23,13 +24,15 @@ Json ReadState(const std::string& path) {
   std::string text;
   int error = 0;
   if (!standardInput && platform::IsDirectory(path)) Fail(kExitUsage, platform::FileOpenFailureReport(EISDIR, path));
-  if (!kelvaro::config::ReadWholeFile(source, text, &error)) {
+  // Not only a regular file: "-" and a shell's <(...) are pipes.
+  if (!platform::ReadWholeFile(source, text, error)) {
     Fail(kExitUsage, platform::FileOpenFailureReport(error, standardInput ? std::string("standard input") : path));
   }
   try {
     return Json::parse(text);
-  } catch (const Json::parse_error& e) {
-    // The library's message without its "[json.exception.parse_error.101] " tag.
+  } catch (const Json::exception& e) {
+    // A syntax error, or a number beyond what a double holds (1e400). The library's message
+    // without its "[json.exception.parse_error.101] " tag.
     std::string why = e.what();
     const std::size_t tag = why.find("] ");
     if (why.rfind("[json.exception", 0) == 0 && tag != std::string::npos) why.erase(0, tag + 2);

@@ -1,6 +1,7 @@
 #include "kelvaro/cli/desired_state.h"
 
 #include <cmath>
+#include <map>
 #include <set>
 
 #include "kelvaro/cli/record_checks.h"
@@ -97,11 +98,17 @@ void ParseEntries(const Json& list, const sEntryKind<Record>& kind, std::vector<
       } else if (!ValueText(value, text)) {
         errors.push_back(where + "." + key->Name + ": must be a string, a number or a boolean, not " +
                          JsonTypeName(value));
-      } else if (std::string(key->Name) == kind.Identity) {
-        entry.Identity = text;
-        identified = true;
       } else {
-        entry.Fields.push_back({key->Name, text});
+        // Stored as the reader will read it back, as set stores it: an entry's value without the
+        // blanks at its ends (a paper size's or header bitmap's name heads its section, and is read
+        // as it stands).
+        if (!key->InHeading) text = TrimmedAsRead(text);
+        if (std::string(key->Name) == kind.Identity) {
+          entry.Identity = text;
+          identified = true;
+        } else {
+          entry.Fields.push_back({key->Name, text});
+        }
       }
     }
     if (!identified || entry.Identity.empty()) {
@@ -154,6 +161,7 @@ template <class Record, class List>
 void ApplyEntries(const std::vector<sEntryState>& entries, const sEntryKind<Record>& kind, List& list,
                   sConfiguration& model, std::vector<std::string>& errors, const sContext& ctx) {
   const sKey<Record>* identityKey = &IdentifyingKey(kind.Keys);
+  std::map<std::string, std::string> stored;  // the identities as the entries store them, and who gave them
   for (const sEntryState& entry : entries) {
     const std::string shown = std::string(kind.Shown) + "." + entry.Identity;
     // The identity as the entry stores it (a header bitmap's name in upper case).
@@ -164,6 +172,13 @@ void ApplyEntries(const std::vector<sEntryState>& entries, const sEntryKind<Reco
       continue;
     }
     const std::string identity = *identityKey->Field(record).Text;
+    // Two entries of the document that name one entry of the file ("h1" and "H1" of a header
+    // bitmap): the second would silently undo the first.
+    const auto [first, isNew] = stored.emplace(identity, shown);
+    if (!isNew) {
+      errors.push_back(shown + ": names the same entry as " + first->second + "; give it once");
+      continue;
+    }
     auto find = [&] {
       int index = 0;
       for (Record& existing : list) {
@@ -221,7 +236,7 @@ sDesiredState ParseDesiredState(const Json& document, std::vector<std::string>& 
                            JsonTypeName(setting));
           continue;
         }
-        state.Settings.push_back({key, text});
+        state.Settings.push_back({key, TrimmedAsRead(text)});
       }
     } else if (name == "printers") {
       ParseEntries(value, PrinterKind(), state.Printers, errors);

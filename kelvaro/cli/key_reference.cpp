@@ -1,6 +1,7 @@
 #include "kelvaro/cli/key_reference.h"
 
 #include "kelvaro/cli/command.h"
+#include "platform/encoding.h"
 
 namespace kelvaro::cli {
 
@@ -39,7 +40,28 @@ int FindPrinter(const sConfiguration& model, const std::string& aeTitle) {
   return -1;
 }
 
-sKeyReference ResolveKey(const sConfiguration& model, const std::string& key) {
+namespace {
+
+// " (there is 'LASER1': ...)" when an entry's name is the one asked for but for its letter case;
+// otherwise nothing.
+template <class List, class NameOf>
+std::string OtherCaseHint(const List& list, const std::string& wanted, NameOf nameOf, const char* what) {
+  for (const auto& entry : list) {
+    const std::string& name = nameOf(entry);
+    if (platform::EqualIgnoringCaseWindows1252(name, wanted)) {
+      return " (there is '" + platform::Windows1252ToUtf8(name) + "': " + what + " are matched exactly, letter case included)";
+    }
+  }
+  return "";
+}
+
+}  // namespace
+
+sKeyReference ResolveKey(const sConfiguration& model, const std::string& givenKey) {
+  // Blanks around the key, as the file allows them around its keys ("Port = 104").
+  const std::size_t keyBegin = givenKey.find_first_not_of(" \t");
+  const std::string key =
+      keyBegin == std::string::npos ? std::string() : givenKey.substr(keyBegin, givenKey.find_last_not_of(" \t") + 1 - keyBegin);
   sKeyReference ref;
   ref.Shown = key;
   const std::size_t firstDot = key.find('.');
@@ -65,14 +87,24 @@ sKeyReference ResolveKey(const sConfiguration& model, const std::string& key) {
       Fail(kExitUsage, "'" + field + "' is no key of a printer entry (" + FieldNames(PrinterKeys()) + ")");
     }
     ref.Index = FindPrinter(model, ref.Identifier);
-    if (ref.Index < 0) Fail(kExitUsage, key + ": there is no printer with the AE title '" + identifier + "'");
+    if (ref.Index < 0) {
+      Fail(kExitUsage, key + ": there is no printer with the AE title '" + identifier + "'" +
+                           OtherCaseHint(model.Printers, ref.Identifier, [](const sPrinter& p) -> const std::string& {
+                             return p.PrinterAETitle;
+                           }, "AE titles"));
+    }
     ref.Shown = "printer." + identifier + "." + ref.Printer->Name;
   } else if (EqualIgnoringCaseAscii(kind, "paper")) {
     ref.Kind = eRecordKind::Paper;
     ref.Paper = FindKey(PaperKeys(), field);
     if (!ref.Paper) Fail(kExitUsage, "'" + field + "' is no key of a paper size (" + FieldNames(PaperKeys()) + ")");
     ref.Index = model.PaperSizes.FindByName(ref.Identifier);
-    if (ref.Index < 0) Fail(kExitUsage, key + ": there is no paper size '" + identifier + "'");
+    if (ref.Index < 0) {
+      Fail(kExitUsage, key + ": there is no paper size '" + identifier + "'" +
+                           OtherCaseHint(model.PaperSizes, ref.Identifier, [](const sPaper& p) -> const std::string& {
+                             return p.Name;
+                           }, "names"));
+    }
     ref.Shown = "paper." + identifier + "." + ref.Paper->Name;
   } else if (EqualIgnoringCaseAscii(kind, "header")) {
     ref.Kind = eRecordKind::Header;
@@ -81,7 +113,12 @@ sKeyReference ResolveKey(const sConfiguration& model, const std::string& key) {
       Fail(kExitUsage, "'" + field + "' is no key of a header bitmap (" + FieldNames(HeaderKeys()) + ")");
     }
     ref.Index = model.Headers.FindByName(ref.Identifier);
-    if (ref.Index < 0) Fail(kExitUsage, key + ": there is no header bitmap '" + identifier + "'");
+    if (ref.Index < 0) {
+      Fail(kExitUsage, key + ": there is no header bitmap '" + identifier + "'" +
+                           OtherCaseHint(model.Headers, ref.Identifier, [](const sHeader& h) -> const std::string& {
+                             return h.Name;
+                           }, "names"));
+    }
     ref.Shown = "header." + identifier + "." + ref.Header->Name;
   } else {
     Fail(kExitUsage, "unknown key '" + key + "': entries are named printer.AETITLE.KEY, paper.TITLE.KEY or "

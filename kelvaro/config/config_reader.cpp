@@ -19,10 +19,13 @@
 #include <utility>
 #include <vector>
 
+#include "kelvaro/config/config_review.h"
 #include "kelvaro/config/config_schema.h"
 #include "kelvaro/config/config_text.h"
 #include "kelvaro/config/configuration.h"
+#include "platform/encoding.h"
 #include "platform/file_error.h"
+#include "platform/file_io.h"
 #include "platform/path.h"
 
 namespace kelvaro::config {
@@ -335,6 +338,21 @@ class ConfigTextReader::Parser {
 
   // One line without its line break (a CR before the LF already dropped).
   void Line(const char* begin, const char* end) {
+    if (firstLine_) {
+      firstLine_ = false;
+      // A text that starts with a UTF-8 byte order mark (as editors write "UTF-8" files) is UTF-8
+      // throughout: the mark is no part of the first line, and each line is read as the Windows-1252
+      // text it stands for.
+      static constexpr char kByteOrderMark[] = "\xEF\xBB\xBF";
+      if (end - begin >= 3 && std::memcmp(begin, kByteOrderMark, 3) == 0) {
+        begin += 3;
+        utf8_ = true;
+      }
+    }
+    if (utf8_ && FromUtf8(begin, end)) {
+      begin = decoded_.data();
+      end = begin + decoded_.size();
+    }
     while (begin < end && (*begin == ' ' || *begin == '\t')) ++begin;
     if (begin == end || *begin == ';') return;
     if (counts_) ++counts_->Lines;
@@ -346,6 +364,17 @@ class ConfigTextReader::Parser {
   }
 
  private:
+  // A line of a UTF-8 text with letters beyond ASCII, into decoded_ in Windows-1252: true when
+  // it was converted. A line that is no valid UTF-8, or holds a character Windows-1252 cannot,
+  // stays as its bytes are (a save writes them back unchanged).
+  bool FromUtf8(const char* begin, const char* end) {
+    const char* p = begin;
+    while (p < end && static_cast<unsigned char>(*p) < 0x80) ++p;
+    if (p == end) return false;
+    std::string refused;
+    return platform::Utf8ToWindows1252Checked(std::string(begin, end), decoded_, refused);
+  }
+
   void Heading(const char* begin, const char* end) {
     int brackets = 0;
     while (begin < end && *begin == '[') {
@@ -515,6 +544,9 @@ class ConfigTextReader::Parser {
   FirstNameIndex paperIndex_, headerIndex_;
   bool paperIndexBuilt_ = false, headerIndexBuilt_ = false;
   std::string cleaned_, scratch_;
+  bool firstLine_ = true;
+  bool utf8_ = false;  // the text began with a UTF-8 byte order mark
+  std::string decoded_;  // the line being read, converted from UTF-8
 };
 
 ConfigTextReader::ConfigTextReader(sConfiguration& config, sReadCounts* counts)
@@ -569,9 +601,18 @@ void ReadConfigText(sConfiguration& config, const char* data, std::size_t size, 
 
 bool sConfiguration::ReadConfigFile(const std::string& path, std::string& message,
                                    kelvaro::config::sReadCounts* counts) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A folder, a pipe or a device is no configuration: refused before anything is read (a pipe
+  // would be waited on, a device such as /dev/zero read without end).
+  int openError = 0;
+  const int fd = platform::OpenRegularFileForReading(path, openError);
   if (fd < 0) {
-    message = platform::FileOpenFailureReport(errno, path);
+    message = platform::FileOpenFailureReport(openError, path);
+    return false;
+  }
+  struct stat info;
+  if (::fstat(fd, &info) == 0 && static_cast<unsigned long long>(info.st_size) > kelvaro::config::kMaxConfigFileBytes) {
+    ::close(fd);
+    message = platform::FileFailureReport(platform::TooLargeToReadDescription(path));
     return false;
   }
   try {
@@ -581,7 +622,7 @@ bool sConfiguration::ReadConfigFile(const std::string& path, std::string& messag
       const ssize_t got = ::read(fd, buffer.data(), buffer.size());
       if (got < 0) {
         if (errno == EINTR) continue;
-        const int error = errno;  // a directory gives EISDIR here
+        const int error = errno;
         ::close(fd);
         message = platform::FileOpenFailureReport(error, path);
         return false;

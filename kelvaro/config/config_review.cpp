@@ -79,7 +79,7 @@ std::int64_t ModifiedNsOf(const struct stat& info) {
 
 bool ReadWholeFile(const std::string& path, std::string& content, int* error) {
   int cause = 0;
-  if (platform::ReadWholeFile(path, content, cause)) return true;
+  if (platform::ReadRegularFile(path, content, cause, kMaxConfigFileBytes)) return true;
   if (error) *error = cause;
   return false;
 }

@@ -3,6 +3,7 @@
 // No Qt: the standard library and POSIX only.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,8 +31,13 @@ struct sFileStamp {
 // bytes changes it but by a chance of about one in 2^64.
 std::uint64_t ContentHash(std::string_view bytes);
 
-// Reads the whole file at path. True with content set; false with errno's value in *error
-// (when given) when it could not be opened or read.
+// The largest configuration file read: a file of 50,000 printers has about 10 MB.
+constexpr std::size_t kMaxConfigFileBytes = std::size_t{256} << 20;
+
+// Reads the whole configuration (or backup) file at path. True with content set; false with
+// errno's value in *error (when given) when it could not be opened or read, or is no regular file
+// (EISDIR, platform::kNotARegularFile: a pipe or a device is refused at once, never waited on or
+// read without end), or is larger than kMaxConfigFileBytes (EFBIG, refused before it is read).
 bool ReadWholeFile(const std::string& path, std::string& content, int* error = nullptr);
 
 // The stamp of the file at path now; a file that cannot be read gives a stamp with Exists false.

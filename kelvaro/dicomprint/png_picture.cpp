@@ -53,6 +53,13 @@ bool Decode(sSource& source, sGrayPicture& picture, std::vector<png_byte>& image
     return false;
   }
   png_set_read_fn(png, &source, ReadData);
+  // Of the chunks only the picture's own are read (header, palette, transparency, pixels): every
+  // other one is skipped unread. libpng allocates a chunk it reads whole before its data, so a
+  // suggested palette whose length field claims 2 GB took that much of a file of 82 bytes.
+  static const png_byte kSkipped[] = "bKGD\0cHRM\0eXIf\0gAMA\0hIST\0iCCP\0iTXt\0oFFs\0pCAL\0pHYs\0sBIT\0sCAL\0"
+                                      "sPLT\0sRGB\0tEXt\0tIME\0zTXt";
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, nullptr, 0);
+  png_set_keep_unknown_chunks(png, PNG_HANDLE_CHUNK_NEVER, kSkipped, static_cast<int>(sizeof kSkipped / 5));
   png_read_info(png, info);
 
   png_uint_32 width = 0, height = 0;

@@ -50,6 +50,8 @@ bool CSampleBox::LoadPatternFile(const std::string& path) {
   const QString name = QString::fromStdString(path);
   if (path.empty() || !QFileInfo::exists(name)) return false;
   Pattern.Release();
+  // Only a regular file is opened: a pipe would wait for a writer, a device be read without end.
+  if (!QFileInfo(name).isFile()) return false;
 
   QFile file(name);
   if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxPatternFileBytes) return false;

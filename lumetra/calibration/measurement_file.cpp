@@ -17,7 +17,24 @@ namespace lumetra {
 
 namespace {
 
-std::string Quoted(std::string_view s) { return "\"" + std::string(s) + "\""; }
+// A word of the file as a message shows it: in quotes, control bytes (a NUL, a stray CR) as \xNN so
+// that they are seen, and a word longer than 40 bytes cut with "...".
+std::string Quoted(std::string_view s) {
+  constexpr size_t kShown = 40;
+  std::string out = "\"";
+  for (size_t i = 0; i < s.size() && i < kShown; ++i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x20 || c == 0x7F) {
+      char hex[5];
+      std::snprintf(hex, sizeof hex, "\\x%02X", c);
+      out += hex;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  if (s.size() > kShown) out += "...";
+  return out + "\"";
+}
 
 // A whole decimal number (optional sign, digits only) that fits an int.
 bool ParseWhole(std::string_view token, int& value) {
@@ -89,9 +106,12 @@ bool ParseMeasurementText(std::string_view text, MeasurementFile& file, std::str
   std::set<int> levels;
   int lineNumber = 0;
   int lastPairLine = 0;
+  // Lines end with LF (a CR before it dropped); a text without a single LF but with CRs has the
+  // old CR-only line ends.
+  const char lineEnd = text.find('\n') == std::string_view::npos && text.find('\r') != std::string_view::npos ? '\r' : '\n';
   size_t pos = 0;
   while (pos < text.size()) {
-    size_t end = text.find('\n', pos);
+    size_t end = text.find(lineEnd, pos);
     if (end == std::string_view::npos) end = text.size();
     std::string_view line = text.substr(pos, end - pos);
     pos = end + 1;

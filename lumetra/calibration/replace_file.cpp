@@ -3,10 +3,10 @@
 
 #include <sys/stat.h>
 
+#include <cerrno>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 
+#include "platform/file_io.h"
 #include "platform/replace_file.h"
 
 namespace lumetra {
@@ -44,19 +44,17 @@ bool ReplaceFileContent(const std::string& path, const std::string& bytes, std::
 }
 
 bool ReadFileContent(const std::string& path, std::string& bytes, std::string& error) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) {
-    error = path + ": cannot be opened: " + std::strerror(errno);
-    return false;
-  }
-  std::ostringstream text;
-  text << in.rdbuf();
-  if (in.bad()) {
-    error = path + ": cannot be read";
-    return false;
-  }
-  bytes = text.str();
-  return true;
+  int cause = 0;
+  if (platform::ReadRegularFile(path, bytes, cause, kMaxTextFileBytes)) return true;
+  error = path + ": " + ReadFailureText(cause);
+  return false;
+}
+
+std::string ReadFailureText(int cause) {
+  if (cause == EISDIR) return "is a folder, not a file";
+  if (cause == platform::kNotARegularFile) return "is no file (a device, a pipe or a socket)";
+  if (cause == platform::kTooLargeToRead) return "is too large to be read (more than " + std::to_string(kMaxTextFileBytes >> 20) + " MB)";
+  return std::string("cannot be opened: ") + std::strerror(cause);
 }
 
 }  // namespace lumetra

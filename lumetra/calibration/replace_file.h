@@ -2,6 +2,7 @@
 // complete. No Qt here.
 #pragma once
 
+#include <cstddef>
 #include <string>
 
 namespace lumetra {
@@ -17,17 +18,27 @@ namespace lumetra {
 bool ReplaceFileContent(const std::string& path, const std::string& bytes, std::string& error,
                         const std::string& modelForNewFile = std::string());
 
-// Reads the whole file at path into bytes. On failure error is "PATH: cannot be opened: cause"
-// or "PATH: cannot be read".
+// The largest text file read (measurements, tablet sheets, layouts): a few kilobytes is usual.
+constexpr std::size_t kMaxTextFileBytes = std::size_t{64} << 20;
+
+// Reads the whole file at path into bytes. On failure error is "PATH: " and ReadFailureText of the
+// cause. A folder, a pipe or a device is refused before anything is read (a pipe is not waited on).
 bool ReadFileContent(const std::string& path, std::string& bytes, std::string& error);
 
-// Reads the file at path and hands its text to parse(text, message), which returns whether it
-// read well; on failure error is "PATH: message" (or the reading's error).
+// Why a file could not be read, from errno's value: "is a folder, not a file", "is no file (a
+// device, a pipe or a socket)", "is too large to be read (more than 64 MB)" or
+// "cannot be opened: " and the system's text.
+std::string ReadFailureText(int cause);
+
+// Reads the file at path and hands its text, without a UTF-8 byte order mark at its start, to
+// parse(text, message), which returns whether it read well; on failure error is "PATH: message" (or the reading's error).
 template <class Parse>
 bool LoadTextFile(const std::string& path, std::string& error, Parse parse) {
   std::string text;
   std::string message;
   if (!ReadFileContent(path, text, error)) return false;
+  // A UTF-8 byte order mark, as Windows editors put before a text saved as "UTF-8", is no part of it.
+  if (text.compare(0, 3, "\xEF\xBB\xBF") == 0) text.erase(0, 3);
   if (parse(text, message)) return true;
   error = path + ": " + message;
   return false;

@@ -10,11 +10,13 @@
 #include <utility>
 #include <vector>
 
+#include "platform/file_io.h"
 #include "platform/replace_file.h"
 
 namespace {
 
 constexpr std::string_view kLineEnd = "\r\n";
+constexpr size_t kMaxGraduationFileBytes = size_t{64} << 20;
 
 // The leading-integer rule: skip leading white space, take an optional sign, then the
 // digits that follow; no digits gives 0. Values beyond the int64 range saturate (they are
@@ -99,7 +101,9 @@ bool ParseGraduationText(CCurve& curve, std::string_view text) {
   std::vector<CurvePoint> keyPoints;
   bool inKeyPoints = false;
 
-  size_t pos = 0;
+  // A UTF-8 byte order mark (an editor's "UTF-8") is no part of the first line: before its first
+  // value it would make that value 0.
+  size_t pos = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? 3 : 0;
   while (pos < text.size()) {
     const size_t lf = text.find('\n', pos);
     std::string_view line;
@@ -158,7 +162,10 @@ bool LoadGraduationFile(CCurve& curve, const std::string& path) {
   if (!ValidPath(path)) {
     return false;
   }
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // A folder, a pipe or a device is no graduation file (a pipe would be waited on, /dev/zero read
+  // without end).
+  int openError = 0;
+  const int fd = platform::OpenRegularFileForReading(path, openError);
   if (fd < 0) {
     return false;
   }
@@ -178,6 +185,10 @@ bool LoadGraduationFile(CCurve& curve, const std::string& path) {
       break;
     }
     text.append(buffer, static_cast<size_t>(n));
+    if (text.size() > kMaxGraduationFileBytes) {
+      readError = true;  // no graduation file is this large (a whole one has about 2 KB)
+      break;
+    }
   }
   ::close(fd);
   if (readError) {

@@ -8,9 +8,13 @@
 #include <QImageWriter>
 #include <QString>
 
+#include <unistd.h>
+
+#include <cerrno>
 #include <cmath>
 
 #include "lumetra/calibration/replace_file.h"
+#include "platform/file_io.h"
 
 namespace lumetra {
 
@@ -33,6 +37,16 @@ bool Encode(const QImage& image, const char* format, const std::string& path, st
 }  // namespace
 
 bool LoadScanImage(const std::string& path, GrayImage& image, std::string& error) {
+  // A folder, a pipe or a device is told as such (a pipe would otherwise be waited on); any
+  // other failure to open is the picture reader's to tell.
+  int cause = 0;
+  const int fd = platform::OpenRegularFileForReading(path, cause);
+  if (fd >= 0) {
+    ::close(fd);
+  } else if (cause == EISDIR || cause == platform::kNotARegularFile) {
+    error = path + ": " + ReadFailureText(cause);
+    return false;
+  }
   QImageReader reader(Path(path));
   reader.setAutoTransform(true);
   QImageReader::setAllocationLimit(2048);  // MB: a 16-bit colour scan of A4 at 600 dpi needs 280

@@ -111,6 +111,43 @@ TEST(FileIo, SyncFolderOfAFilesPath) {
   for (const auto& c : cases) EXPECT_EQ(platform::SyncFolderOf(c.path), c.error) << c.path;
 }
 
+TEST(FileIo, OnlyRegularFilesAreReadAsFiles) {
+  kvtest::TempDir dir;
+  kvtest::WriteFile(dir / "file", "text\n");
+  ASSERT_EQ(::symlink((dir / "file").c_str(), (dir / "link").c_str()), 0);
+  ASSERT_EQ(::mkfifo((dir / "pipe").c_str(), 0600), 0);  // nobody writes to it: an open would wait
+  const struct {
+    std::string path;
+    int error;  // 0: read
+  } cases[] = {
+      {dir / "file", 0},
+      {dir / "link", 0},
+      {dir / "pipe", platform::kNotARegularFile},
+      {"/dev/zero", platform::kNotARegularFile},
+      {"/dev/null", platform::kNotARegularFile},
+      {dir.path(), EISDIR},
+      {dir / "missing", ENOENT},
+  };
+  for (const auto& c : cases) {
+    std::string content = "untouched";
+    int error = 0;
+    EXPECT_EQ(platform::ReadRegularFile(c.path, content, error), c.error == 0) << c.path;
+    EXPECT_EQ(error, c.error) << c.path;
+    EXPECT_EQ(content, c.error == 0 ? "text\n" : "untouched") << c.path;
+  }
+  // A file larger than the reader takes is refused by its size, before it is read.
+  std::string content = "untouched";
+  int error = 0;
+  EXPECT_TRUE(platform::ReadRegularFile(dir / "file", content, error, 5));
+  EXPECT_EQ(content, "text\n");
+  EXPECT_FALSE(platform::ReadRegularFile(dir / "file", content, error, 4));
+  EXPECT_EQ(error, platform::kTooLargeToRead);
+  EXPECT_EQ(platform::DetailedFileErrorDescription(platform::kNotARegularFile, "/dev/zero"),
+            "/dev/zero is no file (a device, a pipe or a socket).");
+  EXPECT_EQ(platform::DetailedFileErrorDescription(platform::kTooLargeToRead, "/tmp/huge"),
+            "/tmp/huge is too large to be read (larger than any file of its kind).");
+}
+
 TEST(Path, FullPath) {
   EXPECT_EQ(platform::FullPath("/a/./b/../c"), "/a/c");
   EXPECT_EQ(platform::FullPath("/../x"), "/x");

@@ -101,6 +101,26 @@ TEST_F(Apply, TheSettingsAloneGiveTheFileSetWouldWrite) {
   EXPECT_EQ(byApply, Bytes("config.cfg"));
 }
 
+// Values with blanks at their ends are stored as the reader reads them back, as set stores them:
+// a printer " LASER9" was written as given, read back as "LASER9", and the same state then added
+// it a second time (found by fuzzing).
+TEST_F(Apply, BlanksAtTheEndsOfValuesAreStoredAsTheFileReadsThemBack) {
+  const std::string blanks = R"({"settings": {"ServerAETitle": " PRINTSCP "},
+    "printers": [{"PrinterAETitle": " LASER9", "Description": "Ward 9 ", "PrinterAddress": " 10.0.0.9",
+                  "PrinterQueue": "lp"}]})";
+  ASSERT_EQ(ApplyState(blanks).status, 0);
+  const std::string byApply = Bytes("config.cfg");
+  EXPECT_NE(byApply.find("\r\nPrinterAETitle = LASER9\r\nPrinterAddress = 10.0.0.9\r\n"), std::string::npos);
+  EXPECT_NE(byApply.find("\r\nServerAETitle = PRINTSCP\r\n"), std::string::npos);
+  const CtlRun again = ApplyState(blanks, {"--check"});
+  EXPECT_EQ(again.status, 0) << again.out;
+  EXPECT_EQ(Bytes("config.cfg"), byApply);
+  // Given with and without its blanks, one printer is named twice.
+  const CtlRun twice = ApplyState(R"({"printers": [{"PrinterAETitle": "LASER9"}, {"PrinterAETitle": "LASER9 "}]})");
+  EXPECT_EQ(twice.status, 2);
+  EXPECT_EQ(twice.err, "kelvaroctl: printers[1]: PrinterAETitle 'LASER9' is given twice\n");
+}
+
 TEST_F(Apply, CheckAndDiffWriteNothingAndTellWhatWouldChange) {
   CtlRun run = ApplyState(R"({"settings": {"Copies": 3}})", {"--check", "--diff"});
   EXPECT_EQ(run.status, 3) << "would change: " << run.err;
@@ -211,6 +231,12 @@ TEST_F(Apply, StandardInputAndDocumentsThatAreNoState) {
       {"{\"printers\": {\"PrinterAETitle\": \"X\"}}",
        "kelvaroctl: printers: must be an array of objects, not an object\n"},
       {"{\"papers\": [], \"paperSizes\": []}", "kelvaroctl: papers and paperSizes are the same list; give one of them\n"},
+      // A number no double holds ended the program with an uncaught exception.
+      {"{\"settings\": {\"Port\": 1e400}}",
+       "kelvaroctl: 'state.json' is not a JSON document: number overflow parsing '1e400'\n"},
+      // Two names of one header bitmap (its name is kept in upper case): the second undid the first.
+      {"{\"headers\": [{\"Name\": \"logo\", \"IncludeFile\": \"a.bmp\"}, {\"Name\": \"LOGO\", \"IncludeFile\": \"b.bmp\"}]}",
+       "kelvaroctl: header.LOGO: names the same entry as header.logo; give it once\n"},
   };
   for (const auto& c : cases) {
     const CtlRun run = ApplyState(c.document);

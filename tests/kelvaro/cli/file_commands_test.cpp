@@ -1,8 +1,11 @@
 // kelvaroctl's commands on the file: new, check, show, get, set, diff, keys. Exit statuses, exact
 // output, the file written byte for byte with its backups, and refusals that write nothing.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "kelvaro/cli/setting_keys.h"
+#include "platform/encoding.h"
 #include "tests/kelvaro/cli/cli_fixture.h"
 
 namespace {
@@ -172,6 +175,53 @@ TEST_F(FileCommands, AFileThatCannotBeReadIsAUsageErrorForEveryCommandThatReadsI
   EXPECT_EQ(run.err, "kelvaroctl: File could not be opened: " + dir_.path() + " is a folder, not a file.\n");
 }
 
+TEST_F(FileCommands, AFileSavedAsUtf8ByAWindowsEditorIsReadAsItsText) {
+  // The file as an editor saves it as "UTF-8": a byte order mark, the letters in UTF-8, and (as
+  // written by hand) a heading on its first line. The mark made that heading an unknown line, so
+  // that a set wrote the file without its printers.
+  const std::string original = Original();
+  const std::string utf8 = "\xEF\xBB\xBF" + platform::Windows1252ToUtf8(original.substr(original.find("[[[PRINTER]]]")));
+  ASSERT_NE(utf8.find("\xC3"), std::string::npos);  // the fixture's Windows-1252 letter, now in UTF-8
+  kvtest::WriteFile(Path("utf8.cfg"), utf8);
+  const CtlRun run = Ctl({"-c", "utf8.cfg", "set", "Copies=3"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  // Written as Kelvaro writes it: every entry kept, the letters in Windows-1252 again.
+  EXPECT_EQ(Bytes("utf8.cfg"), WithLine(original, "Copies = 1", "Copies = 3"));
+}
+
+TEST_F(FileCommands, APipeADeviceOrAHugeFileIsRefusedAtOnceAndNeverReplaced) {
+  // A named pipe nobody writes to would be waited on for ever, /dev/zero read until the memory
+  // runs out, /dev/null read as an empty file: each is refused before anything is read.
+  ASSERT_EQ(::mkfifo(Path("pipe.cfg").c_str(), 0600), 0);
+  for (const std::string& file : {Path("pipe.cfg"), std::string("/dev/zero"), std::string("/dev/null")}) {
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"check"}, {"show"}, {"set", "Port=1"}, {"diff", "config.cfg"}}) {
+      std::vector<std::string> line = {"--config", file};
+      line.insert(line.end(), args.begin(), args.end());
+      const CtlRun run = Ctl(line);
+      EXPECT_EQ(run.status, 2) << file << " " << args[0];
+      EXPECT_EQ(run.err, "kelvaroctl: File could not be opened: " + file +
+                             " is no file (a device, a pipe or a socket).\n")
+          << file << " " << args[0];
+    }
+  }
+  // A file far larger than any configuration (a sparse one here) is refused by its size.
+  ASSERT_EQ(::truncate(Path("config.cfg").c_str(), 300LL << 20), 0);
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{{"check"}, {"set", "Port=1"}}) {
+    std::vector<std::string> line = {"--config", Path("config.cfg")};
+    line.insert(line.end(), args.begin(), args.end());
+    const CtlRun run = Ctl(line);
+    EXPECT_EQ(run.status, 2) << args[0];
+    EXPECT_EQ(run.err, "kelvaroctl: File could not be opened: " + Path("config.cfg") +
+                           " is too large to be read (larger than any file of its kind).\n");
+  }
+  EXPECT_FALSE(Exists("config.bak"));
+  struct stat info {};
+  ASSERT_EQ(::stat(Path("pipe.cfg").c_str(), &info), 0);
+  EXPECT_TRUE(S_ISFIFO(info.st_mode));
+  EXPECT_FALSE(Exists("pipe.bak"));
+}
+
 TEST_F(FileCommands, NewWritesTheDefaultsAndNeverReplacesAFile) {
   CtlRun run = Ctl({"--config", "fresh.cfg", "new"});
   EXPECT_EQ(run.status, 0);
@@ -272,7 +322,14 @@ TEST_F(FileCommands, UnknownKeysAndEntriesAreNamed) {
       {{"get", "printer.LASER9.PrinterAddress"},
        "kelvaroctl: printer.LASER9.PrinterAddress: there is no printer with the AE title 'LASER9'\n"},
       {{"get", "printer.laser1.PrinterAddress"},
-       "kelvaroctl: printer.laser1.PrinterAddress: there is no printer with the AE title 'laser1'\n"},
+       "kelvaroctl: printer.laser1.PrinterAddress: there is no printer with the AE title 'laser1' (there is "
+       "'LASER1': AE titles are matched exactly, letter case included)\n"},
+      {{"get", "header.logo.IncludeFile"},
+       "kelvaroctl: header.logo.IncludeFile: there is no header bitmap 'logo' (there is 'LOGO': names are matched "
+       "exactly, letter case included)\n"},
+      {{"get", "paper.a4.SizeX"},
+       "kelvaroctl: paper.a4.SizeX: there is no paper size 'a4' (there is 'A4': names are matched exactly, letter "
+       "case included)\n"},
       {{"get", "paper.A4.Width"},
        "kelvaroctl: 'Width' is no key of a paper size (Name, Description, PaperLabel, HeaderName, SizeX, SizeY, "
        "SkipX, SkipY, OffsetX, OffsetY)\n"},
@@ -290,6 +347,14 @@ TEST_F(FileCommands, UnknownKeysAndEntriesAreNamed) {
     EXPECT_EQ(run.out, "");
     EXPECT_EQ(run.err, c.err);
   }
+  // Blanks around a key, as the file has them around its own ("Port = 104"), are no part of it.
+  for (const std::string& key : {"Port ", " Port", "\tport\t", " printer.LASER1.PrinterAddress "}) {
+    const CtlRun run = Ctl({"get", key});
+    EXPECT_EQ(run.status, 0) << key << run.err;
+  }
+  const CtlRun set = Ctl({"set", "Port = 105", "--dry-run"});
+  EXPECT_EQ(set.status, 3) << set.err;
+  EXPECT_NE(set.out.find("+ 98: Port = 105"), std::string::npos) << set.out;
 }
 
 TEST_F(FileCommands, SetPrintsTheReviewAndSavesWithTheBackupChain) {

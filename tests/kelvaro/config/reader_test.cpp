@@ -1,6 +1,7 @@
 // Configuration reader: the reader's rules, its edge cases and its robustness.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cfloat>
@@ -454,6 +455,53 @@ TEST(ConfigReader, CrOnlyLineEnds) {
   }
 }
 
+// Files saved as "UTF-8" by Windows editors: the byte order mark is no part of the first line,
+// and the letters come in as the Windows-1252 bytes they stand for.
+TEST(ConfigReader, Utf8WithAByteOrderMark) {
+  const std::string bom = "\xEF\xBB\xBF";
+  const std::string text = kvtest::Lines({"[[[PRINTER]]]", "[[SETTINGS]]", "[GENERAL]", "DeleteJobFile = NO",
+                                          "[Printer-1]", "Description = Caf\xC3\xA9 \xC2\xB0 \xE2\x82\xAC",
+                                          "PrinterAETitle = LASER2"},
+                                         "\r\n");
+  const sConfiguration c = Read(bom + text);
+  EXPECT_FALSE(c.DeleteJobFile);  // the first heading is read as one
+  ASSERT_EQ(c.Printers.GetCount(), 1);
+  EXPECT_EQ(c.Printers.GetAt(0).Description, "Caf\xE9 \xB0 \x80");
+  EXPECT_EQ(c.Printers.GetAt(0).PrinterAETitle, "LASER2");
+
+  struct Case {
+    std::string Value;     // as the line holds it, after a byte order mark
+    std::string Expected;  // in the model
+  } cases[] = {
+      {"plain", "plain"},
+      {"\xC3\x9C" "bung", "\xDC" "bung"},
+      {"Ω \xC3\xA9", "Ω \xC3\xA9"},            // a character Windows-1252 has not: the bytes stay
+      {"\xE9t\xE9", "\xE9t\xE9"},              // no UTF-8 (Windows-1252 after all): the bytes stay
+      {"\xEF\xBB\xBFx", "\xEF\xBB\xBFx"},  // a second mark is text (U+FEFF is none of Windows-1252)
+  };
+  for (const Case& k : cases) {
+    EXPECT_EQ(Read(bom + kLabel + "Text = " + k.Value + "\n").Text, k.Expected) << k.Value;
+  }
+  // Without the mark the bytes are Windows-1252, whatever they look like; the mark is only one at the start.
+  EXPECT_EQ(Read(kLabel + "Text = Caf\xC3\xA9\n").Text, "Caf\xC3\xA9");
+  EXPECT_EQ(Read(kLabel + bom + "Text = x\n").Text, "<your institution>");
+
+  // Fed in pieces that split the mark, the same model; and a file with only the mark is empty.
+  const std::string whole = Describe(c);
+  for (std::size_t piece : {1u, 2u, 5u}) {
+    sConfiguration p;
+    kelvaro::config::ConfigTextReader reader(p);
+    const std::string all = bom + text;
+    for (std::size_t at = 0; at < all.size(); at += piece) reader.Feed(all.data() + at, std::min(piece, all.size() - at));
+    reader.Finish();
+    EXPECT_EQ(Describe(p), whole) << "pieces of " << piece;
+  }
+  kelvaro::config::sReadCounts counts;
+  sConfiguration empty;
+  ReadConfigText(empty, bom + "\r\n", &counts);
+  EXPECT_EQ(counts.Lines, 0u);
+}
+
 TEST(ConfigReader, HandEditedFile) {
   sConfiguration c;
   std::string message = "untouched";
@@ -534,6 +582,27 @@ TEST(ConfigReaderFile, ADirectoryIsAReadFailure) {
   EXPECT_FALSE(c.ReadConfigFile(dir.path(), message));
   EXPECT_EQ(message, "File could not be opened: " + dir.path() + " is a folder, not a file.");
   EXPECT_EQ(Describe(c), Describe(sConfiguration()));
+}
+
+TEST(ConfigReaderFile, APipeOrADeviceIsRefusedAtOnce) {
+  // A pipe nobody writes to would be waited on for ever, /dev/zero read without end.
+  TempDir dir;
+  ASSERT_EQ(::mkfifo((dir / "pipe.cfg").c_str(), 0600), 0);
+  for (const std::string& path : {dir / "pipe.cfg", std::string("/dev/zero"), std::string("/dev/null")}) {
+    sConfiguration c;
+    std::string message;
+    EXPECT_FALSE(c.ReadConfigFile(path, message)) << path;
+    EXPECT_EQ(message, "File could not be opened: " + path + " is no file (a device, a pipe or a socket).");
+    EXPECT_EQ(Describe(c), Describe(sConfiguration()));
+  }
+  // Nor is a file far larger than any configuration read (a sparse one here).
+  kvtest::WriteFile(dir / "huge.cfg", kTcpip + "Port = 7\n");
+  ASSERT_EQ(::truncate((dir / "huge.cfg").c_str(), 300LL << 20), 0);
+  sConfiguration c;
+  std::string message;
+  EXPECT_FALSE(c.ReadConfigFile(dir / "huge.cfg", message));
+  EXPECT_EQ(message, "File could not be opened: " + (dir / "huge.cfg") + " is too large to be read (larger than any file of its kind).");
+  EXPECT_EQ(c.Port, sConfiguration().Port);
 }
 
 TEST(ConfigReaderFile, EmptyFile) {

@@ -2,6 +2,10 @@
 // are read value for value; what the print would not show as the file shows it is refused with
 // its reason.
 #include <gtest/gtest.h>
+#include <fstream>
+#include <unistd.h>
+#include <sys/wait.h>
+#include <sys/resource.h>
 #include <zlib.h>
 
 #include <string>
@@ -150,6 +154,32 @@ TEST(PngPicture, WhatThePrintCannotShowAsTheFileShowsItIsRefusedWithItsReason) {
                        " pixels; the test print takes at most 16384 on a side and 60 million pixels in all");
     EXPECT_TRUE(picture.Pixels.empty()) << "nothing kept of a refused file";
   }
+}
+
+// A suggested-palette chunk (found by fuzzing) whose length field claims 1.9 GB in a file of 82
+// bytes: libpng allocated and filled that much before it found the file's end. Read in a child,
+// whose peak memory tells.
+TEST(PngPicture, AChunkLongerThanTheFileTakesNoMemory) {
+  const std::string bytes =
+      std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x05\0\0\0\x03\x02\x03\0\0\0\x26\x58\x2d\x6b\0\0\0\x09", 37) +
+      std::string(22, 's') + std::string("PLTE\0\0\0\x80\x80\x80\xff\xff\x63\x90\x70\x60\0\x23\x01\x44\xae\x60\x82", 23);
+  const pid_t child = ::fork();
+  if (child == 0) {
+    rusage before {}, after {};
+    ::getrusage(RUSAGE_SELF, &before);
+    sGrayPicture picture;
+    std::string why;
+    const bool read = ReadPngPictureBytes(bytes, picture, why);
+    ::getrusage(RUSAGE_SELF, &after);
+    const long grownKb = after.ru_maxrss - before.ru_maxrss;
+    ::_exit(read || why != "is a damaged PNG file (the file ends early)" ? 2 : grownKb > 64 * 1024 ? 1 : 0);
+  }
+  ASSERT_GT(child, 0);
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_NE(WEXITSTATUS(status), 2) << "refused for its missing end";
+  EXPECT_NE(WEXITSTATUS(status), 1) << "more than 64 MB taken by a file of 82 bytes";
 }
 
 TEST(PngPicture, AFileIsReadFromItsPathAndAMissingOneIsNamed) {

@@ -2,6 +2,7 @@
 // depths, scaled to 512 x 512 and kept at their bits per pixel; truncated files, files of
 // another format and files that are no image leave the preview empty.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <QDir>
 #include <QFile>
@@ -181,9 +182,12 @@ TEST_F(PatternFileTest, FilesOfAnotherFormatOrNoImageLeaveThePreviewEmpty) {
   ASSERT_TRUE(image.save(QString::fromStdString(png), "PNG"));  // a PNG file named .bmp
   const std::string jpeg = dir_.filePath("photo.bmp").toStdString();
   const bool haveJpeg = image.save(QString::fromStdString(jpeg), "JPEG");
+  // A named pipe nobody writes to is not opened (that would wait for a writer), nor is /dev/zero read.
+  const std::string pipe = dir_.filePath("pipe.bmp").toStdString();
+  ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
   for (const std::string& path :
        {Write("words.bmp", std::vector<uint8_t>(text.begin(), text.end())), Write("empty.bmp", {}), png,
-        haveJpeg ? jpeg : png, dir_.path().toStdString()}) {
+        haveJpeg ? jpeg : png, dir_.path().toStdString(), pipe, std::string("/dev/zero")}) {
     CSampleBox box;
     box.Resources = &lumetra::Resources();
     ASSERT_TRUE(box.LoadPatternResource(129));

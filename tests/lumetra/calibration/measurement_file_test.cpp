@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cfloat>
 #include <cmath>
@@ -113,6 +114,32 @@ TEST(MeasurementFile, BadInputNamesTheLine) {
     EXPECT_EQ(file.order, 9);
     EXPECT_TRUE(file.steps.empty());
   }
+  // What the message quotes is seen as it is: a NUL or a stray CR as \xNN, a long word cut.
+  const std::pair<std::string, std::string> shown[] = {
+      {std::string("max 255\n0 3.0\0\n255 0.1\n", 22), "line 2: the density \"3.0\\x00\" is no number"},
+      {"max 255\n0 3.0\r\r\n255 0.1\n", "line 2: the density \"3.0\\x0D\" is no number"},
+      {"max 255\n" + std::string(100, 'x') + "\n", "line 2: unknown entry \"" + std::string(40, 'x') + "...\""},
+  };
+  for (const auto& [text, message] : shown) {
+    MeasurementFile file;
+    std::string error;
+    EXPECT_FALSE(ParseMeasurementText(text, file, error));
+    EXPECT_EQ(error, message);
+  }
+}
+
+TEST(MeasurementFile, OldCrOnlyLineEndsAreLineEnds) {
+  MeasurementFile lf, cr;
+  std::string error;
+  ASSERT_TRUE(ParseMeasurementText("max 255\nlum 2500\n0 3\n255 0.1\n", lf, error)) << error;
+  ASSERT_TRUE(ParseMeasurementText("max 255\rlum 2500\r0 3\r255 0.1\r", cr, error)) << error;
+  EXPECT_EQ(cr.illumination, lf.illumination);
+  ASSERT_EQ(cr.steps.size(), 2u);
+  EXPECT_EQ(cr.steps[1].level, 255);
+  EXPECT_DOUBLE_EQ(cr.steps[1].density, 0.1);
+  // With one LF anywhere, a CR is no line end: its line is refused.
+  EXPECT_FALSE(ParseMeasurementText("max 255\r0\n255 0.1\n", cr, error));
+  EXPECT_EQ(error, "line 1: \"max\" must be 255, not \"255\\x0D0\"");
 }
 
 // A file the fuzzer found: densities of 145, 1487 and 400 made the calibration's luminances all
@@ -290,12 +317,41 @@ TEST(MeasurementFile, ReplacesAnExistingFileKeepingItsPermissions) {
   EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.path()), std::filesystem::directory_iterator()), 1);
 }
 
+TEST(MeasurementFile, AFileSavedAsUtf8WithAByteOrderMarkLoads) {
+  // The mark was an unknown entry of invisible letters on line 1.
+  kvtest::TempDir dir("kv-measure-");
+  for (const std::string& first : {std::string("# export\r\n"), std::string()}) {
+    kvtest::WriteFile(dir / "bom.meas", "\xEF\xBB\xBF" + first + "max 255\r\n0 3.05\r\n255 0.1\r\n");
+    MeasurementFile file;
+    std::string error;
+    ASSERT_TRUE(LoadMeasurementFile(dir / "bom.meas", file, error)) << error;
+    ASSERT_EQ(file.steps.size(), 2u);
+    EXPECT_EQ(file.steps[0].level, 0);
+    EXPECT_DOUBLE_EQ(file.steps[0].density, 3.05);
+  }
+}
+
 TEST(MeasurementFile, MissingOrUnwritablePlaces) {
   kvtest::TempDir dir("kv-measure-");
   MeasurementFile file;
   std::string error;
   EXPECT_FALSE(LoadMeasurementFile(dir / "missing.meas", file, error));
   EXPECT_EQ(error, dir / "missing.meas" + ": cannot be opened: No such file or directory");
+  // A folder, a pipe nobody writes to (never waited on) and devices are told as what they are.
+  ASSERT_EQ(::mkfifo((dir / "pipe.meas").c_str(), 0600), 0);
+  const std::pair<std::string, std::string> refused[] = {
+      {dir.path(), ": is a folder, not a file"},
+      {dir / "pipe.meas", ": is no file (a device, a pipe or a socket)"},
+      {"/dev/zero", ": is no file (a device, a pipe or a socket)"},
+      {"/dev/null", ": is no file (a device, a pipe or a socket)"},
+      {dir / "huge.meas", ": is too large to be read (more than 64 MB)"},
+  };
+  kvtest::WriteFile(dir / "huge.meas", "max 255\n0 3\n255 0.1\n");
+  ASSERT_EQ(::truncate((dir / "huge.meas").c_str(), 65LL << 20), 0);  // sparse: nothing is written to disk
+  for (const auto& [path, why] : refused) {
+    EXPECT_FALSE(LoadMeasurementFile(path, file, error)) << path;
+    EXPECT_EQ(error, path + why);
+  }
 
   kvtest::WriteFile(dir / "bad.meas", "max 255\n0 3\n0 2\n");
   EXPECT_FALSE(LoadMeasurementFile(dir / "bad.meas", file, error));

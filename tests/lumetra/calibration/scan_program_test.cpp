@@ -3,6 +3,7 @@
 // refused scan, usage errors; and the real-picture check: the target put into a PostScript file,
 // rendered by Ghostscript as a PostScript printer would, and read back from that rendering.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -151,6 +152,7 @@ TEST(ScanProgram, ReadsScansOfEveryKindAndCalibrates) {
       << refused.output;
   EXPECT_FALSE(std::filesystem::exists(dir / "none.txt"));
 
+  ASSERT_EQ(::mkfifo((dir / "pipe.png").c_str(), 0600), 0);
   const struct {
     std::vector<std::string> args;
     int status;
@@ -161,6 +163,13 @@ TEST(ScanProgram, ReadsScansOfEveryKindAndCalibrates) {
         dir / "x.txt", "--steps", "3"}, 2, "unknown option --steps"},
       {{"--scan", dir / "missing.png", "--layout", dir / "target.json", "--tablet", dir / "tablet.txt",
         "--write-measurements", dir / "x.txt"}, 1, "missing.png: cannot be read as a picture"},
+      // A pipe nobody writes to is refused, not waited on.
+      {{"--scan", dir / "pipe.png", "--layout", dir / "target.json", "--tablet", dir / "tablet.txt",
+        "--write-measurements", dir / "x.txt"}, 1, "pipe.png: is no file (a device, a pipe or a socket)"},
+      {{"--scan", dir / "gray8.png", "--layout", dir / "target.json", "--tablet", dir / "pipe.png",
+        "--write-measurements", dir / "x.txt"}, 1, "pipe.png: is no file (a device, a pipe or a socket)"},
+      {{"--scan", dir / "gray8.png", "--layout", dir / "target.json", "--tablet", dir.path(),
+        "--write-measurements", dir / "x.txt"}, 1, ": is a folder, not a file"},
       {{"--scan", dir / "gray8.png", "--layout", dir / "tablet.txt", "--tablet", dir / "tablet.txt",
         "--write-measurements", dir / "x.txt"}, 1, "tablet.txt: not a layout file"},
       {{"--scan", dir / "gray8.png", "--make-target", dir / "t.png"}, 2, "two commands"},

@@ -219,6 +219,23 @@ TEST_F(GraduationFileTest, ReadErrorOnADirectory) {
   ExpectUnchanged(c);
 }
 
+TEST_F(GraduationFileTest, APipeOrADeviceIsNoGraduationFile) {
+  // Refused at once: a pipe nobody writes to is not waited on, /dev/zero not read without end.
+  ASSERT_EQ(::mkfifo(Path("pipe.grd").c_str(), 0600), 0);
+  for (const std::string& path : {Path("pipe.grd"), std::string("/dev/zero"), std::string("/dev/null")}) {
+    CCurve c = Marked();
+    EXPECT_FALSE(LoadGraduationFile(c, path)) << path;
+    ExpectUnchanged(c);
+  }
+  // A file far larger than any graduation file is not read to its end: a whole table first, then
+  // a sparse 4 GB of nothing.
+  WriteFile(Path("huge.grd"), ReadFile(DataPath("identity.grd")));
+  ASSERT_EQ(::truncate(Path("huge.grd").c_str(), 4LL << 30), 0);
+  CCurve c = Marked();
+  EXPECT_FALSE(LoadGraduationFile(c, Path("huge.grd")));
+  ExpectUnchanged(c);
+}
+
 TEST_F(GraduationFileTest, UnreadableFileFails) {
   if (geteuid() == 0) GTEST_SKIP() << "root reads every file";
   WriteFile(Path("locked.grd"), ReadFile(DataPath("identity.grd")));
@@ -250,6 +267,24 @@ TEST_F(GraduationFileTest, LfAndCrLfReadAlike) {
   EXPECT_EQ(a.Table, b.Table);
   EXPECT_EQ(a.KeyPoints, b.KeyPoints);
   EXPECT_EQ(a.KeyPoints.size(), 5u);
+}
+
+TEST_F(GraduationFileTest, AByteOrderMarkIsNoPartOfTheFirstValue) {
+  // An editor's "UTF-8" puts EF BB BF before the first line; read as a letter it made the first
+  // table value 0 whatever it was.
+  const std::string crlf = ReadFile(DataPath("five_points.grd"));
+  WriteFile(Path("bom.grd"), "\xEF\xBB\xBF" + crlf);
+  CCurve plain;
+  CCurve marked;
+  ASSERT_TRUE(ParseGraduationText(plain, crlf));
+  ASSERT_TRUE(LoadGraduationFile(marked, Path("bom.grd")));
+  ASSERT_NE(255 - plain.Table[0].y, 0);  // the fixture's first value is not 0
+  EXPECT_EQ(marked.Table, plain.Table);
+  EXPECT_EQ(marked.KeyPoints, plain.KeyPoints);
+  // Only at the very start: elsewhere those bytes are letters as before.
+  CCurve c;
+  ASSERT_TRUE(ParseGraduationText(c, "\r\n\xEF\xBB\xBF" "7\r\n" + TableLines(Ramp(255, 1))));
+  EXPECT_EQ(255 - c.Table[0].y, 0);
 }
 
 // ---------------------------------------------------------------------------------------
