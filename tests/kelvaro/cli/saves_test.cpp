@@ -368,8 +368,15 @@ TEST_F(Saves, AFullOrReadOnlyFileSystemChangesNothing) {
 // Out of memory is an error, not a crash: a configuration or a measurement file too large for the
 // memory the program may have ends it with one line naming the file and the status a file that
 // cannot be read gets (kelvaroctl 2, lumetra-calibrate 1), not with an abort.
-TEST_F(Saves, OutOfMemoryIsAnErrorNamingTheFile) {
 #if defined(__SANITIZE_ADDRESS__)
+#define KV_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KV_ADDRESS_SANITIZER 1
+#endif
+#endif
+TEST_F(Saves, OutOfMemoryIsAnErrorNamingTheFile) {
+#if defined(KV_ADDRESS_SANITIZER)
   GTEST_SKIP() << "an AddressSanitizer build reserves far more address space than a small limit allows";
 #else
   // The smallest address space the program starts in, then 16 MiB more: not enough for 24 MB.

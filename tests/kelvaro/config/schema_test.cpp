@@ -20,7 +20,11 @@ using kelvaro::config::eValueKind;
 using kelvaro::config::sFieldRef;
 using kelvaro::config::sKey;
 
-// The number of fields of an aggregate: the most initializers it takes.
+// The number of fields of an aggregate: the most initializers it takes (so initializers that leave
+// fields out are the point, in unevaluated contexts only).
+#if defined(__clang__)
+#pragma clang diagnostic ignored "-Wmissing-field-initializers"
+#endif
 struct AnyField {
   template <class T>
   operator T() const;  // declared only: used in unevaluated contexts

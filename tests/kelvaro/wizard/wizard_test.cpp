@@ -158,7 +158,7 @@ TEST_F(WizardTest, PageOneStoresTheDefaultNameAndRefusesAnEmptyOne) {
 }
 
 TEST_F(WizardTest, PageTwoNetworkAndLocalPrinterRule) {
-  RunWizard([this](QDialog& d) {
+  RunWizard([](QDialog& d) {
     auto& w = Wiz(d);
     FillPages(d, 1);
     auto queue = [&] { return Text(d, 1011); };
@@ -427,7 +427,7 @@ TEST_F(WizardTest, PageFourPortLimitsAndArrows) {
 }
 
 TEST_F(WizardTest, SummaryShowsTheWorkedExampleAndFollowsAChangeAfterBack) {
-  RunWizard([this](QDialog& d) {
+  RunWizard([](QDialog& d) {
     auto& w = Wiz(d);
     FillPages(d, 4);
     EXPECT_TRUE(w.Button(kIdFinish)->isVisible());
@@ -770,7 +770,7 @@ TEST_F(WizardTest, ANameWithUmlautsIsTheFileNameOfTheBackupsAndTheSave) {
 }
 
 TEST_F(WizardTest, EveryFieldIsNamedByItsLabel) {
-  RunWizard([this](QDialog& d) {
+  RunWizard([](QDialog& d) {
     auto& w = Wiz(d);
     struct Field {
       int page;
