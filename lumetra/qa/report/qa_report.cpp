@@ -75,7 +75,7 @@ class ReportPainter {
     width_ = writer.width();
     height_ = writer.height();
     body_ = QFont(QStringLiteral("Liberation Sans"), 9);
-    small_ = QFont(QStringLiteral("Liberation Sans"), 7.5);
+    small_ = QFont(QStringLiteral("Liberation Sans"), 7);
     bold_ = body_;
     bold_.setBold(true);
     title_ = QFont(QStringLiteral("Liberation Sans"), 15, QFont::Bold);

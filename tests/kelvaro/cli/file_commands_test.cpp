@@ -348,7 +348,7 @@ TEST_F(FileCommands, UnknownKeysAndEntriesAreNamed) {
     EXPECT_EQ(run.err, c.err);
   }
   // Blanks around a key, as the file has them around its own ("Port = 104"), are no part of it.
-  for (const std::string& key : {"Port ", " Port", "\tport\t", " printer.LASER1.PrinterAddress "}) {
+  for (const char* key : {"Port ", " Port", "\tport\t", " printer.LASER1.PrinterAddress "}) {
     const CtlRun run = Ctl({"get", key});
     EXPECT_EQ(run.status, 0) << key << run.err;
   }
