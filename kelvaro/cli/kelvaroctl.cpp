@@ -2,8 +2,6 @@
 // steps the commands share.
 #include "kelvaro/cli/kelvaroctl.h"
 
-#include <sys/stat.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -230,12 +228,8 @@ std::string EndLine(const std::string& text) {
 
 sLoaded LoadConfiguration(const sContext& ctx) {
   sLoaded loaded;
-  // A pipe, a device or a socket under the file's name is never read: a pipe would wait for a
-  // writer for ever.
-  struct stat info {};
-  if (::stat(ctx.ConfigPath.c_str(), &info) == 0 && !S_ISREG(info.st_mode) && !S_ISDIR(info.st_mode)) {
-    Fail(kExitUsage, platform::FileFailureReport(platform::NotAFileDescription(ctx.ConfigPath)));
-  }
+  // A pipe, a device or a socket under the file's name is refused by the reader without waiting
+  // (a pipe would wait for a writer for ever), with the report below.
   loaded.Stamp = kelvaro::config::TakeFileStamp(ctx.ConfigPath, &loaded.Text);
   if (!loaded.Stamp.Exists) {
     int error = 0;

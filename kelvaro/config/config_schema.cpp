@@ -431,13 +431,19 @@ bool SameFields(const std::vector<sKey<Record>>& keys, const Record& a, const Re
   return true;
 }
 
+namespace {
+
+// Steps over a leading '+' or '-' at i; true for '-'.
+bool TakeSign(std::string_view text, std::size_t& i) {
+  if (i >= text.size() || (text[i] != '+' && text[i] != '-')) return false;
+  return text[i++] == '-';
+}
+
+}  // namespace
+
 int ParseNumber(std::string_view text) {
   std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
+  const bool negative = TakeSign(text, i);
   // Accumulate the magnitude, saturating just past the largest magnitude an int can take.
   constexpr long long kLimit = static_cast<long long>(INT_MAX) + 1;
   long long magnitude = 0;
@@ -451,11 +457,7 @@ int ParseNumber(std::string_view text) {
 
 double ParseReal(std::string_view text) {
   std::size_t i = 0;
-  bool negative = false;
-  if (i < text.size() && (text[i] == '+' || text[i] == '-')) {
-    negative = text[i] == '-';
-    ++i;
-  }
+  const bool negative = TakeSign(text, i);
   const std::size_t mantissaStart = i;
   std::size_t intDigits = 0;
   std::size_t significantIntDigits = 0;  // integer digits from the first non-zero one
